@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Developer entry point of Vistrada Designer.
+#   ./dev.sh run [file]     build and start the program
+#   ./dev.sh test           build and run every test (plus the mesh library under ASan/UBSan)
+#   ./dev.sh bench          build the benchmarks (programs land in build-bench/benchmarks)
+#   ./dev.sh fuzz [secs]    build the file-reader fuzzers with clang and run each for secs (default 60)
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+
+JOBS=${JOBS:-$(nproc)}
+
+configure() {  # dir, extra cmake args...
+  local dir=$1; shift
+  if [[ ! -f "$dir/build.ninja" ]]; then
+    cmake -S . -B "$dir" -G Ninja "$@"
+  else
+    cmake -S . -B "$dir" "$@" >/dev/null
+  fi
+}
+
+cmd=${1:-}
+[[ $# -gt 0 ]] && shift
+case "$cmd" in
+  run)
+    scripts/install-deps.sh
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$JOBS"
+    if [[ -x build/VistradaDesigner ]]; then
+      exec build/VistradaDesigner "$@"
+    fi
+    echo "Vistrada Designer cannot start yet: only the mesh library is built so far." >&2
+    exit 1
+    ;;
+  test)
+    scripts/install-deps.sh
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$JOBS"
+    status=0
+    (cd build && ctest --output-on-failure -j "$JOBS") || status=1
+    # Second build: the mesh library and its tests under AddressSanitizer and UBSan.
+    configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+      -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON
+    cmake --build build-asan -j "$JOBS"
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --output-on-failure -j "$JOBS") || status=1
+    exit $status
+    ;;
+  bench)
+    scripts/install-deps.sh --bench
+    configure build-bench -DCMAKE_BUILD_TYPE=Release -DVD_BUILD_BENCHMARKS=ON -DVD_BUILD_TESTS=OFF
+    cmake --build build-bench -j "$JOBS"
+    echo "Benchmarks built in build-bench/benchmarks:"
+    ls build-bench/benchmarks | grep '^bench_' || true
+    ;;
+  fuzz)
+    secs=${1:-60}
+    scripts/install-deps.sh
+    CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+      -DVD_BUILD_FUZZ=ON -DVD_KERNEL_ONLY=ON -DVD_BUILD_TESTS=OFF
+    cmake --build build-fuzz -j "$JOBS"
+    for f in build-fuzz/fuzz/fuzz_*; do
+      [[ -x "$f" ]] || continue
+      name=$(basename "$f")
+      mkdir -p "build-fuzz/corpus/$name"
+      echo "== $name ($secs s)"
+      "$f" -max_total_time="$secs" -rss_limit_mb=4096 -print_final_stats=1 "build-fuzz/corpus/$name" \
+        fuzz/seeds/"${name#fuzz_}" 2>&1 | tail -n 3
+    done
+    ;;
+  *)
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
