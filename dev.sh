@@ -62,9 +62,11 @@ case "$cmd" in
       [[ -x "$f" ]] || continue
       name=$(basename "$f")
       mkdir -p "build-fuzz/corpus/$name"
+      seeds=()
+      [[ -d "fuzz/seeds/${name#fuzz_}" ]] && seeds=("fuzz/seeds/${name#fuzz_}")
       echo "== $name ($secs s)"
       "$f" -max_total_time="$secs" -rss_limit_mb=4096 -print_final_stats=1 "build-fuzz/corpus/$name" \
-        fuzz/seeds/"${name#fuzz_}" 2>&1 | tail -n 3
+        "${seeds[@]}" 2>&1 | tail -n 5
     done
     ;;
   *)
