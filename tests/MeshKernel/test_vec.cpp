@@ -77,3 +77,26 @@ TEST(XForm, InverseAndSingularFallback)
     const xform s = xform::scaling(2.0, point(0, 0, 1));
     EXPECT_EQ(s * point(1, 1, 1), point(1, 1, 2));
 }
+
+TEST(Box, SeededBoxGrownByManyThreads)
+{
+    // Once valid, a box may be grown from several threads: min and max updates are
+    // serialised, so no extreme is lost.
+    Box<3, float> b;
+    b += point(0, 0, 0);
+    const int n = 100000;
+#pragma omp parallel for
+    for (int i = 0; i < n; ++i) b += point(float(i), -float(i), float(i % 7) - 3.0f);
+    EXPECT_EQ(b.min, point(0, -float(n - 1), -3));
+    EXPECT_EQ(b.max, point(float(n - 1), 0, 3));
+}
+
+TEST(Vec, NormalizeNanAndProducts)
+{
+    point n(std::nanf(""), 1, 0);
+    normalize(n);
+    EXPECT_TRUE(std::isnan(n[0]) && std::isnan(n[1]));
+    EXPECT_EQ(cross(point(1, 0, 0), point(0, 1, 0)), point(0, 0, 1));
+    EXPECT_EQ(dot(point(1, 2, 3), point(4, 5, 6)), 32.0f);
+    EXPECT_EQ(dist2(point(1, 1, 1), point(2, 3, 3)), 9.0f);
+}

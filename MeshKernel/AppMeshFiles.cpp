@@ -1,0 +1,475 @@
+// The application's mesh file functions: export writer, OBJ import through
+// tinyobjloader, the mesh record in Qt data streams and the generic loader.
+#include "AppMeshFiles.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+using meshkernel::Color;
+using meshkernel::Mesh;
+using meshkernel::point;
+
+// ------------------------------------------------------------------ safe output
+
+SafeFileWriter::SafeFileWriter(const QString& path) : path_(path) {}
+
+SafeFileWriter::~SafeFileWriter() = default;  // an uncommitted QSaveFile discards its temporary file
+
+bool SafeFileWriter::open()
+{
+    const QFileInfo info(path_);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // Devices and pipes cannot be replaced by renaming; write them in place.
+        direct_ = std::make_unique<QFile>(path_);
+        if (!direct_->open(QIODevice::WriteOnly)) {
+            direct_.reset();
+            return false;
+        }
+        return true;
+    }
+    save_ = std::make_unique<QSaveFile>(path_);
+    if (!save_->open(QIODevice::WriteOnly)) {
+        save_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool SafeFileWriter::write(const char* data, qint64 size)
+{
+    QIODevice* device = save_ ? static_cast<QIODevice*>(save_.get()) : static_cast<QIODevice*>(direct_.get());
+    if (!ok_ || !device) return ok_ = false;
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = device->write(data + done, size - done);
+        if (n <= 0) return ok_ = false;
+        done += n;
+    }
+    return true;
+}
+
+bool SafeFileWriter::commit()
+{
+    if (save_) {
+        const bool ok = ok_ && save_->commit();
+        save_.reset();
+        return ok;
+    }
+    if (direct_) {
+        bool ok = ok_ && direct_->flush() && direct_->error() == QFileDevice::NoError;
+        direct_->close();
+        ok = ok && direct_->error() == QFileDevice::NoError;
+        direct_.reset();
+        return ok;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ export writer
+
+namespace {
+
+// Little-endian byte buffer that goes to the writer in large pieces.
+class LeBuffer {
+public:
+    explicit LeBuffer(SafeFileWriter& out) : out_(out) { buf_.reserve(kChunk + 64); }
+    void bytes(const char* p, size_t n)
+    {
+        buf_.append(p, qsizetype(n));
+        if (buf_.size() >= kChunk) flush();
+    }
+    void u8(uint8_t v) { bytes(reinterpret_cast<const char*>(&v), 1); }
+    void u16(uint16_t v)
+    {
+        const char b[2] = {char(v & 0xff), char(v >> 8)};
+        bytes(b, 2);
+    }
+    void u32(uint32_t v)
+    {
+        const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        bytes(b, 4);
+    }
+    void f32(float x)
+    {
+        uint32_t u;
+        std::memcpy(&u, &x, 4);
+        u32(u);
+    }
+    void vec3(const point& p)
+    {
+        f32(p[0]);
+        f32(p[1]);
+        f32(p[2]);
+    }
+    bool flush()
+    {
+        if (!buf_.isEmpty() && !out_.write(buf_)) ok_ = false;
+        buf_.clear();
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    SafeFileWriter& out_;
+    QByteArray buf_;
+    bool ok_ = true;
+};
+
+// Writes the STL or PLY body; false when a write failed.
+bool write_mesh_body(SafeFileWriter& out, const QString& path, const Mesh* mesh)
+{
+    LeBuffer buf(out);
+    const size_t nv = mesh->vertices.size(), nf = mesh->faces.size();
+
+    if (path.endsWith(QLatin1String(".stl"), Qt::CaseInsensitive)) {
+        for (int i = 0; i < 80; ++i) buf.u8(0x20);
+        buf.u32(uint32_t(nf));
+        for (size_t i = 0; i < nf && buf.ok(); ++i) {
+            const Mesh::Face& f = mesh->faces[i];
+            buf.vec3(mesh->trinorm(int(i)));
+            buf.vec3(mesh->vertices[f[0]]);
+            buf.vec3(mesh->vertices[f[1]]);
+            buf.vec3(mesh->vertices[f[2]]);
+            buf.u16(0);
+        }
+    } else {
+        QByteArray header = "ply\nformat binary_little_endian 1.0\n";
+        header += "element vertex " + QByteArray::number(qulonglong(nv)) + "\n";
+        header += "property float x\nproperty float y\nproperty float z\n";
+        if (nf) {
+            header += "element face " + QByteArray::number(qulonglong(nf)) + "\n";
+            header += "property list uchar int vertex_indices\n";
+        }
+        header += "end_header\n";
+        buf.bytes(header.constData(), size_t(header.size()));
+        for (size_t i = 0; i < nv && buf.ok(); ++i) buf.vec3(mesh->vertices[i]);
+        for (size_t i = 0; i < nf && buf.ok(); ++i) {
+            const Mesh::Face& f = mesh->faces[i];
+            buf.u8(3);
+            buf.u32(uint32_t(f[0]));
+            buf.u32(uint32_t(f[1]));
+            buf.u32(uint32_t(f[2]));
+        }
+    }
+    const bool ok = buf.flush();
+    return out.commit() && ok;
+}
+
+}  // namespace
+
+bool writeMeshFile(const QString& path, const Mesh* mesh)
+{
+    if (!mesh) return false;
+    SafeFileWriter out(path);
+    if (!out.open()) return false;
+    try {
+        return write_mesh_body(out, path, mesh);
+    } catch (...) {  // out of memory for the write buffer
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ OBJ through tinyobjloader
+
+namespace {
+
+ObjReadState* state_of(void* userData) { return static_cast<ObjReadState*>(userData); }
+
+// File indices are 1-based; 0 (absent) becomes -1. Relative (negative) indices are
+// kept negative so that they are refused as outside the vertex table.
+int zero_based(int i) { return i == INT_MIN ? INT_MIN : i - 1; }
+
+}  // namespace
+
+void vertex_cb(void* userData, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t)
+{
+    state_of(userData)->positions.push_back(point(float(x), float(y), float(z)));
+}
+
+void normal_cb(void* userData, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
+{
+    state_of(userData)->normals.push_back(point(float(x), float(y), float(z)));
+}
+
+void texcoord_cb(void* userData, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
+{
+    state_of(userData)->texcoords.push_back(meshkernel::vec2(float(u), float(v)));
+}
+
+void index_cb(void* userData, tinyobj::index_t* corners, int n)
+{
+    if (n != 3 || !corners) return;
+    ObjReadState* s = state_of(userData);
+    for (int k = 0; k < 3; ++k) {
+        s->vertexIndices.push_back(zero_based(corners[k].vertex_index));
+        s->texcoordIndices.push_back(zero_based(corners[k].texcoord_index));
+        s->normalIndices.push_back(zero_based(corners[k].normal_index));
+    }
+}
+
+void usemtl_cb(void* userData, const char*, int materialId)
+{
+    ObjReadState* s = state_of(userData);
+    s->currentMaterial = (materialId >= 0 && size_t(materialId) < s->materials.size()) ? materialId : -1;
+}
+
+void mtllib_cb(void* userData, const tinyobj::material_t* materials, int n)
+{
+    // The loader hands over every material read so far, numbered as "usemtl" ids
+    // count them; keep exactly that list.
+    ObjReadState* s = state_of(userData);
+    if (!materials || n <= 0) return;
+    s->materials.assign(materials, materials + n);
+}
+
+void group_cb(void*, const char**, int) {}
+
+void object_cb(void*, const char*) {}
+
+namespace meshkernel {
+
+Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords)
+{
+    if (!path) return nullptr;
+    try {
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        if (!in) return nullptr;
+        const std::string baseDir = materialBaseDir ? materialBaseDir : "";
+        tinyobj::MaterialFileReader materialReader(baseDir);
+        ObjReadState state;
+
+        tinyobj::callback_t cb;
+        cb.vertex_cb = vertex_cb;
+        cb.normal_cb = normal_cb;
+        cb.texcoord_cb = texcoord_cb;
+        cb.index_cb = index_cb;
+        cb.usemtl_cb = usemtl_cb;
+        cb.mtllib_cb = mtllib_cb;
+        cb.group_cb = group_cb;
+        cb.object_cb = object_cb;
+
+        std::string warn, err;
+        if (!tinyobj::LoadObjWithCallback(in, cb, &state, &materialReader, &warn, &err)) return nullptr;
+        if (state.positions.empty()) return nullptr;
+
+        // A triangle naming a vertex outside the table (index 0, a relative index,
+        // an index past the last vertex) makes the whole file unreadable.
+        const int nv = state.positions.size() > size_t(INT_MAX) ? INT_MAX : int(state.positions.size());
+        for (int v : state.vertexIndices)
+            if (v < 0 || v >= nv) return nullptr;
+
+        auto mesh = std::make_unique<Mesh>();
+        mesh->vertices = std::move(state.positions);
+        if (!state.normals.empty()) {
+            const size_t n = std::min(state.normals.size(), mesh->vertices.size());
+            mesh->normals.assign(state.normals.begin(), state.normals.begin() + std::ptrdiff_t(n));
+        }
+        const int mat = state.currentMaterial;
+        if (!skipTexcoords && mat >= 0) mesh->texcoords = std::move(state.texcoords);
+        mesh->textureFile.clear();
+        if (mat >= 0 && size_t(mat) < state.materials.size())
+            mesh->textureFile = baseDir + state.materials[size_t(mat)].diffuse_texname;
+        const size_t nfaces = state.vertexIndices.size() / 3;
+        mesh->faces.reserve(nfaces);
+        for (size_t i = 0; i < nfaces; ++i)
+            mesh->faces.push_back(Mesh::Face(state.vertexIndices[3 * i], state.vertexIndices[3 * i + 1],
+                                             state.vertexIndices[3 * i + 2]));
+        return mesh.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace meshkernel
+
+// ------------------------------------------------------------------ mesh record
+
+void writeMeshData(QDataStream& s, const Mesh* mesh)
+{
+    static const Mesh empty;
+    const Mesh& m = mesh ? *mesh : empty;
+    auto putPoint = [&s](const point& p) { s << p[0] << p[1] << p[2]; };
+
+    s << qint32(m.vertices.size());
+    for (const point& p : m.vertices) putPoint(p);
+    s << qint32(m.faces.size());
+    for (const Mesh::Face& f : m.faces) s << qint32(f[0]) << qint32(f[1]) << qint32(f[2]);
+    s << qint32(m.values.size());
+    for (float v : m.values) s << v;
+    s << qint32(m.colors.size());
+    for (const Color& c : m.colors) s << c[0] << c[1] << c[2];
+    putPoint(m.xrefO);
+    putPoint(m.xrefX);
+    putPoint(m.xrefY);
+    putPoint(m.xrefZ);
+    putPoint(m.xrefCenterOfRotation);
+}
+
+namespace {
+
+// Bytes left in the stream, or -1 when the device cannot tell (sequential).
+qint64 bytes_left(const QDataStream& s)
+{
+    const QIODevice* d = s.device();
+    if (!d || d->isSequential()) return -1;
+    return d->bytesAvailable();
+}
+
+// Reads a count and checks that the rest of the stream can hold n items of the
+// given size. Counts of unknown-length streams are not trusted for allocation
+// either: tables grow only as their items arrive.
+bool read_count(QDataStream& s, qint64 itemBytes, qint32& n)
+{
+    s >> n;
+    if (s.status() != QDataStream::Ok || n < 0) return false;
+    const qint64 left = bytes_left(s);
+    return left < 0 || qint64(n) * itemBytes <= left;
+}
+
+constexpr qint32 kReserveCap = 1 << 16;
+
+template <class T, class ReadOne>
+bool read_table(QDataStream& s, qint32 n, std::vector<T>& out, ReadOne readOne)
+{
+    out.clear();
+    out.reserve(size_t(std::min(n, kReserveCap)));
+    for (qint32 i = 0; i < n; ++i) {
+        T item{};
+        readOne(item);
+        if (s.status() != QDataStream::Ok) return false;
+        out.push_back(item);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readMeshData(QDataStream& s, Mesh* mesh)
+{
+    if (!mesh) return false;
+    mesh->clear();
+    mesh->invalidate();
+    auto fail = [&]() {
+        mesh->clear();
+        mesh->invalidate();
+        if (s.status() == QDataStream::Ok) s.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    };
+    if (s.status() != QDataStream::Ok) return fail();
+
+    const qint64 fs = s.floatingPointPrecision() == QDataStream::DoublePrecision ? 8 : 4;
+    auto getPoint = [&s](point& p) { s >> p[0] >> p[1] >> p[2]; };
+    try {
+        std::vector<point> vertices;
+        std::vector<Mesh::Face> faces;
+        std::vector<float> values;
+        std::vector<Color> colors;
+        qint32 n = 0;
+
+        if (!read_count(s, 3 * fs, n) || !read_table(s, n, vertices, getPoint)) return fail();
+        if (!read_count(s, 12, n) ||
+            !read_table(s, n, faces, [&s](Mesh::Face& f) { s >> f[0] >> f[1] >> f[2]; }))
+            return fail();
+        const int nv = int(vertices.size());
+        for (const Mesh::Face& f : faces)
+            for (int k = 0; k < 3; ++k)
+                if (f[k] < 0 || f[k] >= nv) return fail();
+        if (!read_count(s, fs, n) || !read_table(s, n, values, [&s](float& v) { s >> v; })) return fail();
+        if (!read_count(s, 3 * fs, n) ||
+            !read_table(s, n, colors, [&s](Color& c) { s >> c[0] >> c[1] >> c[2]; }))
+            return fail();
+        point frame[5];
+        for (point& p : frame) getPoint(p);
+        if (s.status() != QDataStream::Ok) return fail();
+
+        mesh->vertices = std::move(vertices);
+        mesh->faces = std::move(faces);
+        mesh->values = std::move(values);
+        mesh->colors = std::move(colors);
+        mesh->xrefO = frame[0];
+        mesh->xrefX = frame[1];
+        mesh->xrefY = frame[2];
+        mesh->xrefZ = frame[3];
+        mesh->xrefCenterOfRotation = frame[4];
+    } catch (const std::bad_alloc&) {
+        return fail();
+    }
+    mesh->need_normals();
+    mesh->need_bsphere();
+    return true;
+}
+
+// ------------------------------------------------------------------ generic loader
+
+namespace {
+
+// Point list: "x y z" per line, optionally followed by "r g b" bytes (exactly six
+// parts). Parts are separated by single spaces; lines with fewer than three parts
+// are skipped.
+Mesh* load_point_list(const QString& path)
+{
+    auto* mesh = new Mesh;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return mesh;
+    qint64 lines = 0;
+    {
+        QTextStream counter(&file);
+        while (!counter.atEnd()) {
+            counter.readLine();
+            ++lines;
+        }
+    }
+    try {
+        mesh->vertices.reserve(size_t(lines));
+        file.seek(0);
+        QTextStream in(&file);
+        static const QRegularExpression space(QStringLiteral(" "));
+        while (!in.atEnd()) {
+            const QStringList parts = in.readLine().split(space, Qt::SkipEmptyParts);
+            if (parts.size() < 3) continue;
+            mesh->vertices.push_back(point(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat()));
+            if (parts.size() == 6)
+                mesh->colors.push_back(Color(parts[3].toInt(nullptr, 10), parts[4].toInt(nullptr, 10),
+                                             parts[5].toInt(nullptr, 10)));
+        }
+    } catch (const std::bad_alloc&) {
+        mesh->clear();
+    }
+    return mesh;
+}
+
+}  // namespace
+
+LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile)
+{
+    auto* record = new LoadedMesh;
+    Mesh* mesh = nullptr;
+    if (path.contains(QLatin1String(".asc"))) {
+        mesh = load_point_list(path);
+    } else if (path.contains(QLatin1String(".obj"))) {
+        const QByteArray base = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
+        mesh = meshkernel::readObj(path.toUtf8().constData(), base.constData(), true);
+    } else {
+        mesh = Mesh::read(path.toLocal8Bit().constData());
+        if (mesh) mesh->need_normals();
+    }
+    if (mesh) {
+        mesh->need_normals();
+        mesh->setOriginToBSphereCenter();
+        mesh->setCenterOfRotation(point(0, 0, 0));
+    }
+    record->mesh = mesh;
+    record->name = name;
+    record->path = path;
+    if (deleteFile) QFile::remove(path);
+    return record;
+}

@@ -1,0 +1,100 @@
+// The application's own mesh file functions beside the kernel's readers and
+// writers: the export writer for printable meshes (binary STL or PLY), the OBJ
+// import through tinyobjloader, the mesh record carried in Qt data streams, and a
+// loader for point lists, OBJ and kernel formats.
+#pragma once
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include <tiny_obj_loader.h>
+
+#include "Mesh.h"
+
+// Writes a printable mesh: binary STL when the path ends in ".stl" (any case),
+// otherwise binary little-endian PLY with positions and triangles only. The file
+// is replaced only when everything was written; false when the mesh is null, the
+// file cannot be created or a write fails.
+bool writeMeshFile(const QString& path, const meshkernel::Mesh* mesh);
+
+namespace meshkernel {
+
+// Reads an OBJ file through tinyobjloader: positions, normals (at most one per
+// vertex), triangles (other polygons are dropped) and, when a material is selected,
+// the texture file and (unless skipTexcoords) the texture coordinates. Null when the
+// file cannot be opened or read, has no positions, or a triangle names a vertex
+// outside the vertex table.
+Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords);
+
+}  // namespace meshkernel
+
+// What the OBJ callbacks collect during one readObj call. Corner indices are
+// 0-based; -1 marks a missing one.
+struct ObjReadState {
+    std::vector<meshkernel::point> positions;
+    std::vector<meshkernel::point> normals;
+    std::vector<meshkernel::vec2> texcoords;
+    std::vector<int> vertexIndices;
+    std::vector<int> texcoordIndices;
+    std::vector<int> normalIndices;
+    std::vector<tinyobj::material_t> materials;
+    int currentMaterial = -1;
+};
+
+// Callbacks handed to tinyobj::LoadObjWithCallback; userData is an ObjReadState.
+void vertex_cb(void* userData, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t w);
+void normal_cb(void* userData, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z);
+void texcoord_cb(void* userData, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t w);
+void index_cb(void* userData, tinyobj::index_t* corners, int n);
+void usemtl_cb(void* userData, const char* name, int materialId);
+void mtllib_cb(void* userData, const tinyobj::material_t* materials, int n);
+void group_cb(void* userData, const char** names, int n);
+void object_cb(void* userData, const char* name);
+
+// Writes one mesh record (counts and tables of positions, faces, values and
+// colours, then the frame) with the stream's own byte order and float precision.
+// A null mesh writes the record of an empty mesh.
+void writeMeshData(QDataStream& stream, const meshkernel::Mesh* mesh);
+
+// Reads one mesh record into mesh (which is cleared first), then builds normals and
+// the bounding sphere. A corrupt record (a negative count, a count larger than the
+// rest of the stream can hold, a face naming a missing vertex, a short stream)
+// leaves the mesh empty, sets the stream's status when it is still Ok, and
+// returns false.
+bool readMeshData(QDataStream& stream, meshkernel::Mesh* mesh);
+
+// Result of loadMeshFile; the receiver owns both the record and its mesh.
+struct LoadedMesh {
+    meshkernel::Mesh* mesh = nullptr;  // null when nothing was read
+    QString name;
+    QString path;
+};
+
+// Loads a point list (path containing ".asc"), an OBJ (path containing ".obj") or
+// any kernel format; builds normals and moves the frame origin to the bounding
+// sphere centre. With deleteFile the file is removed afterwards, also on failure.
+LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile);
+
+// An output file that replaces its target only after every byte was written:
+// through QSaveFile for ordinary files, directly for existing devices and pipes.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const QString& path);
+    ~SafeFileWriter();
+    bool open();
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // True when the whole file is in place; otherwise the target is left as it was.
+    bool commit();
+
+private:
+    QString path_;
+    std::unique_ptr<QSaveFile> save_;
+    std::unique_ptr<QFile> direct_;
+    bool ok_ = true;
+};

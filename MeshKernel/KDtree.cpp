@@ -1,0 +1,544 @@
+// KD-tree over borrowed points: build (serial, or with OpenMP tasks for large
+// inputs) and the four recursive queries.
+#include "KDtree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <type_traits>
+
+#include <omp.h>
+
+#include "Mesh.h"
+
+namespace meshkernel {
+
+using Node = KDtree::Node;
+using Traversal_Info = KDtree::Node::Traversal_Info;
+
+// The interior node's extra bounds fit in the space of the bucket's pointers.
+static_assert(sizeof(Node) == alignof(Node) + KDtree::MAX_PTS_PER_NODE * sizeof(const float*),
+              "a node is the (padded) count plus the eight bucket pointers");
+static_assert(std::is_trivially_default_constructible_v<Node>, "node blocks are allocated uninitialised");
+
+// ---------------------------------------------------------------- node storage
+
+// The nodes of a tree live in a few large blocks instead of one allocation each;
+// the blocks are freed with the tree.
+struct KDtree::Storage {
+    std::vector<std::unique_ptr<Node[]>> blocks;
+    std::mutex mutex;
+};
+
+namespace {
+
+constexpr size_t kBlockNodes = 4096;
+// Inputs from this size on are built with tasks on all threads; subtrees from
+// kTaskPoints points on become tasks of their own.
+constexpr size_t kParallelPoints = 100000;
+constexpr size_t kTaskPoints = 20000;
+
+// Bump allocator over blocks of nodes. A subtree over m >= 1 points has at most
+// 2m - 1 nodes (every bucket holds at least one point), so no block is larger
+// than what the subtree can still use.
+class Arena {
+public:
+    explicit Arena(size_t maxNodes) : remaining_(maxNodes) {}
+    Node* alloc()
+    {
+        if (used_ == cap_) grow();
+        return &cur_[used_++];
+    }
+    // Hands the blocks over to the tree's storage.
+    void flush(KDtree::Storage& s)
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (auto& b : blocks_) s.blocks.push_back(std::move(b));
+        blocks_.clear();
+    }
+
+private:
+    void grow()
+    {
+        const size_t n = std::max<size_t>(1, std::min(remaining_, kBlockNodes));
+        remaining_ -= std::min(remaining_, n);
+        blocks_.emplace_back(new Node[n]);
+        cur_ = blocks_.back().get();
+        cap_ = n;
+        used_ = 0;
+    }
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    Node* cur_ = nullptr;
+    size_t cap_ = 0;
+    size_t used_ = 0;
+    size_t remaining_;
+};
+
+inline float sqr(float x) { return x * x; }
+
+inline float dist2(const float* a, const float* b)
+{
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Lower bound of the squared distance from q to every point of the node's box,
+// as the queries compute it (sum of the squared float differences, x then y
+// then z). Each axis gap is shrunk by a few units in the last place of the
+// values involved, so that it never exceeds the float difference to a point in
+// the box; squaring and summing are monotonic, so no point below the node has a
+// squared distance smaller than the result.
+//
+// The point queries skip a node when this bound reaches the search bound. A test
+// of the distance to center against radius + bound alone is not safe: center is
+// rounded, so the sphere of radius half the box diagonal around it may miss a
+// corner of the box by a rounding step of the coordinates, and far from the
+// origin (or with a tiny bound) a point under the bound would be skipped. The box
+// bound is never weaker than that sphere test where the latter is right, so the
+// results are those of an exact search in the same traversal order.
+inline float box_dist2(const Node& n, const float* q)
+{
+    float lb = 0.0f;
+    for (int j = 0; j < 3; ++j) {
+        const float h = n.half_extent[j];
+        float g = std::fabs(q[j] - n.center[j]) - h;
+        g -= (std::fabs(q[j]) + std::fabs(n.center[j]) + h) * 0x1p-20f;
+        if (g > 0.0f) lb += g * g;
+    }
+    return lb;
+}
+
+// Squared distance from c to the line through o along the unit vector u.
+inline float line_dist2(const float* c, const float* o, const float* u)
+{
+    const float dx = c[0] - o[0], dy = c[1] - o[1], dz = c[2] - o[2];
+    const float l2 = dx * dx + dy * dy + dz * dz;
+    const float t = dx * u[0] + dy * u[1] + dz * u[2];
+    return l2 - t * t;
+}
+
+// Working entry of the build: a copy of the point's coordinates beside the
+// point's index (the bucket pointer is base + 3 * index). The build reorders
+// these entries exactly as it would reorder bare point pointers, but reads the
+// coordinates from the entry itself, so every pass streams through one array
+// instead of jumping through the caller's point array. 32-bit indices keep the
+// entries at 16 bytes; arrays of 2^32 points or more use 64-bit ones.
+template <class Index>
+struct ItemT {
+    float c[3];
+    Index i;
+};
+
+// Box of a set of points, grown as the partition classifies them. The result
+// equals the box computed by scanning the set from its first point (also when
+// coordinates are not numbers, see finish()).
+template <class Item>
+struct BuildBox {
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    void add(const Item& it)
+    {
+        for (int j = 0; j < 3; ++j) {
+            if (it.c[j] < lo[j]) lo[j] = it.c[j];
+            if (it.c[j] > hi[j]) hi[j] = it.c[j];
+        }
+    }
+    // A scan that starts from the set's first point keeps a not-a-number
+    // coordinate of that point for good; match it.
+    void finish(const Item& first)
+    {
+        for (int j = 0; j < 3; ++j)
+            if (std::isnan(first.c[j])) lo[j] = hi[j] = first.c[j];
+    }
+    static BuildBox of(const Item* it, size_t n)
+    {
+        BuildBox b;
+        for (size_t i = 0; i < n; ++i) b.add(it[i]);
+        if (n) b.finish(it[0]);
+        return b;
+    }
+};
+
+template <class Item>
+struct Builder {
+    using Box = BuildBox<Item>;
+    KDtree::Storage& storage;
+    const float* base;
+    bool useTasks;
+
+    // Fills node over the n entries of it (reordered in place); box is the box
+    // of those entries.
+    void build(Node* node, Item* it, size_t n, const Box& box, Arena& arena)
+    {
+        if (n <= size_t(KDtree::MAX_PTS_PER_NODE)) {
+            node->count = int(n);
+            for (size_t i = 0; i < n; ++i) node->points[i] = base + 3 * size_t(it[i].i);
+            return;
+        }
+        node->count = 0;
+        for (int j = 0; j < 3; ++j) node->center[j] = (box.lo[j] + box.hi[j]) * 0.5f;
+        const float dx = box.hi[0] - box.lo[0], dy = box.hi[1] - box.lo[1], dz = box.hi[2] - box.lo[2];
+        node->radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+        for (int j = 0; j < 3; ++j) {
+            const float e = std::max(box.hi[j] - node->center[j], node->center[j] - box.lo[j]);
+            node->half_extent[j] = std::nextafter(e, INFINITY);
+        }
+        const float* h = node->half_extent;
+        const float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        node->cover_radius = std::nextafter(hl * (1.0f + 0x1p-20f), INFINITY);
+
+        // Longest axis; x only when strictly longest, y when not shorter than x and
+        // strictly longer than z, z on every other tie.
+        int axis = 2;
+        if (dx > dy) {
+            if (dx > dz) axis = 0;
+        } else {
+            if (dy > dz) axis = 1;
+        }
+        node->split_axis = axis;
+
+        Box lowBox, highBox;
+        const size_t L = partition(it, n, axis, node->center[axis], lowBox, highBox);
+
+        Node* low = arena.alloc();
+        Node* high = arena.alloc();
+        node->child_low = low;
+        node->child_high = high;
+        const size_t nh = n - L;
+        const bool spawn = useTasks && L >= kTaskPoints;
+        if (spawn) {
+#pragma omp task firstprivate(low, it, L, lowBox)
+            {
+                Arena sub(2 * L);
+                build(low, it, L, lowBox, sub);
+                sub.flush(storage);
+            }
+        } else {
+            build(low, it, L, lowBox, arena);
+        }
+        build(high, it + L, nh, highBox, arena);
+        if (spawn) {
+#pragma omp taskwait
+        }
+    }
+
+    // Two-cursor partition around s along axis: the front cursor passes entries
+    // below s, the back cursor entries above s, and the entries where both stop
+    // are swapped. Returns the size of the low side, which together with the
+    // high side is non-empty, and the boxes of both sides.
+    static size_t partition(Item* it, size_t n, int axis, float s, Box& lowBox, Box& highBox)
+    {
+        ptrdiff_t left = 0, right = ptrdiff_t(n) - 1;
+        for (;;) {
+            while (left <= right && it[left].c[axis] < s) lowBox.add(it[left++]);
+            while (right >= left && it[right].c[axis] > s) highBox.add(it[right--]);
+            if (right <= left) break;
+            std::swap(it[left], it[right]);
+            lowBox.add(it[left++]);
+            highBox.add(it[right--]);
+        }
+        // The cursors meet on an entry equal to s (or not a number), which stays
+        // on the high side.
+        if (right == left) highBox.add(it[left]);
+        size_t L = size_t(left);
+        if (L > 0 && L < n) {
+            lowBox.finish(it[0]);
+            highBox.finish(it[L]);
+            return L;
+        }
+
+        // One side is empty: every point lies on one side of s, with s equal to
+        // the extreme coordinate (all points within one float step, the centre
+        // rounded onto it). Split off the points equal to s instead.
+        auto split_by = [&](auto goesLow) {
+            size_t m = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (goesLow(it[i].c[axis])) std::swap(it[i], it[m++]);
+            return m;
+        };
+        L = (L == 0) ? split_by([s](float c) { return c <= s; }) : split_by([s](float c) { return c < s; });
+        // Not-a-number coordinates or an overflowing box: any balanced split will do.
+        if (L == 0 || L == n) L = n / 2;
+        lowBox = Box::of(it, L);
+        highBox = Box::of(it + L, n - L);
+        return L;
+    }
+};
+
+template <class Item>
+void build_with(const float* pts, size_t n, bool parallel, KDtree::Storage& storage, Node* root, Arena& arena,
+                float& rootRadius)
+{
+    using Index = decltype(Item::i);
+    std::unique_ptr<Item[]> items(new Item[n]);
+    {
+        const long nl = long(n);
+#pragma omp parallel for schedule(static) if (parallel)
+        for (long i = 0; i < nl; ++i) {
+            const float* p = pts + 3 * i;
+            items[i] = Item{{p[0], p[1], p[2]}, Index(i)};
+        }
+    }
+    // Default bound: the root radius, for a bucket root half its box diagonal.
+    const BuildBox<Item> box = BuildBox<Item>::of(items.get(), n);
+    if (n <= size_t(KDtree::MAX_PTS_PER_NODE)) {
+        const float dx = box.hi[0] - box.lo[0], dy = box.hi[1] - box.lo[1], dz = box.hi[2] - box.lo[2];
+        rootRadius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    Builder<Item> b{storage, pts, parallel};
+    if (parallel) {
+#pragma omp parallel shared(b, items, n, arena, box, root)
+#pragma omp single
+        b.build(root, items.get(), n, box, arena);
+    } else {
+        b.build(root, items.get(), n, box, arena);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- build
+
+KDtree::KDtree() = default;
+KDtree::KDtree(const float* pts, size_t n) { build(pts, n); }
+KDtree::KDtree(const point* pts, size_t n) { build(pts ? pts->v : nullptr, n); }
+KDtree::KDtree(const std::vector<point>& pts) { build(pts.empty() ? nullptr : pts[0].v, pts.size()); }
+KDtree::~KDtree() { release(); }
+
+void KDtree::release()
+{
+    storage.reset();
+    root = nullptr;
+    npoints = 0;
+    rootRadius = 0.0f;
+}
+
+void KDtree::build(const float* pts, size_t n)
+{
+    release();
+    if (!pts) n = 0;
+    base = pts;
+    storage = std::make_unique<Storage>();
+
+    const size_t maxNodes = n > 0 ? 2 * n - 1 : 1;
+    Arena arena(maxNodes);
+    root = arena.alloc();
+    rootRadius = 0.0f;
+
+    npoints = n;
+    if (n == 0) {
+        root->count = 0;
+        root->center[0] = root->center[1] = root->center[2] = 0.0f;
+        root->radius = 0.0f;
+        root->split_axis = 2;
+        root->child_low = root->child_high = nullptr;
+        arena.flush(*storage);
+        return;
+    }
+
+    const bool parallel = n >= kParallelPoints && !omp_in_parallel() && omp_get_max_threads() > 1;
+    if (n <= size_t(UINT32_MAX))
+        build_with<ItemT<uint32_t>>(pts, n, parallel, *storage, root, arena, rootRadius);
+    else
+        build_with<ItemT<uint64_t>>(pts, n, parallel, *storage, root, arena, rootRadius);
+    arena.flush(*storage);
+    if (root->count == 0) rootRadius = root->radius;
+}
+
+// ---------------------------------------------------------------- node searches
+
+void Node::find_closest_to_pt(Traversal_Info& k) const
+{
+    if (count) {
+        for (int i = 0; i < count; ++i) {
+            const float* p = points[i];
+            const float q = dist2(p, k.query);
+            if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) {
+                k.best_dist2 = q;
+                k.best_dist = std::sqrt(q);
+                k.best = p;
+            }
+        }
+        return;
+    }
+    if (box_dist2(*this, k.query) >= k.best_dist2) return;
+    const float d = center[split_axis] - k.query[split_axis];
+    if (d >= 0.0f) {
+        child_low->find_closest_to_pt(k);
+        if (d < k.best_dist) child_high->find_closest_to_pt(k);
+    } else {
+        child_high->find_closest_to_pt(k);
+        if (-d < k.best_dist) child_low->find_closest_to_pt(k);
+    }
+}
+
+void Node::find_k_closest_to_pt(Traversal_Info& k) const
+{
+    if (count) {
+        for (int i = 0; i < count; ++i) {
+            const float* p = points[i];
+            const float q = dist2(p, k.query);
+            if (!(q < k.best_dist2 || k.found.size() < k.k)) continue;
+            if (k.compat && !(*k.compat)(p)) continue;
+            k.found.emplace_back(std::sqrt(q), p);
+            std::push_heap(k.found.begin(), k.found.end());
+            if (k.found.size() > k.k) {
+                std::pop_heap(k.found.begin(), k.found.end());
+                k.found.pop_back();
+            }
+            k.best_dist = k.found.front().first;
+            k.best_dist2 = k.best_dist * k.best_dist;
+        }
+        return;
+    }
+    if (k.found.size() == k.k && box_dist2(*this, k.query) >= k.best_dist2) return;
+    const float d = center[split_axis] - k.query[split_axis];
+    if (d >= 0.0f) {
+        child_low->find_k_closest_to_pt(k);
+        if (k.found.size() != k.k || d < k.best_dist) child_high->find_k_closest_to_pt(k);
+    } else {
+        child_high->find_k_closest_to_pt(k);
+        if (k.found.size() != k.k || -d < k.best_dist) child_low->find_k_closest_to_pt(k);
+    }
+}
+
+void Node::find_n_closest_to_pt(Traversal_Info& k) const
+{
+    if (count) {
+        for (int i = 0; i < count; ++i) {
+            const float* p = points[i];
+            const float q = dist2(p, k.query);
+            if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) k.found.emplace_back(std::sqrt(q), p);
+        }
+        return;
+    }
+    if (box_dist2(*this, k.query) >= k.best_dist2) return;
+    const float d = center[split_axis] - k.query[split_axis];
+    if (d >= 0.0f) {
+        child_low->find_n_closest_to_pt(k);
+        if (d < k.best_dist) child_high->find_n_closest_to_pt(k);
+    } else {
+        child_high->find_n_closest_to_pt(k);
+        if (-d < k.best_dist) child_low->find_n_closest_to_pt(k);
+    }
+}
+
+void Node::find_closest_to_ray(Traversal_Info& k) const
+{
+    if (count) {
+        for (int i = 0; i < count; ++i) {
+            const float* p = points[i];
+            const float q = line_dist2(p, k.query, k.direction);
+            if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) {
+                k.best_dist2 = q;
+                k.best_dist = std::sqrt(q);
+                k.best = p;
+            }
+        }
+        return;
+    }
+    // cover_radius in place of radius: the sphere must hold the box around the
+    // rounded center.
+    if (line_dist2(center, k.query, k.direction) >= sqr(cover_radius + k.best_dist)) return;
+    if (center[split_axis] > k.query[split_axis]) {
+        child_low->find_closest_to_ray(k);
+        child_high->find_closest_to_ray(k);
+    } else {
+        child_high->find_closest_to_ray(k);
+        child_low->find_closest_to_ray(k);
+    }
+}
+
+// ---------------------------------------------------------------- public queries
+
+const float* KDtree::closest_to_pt(const float* p, float maxdist2, const CompatFunc* compat) const
+{
+    if (npoints == 0 || !p) return nullptr;
+    if (maxdist2 <= 0.0f) maxdist2 = evalRadius();
+    Traversal_Info k;
+    k.query = p;
+    k.best_dist2 = maxdist2;
+    k.best_dist = std::sqrt(maxdist2);
+    k.compat = compat;
+    root->find_closest_to_pt(k);
+    return k.best;
+}
+
+const float* KDtree::closest_to_ray(const float* origin, const float* dir, float maxdist2,
+                                    const CompatFunc* compat) const
+{
+    if (npoints == 0 || !origin || !dir) return nullptr;
+    const float l2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+    // A zero direction gives a line measure that is not a number everywhere:
+    // nothing can be found, so do not walk the tree.
+    if (l2 == 0.0f) return nullptr;
+    const float s = 1.0f / std::sqrt(l2);
+    const float u[3] = {dir[0] * s, dir[1] * s, dir[2] * s};
+    if (maxdist2 <= 0.0f) maxdist2 = evalRadius();
+    Traversal_Info k;
+    k.query = origin;
+    k.direction = u;
+    k.best_dist2 = maxdist2;
+    k.best_dist = std::sqrt(maxdist2);
+    k.compat = compat;
+    root->find_closest_to_ray(k);
+    return k.best;
+}
+
+void KDtree::find_k_closest_to_pt(std::vector<const float*>& out, int k, const float* p, float maxdist2,
+                                  const CompatFunc* compat) const
+{
+    out.clear();
+    if (npoints == 0 || !p || k <= 0) return;
+    if (maxdist2 <= 0.0f) maxdist2 = evalRadius();
+    Traversal_Info t;
+    t.query = p;
+    t.best_dist2 = maxdist2;
+    t.best_dist = std::sqrt(maxdist2);
+    t.compat = compat;
+    t.k = uint64_t(k);
+    // Room for k + 1 entries, but never more than the tree can return (a huge k
+    // must not make the reservation fail).
+    t.found.reserve(std::min(size_t(k), npoints) + 1);
+    root->find_k_closest_to_pt(t);
+    std::sort_heap(t.found.begin(), t.found.end());
+    out.resize(t.found.size());
+    for (size_t i = 0; i < t.found.size(); ++i) out[i] = t.found[i].second;
+}
+
+void KDtree::find_n_closest_to_pt(std::vector<const float*>& out, const float* p, float radius,
+                                  const CompatFunc* compat) const
+{
+    out.clear();
+    if (npoints == 0 || !p) return;
+    if (radius <= 0.0f) radius = rootRadius;
+    Traversal_Info t;
+    t.query = p;
+    t.best_dist = radius;
+    t.best_dist2 = radius * radius;
+    t.compat = compat;
+    t.found.reserve(10000);
+    root->find_n_closest_to_pt(t);
+    std::sort(t.found.begin(), t.found.end());
+    out.resize(t.found.size());
+    for (size_t i = 0; i < t.found.size(); ++i) out[i] = t.found[i].second;
+}
+
+// ---------------------------------------------------------------- predicate
+
+bool NormCompat::operator()(const float* p) const
+{
+    // Points outside the mesh's vertex array (a tree over another array) and
+    // vertices without a normal are refused instead of read out of bounds.
+    if (!mesh || !p || mesh->vertices.empty()) return false;
+    const ptrdiff_t i = (p - mesh->vertices[0].v) / 3;
+    if (i < 0 || size_t(i) >= mesh->vertices.size()) return false;
+    const bool hasNormal = size_t(i) < mesh->normals.size();
+    if (pointcloud) return hasNormal && std::fabs(dot(normal, mesh->normals[size_t(i)])) > 0.7f;
+    // is_bdy may build the mesh's adjacency tables; it does so under the mesh's
+    // build lock and changes nothing else.
+    if (const_cast<Mesh*>(mesh)->is_bdy(int(i))) return true;
+    return hasNormal && dot(normal, mesh->normals[size_t(i)]) > 0.7f;
+}
+
+}  // namespace meshkernel

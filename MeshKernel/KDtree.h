@@ -1,0 +1,158 @@
+// KD-tree over a borrowed array of 3D points (packed float triples): nearest
+// point, k nearest points, all points within a radius and the point nearest to a
+// line, each with an optional acceptance predicate. The tree stores pointers into
+// the caller's array, which must stay alive and in place while the tree is used.
+// A built tree is read-only: any number of threads may query it at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Vec.h"
+
+namespace meshkernel {
+
+class Mesh;
+
+class KDtree {
+public:
+    // Acceptance predicate of the queries: returns true when the point (the first
+    // of its three floats, inside the indexed array) may be returned. Called from
+    // the querying threads; must only read.
+    class CompatFunc {
+    public:
+        virtual bool operator()(const float* p) const = 0;
+        virtual ~CompatFunc() {}
+    };
+
+    // Maximum number of points held by a bucket.
+    static constexpr int MAX_PTS_PER_NODE = 8;
+
+    class Node {
+    public:
+        // Working record of one query, kept on the querying thread's stack.
+        struct Traversal_Info {
+            const float* query = nullptr;      // query position (line origin for the line query)
+            const float* direction = nullptr;  // unit line direction (line query only)
+            const float* best = nullptr;       // best point so far
+            float best_dist = 0.0f;            // current bound as a distance
+            float best_dist2 = 0.0f;           // the same bound squared
+            const CompatFunc* compat = nullptr;
+            uint64_t k = 0;                                     // wanted count (k-nearest query)
+            std::vector<std::pair<float, const float*>> found;  // (distance, point) candidates
+        };
+
+        // 0 for an interior node, otherwise the number of points of the bucket.
+        // (The root of a tree over no points has count 0 and no children; the
+        // tree never searches it.)
+        int count;
+        union {
+            // Interior node: box of all points below the node and its split.
+            struct {
+                float center[3];  // centre of the box
+                float radius;     // half the box diagonal
+                int split_axis;   // 0 = x, 1 = y, 2 = z
+                Node* child_low;
+                Node* child_high;
+                // Half extents of the box around center, rounded up, and the radius
+                // of the sphere around center that surely holds the box: with them
+                // the queries skip a node only when no point below it can be under
+                // the bound, also where center and radius were rounded (see
+                // box_dist2 in the implementation). They share the storage of the
+                // bucket's pointers, so they cost no space.
+                float half_extent[3];
+                float cover_radius;
+            };
+            // Bucket: pointers into the indexed array, in build order.
+            const float* points[MAX_PTS_PER_NODE];
+        };
+
+        void find_closest_to_pt(Traversal_Info& k) const;
+        void find_k_closest_to_pt(Traversal_Info& k) const;
+        void find_n_closest_to_pt(Traversal_Info& k) const;
+        void find_closest_to_ray(Traversal_Info& k) const;
+    };
+
+    Node* root = nullptr;
+    const float* base = nullptr;
+
+    // An empty tree (finds nothing) until build() is called.
+    KDtree();
+    // Builds the tree over n packed points starting at pts.
+    KDtree(const float* pts, size_t n);
+    KDtree(const point* pts, size_t n);
+    explicit KDtree(const std::vector<point>& pts);
+    ~KDtree();
+    KDtree(const KDtree&) = delete;
+    KDtree& operator=(const KDtree&) = delete;
+
+    // (Re)builds the tree over n packed points starting at pts.
+    void build(const float* pts, size_t n);
+
+    // Index of a point of the indexed array; -1 for null.
+    int getIndex(const float* p) const { return p ? int((p - base) / 3) : -1; }
+    // The default squared search bound: the root radius squared.
+    float evalRadius() const { return rootRadius * rootRadius; }
+
+    // Nearest accepted point with squared distance < maxdist2 (<= 0: the default
+    // bound), or null.
+    const float* closest_to_pt(const float* p, float maxdist2 = 0.0f, const CompatFunc* compat = nullptr) const;
+    int closest_to_pt_idx(const float* p, float maxdist2 = 0.0f, const CompatFunc* compat = nullptr) const
+    {
+        return getIndex(closest_to_pt(p, maxdist2, compat));
+    }
+    // Accepted point nearest to the infinite line through origin along dir, with
+    // squared distance to the line < maxdist2 (<= 0: the default bound), or null.
+    const float* closest_to_ray(const float* origin, const float* dir, float maxdist2 = 0.0f,
+                                const CompatFunc* compat = nullptr) const;
+    int closest_to_ray_idx(const float* origin, const float* dir, float maxdist2 = 0.0f,
+                           const CompatFunc* compat = nullptr) const
+    {
+        return getIndex(closest_to_ray(origin, dir, maxdist2, compat));
+    }
+    // out := the k nearest accepted points, nearest first (ties: lower index first).
+    // The bound does not limit the result.
+    void find_k_closest_to_pt(std::vector<const float*>& out, int k, const float* p, float maxdist2 = 0.0f,
+                              const CompatFunc* compat = nullptr) const;
+    // out := every accepted point closer than radius (<= 0: the root radius),
+    // nearest first (ties: lower index first).
+    void find_n_closest_to_pt(std::vector<const float*>& out, const float* p, float radius = 0.0f,
+                              const CompatFunc* compat = nullptr) const;
+    // The same with the predicate before the radius.
+    void find_n_closest_to_pt(std::vector<const float*>& out, const float* p, const CompatFunc* compat,
+                              float radius) const
+    {
+        find_n_closest_to_pt(out, p, radius, compat);
+    }
+
+    // Node blocks of the tree (defined with the implementation).
+    struct Storage;
+
+private:
+    void release();
+
+    std::unique_ptr<Storage> storage;
+    size_t npoints = 0;
+    float rootRadius = 0.0f;
+};
+
+// Accepts points whose vertex normal agrees with a reference direction: for a
+// mesh, boundary vertices always and others when normal . n > 0.7; for a point
+// cloud (normals of untrusted sign), when |normal . n| > 0.7. The indexed tree
+// must be built over mesh->vertices.
+class NormCompat : public KDtree::CompatFunc {
+public:
+    point normal;
+    const Mesh* mesh = nullptr;
+    bool pointcloud = false;
+
+    NormCompat(const point& n, const Mesh* m, bool isPointcloud = false) : normal(n), mesh(m), pointcloud(isPointcloud)
+    {
+    }
+    bool operator()(const float* p) const override;
+};
+
+}  // namespace meshkernel

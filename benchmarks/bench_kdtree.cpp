@@ -1,0 +1,175 @@
+// KD-tree build and nearest-point queries on 1M points, single thread and all
+// cores, beside nanoflann when it is installed.
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+
+#include <memory>
+#include <vector>
+
+#include "BenchMeshes.h"
+#include "KDtree.h"
+
+#if VD_HAVE_NANOFLANN
+#include <nanoflann.hpp>
+#endif
+
+namespace {
+
+using meshkernel::point;
+
+constexpr size_t kPoints = 1000000;
+constexpr size_t kQueries = 1000000;
+
+const std::vector<point>& data_points()
+{
+    static const std::vector<point> pts = bench::random_points(kPoints, 100.0f, 1);
+    return pts;
+}
+// Queries spread over the same cube (different seed).
+const std::vector<point>& query_points()
+{
+    static const std::vector<point> q = bench::random_points(kQueries, 100.0f, 2);
+    return q;
+}
+
+// Thread count argument: 1, or 0 for all cores.
+int threads_of(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? omp_get_num_procs() : int(state.range(0));
+}
+
+void BM_KDtreeBuild(benchmark::State& state)
+{
+    const auto& pts = data_points();
+    omp_set_num_threads(threads_of(state));
+    for (auto _ : state) {
+        meshkernel::KDtree t(pts.data(), pts.size());
+        benchmark::DoNotOptimize(t.root);
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pts.size()));
+}
+
+void BM_KDtreeNearest(benchmark::State& state)
+{
+    const auto& pts = data_points();
+    const auto& q = query_points();
+    const meshkernel::KDtree t(pts.data(), pts.size());
+    const int nt = threads_of(state);
+    const long nq = long(q.size());
+    for (auto _ : state) {
+        size_t found = 0;
+#pragma omp parallel for schedule(static) num_threads(nt) reduction(+ : found)
+        for (long i = 0; i < nq; ++i) found += t.closest_to_pt(q[i].v, 0.0f, nullptr) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+}
+
+void BM_KDtreeKNearest6(benchmark::State& state)
+{
+    const auto& pts = data_points();
+    const auto& q = query_points();
+    const meshkernel::KDtree t(pts.data(), pts.size());
+    const int nt = threads_of(state);
+    const long nq = long(q.size());
+    for (auto _ : state) {
+        size_t found = 0;
+#pragma omp parallel num_threads(nt) reduction(+ : found)
+        {
+            std::vector<const float*> out;
+#pragma omp for schedule(static)
+            for (long i = 0; i < nq; ++i) {
+                t.find_k_closest_to_pt(out, 6, q[i].v, 0.0f, nullptr);
+                found += out.size();
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+}
+
+#if VD_HAVE_NANOFLANN
+struct Cloud {
+    const std::vector<point>* pts;
+    size_t kdtree_get_point_count() const { return pts->size(); }
+    float kdtree_get_pt(size_t i, size_t dim) const { return (*pts)[i][int(dim)]; }
+    template <class B>
+    bool kdtree_get_bbox(B&) const
+    {
+        return false;
+    }
+};
+using NanoTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, Cloud>, Cloud, 3, uint32_t>;
+
+void BM_NanoflannBuild(benchmark::State& state)
+{
+    Cloud c{&data_points()};
+    for (auto _ : state) {
+        NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
+        benchmark::DoNotOptimize(&t);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.pts->size()));
+}
+
+void BM_NanoflannNearest(benchmark::State& state)
+{
+    Cloud c{&data_points()};
+    NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
+    const auto& q = query_points();
+    const int nt = threads_of(state);
+    const long nq = long(q.size());
+    for (auto _ : state) {
+        size_t found = 0;
+#pragma omp parallel for schedule(static) num_threads(nt) reduction(+ : found)
+        for (long i = 0; i < nq; ++i) {
+            uint32_t idx;
+            float d2;
+            nanoflann::KNNResultSet<float, uint32_t> rs(1);
+            rs.init(&idx, &d2);
+            t.findNeighbors(rs, q[i].v, nanoflann::SearchParams());
+            found += rs.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+}
+
+void BM_NanoflannKNearest6(benchmark::State& state)
+{
+    Cloud c{&data_points()};
+    NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
+    const auto& q = query_points();
+    const int nt = threads_of(state);
+    const long nq = long(q.size());
+    for (auto _ : state) {
+        size_t found = 0;
+#pragma omp parallel for schedule(static) num_threads(nt) reduction(+ : found)
+        for (long i = 0; i < nq; ++i) {
+            uint32_t idx[6];
+            float d2[6];
+            nanoflann::KNNResultSet<float, uint32_t> rs(6);
+            rs.init(idx, d2);
+            t.findNeighbors(rs, q[i].v, nanoflann::SearchParams());
+            found += rs.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+}
+#endif
+
+}  // namespace
+
+// Arg: thread count (0 = all cores).
+BENCHMARK(BM_KDtreeBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KDtreeNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KDtreeKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#if VD_HAVE_NANOFLANN
+BENCHMARK(BM_NanoflannBuild)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NanoflannNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NanoflannKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+BENCHMARK_MAIN();

@@ -1,0 +1,515 @@
+// The application's mesh files: the export writer, the OBJ import through
+// tinyobjloader, the mesh record in Qt data streams and the generic loader.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "AppMeshFiles.h"
+#include "Mesh.h"
+#include "TestMeshes.h"
+
+using meshkernel::Color;
+using meshkernel::Mesh;
+using meshkernel::point;
+using testmesh::CapturePrints;
+using testmesh::read_bytes;
+using testmesh::TempDir;
+using testmesh::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+uint32_t le32(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) | (uint32_t(uint8_t(s[at + 1])) << 8) | (uint32_t(uint8_t(s[at + 2])) << 16) |
+           (uint32_t(uint8_t(s[at + 3])) << 24);
+}
+
+const char kPlyHeader3x1[] =
+    "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+    "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+
+std::unique_ptr<Mesh> obj_from_text(const TempDir& dir, const std::string& text, bool skipTexcoords = true)
+{
+    const std::string path = dir.file("m.obj");
+    write_bytes(path, text);
+    const std::string base = dir.path().string() + "/";
+    return std::unique_ptr<Mesh>(meshkernel::readObj(path.c_str(), base.c_str(), skipTexcoords));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ writeMeshFile
+
+TEST(WriteMeshFile, StlAndPlyLayouts)
+{
+    TempDir dir;
+    std::unique_ptr<Mesh> tet(testmesh::tetrahedron());
+    for (const char* name : {"a.stl", "b.STL", "c.Stl"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeMeshFile(q(dir.file(name)), tet.get()));
+        const std::string s = read_bytes(dir.file(name));
+        ASSERT_EQ(s.size(), 84u + 4u * 50u);
+        EXPECT_EQ(s.substr(0, 80), std::string(80, ' '));
+        EXPECT_EQ(le32(s, 80), 4u);
+    }
+
+    std::unique_ptr<Mesh> tri(testmesh::triangle());
+    tri->normals = {point(0, 0, 1), point(0, 0, 1), point(0, 0, 1)};
+    tri->colors = {Color(1.0f, 0.0f, 0.0f), Color(1.0f, 0.0f, 0.0f), Color(1.0f, 0.0f, 0.0f)};
+    ASSERT_TRUE(writeMeshFile(q(dir.file("t.ply")), tri.get()));
+    std::string s = read_bytes(dir.file("t.ply"));
+    const size_t h = std::strlen(kPlyHeader3x1);
+    ASSERT_EQ(s.size(), h + 36 + 13);
+    EXPECT_EQ(s.substr(0, h), kPlyHeader3x1);
+    float x1;
+    std::memcpy(&x1, s.data() + h + 12, 4);
+    EXPECT_EQ(x1, 1.0f);
+    EXPECT_EQ(s[h + 36], 3);
+    EXPECT_EQ(le32(s, h + 37 + 8), 2u);
+
+    // Any other extension is PLY too.
+    ASSERT_TRUE(writeMeshFile(q(dir.file("t.out")), tri.get()));
+    EXPECT_EQ(read_bytes(dir.file("t.out")), s);
+}
+
+TEST(WriteMeshFile, PointSets)
+{
+    TempDir dir;
+    std::unique_ptr<Mesh> pts(testmesh::make({{0, 0, 0}, {1, 2, 3}}, {}));
+    ASSERT_TRUE(writeMeshFile(q(dir.file("p.ply")), pts.get()));
+    const std::string s = read_bytes(dir.file("p.ply"));
+    EXPECT_EQ(s,
+              std::string("ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty float x\n"
+                          "property float y\nproperty float z\nend_header\n") +
+                  s.substr(s.size() - 24));
+    ASSERT_TRUE(writeMeshFile(q(dir.file("p.stl")), pts.get()));
+    const std::string stl = read_bytes(dir.file("p.stl"));
+    ASSERT_EQ(stl.size(), 84u);
+    EXPECT_EQ(le32(stl, 80), 0u);
+}
+
+TEST(WriteMeshFile, ReadsBackThroughTheKernelReader)
+{
+    TempDir dir;
+    std::unique_ptr<Mesh> cube(testmesh::cube());
+    ASSERT_TRUE(writeMeshFile(q(dir.file("c.ply")), cube.get()));
+    std::unique_ptr<Mesh> r(Mesh::read(dir.file("c.ply")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->vertices, cube->vertices);
+    EXPECT_EQ(r->faces, cube->faces);
+
+    ASSERT_TRUE(writeMeshFile(q(dir.file("c.stl")), cube.get()));
+    std::unique_ptr<Mesh> rs(Mesh::read(dir.file("c.stl")));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->vertices.size(), 8u);
+    EXPECT_EQ(rs->faces.size(), 12u);
+}
+
+TEST(WriteMeshFile, ReportsFailuresAndKeepsTheOldFile)
+{
+    TempDir dir;
+    std::unique_ptr<Mesh> sphere(testmesh::sphere(1.0f, 64, 64));
+    EXPECT_FALSE(writeMeshFile(q(dir.file("x.ply")), nullptr));
+    EXPECT_FALSE(writeMeshFile(q(dir.file("missing/x.ply")), sphere.get()));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    if (fs::exists("/dev/full")) {
+        EXPECT_FALSE(writeMeshFile("/dev/full", sphere.get()));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    for (const char* name : {"old.ply", "old.stl"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        write_bytes(path, "previous complete file");
+        struct rlimit small = old;
+        small.rlim_cur = 16384;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool ok = writeMeshFile(q(path), sphere.get());
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(read_bytes(path), "previous complete file");
+    }
+    ::signal(SIGXFSZ, oldHandler);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
+}
+
+// ------------------------------------------------------------------ readObj
+
+TEST(ReadObj, TrianglesOnly)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Mesh::Face> faces;
+    } cases[] = {
+        {"one triangle", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{0, 1, 2}}},
+        {"two triangles", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 3 2 4\n", {{0, 1, 2}, {2, 1, 3}}},
+        {"corner triples", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", {{0, 1, 2}}},
+        {"quads dropped", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", {}},
+        {"groups and objects", "o thing\ng a b\nv 0 0 0\nv 1 0 0\nv 0 1 0\ns 1\nf 1 2 3\n", {{0, 1, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = obj_from_text(dir, c.text);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->faces, c.faces);
+        EXPECT_TRUE(m->textureFile.empty());
+    }
+    auto m = obj_from_text(dir, "v 0.5 -2 3e2 1\n");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->vertices, (std::vector<point>{point(0.5f, -2.0f, 300.0f)}));
+}
+
+TEST(ReadObj, RefusesMissingFilesAndFilesWithoutPositions)
+{
+    TempDir dir;
+    EXPECT_EQ(meshkernel::readObj(dir.file("none.obj").c_str(), "", true), nullptr);
+    EXPECT_EQ(meshkernel::readObj(nullptr, "", true), nullptr);
+    EXPECT_FALSE(obj_from_text(dir, ""));
+    EXPECT_FALSE(obj_from_text(dir, "# only a comment\nvn 0 0 1\n"));
+}
+
+// A triangle naming a vertex outside the table makes the file unreadable.
+TEST(ReadObj, RefusesCornersOutsideTheVertexTable)
+{
+    TempDir dir;
+    const std::string v3 = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (const std::string f : {"f 1 2 4\n", "f 0 1 2\n", "f -3 -2 -1\n", "f 1 2 2147483647\n",
+                                "f 1 2 -2147483648\n"}) {
+        SCOPED_TRACE(f);
+        EXPECT_FALSE(obj_from_text(dir, v3 + f));
+        EXPECT_FALSE(obj_from_text(dir, v3 + "f 1 2 3\n" + f));
+    }
+    // Only triangles are checked; a dropped quad with a bad corner does not matter.
+    EXPECT_TRUE(obj_from_text(dir, v3 + "f 1 2 3 9\nf 1 2 3\n"));
+}
+
+TEST(ReadObj, NormalsAtMostOnePerVertex)
+{
+    TempDir dir;
+    auto more = obj_from_text(dir, "v 0 0 0\nv 1 0 0\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\n");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->normals, (std::vector<point>{point(0, 0, 1), point(0, 1, 0)}));
+    auto fewer = obj_from_text(dir, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1 2 3\n");
+    ASSERT_TRUE(fewer);
+    EXPECT_EQ(fewer->normals, (std::vector<point>{point(0, 0, 1)}));
+}
+
+TEST(ReadObj, MaterialsGiveTextureFileAndTexcoords)
+{
+    TempDir dir;
+    write_bytes(dir.file("a.mtl"), "newmtl skin\nmap_Kd tex.png\nnewmtl bone\nmap_Kd bone.png\n");
+    write_bytes(dir.file("b.mtl"), "newmtl enamel\nmap_Kd enamel.png\n");
+    const std::string base = dir.path().string() + "/";
+    const std::string body = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\nf 1/1 2/2 3/3\n";
+
+    auto m = obj_from_text(dir, "mtllib a.mtl\nusemtl skin\n" + body, false);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->textureFile, base + "tex.png");
+    EXPECT_EQ(m->texcoords.size(), 4u);  // all of them, in file order
+    EXPECT_EQ(m->texcoords[1], meshkernel::vec2(1.0f, 0.0f));
+
+    m = obj_from_text(dir, "mtllib a.mtl\nusemtl skin\n" + body, true);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->textureFile, base + "tex.png");
+    EXPECT_TRUE(m->texcoords.empty());
+
+    // The last "usemtl" counts; an unknown material means none.
+    m = obj_from_text(dir, "mtllib a.mtl\nusemtl skin\n" + body + "usemtl bone\n");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->textureFile, base + "bone.png");
+    m = obj_from_text(dir, "mtllib a.mtl\nusemtl nothing\n" + body, false);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->textureFile.empty());
+    EXPECT_TRUE(m->texcoords.empty());
+
+    // A material from a second library is found under its own number.
+    m = obj_from_text(dir, "mtllib a.mtl\nmtllib b.mtl\nusemtl enamel\n" + body);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->textureFile, base + "enamel.png");
+
+    // No material: no texture coordinates even when asked for.
+    m = obj_from_text(dir, body, false);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->texcoords.empty());
+}
+
+// ------------------------------------------------------------------ mesh record
+
+namespace {
+
+Mesh* record_mesh()
+{
+    Mesh* m = testmesh::tetrahedron();
+    m->values = {0.5f, -1.0f, 2.0f, 4.0f};
+    m->colors = {Color(1.0f, 0.0f, 0.0f), Color(0.0f, 1.0f, 0.0f), Color(0.0f, 0.0f, 1.0f), Color(0.25f, 0.5f, 0.75f)};
+    m->setXref(point(1, 2, 3), point(4, 5, 6), point(0, 1, 0), point(-1, 0, 0), point(0, 0, 1));
+    return m;
+}
+
+QByteArray record_bytes(const Mesh* m, QDataStream::FloatingPointPrecision precision = QDataStream::DoublePrecision)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_6);
+    out.setFloatingPointPrecision(precision);
+    writeMeshData(out, m);
+    return bytes;
+}
+
+// Reads one record from bytes over a QBuffer; returns the result, fills mesh.
+bool read_record(const QByteArray& bytes, Mesh* mesh,
+                 QDataStream::FloatingPointPrecision precision = QDataStream::DoublePrecision)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_6);
+    in.setFloatingPointPrecision(precision);
+    return readMeshData(in, mesh);
+}
+
+// A device that cannot tell how much is left, like a socket or a pipe.
+class SequentialBytes : public QIODevice {
+public:
+    explicit SequentialBytes(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, data_.size() - pos_);
+        std::memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
+
+void put_be32(QByteArray& b, int at, qint32 v)
+{
+    for (int k = 0; k < 4; ++k) b[at + k] = char((quint32(v) >> (24 - 8 * k)) & 0xff);
+}
+
+}  // namespace
+
+TEST(MeshRecord, LayoutInVersion17Streams)
+{
+    std::unique_ptr<Mesh> tri(testmesh::triangle());
+    QByteArray b = record_bytes(tri.get());
+    // V, 9 doubles, F, 3 ints, N, C, 15 doubles of frame.
+    ASSERT_EQ(b.size(), 4 + 72 + 4 + 12 + 4 + 4 + 120);
+    EXPECT_EQ(b.left(4), QByteArray("\0\0\0\3", 4));
+    EXPECT_EQ(b.mid(4 + 24, 8), QByteArray("\x3f\xf0\0\0\0\0\0\0", 8));  // x of vertex 1 = 1.0
+    EXPECT_EQ(b.mid(76, 4), QByteArray("\0\0\0\1", 4));
+    EXPECT_EQ(b.mid(b.size() - 120 - 8, 8), QByteArray(8, '\0'));  // N and C
+    EXPECT_EQ(b.mid(b.size() - 96, 8), QByteArray("\x3f\xf0\0\0\0\0\0\0", 8));  // xrefX.x
+
+    EXPECT_EQ(record_bytes(tri.get(), QDataStream::SinglePrecision).size(), 4 + 36 + 4 + 12 + 4 + 4 + 60);
+    // A null mesh writes an empty record.
+    EXPECT_EQ(record_bytes(nullptr).size(), 16 + 120);
+}
+
+TEST(MeshRecord, RoundTrip)
+{
+    std::unique_ptr<Mesh> m(record_mesh());
+    for (auto precision : {QDataStream::DoublePrecision, QDataStream::SinglePrecision}) {
+        Mesh r;
+        ASSERT_TRUE(read_record(record_bytes(m.get(), precision), &r, precision));
+        EXPECT_EQ(r.vertices, m->vertices);
+        EXPECT_EQ(r.faces, m->faces);
+        EXPECT_EQ(r.values, m->values);
+        EXPECT_EQ(r.colors, m->colors);
+        EXPECT_EQ(r.xrefO, point(1, 2, 3));
+        EXPECT_EQ(r.xrefCenterOfRotation, point(4, 5, 6));
+        EXPECT_EQ(r.xrefX, point(0, 1, 0));
+        EXPECT_EQ(r.xrefY, point(-1, 0, 0));
+        EXPECT_EQ(r.xrefZ, point(0, 0, 1));
+        EXPECT_EQ(r.normals.size(), 4u);
+        EXPECT_TRUE(r.bsphere.valid);
+    }
+
+    // Reading into a used mesh replaces its tables.
+    Mesh used(*m);
+    used.vertices.push_back(point(9, 9, 9));
+    used.confidences.assign(5, 1.0f);
+    used.normals.assign(5, point(1, 0, 0));
+    ASSERT_TRUE(read_record(record_bytes(m.get()), &used));
+    EXPECT_EQ(used.vertices, m->vertices);
+    EXPECT_TRUE(used.confidences.empty());
+    EXPECT_EQ(used.normals.size(), 4u);
+
+    // Two records one after the other.
+    std::unique_ptr<Mesh> tri(testmesh::triangle());
+    QByteArray two = record_bytes(m.get()) + record_bytes(tri.get());
+    QDataStream in(two);
+    in.setVersion(QDataStream::Qt_5_6);
+    Mesh a, c;
+    EXPECT_TRUE(readMeshData(in, &a));
+    EXPECT_TRUE(readMeshData(in, &c));
+    EXPECT_EQ(a.faces.size(), 4u);
+    EXPECT_EQ(c.faces.size(), 1u);
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(MeshRecord, CorruptRecordsLeaveTheMeshEmpty)
+{
+    std::unique_ptr<Mesh> m(record_mesh());
+    const QByteArray good = record_bytes(m.get());
+    const int F = 4 + 4 * 24;          // offset of the face count
+    const int N = F + 4 + 4 * 12;      // offset of the value count
+    const int C = N + 4 + 4 * 8;       // offset of the colour count
+    const struct {
+        const char* name;
+        int offset;
+        qint32 value;
+    } cases[] = {
+        {"negative vertex count", 0, -1},
+        {"huge vertex count", 0, 0x7fffffff},
+        {"vertex count one too many", 0, 5},
+        {"negative face count", F, -3},
+        {"huge face count", F, 0x40000000},
+        {"face index past the end", F + 4 + 8, 4},
+        {"negative face index", F + 4, -1},
+        {"huge value count", N, 0x7ffffff0},
+        {"negative colour count", C, -2},
+        {"huge colour count", C, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bad = good;
+        put_be32(bad, c.offset, c.value);
+        Mesh r(*m);
+        EXPECT_FALSE(read_record(bad, &r));
+        EXPECT_TRUE(r.vertices.empty());
+        EXPECT_TRUE(r.faces.empty());
+        EXPECT_TRUE(r.values.empty());
+        EXPECT_TRUE(r.colors.empty());
+
+        // Devices that cannot tell their length: tables only grow as data arrives.
+        SequentialBytes device(bad);
+        QDataStream in(&device);
+        in.setVersion(QDataStream::Qt_5_6);
+        Mesh s;
+        EXPECT_FALSE(readMeshData(in, &s));
+        EXPECT_TRUE(s.vertices.empty());
+        EXPECT_NE(in.status(), QDataStream::Ok);
+    }
+
+    // Every truncation fails cleanly.
+    for (int n = 0; n < good.size(); ++n) {
+        Mesh r;
+        ASSERT_FALSE(read_record(good.left(n), &r)) << n;
+        ASSERT_TRUE(r.vertices.empty()) << n;
+    }
+    EXPECT_FALSE(readMeshData(*std::make_unique<QDataStream>(good), nullptr));
+}
+
+// ------------------------------------------------------------------ loadMeshFile
+
+TEST(LoadMeshFile, PointList)
+{
+    TempDir dir;
+    const std::string path = dir.file("scan.asc");
+    write_bytes(path,
+                "1 2 3 255 0 0\n"
+                "4 5\n"                  // too few parts
+                "  7  8   9 1\n"         // runs of spaces, four parts: no colour
+                "1\t2\t3\n"              // tabs do not separate
+                "a 6 7 x 51 102\n"       // text that is not a number gives 0
+                "10 11 12 0 255 0 9\n");  // seven parts: no colour
+    std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(path), "scan", false));
+    ASSERT_TRUE(rec);
+    std::unique_ptr<Mesh> m(rec->mesh);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(rec->name, "scan");
+    EXPECT_EQ(rec->path, q(path));
+    EXPECT_EQ(m->vertices, (std::vector<point>{point(1, 2, 3), point(7, 8, 9), point(0, 6, 7), point(10, 11, 12)}));
+    ASSERT_EQ(m->colors.size(), 2u);
+    EXPECT_EQ(m->colors[0], Color(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(m->colors[1][1], 0.2f, 1e-6f);
+    EXPECT_NEAR(m->colors[1][2], 0.4f, 1e-6f);
+    EXPECT_EQ(m->normals.size(), 4u);
+    m->need_bsphere();
+    EXPECT_EQ(m->xrefO, m->bsphere.center);
+    EXPECT_EQ(m->xrefCenterOfRotation, point(0, 0, 0));
+    EXPECT_TRUE(fs::exists(path));
+
+    // A point list that cannot be opened gives an empty mesh, not null.
+    std::unique_ptr<LoadedMesh> none(loadMeshFile(q(dir.file("none.asc")), "none", false));
+    ASSERT_TRUE(none && none->mesh);
+    EXPECT_TRUE(none->mesh->vertices.empty());
+    delete none->mesh;
+}
+
+TEST(LoadMeshFile, ObjAndKernelFormats)
+{
+    TempDir dir;
+    write_bytes(dir.file("t.mtl"), "newmtl m\nmap_Kd t.png\n");
+    write_bytes(dir.file("t.obj"), "mtllib t.mtl\nusemtl m\nv 0 0 0\nv 2 0 0\nv 0 2 0\nvt 0 0\nf 1 2 3\n");
+    std::unique_ptr<LoadedMesh> obj(loadMeshFile(q(dir.file("t.obj")), "o", false));
+    std::unique_ptr<Mesh> om(obj->mesh);
+    ASSERT_TRUE(om);
+    EXPECT_EQ(om->faces.size(), 1u);
+    EXPECT_EQ(om->textureFile, fs::absolute(dir.path()).string() + "/t.png");
+    EXPECT_TRUE(om->texcoords.empty());
+    EXPECT_EQ(om->normals.size(), 3u);
+    EXPECT_EQ(om->xrefO, om->bsphere.center);
+
+    std::unique_ptr<Mesh> cube(testmesh::cube());
+    ASSERT_TRUE(writeMeshFile(q(dir.file("c.ply")), cube.get()));
+    std::unique_ptr<LoadedMesh> ply(loadMeshFile(q(dir.file("c.ply")), "c", true));
+    std::unique_ptr<Mesh> pm(ply->mesh);
+    ASSERT_TRUE(pm);
+    EXPECT_EQ(pm->faces.size(), 12u);
+    EXPECT_EQ(pm->normals.size(), 8u);
+    EXPECT_NEAR(pm->xrefO[0], 0.5f, 1e-5f);
+    EXPECT_EQ(pm->xrefCenterOfRotation, point(0, 0, 0));
+    EXPECT_FALSE(fs::exists(dir.file("c.ply")));  // deleted after reading
+}
+
+TEST(LoadMeshFile, FailureGivesNullAndStillDeletes)
+{
+    TempDir dir;
+    CapturePrints quiet;
+    write_bytes(dir.file("bad.ply"), "not a mesh");
+    std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(dir.file("bad.ply")), "bad", true));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->mesh, nullptr);
+    EXPECT_EQ(rec->name, "bad");
+    EXPECT_FALSE(fs::exists(dir.file("bad.ply")));
+
+    write_bytes(dir.file("bad.obj"), "v 0 0 0\nf 1 2 3\n");
+    std::unique_ptr<LoadedMesh> obj(loadMeshFile(q(dir.file("bad.obj")), "bad", false));
+    EXPECT_EQ(obj->mesh, nullptr);
+    EXPECT_TRUE(fs::exists(dir.file("bad.obj")));
+}

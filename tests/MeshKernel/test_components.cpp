@@ -1,0 +1,305 @@
+// Connected components, vertex clusters and mesh concatenation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MeshComponents.h"
+#include "TestMeshes.h"
+
+using namespace meshkernel;
+
+namespace {
+
+// Appends an edge-connected strip of n consistently oriented triangles at height y.
+void add_strip(Mesh* m, int n, float y)
+{
+    const int base = int(m->vertices.size());
+    const int cols = n / 2 + 2;
+    for (int i = 0; i < cols; ++i) {
+        m->vertices.push_back(point(float(i), y, 0));
+        m->vertices.push_back(point(float(i), y + 1, 0));
+    }
+    for (int k = 0; k < n; ++k) {
+        const int i = k / 2;
+        const int a = base + 2 * i, b = a + 2, c = a + 1, d = a + 3;
+        if (k % 2 == 0)
+            m->faces.push_back(Mesh::Face(a, b, c));
+        else
+            m->faces.push_back(Mesh::Face(b, d, c));
+    }
+}
+
+// Components of the given sizes (in this face order), far apart, plus one unused vertex.
+Mesh* strips(std::initializer_list<int> sizes)
+{
+    Mesh* m = new Mesh;
+    float y = 0;
+    for (int n : sizes) {
+        add_strip(m, n, y);
+        y += 10;
+    }
+    m->vertices.push_back(point(100, 100, 100));
+    return m;
+}
+
+std::vector<int> sizes_of(Mesh* m)
+{
+    std::vector<int> comps, sizes;
+    find_comps(m, comps, sizes);
+    return sizes;
+}
+
+bool uses_all_vertices(const Mesh* m)
+{
+    std::vector<bool> used(m->vertices.size(), false);
+    for (const auto& f : m->faces)
+        for (int c = 0; c < 3; ++c) used[size_t(f[c])] = true;
+    return std::all_of(used.begin(), used.end(), [](bool b) { return b; });
+}
+
+}  // namespace
+
+TEST(FindComps, LabelsLargestFirstAndCountsFaces)
+{
+    Mesh* m = strips({3, 10, 9});
+    std::vector<int> comps, sizes;
+    find_comps(m, comps, sizes);
+    EXPECT_EQ(sizes, (std::vector<int>{10, 9, 3}));
+    ASSERT_EQ(comps.size(), 22u);
+    EXPECT_EQ(comps[0], 2);   // first strip: 3 faces
+    EXPECT_EQ(comps[3], 0);   // second: 10 faces
+    EXPECT_EQ(comps[21], 1);  // third: 9 faces
+    delete m;
+}
+
+TEST(FindComps, EdgeAndVertexModes)
+{
+    struct Case {
+        const char* name;
+        std::vector<point> v;
+        std::vector<Mesh::Face> f;
+        size_t edgeComps, vertexComps;
+    } cases[] = {
+        {"shared edge, opposite directions", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}}, 1, 1},
+        {"shared edge, same direction", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 2, 3}}, 2, 1},
+        {"touching at a vertex",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
+         {{0, 1, 2}, {0, 3, 4}},
+         2,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh* m = testmesh::make(c.v, c.f);
+        std::vector<int> comps, sizes;
+        find_comps(m, comps, sizes, false);
+        EXPECT_EQ(sizes.size(), c.edgeComps);
+        find_comps(m, comps, sizes, true);
+        EXPECT_EQ(sizes.size(), c.vertexComps);
+        delete m;
+    }
+}
+
+TEST(FindComps, MeshWithoutFacesLeavesOutputsAlone)
+{
+    Mesh* m = testmesh::make({{0, 0, 0}, {1, 0, 0}}, {});
+    std::vector<int> comps = {7, 7}, sizes = {3};
+    find_comps(m, comps, sizes);
+    EXPECT_EQ(comps, (std::vector<int>{7, 7}));
+    EXPECT_EQ(sizes, (std::vector<int>{3}));
+    EXPECT_EQ(countClusters(m), 0);
+    EXPECT_FALSE(keepLargerCluster(m));
+    EXPECT_FALSE(keepSmallerClusters(m));
+    EXPECT_FALSE(keepClusterLargerThan(m, 1));
+    EXPECT_FALSE(keepLargerClusters(m, 0));
+    EXPECT_FALSE(keepLargerClusters(m, 1));
+    EXPECT_EQ(m->vertices.size(), 2u);
+    delete m;
+}
+
+TEST(FindComps, ReusesAnAdjacencyTableOfTheRightSizeButKeepOpsRebuildIt)
+{
+    // Two triangles sharing an edge, with a stale vertex-to-face table that hides it.
+    Mesh* m = testmesh::make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
+    m->adjacentfaces = {{0}, {0}, {0}, {1}};
+    std::vector<int> comps, sizes;
+    find_comps(m, comps, sizes);
+    EXPECT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(countClusters(m), 1);
+    delete m;
+}
+
+TEST(KeepOps, ComponentsOfTenNineAndThree)
+{
+    struct Case {
+        const char* name;
+        bool (*op)(Mesh*);
+        bool result;
+        std::vector<int> remaining;
+    } cases[] = {
+        {"keepLargerCluster", [](Mesh* m) { return keepLargerCluster(m); }, true, {10, 9}},
+        {"keepSmallerClusters", [](Mesh* m) { return keepSmallerClusters(m); }, true, {9, 3}},
+        {"keepClusterLargerThan(3)", [](Mesh* m) { return keepClusterLargerThan(m, 3); }, true, {10, 9}},
+        {"keepClusterLargerThan(9)", [](Mesh* m) { return keepClusterLargerThan(m, 9); }, true, {10}},
+        {"keepLargerClusters(1)", [](Mesh* m) { return keepLargerClusters(m, 1); }, true, {10, 9}},
+        {"keepLargerClusters(2)", [](Mesh* m) { return keepLargerClusters(m, 2); }, true, {10, 9}},
+        {"keepLargerClusters(3)", [](Mesh* m) { return keepLargerClusters(m, 3); }, false, {10, 9, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh* m = strips({9, 3, 10});
+        EXPECT_EQ(c.op(m), c.result);
+        EXPECT_EQ(sizes_of(m), c.remaining);
+        EXPECT_TRUE(uses_all_vertices(m));
+        delete m;
+    }
+}
+
+TEST(KeepOps, TiesAndSingleComponent)
+{
+    Mesh* m = strips({5, 5});
+    EXPECT_TRUE(keepLargerCluster(m));
+    EXPECT_EQ(sizes_of(m), (std::vector<int>{5, 5}));
+    EXPECT_TRUE(keepSmallerClusters(m));
+    EXPECT_TRUE(m->faces.empty());
+    delete m;
+
+    m = strips({6, 5});
+    EXPECT_TRUE(keepLargerCluster(m));  // one face smaller than the largest stays
+    EXPECT_EQ(sizes_of(m), (std::vector<int>{6, 5}));
+    delete m;
+
+    // A single component: nothing changes but the unused vertex.
+    bool (*ops[])(Mesh*) = {[](Mesh* m) { return keepLargerCluster(m); },
+                            [](Mesh* m) { return keepSmallerClusters(m); },
+                            [](Mesh* m) { return keepClusterLargerThan(m, 100); },
+                            [](Mesh* m) { return keepLargerClusters(m, 1); }};
+    for (auto op : ops) {
+        m = strips({4});
+        EXPECT_FALSE(op(m));
+        EXPECT_EQ(m->faces.size(), 4u);
+        EXPECT_TRUE(uses_all_vertices(m));
+        delete m;
+    }
+}
+
+TEST(SelectComps, ExplicitSelections)
+{
+    Mesh* m = strips({9, 3, 10});
+    std::vector<int> comps, sizes;
+    find_comps(m, comps, sizes);
+    select_comp(m, comps, 2);
+    EXPECT_EQ(sizes_of(m), (std::vector<int>{3}));
+    EXPECT_TRUE(uses_all_vertices(m));
+    delete m;
+
+    struct Case {
+        bool big;
+        int size, total;
+        std::vector<int> remaining;
+    } cases[] = {
+        {true, 4, 1, {10}},        // only the first component is considered
+        {true, 4, 5, {10, 9}},     // 3 is below min_size
+        {true, 1, -1, {}},         // negative count removes every face
+        {false, 9, 2, {9, 3}},     // last two, from the first with <= 9 faces
+        {false, 3, 2, {3}},        // the 9 is too big, start at the 3
+        {false, 2, 2, {}},         // none small enough
+        {false, 100, 0, {}},       // start past the end
+    };
+    for (const Case& c : cases) {
+        m = strips({9, 3, 10});
+        find_comps(m, comps, sizes);
+        if (c.big)
+            select_big_comps(m, comps, sizes, c.size, c.total);
+        else
+            select_small_comps(m, comps, sizes, c.size, c.total);
+        EXPECT_EQ(sizes_of(m), c.remaining) << (c.big ? "big " : "small ") << c.size << " " << c.total;
+        delete m;
+    }
+}
+
+TEST(ClusterVertices, SingleLinkageStrictlyBelowTolerance)
+{
+    Mesh* m = testmesh::make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {});
+    std::vector<int> cl, sizes;
+    clusterVertices(m, 1.5f, cl, sizes);
+    EXPECT_EQ(sizes, (std::vector<int>{5}));
+    EXPECT_EQ(cl, (std::vector<int>{0, 0, 0, 0, 0}));
+    clusterVertices(m, 1.0f, cl, sizes);
+    EXPECT_EQ(sizes, (std::vector<int>(5, 1)));
+    std::vector<int> sorted = cl;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4}));
+    delete m;
+
+    // Two groups: the later, larger one is cluster 0.
+    m = testmesh::make({{0, 0, 0}, {0.1f, 0, 0}, {5, 0, 0}, {5.1f, 0, 0}, {5.2f, 0, 0}}, {});
+    clusterVertices(m, 0.5f, cl, sizes);
+    EXPECT_EQ(sizes, (std::vector<int>{3, 2}));
+    EXPECT_EQ(cl, (std::vector<int>{1, 1, 0, 0, 0}));
+    delete m;
+
+    // Every vertex is labelled, even one whose position is not a number.
+    m = testmesh::make({{0, 0, 0}, {NAN, 0, 0}, {0.1f, 0, 0}}, {});
+    clusterVertices(m, 0.5f, cl, sizes);
+    EXPECT_EQ(sizes, (std::vector<int>{2, 1}));
+    EXPECT_EQ(cl, (std::vector<int>{0, 1, 0}));
+    delete m;
+
+    m = new Mesh;
+    clusterVertices(m, 1.0f, cl, sizes);
+    EXPECT_TRUE(cl.empty());
+    EXPECT_TRUE(sizes.empty());
+    delete m;
+}
+
+TEST(CatMeshes, AppendsGeometryAndFillsMissingAttributes)
+{
+    Mesh* dest = testmesh::make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
+    dest->need_bbox();
+    Mesh* src = testmesh::triangle();
+    src->colors.assign(3, Color(0.2f, 0.3f, 0.4f));
+    src->confidences.assign(3, 0.5f);
+    catMeshes(dest, src, false);
+    ASSERT_EQ(dest->vertices.size(), 7u);
+    ASSERT_EQ(dest->colors.size(), 7u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dest->colors[size_t(i)], Color(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(dest->colors[4], Color(0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(dest->confidences, (std::vector<float>{0, 0, 0, 0, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(dest->faces.back(), Mesh::Face(4, 5, 6));
+    EXPECT_TRUE(dest->normals.empty());
+    EXPECT_FALSE(dest->bbox.valid);
+    // The source is left as it was.
+    EXPECT_EQ(src->colors.size(), 3u);
+
+    // Destination has colours and normals, source has neither.
+    Mesh* plain = testmesh::triangle();
+    dest->need_normals();
+    catMeshes(dest, plain, false);
+    ASSERT_EQ(dest->colors.size(), 10u);
+    EXPECT_EQ(dest->colors[9], Color(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(dest->confidences[9], 0.0f);
+    ASSERT_EQ(dest->normals.size(), 10u);
+    EXPECT_EQ(dest->normals[9], point(0, 0, 1));
+    EXPECT_TRUE(plain->colors.empty());
+    delete plain;
+    delete src;
+    delete dest;
+}
+
+TEST(CatMeshes, NormalsFromSourceOnlyAndDeletion)
+{
+    Mesh* dest = testmesh::triangle();
+    Mesh* a = testmesh::make({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 1, 2}});  // faces -z
+    a->normals.assign(3, point(0, 0, -1));
+    Mesh* b = testmesh::tetrahedron();
+    // Null entries and the destination itself are skipped; a and b are deleted (checked by the sanitizer).
+    catMeshes(dest, std::vector<Mesh*>{nullptr, a, dest, b}, true);
+    ASSERT_EQ(dest->vertices.size(), 10u);
+    ASSERT_EQ(dest->normals.size(), 10u);
+    EXPECT_EQ(dest->normals[0], point(0, 0, 1));   // computed for the destination
+    EXPECT_EQ(dest->normals[3], point(0, 0, -1));  // the source's own
+    EXPECT_EQ(dest->faces.size(), 6u);
+    EXPECT_EQ(dest->faces[2], Mesh::Face(6, 8, 7));
+    delete dest;
+}

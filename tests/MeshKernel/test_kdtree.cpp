@@ -1,0 +1,477 @@
+// KD-tree: structure invariants, every query against brute force on random and
+// tie-heavy point sets, the default bound, predicates (including NormCompat) and
+// concurrent queries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <cmath>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "KDtree.h"
+#include "Mesh.h"
+#include "TestMeshes.h"
+
+using meshkernel::KDtree;
+using meshkernel::Mesh;
+using meshkernel::NormCompat;
+using meshkernel::point;
+
+namespace {
+
+using Node = KDtree::Node;
+
+float d2(const float* a, const float* b)
+{
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Accepts points whose index is even.
+struct EvenIndex : KDtree::CompatFunc {
+    const float* base;
+    explicit EvenIndex(const float* b) : base(b) {}
+    bool operator()(const float* p) const override { return ((p - base) / 3) % 2 == 0; }
+};
+struct RejectAll : KDtree::CompatFunc {
+    bool operator()(const float*) const override { return false; }
+};
+
+bool accepted(const KDtree::CompatFunc* c, const float* p) { return !c || (*c)(p); }
+
+// Accepted points ordered by (float distance, address), as the queries order them.
+std::vector<std::pair<float, const float*>> brute_sorted(const std::vector<point>& pts, const float* q,
+                                                         const KDtree::CompatFunc* c)
+{
+    std::vector<std::pair<float, const float*>> all;
+    for (const point& p : pts)
+        if (accepted(c, p.v)) all.emplace_back(std::sqrt(d2(p.v, q)), p.v);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::vector<point> random_cloud(size_t n, uint32_t seed, float size = 10.0f)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(0.0f, size);
+    std::vector<point> v(n);
+    for (auto& p : v) p = point(u(rng), u(rng), u(rng));
+    return v;
+}
+
+// Integer lattice with every point listed twice: many exact distance ties.
+std::vector<point> lattice_with_duplicates(int n)
+{
+    std::vector<point> v;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) v.push_back(point(float(i), float(j), float(k)));
+    const size_t m = v.size();
+    for (size_t i = 0; i < m; ++i) v.push_back(v[i]);
+    return v;
+}
+
+// Walks the tree and checks the node invariants; collects the bucket points.
+void check_node(const Node* n, std::vector<const float*>& seen, std::vector<const float*>& below)
+{
+    ASSERT_NE(n, nullptr);
+    if (n->count) {
+        ASSERT_GE(n->count, 1);
+        ASSERT_LE(n->count, 8);
+        for (int i = 0; i < n->count; ++i) below.push_back(n->points[i]);
+        seen.insert(seen.end(), below.begin(), below.end());
+        return;
+    }
+    std::vector<const float*> lo, hi;
+    check_node(n->child_low, seen, lo);
+    check_node(n->child_high, seen, hi);
+    below = lo;
+    below.insert(below.end(), hi.begin(), hi.end());
+    ASSERT_GT(below.size(), 8u);
+    ASSERT_GE(n->split_axis, 0);
+    ASSERT_LE(n->split_axis, 2);
+    // Box of everything below: centre and half diagonal.
+    float mn[3], mx[3];
+    for (int j = 0; j < 3; ++j) mn[j] = mx[j] = below[0][j];
+    for (const float* p : below)
+        for (int j = 0; j < 3; ++j) {
+            mn[j] = std::min(mn[j], p[j]);
+            mx[j] = std::max(mx[j], p[j]);
+        }
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(n->center[j], (mn[j] + mx[j]) * 0.5f);
+    const float ext[3] = {mx[0] - mn[0], mx[1] - mn[1], mx[2] - mn[2]};
+    EXPECT_FLOAT_EQ(n->radius, 0.5f * std::sqrt(ext[0] * ext[0] + ext[1] * ext[1] + ext[2] * ext[2]));
+    // Split axis: the longest extent, ties resolved towards z, then y.
+    int axis = 2;
+    if (ext[0] > ext[1]) {
+        if (ext[0] > ext[2]) axis = 0;
+    } else if (ext[1] > ext[2]) {
+        axis = 1;
+    }
+    EXPECT_EQ(n->split_axis, axis);
+    // Low side holds nothing above the split value, high side nothing below it.
+    const float s = n->center[axis];
+    for (const float* p : lo) EXPECT_LE(p[axis], s);
+    for (const float* p : hi) EXPECT_GE(p[axis], s);
+}
+
+void check_structure(const KDtree& t, const std::vector<point>& pts)
+{
+    std::vector<const float*> seen, below;
+    ASSERT_NE(t.root, nullptr);
+    if (pts.empty()) return;  // the root of an empty tree holds nothing
+    check_node(t.root, seen, below);
+    std::sort(seen.begin(), seen.end());
+    std::vector<const float*> want;
+    for (const point& p : pts) want.push_back(p.v);
+    EXPECT_EQ(seen, want) << "every point once";
+}
+
+}  // namespace
+
+TEST(KDtree, StructureInvariants)
+{
+    for (size_t n : {0u, 1u, 8u, 9u, 17u, 1000u, 150000u}) {
+        SCOPED_TRACE(n);
+        const auto pts = random_cloud(n, uint32_t(n) + 1);
+        KDtree t(pts.data(), pts.size());
+        check_structure(t, pts);
+    }
+    const auto lat = lattice_with_duplicates(6);
+    KDtree t(lat.data(), lat.size());
+    check_structure(t, lat);
+}
+
+TEST(KDtree, NineIdenticalPointsSplitFourAndFive)
+{
+    std::vector<point> pts(9, point(1.0f, 2.0f, 3.0f));
+    KDtree t(pts.data(), pts.size());
+    ASSERT_EQ(t.root->count, 0);
+    EXPECT_EQ(t.root->child_low->count, 4);
+    EXPECT_EQ(t.root->child_high->count, 5);
+    // All at distance 0: the first point met wins. The partition swapped the
+    // outer pairs, so the low bucket starts with the last point.
+    EXPECT_EQ(t.root->child_low->points[0], pts[8].v);
+    EXPECT_EQ(t.closest_to_pt_idx(pts[0].v, 1.0f), 8);
+}
+
+TEST(KDtree, PointsWithinOneFloatStepStillSplit)
+{
+    // The centre of a and its successor rounds onto one of them: the build must
+    // still give two non-empty children everywhere and terminate.
+    const float a = 1.0f, b = std::nextafter(1.0f, 2.0f);
+    for (int order = 0; order < 3; ++order) {
+        std::vector<point> pts;
+        for (int i = 0; i < 40; ++i) {
+            const bool big = order == 0 ? (i % 2 == 1) : order == 1 ? (i > 0) : (i < 39);
+            pts.push_back(point(big ? b : a, 0.0f, 0.0f));
+        }
+        KDtree t(pts.data(), pts.size());
+        check_structure(t, pts);
+        std::vector<const float*> out;
+        t.find_k_closest_to_pt(out, 40, pts[0].v);
+        EXPECT_EQ(out.size(), 40u);
+    }
+}
+
+TEST(KDtree, QueriesMatchBruteForce)
+{
+    struct Set {
+        const char* name;
+        std::vector<point> pts;
+    };
+    // Far from the origin with a spacing of a few float steps, pruning bounds are
+    // at the mercy of rounding.
+    std::vector<point> offset = random_cloud(2000, 5, 10.0f);
+    for (auto& p : offset) p = point(1e5f + p[0] * 0.01f, -2e5f + p[1] * 0.01f, 3e5f + p[2] * 0.01f);
+    std::vector<Set> sets = {{"random5", random_cloud(5, 3)},
+                             {"random2000", random_cloud(2000, 4)},
+                             {"lattice", lattice_with_duplicates(7)},
+                             {"offset", offset}};
+    std::mt19937 rng(99);
+    for (const Set& s : sets) {
+        KDtree t(s.pts.data(), s.pts.size());
+        const bool ties = s.name != std::string("random5") && s.name != std::string("random2000");
+        EvenIndex even(s.pts[0].v);
+        RejectAll none;
+        const KDtree::CompatFunc* preds[] = {nullptr, &even, &none};
+        std::uniform_real_distribution<float> u(-2.0f, 12.0f);
+        for (int qi = 0; qi < 60; ++qi) {
+            // Random positions, and exact data points (distance-0 and many ties).
+            point q = (qi % 3 == 0) ? s.pts[rng() % s.pts.size()] : point(u(rng), u(rng), u(rng));
+            if (s.name == std::string("offset") && qi % 3 != 0)
+                q = point(1e5f + u(rng) * 0.01f, -2e5f + u(rng) * 0.01f, 3e5f + u(rng) * 0.01f);
+            if (s.name == std::string("lattice") && qi % 3 == 1) q = point(2.5f, 3.0f, 3.5f);
+            for (const KDtree::CompatFunc* c : preds) {
+                SCOPED_TRACE(testing::Message() << s.name << " query " << qi << " pred " << (c == &even) << (c == &none));
+                const auto ref = brute_sorted(s.pts, q.v, c);
+
+                // Nearest point within a bound: same distance as brute force.
+                for (float bound2 : {0.0f, 0.25f, 4.0f, 1e6f, 1e-4f}) {
+                    const float eff = bound2 > 0 ? bound2 : t.evalRadius();
+                    const float* got = t.closest_to_pt(q.v, bound2, c);
+                    const float* want = nullptr;
+                    for (auto& r : ref)
+                        if (d2(r.second, q.v) < eff) {
+                            want = r.second;
+                            break;
+                        }
+                    if (!want) {
+                        EXPECT_EQ(got, nullptr);
+                    } else {
+                        ASSERT_NE(got, nullptr);
+                        EXPECT_EQ(d2(got, q.v), d2(want, q.v));
+                        EXPECT_TRUE(accepted(c, got));
+                    }
+                }
+
+                // k nearest: exactly the first k of the brute-force order.
+                for (int k : {0, 1, 6, 8, 9, 50, int(s.pts.size()) + 5}) {
+                    std::vector<const float*> out = {s.pts[0].v};  // replaced by the query
+                    t.find_k_closest_to_pt(out, k, q.v, (k % 2) ? 1e-6f : 0.0f, c);
+                    const size_t want = std::min(size_t(k), ref.size());
+                    ASSERT_EQ(out.size(), want) << "k " << k;
+                    for (size_t i = 0; i < want; ++i) {
+                        EXPECT_EQ(std::sqrt(d2(out[i], q.v)), ref[i].first) << "k " << k << " i " << i;
+                        // Which of several points at exactly the k-th distance is kept
+                        // depends on the traversal; elsewhere the order is fixed.
+                        if (!ties) EXPECT_EQ(out[i], ref[i].second) << "k " << k << " i " << i;
+                    }
+                }
+
+                // Radius: every point strictly inside, ties lowest index first.
+                for (float r : {0.0f, 0.5f, 1.0f, 3.0f, 100.0f, 0.01f, 0.03f}) {
+                    const float rr = r > 0 ? r : std::sqrt(t.evalRadius());
+                    std::vector<const float*> out;
+                    t.find_n_closest_to_pt(out, q.v, r, c);
+                    std::vector<const float*> want;
+                    for (auto& e : ref)
+                        if (d2(e.second, q.v) < rr * rr) want.push_back(e.second);
+                    EXPECT_EQ(out, want) << "radius " << r;
+                }
+            }
+        }
+    }
+}
+
+TEST(KDtree, ExactHitsFarFromTheOriginWithTinyBounds)
+{
+    // Node centres are rounded to the float grid of the coordinates (about 0.008
+    // at 1e5), so a node test against the centre must allow for that: every
+    // point queried at its own position with a tiny bound is found.
+    std::vector<point> pts = random_cloud(3000, 8, 10.0f);
+    for (auto& p : pts) p = point(1e5f + p[0] * 0.05f, -3e5f + p[1] * 0.05f, 7e4f + p[2] * 0.05f);
+    KDtree t(pts.data(), pts.size());
+    const point along(0.3f, -0.5f, 0.8f);
+    size_t missed = 0, missedBall = 0, missedRay = 0;
+    for (const point& p : pts) {
+        const float* got = t.closest_to_pt(p.v, 1e-12f, nullptr);
+        if (!got || d2(got, p.v) != 0.0f) ++missed;
+        std::vector<const float*> ball;
+        t.find_n_closest_to_pt(ball, p.v, 1e-6f, nullptr);
+        if (std::find(ball.begin(), ball.end(), p.v) == ball.end()) ++missedBall;
+        if (!t.closest_to_ray(p.v, along.v, 1e-3f, nullptr)) ++missedRay;
+    }
+    EXPECT_EQ(missed, 0u);
+    EXPECT_EQ(missedBall, 0u);
+    EXPECT_EQ(missedRay, 0u);
+}
+
+TEST(KDtree, RayQueryMatchesBruteForce)
+{
+    const auto pts = random_cloud(3000, 11);
+    KDtree t(pts.data(), pts.size());
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 11.0f), dirs(-1.0f, 1.0f);
+    for (int i = 0; i < 200; ++i) {
+        const point o(u(rng), u(rng), u(rng));
+        const point dir(dirs(rng), dirs(rng), dirs(rng));
+        const point un = meshkernel::normalized(dir);
+        const float bound2 = (i % 2) ? 0.0f : 0.01f;
+        const float eff = bound2 > 0 ? bound2 : t.evalRadius();
+        float best = eff;
+        for (const point& p : pts) {
+            const point dd = p - o;
+            const float t2 = dot(dd, un);
+            best = std::min(best, len2(dd) - t2 * t2);
+        }
+        const float* got = t.closest_to_ray(o.v, dir.v, bound2, nullptr);
+        if (best >= eff) {
+            EXPECT_EQ(got, nullptr);
+        } else {
+            ASSERT_NE(got, nullptr);
+            const point dd = point(got) - o;
+            const float t2 = dot(dd, un);
+            EXPECT_NEAR(len2(dd) - t2 * t2, best, 1e-5f);
+        }
+    }
+}
+
+TEST(KDtree, DefaultBoundAndEdgeCases)
+{
+    // Three points on the x axis: box 0..2, root is a bucket, radius 1.
+    std::vector<point> pts = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    KDtree t(pts.data(), pts.size());
+    EXPECT_FLOAT_EQ(t.evalRadius(), 1.0f);
+    const point far(10, 0, 0), atBound(3, 0, 0), inside(2.5f, 0, 0);
+    EXPECT_EQ(t.closest_to_pt(far.v, 0.0f, nullptr), nullptr);
+    EXPECT_EQ(t.closest_to_pt(atBound.v, 0.0f, nullptr), nullptr) << "exactly at the bound";
+    EXPECT_EQ(t.closest_to_pt_idx(inside.v, -1.0f, nullptr), 2);
+    EXPECT_EQ(t.closest_to_pt_idx(far.v, 0.0f, nullptr), -1);
+    EXPECT_EQ(t.getIndex(nullptr), -1);
+    EXPECT_EQ(t.getIndex(pts[2].v), 2);
+
+    // k nearest ignores the bound: a tiny bound still returns k points.
+    std::vector<const float*> out;
+    t.find_k_closest_to_pt(out, 2, far.v, 1e-6f, nullptr);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], pts[2].v);
+    EXPECT_EQ(out[1], pts[1].v);
+    t.find_k_closest_to_pt(out, -3, far.v, 0.0f, nullptr);
+    EXPECT_TRUE(out.empty());
+    t.find_k_closest_to_pt(out, std::numeric_limits<int>::max(), far.v, 0.0f, nullptr);
+    EXPECT_EQ(out.size(), 3u);
+
+    // Radius query: a point at exactly the radius is excluded; equal distances
+    // come lowest index first.
+    const point mid(1, 0, 0);
+    t.find_n_closest_to_pt(out, mid.v, 1.0f, nullptr);
+    ASSERT_EQ(out.size(), 1u);
+    t.find_n_closest_to_pt(out, mid.v, 1.5f, nullptr);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], pts[1].v);
+    EXPECT_EQ(out[1], pts[0].v);
+    EXPECT_EQ(out[2], pts[2].v);
+    // The overload with the predicate first gives the same.
+    std::vector<const float*> out2;
+    t.find_n_closest_to_pt(out2, mid.v, nullptr, 1.5f);
+    EXPECT_EQ(out, out2);
+
+    // Ray: the nearest point may lie behind the origin; a zero direction finds nothing.
+    const point o(5, 0.1f, 0), dx(0, 1, 0), zero(0, 0, 0);
+    const point behind(-0.5f, 0, 0);
+    const point dirx(1, 0, 0);
+    EXPECT_EQ(t.closest_to_ray_idx(o.v, dx.v, 100.0f, nullptr), 2);
+    EXPECT_EQ(t.closest_to_ray_idx(behind.v, dx.v, 100.0f, nullptr), 0);
+    const point up(0.5f, 0.2f, 0);
+    EXPECT_NE(t.closest_to_ray(up.v, dirx.v, 1.0f, nullptr), nullptr);
+    EXPECT_EQ(t.closest_to_ray(o.v, zero.v, 100.0f, nullptr), nullptr);
+}
+
+TEST(KDtree, EmptyTreeFindsNothing)
+{
+    std::vector<point> none;
+    KDtree t(none);
+    const point q(0, 0, 0), d(1, 0, 0);
+    std::vector<const float*> out = {q.v};
+    EXPECT_EQ(t.closest_to_pt(q.v, 1e30f, nullptr), nullptr);
+    EXPECT_EQ(t.closest_to_ray(q.v, d.v, 1e30f, nullptr), nullptr);
+    t.find_k_closest_to_pt(out, 4, q.v, 1e30f, nullptr);
+    EXPECT_TRUE(out.empty());
+    t.find_n_closest_to_pt(out, q.v, 1e3f, nullptr);
+    EXPECT_TRUE(out.empty());
+    KDtree unbuilt;
+    EXPECT_EQ(unbuilt.closest_to_pt(q.v), nullptr);
+}
+
+TEST(KDtree, NormCompat)
+{
+    testmesh::CapturePrints quiet(false);
+    // Open grid: border vertices are boundary vertices, the centre is not.
+    Mesh* m = testmesh::grid(2);  // 3 x 3 vertices, vertex 4 in the middle
+    m->normals.assign(m->vertices.size(), point(0, 0, 1));
+    m->normals[4] = point(0.0f, 0.6f, -0.8f);
+    m->normals[0] = point(0.0f, 0.6f, -0.8f);
+    KDtree t(m->vertices.data(), m->vertices.size());
+    const point ref(0, 0, 1);
+    NormCompat surf(ref, m, false), cloud(ref, m, true);
+    EXPECT_FALSE(surf(m->vertices[4].v)) << "interior vertex facing away";
+    EXPECT_TRUE(surf(m->vertices[0].v)) << "boundary vertex accepted whatever its normal";
+    EXPECT_TRUE(cloud(m->vertices[4].v)) << "point cloud: the sign is not trusted";
+    // The query skips the interior vertex for the surface predicate.
+    const point nearCentre(1.0f, 1.0f, 0.1f);
+    EXPECT_EQ(t.closest_to_pt_idx(nearCentre.v, 0.0f, nullptr), 4);
+    EXPECT_NE(t.closest_to_pt_idx(nearCentre.v, 0.0f, &surf), 4);
+    EXPECT_EQ(t.closest_to_pt_idx(nearCentre.v, 0.0f, &cloud), 4);
+
+    // The threshold is strict: a dot product of exactly 0.7f is refused.
+    m->normals[4] = point(0.0f, 0.0f, 0.7f);
+    EXPECT_FALSE(surf(m->vertices[4].v));
+    EXPECT_FALSE(cloud(m->vertices[4].v));
+    m->normals[4] = point(0.0f, 0.0f, std::nextafter(0.7f, 1.0f));
+    EXPECT_TRUE(surf(m->vertices[4].v));
+    // Pointers outside the vertex array are refused.
+    const point stray(0, 0, 0);
+    EXPECT_FALSE(surf(stray.v));
+    delete m;
+}
+
+TEST(KDtree, ConcurrentQueriesAgreeWithSerialOnes)
+{
+    // Large enough for the parallel build path.
+    const auto pts = random_cloud(200000, 21, 100.0f);
+    KDtree t(pts.data(), pts.size());
+    const auto queries = random_cloud(4000, 22, 100.0f);
+    struct Result {
+        const float* nearest;
+        std::vector<const float*> knn, ball;
+        const float* ray;
+    };
+    auto run = [&](size_t i) {
+        Result r;
+        const point& q = queries[i];
+        const point dir(1.0f, float(i % 7) - 3.0f, 0.5f);
+        r.nearest = t.closest_to_pt(q.v, 0.0f, nullptr);
+        t.find_k_closest_to_pt(r.knn, 6, q.v, 0.0f, nullptr);
+        t.find_n_closest_to_pt(r.ball, q.v, 3.0f, nullptr);
+        r.ray = t.closest_to_ray(q.v, dir.v, 4.0f, nullptr);
+        return r;
+    };
+    std::vector<Result> serial;
+    for (size_t i = 0; i < queries.size(); ++i) serial.push_back(run(i));
+    // Brute-force spot check of the serial answers.
+    for (size_t i = 0; i < queries.size(); i += 400) {
+        const auto ref = brute_sorted(pts, queries[i].v, nullptr);
+        EXPECT_EQ(serial[i].nearest, ref[0].second);
+        for (size_t j = 0; j < 6; ++j) EXPECT_EQ(serial[i].knn[j], ref[j].second);
+    }
+    const int nthreads = 8;
+    std::vector<int> mismatches(nthreads, 0);
+    std::vector<std::thread> threads;
+    for (int th = 0; th < nthreads; ++th)
+        threads.emplace_back([&, th] {
+            for (size_t i = size_t(th); i < queries.size(); i += 1) {
+                const size_t j = (i * 7 + size_t(th) * 131) % queries.size();
+                const Result r = run(j);
+                if (r.nearest != serial[j].nearest || r.knn != serial[j].knn || r.ball != serial[j].ball ||
+                    r.ray != serial[j].ray)
+                    ++mismatches[th];
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int th = 0; th < nthreads; ++th) EXPECT_EQ(mismatches[th], 0) << "thread " << th;
+}
+
+TEST(KDtree, ParallelAndSerialBuildsGiveTheSameAnswers)
+{
+    const auto pts = random_cloud(300000, 31, 50.0f);
+    KDtree par(pts.data(), pts.size());
+    std::vector<const float*> a, b;
+    const auto queries = random_cloud(500, 32, 50.0f);
+    // A tree built inside a parallel region is built serially.
+    KDtree* ser = nullptr;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        ser = new KDtree(pts.data(), pts.size());
+    }
+    for (const point& q : queries) {
+        par.find_k_closest_to_pt(a, 10, q.v, 0.0f, nullptr);
+        ser->find_k_closest_to_pt(b, 10, q.v, 0.0f, nullptr);
+        EXPECT_EQ(a, b);
+    }
+    delete ser;
+}
