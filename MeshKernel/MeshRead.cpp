@@ -8,7 +8,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -68,13 +67,15 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 //
 // Corner positions become order-preserving integer keys: the unsigned order of a
 // key triple is the float order of the position, and -0.0 / +0.0 (keys that differ
-// by one) are folded together for comparison. While the file is read in large
-// blocks, each corner is looked up in a hash table of the distinct positions seen
-// so far (ids in order of first appearance; nearby facets share corners, so the
-// table stays hot in cache). Afterwards only the distinct positions are sorted, in
-// parallel, to number the vertices in (x, y, z) order, and the faces are renumbered.
-// A position with a NaN coordinate never compares equal, so each such corner is a
-// vertex of its own.
+// by one) are folded together for comparison. The facets are read in large blocks
+// (a regular file as one contiguous range of facets per thread, with pread), and
+// each corner is looked up in a hash table of the distinct positions its range has
+// seen so far (ids in order of first appearance; nearby facets share corners, so
+// the table stays hot in cache). Afterwards only the distinct positions of all
+// ranges are sorted, in parallel; each run of equal positions becomes one vertex,
+// so vertices are numbered in (x, y, z) order, and the faces are renumbered. A
+// position with a NaN coordinate never compares equal, so each such corner is a
+// vertex of its own. The result does not depend on the number of threads.
 
 struct Key {
     uint32_t k[3];
