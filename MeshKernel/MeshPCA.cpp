@@ -189,7 +189,12 @@ void normalize_variance(Mesh* mesh)
     trans(mesh, com);
 }
 
-void pca_rotate(Mesh* mesh)
+namespace {
+
+// Turns the mesh about its centre of mass so that its principal axes lie on x, y, z;
+// with snapAxes each axis is first snapped to the nearest coordinate axis, which
+// makes the turn a permutation and negation of the axes.
+void rotate_onto_principal_axes(Mesh* mesh, bool snapAxes)
 {
     point com;
     if (!center_of_mass(mesh, com) || !finite(com)) return;
@@ -197,27 +202,27 @@ void pca_rotate(Mesh* mesh)
     float C[3][3];
     point first, second;
     if (principal_axes(mesh, C, first, second)) {
+        if (snapAxes) {
+            first = snap(first);
+            second = second - first * dot(first, second);
+            second = snap(second);
+        }
         const point third = cross(first, second);
         apply_xform(mesh, invert_xform(columns(first, second, third)), true, true);
     }
     trans(mesh, com);
 }
 
+}  // namespace
+
+void pca_rotate(Mesh* mesh)
+{
+    rotate_onto_principal_axes(mesh, false);
+}
+
 void pca_snap(Mesh* mesh)
 {
-    point com;
-    if (!center_of_mass(mesh, com) || !finite(com)) return;
-    trans(mesh, -com);
-    float C[3][3];
-    point first, second;
-    if (principal_axes(mesh, C, first, second)) {
-        first = snap(first);
-        second = second - first * dot(first, second);
-        second = snap(second);
-        const point third = cross(first, second);
-        apply_xform(mesh, invert_xform(columns(first, second, third)), true, true);
-    }
-    trans(mesh, com);
+    rotate_onto_principal_axes(mesh, true);
 }
 
 void orient(Mesh* mesh)

@@ -32,6 +32,20 @@ inline const std::string& temp_path(const char* suffix)
     return path;
 }
 
+// Writes the fuzz input to this process's temporary file, silences the kernel's
+// prints, and returns the file's path (empty when it could not be written).
+inline std::string write_input(const uint8_t* data, size_t size, const char* suffix)
+{
+    Mesh::set_verbose(false);
+    Mesh::set_eprintf_hook(quiet);
+    const std::string& path = temp_path(suffix);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    std::fclose(f);
+    return written ? path : std::string();
+}
+
 inline void check_mesh(const Mesh* m)
 {
     const long long nv = (long long)m->vertices.size();

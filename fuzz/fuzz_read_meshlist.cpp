@@ -10,18 +10,13 @@
 #include <unistd.h>
 
 #include "Mesh.h"
+#include "ReadFuzzCommon.h"
 #include "NamedMeshList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/vd_fuzz_meshlist_" + std::to_string(::getpid()) + ".vml";
-    static const bool cleanup = (std::atexit([] { std::remove(path.c_str()); }), true);
-    (void)cleanup;
-    meshkernel::Mesh::set_verbose(false);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = readfuzz::write_input(data, size, ".vml");
+    if (path.empty()) return 0;
 
     std::vector<meshkernel::Mesh*> meshes;
     std::vector<QString> names;

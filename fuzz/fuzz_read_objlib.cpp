@@ -10,17 +10,12 @@
 
 #include "AppMeshFiles.h"
 #include "Mesh.h"
+#include "ReadFuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/vd_fuzz_objlib_" + std::to_string(::getpid()) + ".obj";
-    static const bool cleanup = (std::atexit([] { std::remove(path.c_str()); }), true);
-    (void)cleanup;
-    meshkernel::Mesh::set_verbose(false);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = readfuzz::write_input(data, size, ".obj");
+    if (path.empty()) return 0;
 
     // Material libraries are looked up in a directory that does not exist.
     meshkernel::Mesh* m = meshkernel::readObj(path.c_str(), "/nonexistent-vd-fuzz/", size % 2 == 0);

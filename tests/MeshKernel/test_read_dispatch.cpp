@@ -19,21 +19,11 @@ using testmesh::TempDir;
 
 namespace {
 
-struct Read {
-    Mesh* mesh = nullptr;
-    std::string err, out;
-    ~Read() { delete mesh; }
-};
+using Read = testmesh::ReadResult;
 
-// Writes bytes to dir/name and reads the file back with progress printing on.
 void read_file(const TempDir& dir, const std::string& name, const std::string& bytes, Read& r)
 {
-    const std::string path = dir.file(name);
-    testmesh::write_bytes(path, bytes);
-    CapturePrints cap(true);
-    r.mesh = Mesh::read(path);
-    r.err = cap.err();
-    r.out = cap.out();
+    testmesh::read_through_kernel(dir, name, bytes, r);
 }
 
 }  // namespace

@@ -19,20 +19,12 @@ using testmesh::TempDir;
 
 namespace {
 
-struct Result {
-    Mesh* mesh = nullptr;
-    std::string err, out, path;
-    ~Result() { delete mesh; }
-};
+using Result = testmesh::ReadResult;
+using Bytes = testmesh::Bytes;
 
 void read_as(const TempDir& dir, const std::string& bytes, Result& r, const char* name = "mesh.dat")
 {
-    r.path = dir.file(name);
-    testmesh::write_bytes(r.path, bytes);
-    CapturePrints cap(true);
-    r.mesh = Mesh::read(r.path);
-    r.err = cap.err();
-    r.out = cap.out();
+    testmesh::read_through_kernel(dir, name, bytes, r);
 }
 
 // One row of a malformed-file table. faces < 0: the read must fail with message
@@ -62,26 +54,6 @@ void run_table(const std::vector<Row>& rows)
         }
     }
 }
-
-// Binary builder, little- or big-endian.
-struct Bytes {
-    bool be = false;
-    std::string s;
-    template <class T>
-    Bytes& put(T v)
-    {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        if (be) std::reverse(b, b + sizeof(T));
-        s.append(b, sizeof(T));
-        return *this;
-    }
-    Bytes& raw(const std::string& t)
-    {
-        s += t;
-        return *this;
-    }
-};
 
 // ------------------------------------------------------------------ 3DS builders
 

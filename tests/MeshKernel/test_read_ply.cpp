@@ -20,39 +20,12 @@ using testmesh::TempDir;
 
 namespace {
 
-// Little- or big-endian binary body.
-struct Bytes {
-    bool be = false;
-    std::string s;
-    template <class T>
-    Bytes& put(T v)
-    {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        if (be) std::reverse(b, b + sizeof(T));
-        s.append(b, sizeof(T));
-        return *this;
-    }
-    Bytes& f(float v) { return put(v); }
-    Bytes& i(int32_t v) { return put(v); }
-    Bytes& u8(uint8_t v) { return put(v); }
-    Bytes& u16(uint16_t v) { return put(v); }
-};
-
-struct Result {
-    Mesh* mesh = nullptr;
-    std::string err, out, path;
-    ~Result() { delete mesh; }
-};
+using Bytes = testmesh::Bytes;
+using Result = testmesh::ReadResult;
 
 void read_ply(const TempDir& dir, const std::string& bytes, Result& r, const char* name = "m.ply")
 {
-    r.path = dir.file(name);
-    testmesh::write_bytes(r.path, bytes);
-    CapturePrints cap(true);
-    r.mesh = Mesh::read(r.path);
-    r.err = cap.err();
-    r.out = cap.out();
+    testmesh::read_through_kernel(dir, name, bytes, r);
 }
 
 const char* kXYZ = "property float x\nproperty float y\nproperty float z\n";

@@ -2,7 +2,9 @@
 // directory and capture of the kernel's diagnostic prints.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +160,51 @@ private:
         return s;
     }
     bool oldVerbose_;
+};
+
+// A mesh read back through Mesh::read, with what the kernel printed meanwhile.
+struct ReadResult {
+    Mesh* mesh = nullptr;
+    std::string err, out, path;
+    ReadResult() = default;
+    ReadResult(const ReadResult&) = delete;
+    ReadResult& operator=(const ReadResult&) = delete;
+    ~ReadResult() { delete mesh; }
+};
+
+// Writes bytes to dir/name and reads the file back with progress printing on.
+inline void read_through_kernel(const TempDir& dir, const std::string& name, const std::string& bytes, ReadResult& r)
+{
+    r.path = dir.file(name);
+    write_bytes(r.path, bytes);
+    CapturePrints cap(true);
+    r.mesh = Mesh::read(r.path);
+    r.err = cap.err();
+    r.out = cap.out();
+}
+
+// Builder of binary file bodies, little- or big-endian.
+struct Bytes {
+    bool be = false;
+    std::string s;
+    template <class T>
+    Bytes& put(T v)
+    {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        if (be) std::reverse(b, b + sizeof(T));
+        s.append(b, sizeof(T));
+        return *this;
+    }
+    Bytes& f(float v) { return put(v); }
+    Bytes& i(int32_t v) { return put(v); }
+    Bytes& u8(uint8_t v) { return put(v); }
+    Bytes& u16(uint16_t v) { return put(v); }
+    Bytes& raw(const std::string& t)
+    {
+        s += t;
+        return *this;
+    }
 };
 
 }  // namespace testmesh
