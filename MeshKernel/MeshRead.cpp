@@ -66,20 +66,19 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 // ================================================================ binary STL
 //
 // Corner positions become order-preserving integer keys: the unsigned order of a
-// key triple is the float order of the position, and -0.0 / +0.0 (keys that differ
-// by one) are folded together for comparison. The facets are read in large blocks
-// (a regular file as one contiguous range of facets per thread, with pread), and
-// each corner is looked up in a hash table of the distinct positions its range has
-// seen so far (ids in order of first appearance; nearby facets share corners, so
-// the table stays hot in cache). Afterwards only the distinct positions of all
-// ranges are sorted, in parallel; each run of equal positions becomes one vertex,
-// so vertices are numbered in (x, y, z) order, and the faces are renumbered. A
-// position with a NaN coordinate never compares equal, so each such corner is a
-// vertex of its own. The result does not depend on the number of threads.
-
-struct Key {
-    uint32_t k[3];
-};
+// key is the float order of the coordinate, and -0.0 / +0.0 (keys that differ by
+// one) are folded together wherever positions are compared. A regular file is read
+// with pread in ranges of facets that threads weld at once; each corner is looked
+// up among the positions its range has seen (a small cache of recent positions in
+// front of a hash table), a new position getting the range's next record number,
+// so records are numbered in file order of first appearance. The records of all
+// ranges (a position met by several ranges has a record in each) are then sorted
+// by (x, y, z), ties in record order: a radix sort on x, then each run of equal x
+// sorted by (y, z). Each run of equal positions becomes one vertex with the
+// position of its first record, the earliest corner in the file, so vertices are
+// numbered in (x, y, z) order and the result depends neither on the ranges nor on
+// the number of threads. A position with a NaN coordinate never compares equal,
+// so each such corner is a vertex of its own.
 
 inline uint32_t order_key(uint32_t bits)
 {
@@ -102,208 +101,292 @@ inline bool key_is_nan(uint32_t key)
     return key > 0xff800000u || key < 0x007fffffu;
 }
 
-inline bool key_has_nan(const Key& k)
+// One corner position: its keys as read (x, y, z) and its record number.
+struct Rec {
+    uint32_t k[3];
+    uint32_t id;
+};
+
+inline bool has_nan(const Rec& r)
 {
-    return key_is_nan(k.k[0]) || key_is_nan(k.k[1]) || key_is_nan(k.k[2]);
+    return key_is_nan(r.k[0]) || key_is_nan(r.k[1]) || key_is_nan(r.k[2]);
 }
 
-inline uint32_t hash_key(const Key& k)
+inline bool same_x(const Rec& a, const Rec& b)
 {
-    uint64_t h = (uint64_t(canon(k.k[0])) << 32 | canon(k.k[1])) * 0x9E3779B97F4A7C15ull;
-    h ^= (uint64_t(canon(k.k[2])) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return uint32_t(h >> 32);
+    return canon(a.k[0]) == canon(b.k[0]);
 }
 
-inline bool same_position(const Key& a, const Key& b)
+inline bool same_position(const Rec& a, const Rec& b)
 {
     return canon(a.k[0]) == canon(b.k[0]) && canon(a.k[1]) == canon(b.k[1]) && canon(a.k[2]) == canon(b.k[2]);
 }
 
-inline point key_point(const Key& k)
+// (y, z) order of records with equal x.
+inline bool yz_less(const Rec& a, const Rec& b)
+{
+    const uint32_t ay = canon(a.k[1]), by = canon(b.k[1]);
+    return ay < by || (ay == by && canon(a.k[2]) < canon(b.k[2]));
+}
+
+// The full order: (x, y, z), then record number.
+inline bool rec_less(const Rec& a, const Rec& b)
+{
+    for (int w = 0; w < 3; ++w) {
+        const uint32_t ka = canon(a.k[w]), kb = canon(b.k[w]);
+        if (ka != kb) return ka < kb;
+    }
+    return a.id < b.id;
+}
+
+inline point rec_point(const Rec& r)
 {
     point p;
     for (int i = 0; i < 3; ++i) {
-        const uint32_t b = key_bits(k.k[i]);
+        const uint32_t b = key_bits(r.k[i]);
         std::memcpy(&p[i], &b, 4);
     }
     return p;
 }
 
-// Sort record of one distinct position: the folded key triple (x, y in hi; z in the
-// upper half of lo) and the position's id in the lower half of lo.
-struct Rec {
-    uint64_t hi, lo;
-};
-
-inline bool operator<(const Rec& a, const Rec& b)
+// Hash of a position's folded keys. Keys of round numbers have many zero low bits,
+// so all bits must be mixed: the cache takes the low bits, tables scale the hash.
+inline uint32_t hash_position(uint32_t x, uint32_t y, uint32_t z)
 {
-    return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo);
+    uint64_t h = (uint64_t(x) << 32 | y) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(z) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return uint32_t(h >> 32);
 }
 
-constexpr uint32_t kEmpty = 0xffffffffu;
+// Record count from which sorting runs on several threads.
+constexpr size_t kParallelSort = size_t(1) << 16;
 
-// LSD radix sort on the 96 key bits, 11 bits per pass; passes in which every record
-// has the same digit are skipped. Stable, so equal keys keep their id order.
-Rec* radix_sort(Rec* a, Rec* tmp, size_t n)
+// Stable LSD radix sort of n records by the folded key of word w (0 x, 1 y, 2 z),
+// 11 bits per pass; passes in which every record has the same digit are
+// skipped. The result is in a or in tmp (returned).
+Rec* radix_sort_word(Rec* a, Rec* tmp, size_t n, int w)
 {
-    constexpr int kPasses = 9, kBits = 11, kBuckets = 1 << kBits;
-    auto digit = [](const Rec& r, int d) -> uint32_t {
-        const int word = d / 3, shift = (d % 3) * kBits;
-        const uint32_t w = word == 0 ? uint32_t(r.lo >> 32) : (word == 1 ? uint32_t(r.hi) : uint32_t(r.hi >> 32));
-        return (w >> shift) & (kBuckets - 1);
-    };
-    std::vector<size_t> hist(size_t(kPasses) * kBuckets, 0);
-    for (size_t i = 0; i < n; ++i)
-        for (int d = 0; d < kPasses; ++d) ++hist[size_t(d) * kBuckets + digit(a[i], d)];
+    constexpr int kBits = 11, kBuckets = 1 << kBits;
+    const int C = n >= kParallelSort ? omp_get_max_threads() : 1;  // chunks, one per thread
+    std::vector<size_t> hist(size_t(C) * kBuckets);
     Rec* src = a;
     Rec* dst = tmp;
-    for (int d = 0; d < kPasses; ++d) {
-        size_t* h = &hist[size_t(d) * kBuckets];
-        if (n == 0 || h[digit(src[0], d)] == n) continue;
-        size_t run = 0;
-        for (int b = 0; b < kBuckets; ++b) {
-            const size_t c = h[b];
-            h[b] = run;
-            run += c;
+    for (int shift = 0; shift < 32; shift += kBits) {
+        auto digit = [w, shift](const Rec& r) { return (canon(r.k[w]) >> shift) & (kBuckets - 1); };
+        std::fill(hist.begin(), hist.end(), 0);
+#pragma omp parallel for schedule(static, 1) num_threads(C) if (C > 1)
+        for (int c = 0; c < C; ++c) {
+            size_t* h = &hist[size_t(c) * kBuckets];
+            for (size_t i = n * size_t(c) / size_t(C), e = n * size_t(c + 1) / size_t(C); i < e; ++i)
+                ++h[digit(src[i])];
         }
-        for (size_t i = 0; i < n; ++i) dst[h[digit(src[i], d)]++] = src[i];
+        // Exclusive starts, bucket-major then chunk, so that the scatter is stable.
+        size_t run = 0;
+        bool constant = false;
+        for (int b = 0; b < kBuckets; ++b)
+            for (int c = 0; c < C; ++c) {
+                size_t& h = hist[size_t(c) * kBuckets + size_t(b)];
+                const size_t count = h;
+                if (count == n) constant = true;
+                h = run;
+                run += count;
+            }
+        if (constant) continue;
+#pragma omp parallel for schedule(static, 1) num_threads(C) if (C > 1)
+        for (int c = 0; c < C; ++c) {
+            size_t* pos = &hist[size_t(c) * kBuckets];
+            for (size_t i = n * size_t(c) / size_t(C), e = n * size_t(c + 1) / size_t(C); i < e; ++i)
+                dst[pos[digit(src[i])]++] = src[i];
+        }
         std::swap(src, dst);
     }
     return src;
 }
 
-// Sorts n records; the result is in a or in tmp (returned). With several threads a
-// sample sort: splitters from a regular sample, a counting scatter into buckets,
-// buckets sorted in parallel.
-Rec* parallel_sort(Rec* a, Rec* tmp, size_t n)
+// Runs of equal x from this length on are sorted by radix instead of comparison.
+constexpr size_t kLongRun = size_t(1) << 14;
+
+// Sorts records [0, n) of a, already in x order with ties in record order, by
+// (y, z) inside every run of equal x, keeping record order among equal positions.
+// tmp is scratch of the same size.
+void sort_equal_x_runs(Rec* a, Rec* tmp, size_t n)
 {
-    const int threads = omp_get_max_threads();
+    const int C = n >= kParallelSort ? 64 : 1;
+    // Long runs are noted and sorted afterwards (room reserved here, as nothing may
+    // throw inside the parallel loop).
+    std::vector<std::vector<std::pair<size_t, size_t>>> longRuns(static_cast<size_t>(C));
+    for (auto& runs : longRuns) runs.reserve(n / size_t(C) / kLongRun + 2);
+#pragma omp parallel for schedule(dynamic, 1) if (C > 1)
+    for (int c = 0; c < C; ++c) {
+        const size_t lo = n * size_t(c) / size_t(C), hi = n * size_t(c + 1) / size_t(C);
+        size_t i = lo;
+        while (i < hi && i > 0 && same_x(a[i], a[lo - 1])) ++i;  // part of an earlier chunk's run
+        while (i < hi) {
+            size_t j = i + 1;
+            while (j < n && same_x(a[j], a[i])) ++j;
+            const size_t len = j - i;
+            if (len >= kLongRun) {
+                longRuns[size_t(c)].emplace_back(i, j);
+            } else if (len <= 16) {  // insertion sort, stable
+                for (size_t k = i + 1; k < j; ++k) {
+                    const Rec r = a[k];
+                    size_t m = k;
+                    for (; m > i && yz_less(r, a[m - 1]); --m) a[m] = a[m - 1];
+                    a[m] = r;
+                }
+            } else if (len > 1) {
+                std::sort(a + i, a + j, rec_less);
+            }
+            i = j;
+        }
+    }
+    // Long runs one after the other, each by a (parallel) stable radix sort on z,
+    // then y.
+    for (const auto& runs : longRuns)
+        for (const auto& [i, j] : runs) {
+            Rec* r = radix_sort_word(a + i, tmp + i, j - i, 2);
+            Rec* other = r == a + i ? tmp + i : a + i;
+            r = radix_sort_word(r, other, j - i, 1);
+            if (r != a + i) std::memcpy(a + i, r, (j - i) * sizeof(Rec));
+        }
+}
+
+// Sorts n records into the full order (rec_less); the result is in a or in tmp
+// (returned).
+Rec* sort_positions(Rec* a, Rec* tmp, size_t n)
+{
     if (n < 4096) {
-        std::sort(a, a + n);
+        std::sort(a, a + n, rec_less);
         return a;
     }
-    if (threads <= 1 || n < (size_t(1) << 15)) return radix_sort(a, tmp, n);
-    const int B = std::min(256, threads * 16);  // buckets
-    const int P = 64;                            // scan chunks
-    const size_t perSample = 32;
-    std::vector<Rec> sample(size_t(B) * perSample);
-    for (size_t i = 0; i < sample.size(); ++i) sample[i] = a[i * n / sample.size()];
-    std::sort(sample.begin(), sample.end());
-    std::vector<Rec> split(size_t(B) - 1);
-    for (int b = 0; b + 1 < B; ++b) split[b] = sample[size_t(b + 1) * perSample];
-
-    std::vector<uint8_t> bucket(n);
-    std::vector<size_t> hist(size_t(P) * B, 0);
-#pragma omp parallel for schedule(static)
-    for (int p = 0; p < P; ++p) {
-        const size_t lo = n * p / P, hi = n * (p + 1) / P;
-        size_t* h = &hist[size_t(p) * B];
-        for (size_t i = lo; i < hi; ++i) {
-            const int b = int(std::upper_bound(split.begin(), split.end(), a[i]) - split.begin());
-            bucket[i] = uint8_t(b);
-            ++h[b];
-        }
-    }
-    std::vector<size_t> bucketStart(size_t(B) + 1, 0);
-    {
-        size_t run = 0;
-        for (int b = 0; b < B; ++b) {
-            bucketStart[b] = run;
-            for (int p = 0; p < P; ++p) {
-                const size_t c = hist[size_t(p) * B + b];
-                hist[size_t(p) * B + b] = run;
-                run += c;
-            }
-        }
-        bucketStart[B] = run;
-    }
-#pragma omp parallel for schedule(static)
-    for (int p = 0; p < P; ++p) {
-        const size_t lo = n * p / P, hi = n * (p + 1) / P;
-        size_t* pos = &hist[size_t(p) * B];
-        for (size_t i = lo; i < hi; ++i) tmp[pos[bucket[i]]++] = a[i];
-    }
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < B; ++b) std::sort(tmp + bucketStart[b], tmp + bucketStart[b + 1]);
-    return tmp;
+    Rec* r = radix_sort_word(a, tmp, n, 0);
+    Rec* other = r == a ? tmp : a;
+    sort_equal_x_runs(r, other, n);
+    return r;
 }
 
 // Largest facet count read (3 n corner ids must fit an int).
 constexpr size_t kMaxFacets = size_t(INT_MAX) / 3;
 
-// Distinct corner positions in order of first appearance, with an open-addressing
-// table of their ids that doubles when half full.
-class PositionSet {
+// The distinct positions one range of facets has seen, numbered in order of first
+// appearance: an open-addressing table of their keys (as read, compared folded)
+// and numbers, the hash scaled to its size (not a power of two, so that it can be
+// sized closely), growing when three quarters full, and in front of it a small
+// direct-mapped cache of recently met positions (a corner of a closed mesh repeats
+// within a few facet rows, so most lookups end there). Positions with a NaN
+// coordinate are never equal to anything and are kept aside. Table and cache
+// entries are Recs: keys and a number.
+class PositionTable {
 public:
-    explicit PositionSet(size_t expected)
+    // Cache tags: 0 none, record number + 1, or kPending | n for a position whose
+    // lookup is queued as number n.
+    static constexpr uint32_t kPending = 0x80000000u;
+
+    // Table size for about `expected` positions (two thirds full).
+    static size_t slots_for(size_t expected) { return std::max<size_t>(1024, expected + expected / 2); }
+
+    // A table in the caller's memory of m = slots_for(...) entries, which must
+    // outlive it; it is cleared here. Growing moves the table to memory of its own.
+    PositionTable(Rec* slots, size_t m) : recent_(new Rec[kRecent]), slots_(slots), size_(m)
     {
-        size_t m = 1024;
-        while (m < 2 * expected && m < (size_t(1) << 31)) m <<= 1;
-        rehash(m);
-        keys_.reserve(expected);
+        std::memset(static_cast<void*>(recent_.get()), 0, kRecent * sizeof(Rec));
+        std::memset(static_cast<void*>(slots_), 0, m * sizeof(Rec));
     }
 
-    // Slot to look at first for k (for prefetching).
-    const uint32_t* home(uint32_t h) const { return &table_->get()[h & mask_]; }
-
-    // Id of k's position, adding it when new. NaN positions are always new.
-    uint32_t insert(const Key& k, uint32_t h)
+    // Cache tag of position (x, y, z) (folded keys, hash h).
+    uint32_t cached(uint32_t x, uint32_t y, uint32_t z, uint32_t h) const
     {
-        if (key_has_nan(k)) {
-            keys_.push_back(k);
-            return uint32_t(keys_.size() - 1);
+        const Rec& e = recent_[h & (kRecent - 1)];
+        return e.k[0] == x && e.k[1] == y && e.k[2] == z ? e.id : 0;
+    }
+
+    // Notes in the cache that the lookup of (x, y, z) is queued as number n.
+    void mark_pending(uint32_t x, uint32_t y, uint32_t z, uint32_t h, size_t n)
+    {
+        recent_[h & (kRecent - 1)] = Rec{{x, y, z}, kPending | uint32_t(n & (kPending - 1))};
+    }
+
+    // Entry to look at first for hash h (for prefetching).
+    const void* home(uint32_t h) const { return &slots_[slot_of(h, size_)]; }
+
+    // Record number of corner c's position (keys as read, hash h of the folded
+    // keys); a new position gets the next number.
+    uint32_t find_or_add(const Rec& c, uint32_t h)
+    {
+        const uint32_t x = canon(c.k[0]), y = canon(c.k[1]), z = canon(c.k[2]);
+        if (key_is_nan(x) || key_is_nan(y) || key_is_nan(z)) {
+            nan_.push_back(Rec{{c.k[0], c.k[1], c.k[2]}, records_});
+            return records_++;
         }
-        uint32_t* t = table_->get();
-        uint32_t s = h & mask_;
-        for (;;) {
-            const uint32_t cur = t[s];
-            if (cur == kEmpty) {
-                const uint32_t id = uint32_t(keys_.size());
-                keys_.push_back(k);
-                t[s] = id;
-                if (2 * ++hashed_ > size_) rehash(2 * size_);
-                return id;
+        for (size_t s = slot_of(h, size_);; s = s + 1 == size_ ? 0 : s + 1) {
+            Rec& e = slots_[s];  // id: record number + 1, 0 for an empty entry
+            if (e.id == 0) {
+                e = Rec{{c.k[0], c.k[1], c.k[2]}, ++records_};
+                recent_[h & (kRecent - 1)] = Rec{{x, y, z}, e.id};
+                if (4 * ++used_ > 3 * size_) grow();
+                return records_ - 1;
             }
-            if (same_position(keys_[cur], k)) return cur;
-            s = (s + 1) & mask_;
+            if (canon(e.k[0]) == x && canon(e.k[1]) == y && canon(e.k[2]) == z) {
+                recent_[h & (kRecent - 1)] = Rec{{x, y, z}, e.id};
+                return e.id - 1;
+            }
         }
     }
 
-    const std::vector<Key>& keys() const { return keys_; }
-    void release_table() { table_.reset(); }
+    size_t records() const { return records_; }
+
+    // Writes record n (keys as read, number base + n) to out[n] for every n.
+    void emit(Rec* out, size_t base) const
+    {
+        for (size_t i = 0; i < size_; ++i) {
+            const Rec& e = slots_[i];
+            if (e.id != 0) out[e.id - 1] = Rec{{e.k[0], e.k[1], e.k[2]}, uint32_t(base + e.id - 1)};
+        }
+        for (const Rec& r : nan_) out[r.id] = Rec{{r.k[0], r.k[1], r.k[2]}, uint32_t(base + r.id)};
+    }
 
 private:
-    void rehash(size_t m)
+    static constexpr size_t kRecent = 4096;
+
+    // First slot for hash h in a table of m slots.
+    static size_t slot_of(uint32_t h, size_t m) { return size_t((uint64_t(h) * m) >> 32); }
+
+    // Moves the entries to a table twice the size.
+    void grow()
     {
-        auto t = std::make_unique<ScratchArray<uint32_t>>(m);
-        uint32_t* p = t->get();
-        std::fill(p, p + m, kEmpty);
-        const uint32_t mask = uint32_t(m - 1);
-        for (size_t id = 0; id < keys_.size(); ++id) {
-            if (key_has_nan(keys_[id])) continue;
-            uint32_t s = hash_key(keys_[id]) & mask;
-            while (p[s] != kEmpty) s = (s + 1) & mask;
-            p[s] = uint32_t(id);
+        const size_t m = 2 * size_;
+        auto next = std::make_unique<ScratchArray<Rec>>(m);
+        Rec* t = next->get();
+        std::memset(static_cast<void*>(t), 0, m * sizeof(Rec));
+        for (size_t i = 0; i < size_; ++i) {
+            const Rec& e = slots_[i];
+            if (e.id == 0) continue;
+            size_t s = slot_of(hash_position(canon(e.k[0]), canon(e.k[1]), canon(e.k[2])), m);
+            while (t[s].id != 0) s = s + 1 == m ? 0 : s + 1;
+            t[s] = e;
         }
-        table_ = std::move(t);
+        own_ = std::move(next);
+        slots_ = t;
         size_ = m;
-        mask_ = mask;
     }
 
-    std::vector<Key> keys_;
-    std::unique_ptr<ScratchArray<uint32_t>> table_;
-    size_t size_ = 0;
-    size_t hashed_ = 0;
-    uint32_t mask_ = 0;
+    std::unique_ptr<Rec[]> recent_;  // folded keys and tag
+    Rec* slots_;
+    std::unique_ptr<ScratchArray<Rec>> own_;  // the table once it has grown
+    std::vector<Rec> nan_;                     // records of NaN positions, number in id
+    size_t size_;
+    size_t used_ = 0;
+    uint32_t records_ = 0;
 };
 
-// One contiguous range of facets, welded on its own: the distinct positions of
-// the range and, in the faces, each corner's id in that set.
-struct StlPart {
+// One contiguous range of facets, welded on its own: the distinct positions of the
+// range and, in the faces, each corner's record number.
+struct StlRange {
     size_t first = 0, count = 0;
-    std::unique_ptr<PositionSet> set;
+    size_t tableAt = 0, tableSize = 0;  // the range's part of the shared table memory
+    std::unique_ptr<PositionTable> positions;
     bool ok = false;
 };
 
@@ -320,49 +403,77 @@ size_t pread_all(int fd, unsigned char* buf, size_t n, off_t at)
     return done;
 }
 
-// Reads the part's facets, either from the stream (growing the faces with the data)
-// or with pread from byte offset `data` of the file (faces already sized), and
-// inserts every corner into the part's position set.
-bool read_stl_part(FILE* f, int fd, off_t data, StlPart& part, Mesh* mesh, size_t fbase, bool stream,
-                   size_t trusted)
+// Reads the range's facets, either from the stream (growing the faces with the
+// data) or with pread from byte offset `data` of the file (faces already sized),
+// and gives every corner the record number of its position. A corner whose
+// position is in the cache of recent positions is settled at once. The others wait
+// in a short queue, their table slots prefetched, and are looked up in file order,
+// so records stay numbered by first appearance; a corner whose position is already
+// queued waits too and then takes the result of that earlier lookup.
+bool read_stl_range(FILE* f, int fd, off_t data, StlRange& range, Rec* tables, Mesh* mesh, size_t fbase,
+                    bool stream, size_t trusted)
 {
-    const size_t block = std::clamp<size_t>(trusted, 1, 16384);  // facets per read
+    const size_t block = std::clamp<size_t>(trusted, 1, 4096);  // facets per read
     std::unique_ptr<unsigned char[]> buf(new unsigned char[50 * block]);
-    std::unique_ptr<Key[]> bkeys(new Key[3 * block]);
-    std::unique_ptr<uint32_t[]> bhash(new uint32_t[3 * block]);
-    // A closed mesh has about half as many vertices as facets.
-    part.set = std::make_unique<PositionSet>(std::min<size_t>(trusted, 1 << 22) / 2 + 16);
-    PositionSet& positions = *part.set;
+    range.positions = std::make_unique<PositionTable>(tables + range.tableAt, range.tableSize);
+    PositionTable& table = *range.positions;
+
+    constexpr size_t kQueue = 16;  // a power of two
+    struct Queued {
+        Rec corner;     // keys as read; id: corner number in the block
+        uint32_t hash;  // of the folded keys
+        uint32_t tag;   // 0, or PositionTable::kPending | n: take the result of lookup n
+    } queue[kQueue];
+    uint32_t result[kQueue];  // record number of each settled lookup, by number mod kQueue
+    size_t head = 0, tail = 0;
+    int* ids = nullptr;  // record number per corner of the current block
+    auto settle_oldest = [&] {
+        const Queued& q = queue[head % kQueue];
+        const uint32_t id = q.tag != 0 ? result[q.tag % kQueue] : table.find_or_add(q.corner, q.hash);
+        result[head++ % kQueue] = id;
+        ids[q.corner.id] = int(id);
+    };
+
     size_t done = 0;
-    while (done < part.count) {
-        const size_t want = std::min(part.count - done, block);
+    while (done < range.count) {
+        const size_t want = std::min(range.count - done, block);
         const size_t got = stream ? fread_unlocked(buf.get(), 50, want, f)
-                                  : pread_all(fd, buf.get(), 50 * want, data + off_t(50 * (part.first + done))) / 50;
+                                  : pread_all(fd, buf.get(), 50 * want, data + off_t(50 * (range.first + done))) / 50;
+        if (stream) mesh->faces.resize(fbase + done + got);
+        ids = &mesh->faces[fbase + range.first + done][0];
         for (size_t i = 0; i < got; ++i) {
             const unsigned char* r = buf.get() + 50 * i + 12;
-            for (int c = 0; c < 3; ++c) {
-                Key& k = bkeys[3 * i + c];
-                for (int a = 0; a < 3; ++a) k.k[a] = order_key(le32(r + 12 * c + 4 * a));
-                bhash[3 * i + c] = hash_key(k);
+            for (int c = 0; c < 3; ++c, r += 12) {
+                const Rec k{{order_key(le32(r)), order_key(le32(r + 4)), order_key(le32(r + 8))}, uint32_t(3 * i + c)};
+                const uint32_t x = canon(k.k[0]), y = canon(k.k[1]), z = canon(k.k[2]);
+                const uint32_t h = hash_position(x, y, z);
+                const uint32_t tag = table.cached(x, y, z, h);
+                if (tag != 0 && !(tag & PositionTable::kPending)) {
+                    ids[k.id] = int(tag - 1);
+                    continue;
+                }
+                if (tail - head == kQueue) settle_oldest();
+                queue[tail % kQueue] = Queued{k, h, tag};
+                if (tag == 0) {
+                    __builtin_prefetch(table.home(h));
+                    if (!key_is_nan(x) && !key_is_nan(y) && !key_is_nan(z)) table.mark_pending(x, y, z, h, tail);
+                }
+                ++tail;
             }
         }
-        if (stream) mesh->faces.resize(fbase + done + got);
-        Mesh::Face* faces = mesh->faces.data() + fbase + part.first + done;
-        const size_t nc = 3 * got;
-        constexpr size_t ahead = 8;
-        for (size_t c = 0; c < nc; ++c) {
-            if (c + ahead < nc) __builtin_prefetch(positions.home(bhash[c + ahead]));
-            faces[c / 3][int(c % 3)] = int(positions.insert(bkeys[c], bhash[c]));
-        }
+        while (head != tail) settle_oldest();
         if (got < want) return false;
         done += want;
     }
-    positions.release_table();
     return true;
 }
 
-// Facet count from which a regular file is read and welded by several threads.
-constexpr size_t kParallelFacets = size_t(1) << 16;
+// A regular file of at least kSplitFacets facets is read in ranges of at most
+// kRangeFacets facets (a multiple of the thread count, so that each thread gets
+// the same share), each welded on its own with a position table small enough to
+// stay in cache.
+constexpr size_t kSplitFacets = size_t(1) << 16;
+constexpr size_t kRangeFacets = size_t(1) << 17;
 
 bool load_stl_impl(FILE* f, Mesh* mesh)
 {
@@ -375,77 +486,78 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     if (left >= 0 && (unsigned long long)left / 50 < n) return false;  // the data ends before n facets
     const size_t fbase = mesh->faces.size(), vbase = mesh->vertices.size();
 
-    // A regular file is split into one range of facets per thread, each read with
-    // pread and welded on its own; the ranges' position sets are merged below.
+    // A regular file is read with pread, in ranges that threads weld at once.
     // Anything else (standard input) is one range read from the stream, its tables
     // growing with the data (the count is not trusted).
     const int fd = fileno(f);
     const off_t data = left >= 0 ? ftello(f) : -1;
-    const int threads = omp_get_max_threads();
-    const bool parallel = left >= 0 && fd >= 0 && data >= 0 && threads > 1 && n >= kParallelFacets;
-    const int T = parallel ? threads : 1;
-    std::vector<StlPart> parts(static_cast<size_t>(T));
-    for (int t = 0; t < T; ++t) {
-        parts[t].first = n * size_t(t) / size_t(T);
-        parts[t].count = n * size_t(t + 1) / size_t(T) - parts[t].first;
+    const bool regular = left >= 0 && fd >= 0 && data >= 0;
+    const size_t threads = size_t(std::max(1, omp_get_max_threads()));
+    const size_t perThread = (n + threads * kRangeFacets - 1) / (threads * kRangeFacets);
+    const size_t R = !regular || n < kSplitFacets ? 1 : threads * perThread;
+    const int T = int(std::min(threads, R));
+    const size_t trusted = regular ? n : std::min<size_t>(n, 4096);
+    std::vector<StlRange> ranges(R);
+    size_t tableSlots = 0;
+    for (size_t r = 0; r < R; ++r) {
+        StlRange& range = ranges[r];
+        range.first = n * r / R;
+        range.count = n * (r + 1) / R - range.first;
+        // A closed mesh has about half as many vertices as facets.
+        range.tableAt = tableSlots;
+        range.tableSize =
+            PositionTable::slots_for(std::min<size_t>(regular ? range.count : trusted, 1 << 22) / 2 + 16);
+        tableSlots += range.tableSize;
     }
-    if (parallel) {
+    // The ranges' position tables share one block, which later serves the sort.
+    auto tables = std::make_unique<ScratchArray<Rec>>(tableSlots);
+    if (regular) {
         reserve_huge(mesh->faces, fbase + n);
         mesh->faces.resize(fbase + n);
-#pragma omp parallel for schedule(static, 1) num_threads(T)
-        for (int t = 0; t < T; ++t) {
+#pragma omp parallel for schedule(static) num_threads(T) if (T > 1)
+        for (size_t r = 0; r < R; ++r) {
             try {
-                parts[t].ok = read_stl_part(f, fd, data, parts[t], mesh, fbase, false, parts[t].count);
+                ranges[r].ok =
+                    read_stl_range(f, fd, data, ranges[r], tables->get(), mesh, fbase, false, ranges[r].count);
             } catch (...) {
-                parts[t].ok = false;
+                ranges[r].ok = false;
             }
         }
         fseeko(f, data + off_t(50 * n), SEEK_SET);
     } else {
-        // Without a known size (standard input) the count is not trusted.
-        const size_t trusted = left >= 0 ? n : std::min<size_t>(n, 4096);
         reserve_huge(mesh->faces, fbase + trusted);
-        parts[0].ok = read_stl_part(f, fd, data, parts[0], mesh, fbase, true, trusted);
+        ranges[0].ok = read_stl_range(f, fd, data, ranges[0], tables->get(), mesh, fbase, true, trusted);
     }
-    std::vector<size_t> offset(size_t(T) + 1, 0);
-    for (int t = 0; t < T; ++t) {
-        if (!parts[t].ok) return false;
-        offset[t + 1] = offset[t] + parts[t].set->keys().size();
+    std::vector<size_t> offset(R + 1, 0);
+    for (size_t r = 0; r < R; ++r) {
+        if (!ranges[r].ok) return false;
+        offset[r + 1] = offset[r] + ranges[r].positions->records();
     }
-    const size_t total = offset[T];
+    const size_t total = offset[R];
     const size_t ncorners = 3 * n;
     if (total == 0) {
         Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", -1.0, 0, 0);
         return true;
     }
 
-    // All positions of all ranges, sorted; equal positions (found in several
-    // ranges) end up next to each other in the order of their ranges.
+    // The records of all ranges in one array, numbered in file order, then sorted.
     ScratchArray<Rec> recs(total);
-    ScratchArray<Rec> tmp(total);
-#pragma omp parallel for schedule(static, 1) num_threads(T)
-    for (int t = 0; t < T; ++t) {
-        const std::vector<Key>& keys = parts[t].set->keys();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const Key& k = keys[i];
-            recs[offset[t] + i] = Rec{uint64_t(canon(k.k[0])) << 32 | canon(k.k[1]),
-                                      uint64_t(canon(k.k[2])) << 32 | uint64_t(offset[t] + i)};
-        }
+#pragma omp parallel for schedule(static) num_threads(T) if (T > 1)
+    for (size_t r = 0; r < R; ++r) {
+        ranges[r].positions->emit(recs.get() + offset[r], offset[r]);
+        ranges[r].positions.reset();
     }
-    const Rec* sorted = parallel_sort(recs.get(), tmp.get(), total);
+    if (tableSlots < total) tables = std::make_unique<ScratchArray<Rec>>(total);
+    Rec* scratch = tables->get();
+    const Rec* sorted = sort_positions(recs.get(), scratch, total);
+    // The other buffer is free again: its entry i takes the vertex of record i.
+    Rec* vertexOf = sorted == recs.get() ? scratch : recs.get();
 
     // Each run of equal positions (a NaN position is a run of its own) is one
     // vertex, numbered in sorted order; its position is that of the run's first
     // record, the earliest corner in the file.
     auto starts_vertex = [sorted](size_t i) {
-        const Rec& r = sorted[i];
-        if (key_is_nan(uint32_t(r.hi >> 32)) || key_is_nan(uint32_t(r.hi)) || key_is_nan(uint32_t(r.lo >> 32)))
-            return true;
-        return i == 0 || r.hi != sorted[i - 1].hi || (r.lo >> 32) != (sorted[i - 1].lo >> 32);
-    };
-    auto key_of = [&](uint32_t id) -> const Key& {
-        const int t = int(std::upper_bound(offset.begin(), offset.end(), size_t(id)) - offset.begin()) - 1;
-        return parts[size_t(t)].set->keys()[id - offset[size_t(t)]];
+        return i == 0 || has_nan(sorted[i]) || !same_position(sorted[i], sorted[i - 1]);
     };
     const int P = total > size_t(kParallelMin) ? 64 : 1;
     std::vector<size_t> startsBefore(size_t(P) + 1, 0);
@@ -461,25 +573,22 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     reserve_huge(mesh->vertices, vbase + nd);
     mesh->vertices.resize(vbase + nd);
     point* verts = mesh->vertices.data() + vbase;
-    ScratchArray<uint32_t> vertexOf(total);
 #pragma omp parallel for schedule(static) if (P > 1)
     for (int p = 0; p < P; ++p) {
         uint32_t v = uint32_t(startsBefore[size_t(p)]) - 1;
         for (size_t i = total * size_t(p) / size_t(P); i < total * size_t(p + 1) / size_t(P); ++i) {
-            const uint32_t id = uint32_t(sorted[i].lo);
-            if (starts_vertex(i)) verts[++v] = key_point(key_of(id));
-            vertexOf[id] = v;
+            if (starts_vertex(i)) verts[++v] = rec_point(sorted[i]);
+            vertexOf[sorted[i].id].id = v;
         }
     }
 
-    // Corner ids of each range become vertex numbers.
+    // Record numbers of each range become vertex numbers.
     const int vb = int(vbase);
-#pragma omp parallel for schedule(static, 1) num_threads(T)
-    for (int t = 0; t < T; ++t) {
-        Mesh::Face* faces = mesh->faces.data() + fbase + parts[t].first;
-        const uint32_t* map = vertexOf.get() + offset[t];
-        for (size_t k = 0; k < parts[t].count; ++k)
-            for (int j = 0; j < 3; ++j) faces[k][j] = vb + int(map[uint32_t(faces[k][j])]);
+#pragma omp parallel for schedule(static) num_threads(T) if (T > 1)
+    for (size_t r = 0; r < R; ++r) {
+        int* ids = &mesh->faces[fbase + ranges[r].first][0];
+        const Rec* map = vertexOf + offset[r];
+        for (size_t c = 0; c < 3 * ranges[r].count; ++c) ids[c] = vb + int(map[uint32_t(ids[c])].id);
     }
 
     Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", double(ncorners / nd), int(nd), int(ncorners - nd));

@@ -1,7 +1,10 @@
 // Connected components, vertex clusters and mesh concatenation.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <random>
 
 #include "MeshComponents.h"
 #include "TestMeshes.h"
@@ -57,6 +60,80 @@ bool uses_all_vertices(const Mesh* m)
     return std::all_of(used.begin(), used.end(), [](bool b) { return b; });
 }
 
+// Component labelling as plainly stated: two faces join when they share a vertex
+// (vertex mode) or when one runs a directed edge of the other backwards (edge
+// mode); components grow from the lowest unlabelled face and are then stably
+// sorted by decreasing size.
+void reference_comps(const Mesh* m, bool conn, std::vector<int>& comps, std::vector<int>& sizes)
+{
+    const size_t nf = m->faces.size();
+    std::vector<std::vector<int>> around(m->vertices.size());
+    for (size_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k) around[size_t(m->faces[f][k])].push_back(int(f));
+    auto joins = [&](const Mesh::Face& f, const Mesh::Face& g) {
+        if (conn) return true;  // found through a shared vertex
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (f[i] == g[(j + 1) % 3] && f[(i + 1) % 3] == g[j]) return true;
+        return false;
+    };
+    std::vector<int> label(nf, -1), count;
+    for (size_t s = 0; s < nf; ++s) {
+        if (label[s] != -1) continue;
+        const int c = int(count.size());
+        count.push_back(0);
+        std::vector<int> todo = {int(s)};
+        label[s] = c;
+        while (!todo.empty()) {
+            const int f = todo.back();
+            todo.pop_back();
+            ++count[size_t(c)];
+            for (int k = 0; k < 3; ++k)
+                for (int g : around[size_t(m->faces[size_t(f)][k])])
+                    if (label[size_t(g)] == -1 && joins(m->faces[size_t(f)], m->faces[size_t(g)])) {
+                        label[size_t(g)] = c;
+                        todo.push_back(g);
+                    }
+        }
+    }
+    std::vector<int> order(count.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[size_t(a)] > count[size_t(b)]; });
+    std::vector<int> rank(count.size());
+    sizes.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+        rank[size_t(order[i])] = int(i);
+        sizes.push_back(count[size_t(order[i])]);
+    }
+    comps.resize(nf);
+    for (size_t f = 0; f < nf; ++f) comps[f] = rank[size_t(label[f])];
+}
+
+// Random triangles over nearby vertex numbers, inside blocks of 2 spread vertices
+// that share none: many pieces, edges shared by three or more faces, faces of
+// either orientation, degenerate faces (a repeated corner, including a backwards
+// edge within one face), repeated faces, and unused vertices.
+Mesh* random_soup(int nv, int nf, int spread, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> block(0, nv / (2 * spread) - 1), off(0, spread - 1), kind(0, 19);
+    Mesh* m = new Mesh;
+    for (int i = 0; i < nv; ++i) m->vertices.push_back(point(float(i), 0, 0));
+    for (int i = 0; i < nf; ++i) {
+        const int b = 2 * spread * block(rng) + off(rng);
+        Mesh::Face f(b + off(rng), b + off(rng), b + off(rng));
+        const int k = kind(rng);
+        if (k == 0) f[2] = f[0];                                           // a -> b -> a
+        if (k == 1 && !m->faces.empty()) f = m->faces[size_t(rng() % m->faces.size())];  // repeat
+        if (k == 2 && !m->faces.empty()) {                                 // flipped repeat
+            const Mesh::Face& g = m->faces[size_t(rng() % m->faces.size())];
+            f = Mesh::Face(g[0], g[2], g[1]);
+        }
+        m->faces.push_back(f);
+    }
+    return m;
+}
+
 }  // namespace
 
 TEST(FindComps, LabelsLargestFirstAndCountsFaces)
@@ -98,6 +175,51 @@ TEST(FindComps, EdgeAndVertexModes)
         EXPECT_EQ(sizes.size(), c.vertexComps);
         delete m;
     }
+}
+
+TEST(FindComps, MatchesAPlainReferenceOnRandomSoups)
+{
+    struct Case {
+        int nv, nf, spread;
+    } cases[] = {
+        {48, 60, 6},          // a few pieces, heavily non-manifold
+        {300, 400, 5},        // many small pieces
+        {30000, 60000, 12},   // large enough for the parallel labelling
+    };
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases)
+        for (uint32_t seed : {1u, 2u}) {
+            Mesh* m = random_soup(c.nv, c.nf, c.spread, seed);
+            for (bool conn : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.nf << " faces, seed " << seed << (conn ? ", vertex" : ", edge"));
+                std::vector<int> want, wantSizes;
+                reference_comps(m, conn, want, wantSizes);
+                ASSERT_GT(wantSizes.size(), 2u);
+                for (int threads : {1, 4}) {
+                    omp_set_num_threads(threads);
+                    std::vector<int> comps, sizes;
+                    m->adjacentfaces.clear();  // built by find_comps
+                    m->invalidate(Mesh::LT_ADJACENTFACES);
+                    find_comps(m, comps, sizes, conn);
+                    EXPECT_EQ(sizes, wantSizes) << threads << " threads";
+                    EXPECT_EQ(comps, want) << threads << " threads";
+                    // An existing table listing the same faces in another order.
+                    for (auto& list : m->adjacentfaces) std::reverse(list.begin(), list.end());
+                    find_comps(m, comps, sizes, conn);
+                    EXPECT_EQ(comps, want) << threads << " threads, reordered table";
+                }
+                omp_set_num_threads(saved);
+            }
+            // The keep filter removes exactly the faces of the small components.
+            std::vector<int> want, wantSizes;
+            reference_comps(m, false, want, wantSizes);
+            size_t kept = 0;
+            for (int comp : want) kept += wantSizes[size_t(comp)] >= wantSizes[0] - 1;
+            EXPECT_TRUE(keepLargerCluster(m));
+            EXPECT_EQ(m->faces.size(), kept);
+            EXPECT_TRUE(uses_all_vertices(m));
+            delete m;
+        }
 }
 
 TEST(FindComps, MeshWithoutFacesLeavesOutputsAlone)

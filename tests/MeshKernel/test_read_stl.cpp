@@ -142,6 +142,39 @@ TEST(ReadStl, WeldingMatchesTheSortAndWalkReference)
     delete m;
 }
 
+// Files with enough distinct positions for the radix sort: runs of equal x of
+// every length, one of them (x = +-0) longer than any comparison sort is used
+// for, positions that differ in the last bit, and both zero signs in y and z.
+TEST(ReadStl, LargeFilesMatchTheSortAndWalkReference)
+{
+    TempDir dir;
+    CapturePrints quiet(false);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-60, 60), tweak(0, 9);
+    auto pick = [&] {
+        float v = float(coord(rng)) * 0.25f;
+        const int w = tweak(rng);
+        if (v == 0.0f && w < 5) v = -0.0f;
+        if (w == 9) v = std::nextafter(v, 100.0f);
+        return v;
+    };
+    std::vector<Tri> tris;
+    for (int i = 0; i < 40000; ++i) {
+        Tri t;
+        for (point& p : t) p = point(pick(), pick(), pick());
+        if (i % 2 == 0) {  // the long run of x = 0
+            t[0][0] = (i % 4 == 0) ? 0.0f : -0.0f;
+            t[0][1] = float(i % 1999);
+        } else {
+            t[2][0] = float(i % 3001) + 0.5f;  // short runs
+        }
+        tris.push_back(t);
+    }
+    Mesh* m = read_stl(dir, tris);
+    expect_same_as_reference(tris, m, "large lattice");
+    delete m;
+}
+
 TEST(ReadStl, ClosedMeshComesBackWithItsOwnVertexCount)
 {
     TempDir dir;
