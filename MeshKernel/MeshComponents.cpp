@@ -1,5 +1,6 @@
 // Connected components, vertex clusters and mesh concatenation.
 #include "MeshComponents.h"
+#include "ScratchMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +16,6 @@
 
 #include <omp.h>
 
-#include <sys/mman.h>
 
 #include "KDtree.h"
 #include "MeshRemove.h"
@@ -27,59 +27,13 @@ namespace {
 // Loops over fewer items than this run on the calling thread.
 constexpr size_t kParallelMin = size_t(1) << 15;
 
-constexpr size_t kHugePage = size_t(2) << 20;
-
-// Advises the whole 2 MB pages inside [p, p + bytes) for transparent huge pages
-// (only advice; it never fails).
-void advise_huge(void* p, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t lo = (a + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-    const uintptr_t hi = (a + bytes) & ~uintptr_t(kHugePage - 1);
-    if (p && hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
-// Uninitialised array of ints for the large transient tables of the labelling.
-// Large ones are 2 MB aligned and advised for huge pages before first use: on
-// some systems the page faults of fresh memory cost more than the labelling.
-class IntArray {
-public:
-    explicit IntArray(size_t n)
-    {
-        const size_t bytes = std::max<size_t>(n, 1) * sizeof(int);
-        void* p = nullptr;
-        if (bytes >= kHugePage) {
-            const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-            p = std::aligned_alloc(kHugePage, rounded);
-            advise_huge(p, rounded);
-        } else {
-            p = std::malloc(bytes);
-        }
-        if (!p) throw std::bad_alloc();
-        p_.reset(static_cast<int*>(p));
-    }
-    int* get() const { return p_.get(); }
-    int& operator[](size_t i) const { return p_.get()[i]; }
-
-private:
-    struct Free {
-        void operator()(int* p) const { std::free(p); }
-    };
-    std::unique_ptr<int, Free> p_;
-};
-
 // Sizes an output list to n entries, its storage advised for huge pages when new.
 void resize_output(std::vector<int>& v, size_t n)
 {
     if (v.capacity() < n) {
         std::vector<int> fresh;
         fresh.reserve(n);
-        advise_huge(fresh.data(), n * sizeof(int));
+        advise_huge_pages(fresh.data(), n * sizeof(int));
         v.swap(fresh);
     }
     v.resize(n);
@@ -260,7 +214,7 @@ private:
     std::atomic_ref<int> ref(int i) { return std::atomic_ref<int>(parent_[size_t(i)]); }
 
     size_t n_;
-    IntArray parent_;
+    ScratchArray<int> parent_;
     bool concurrent_;
 };
 
@@ -268,7 +222,7 @@ private:
 // first[v + 1]). Each of the C workers owns a range of vertices and scans all
 // faces for them, so no two write the same entry.
 struct FacesAround {
-    IntArray first, around;
+    ScratchArray<int> first, around;
 
     FacesAround(const Mesh* mesh, int C) : first(mesh->vertices.size() + 1), around(3 * mesh->faces.size())
     {
@@ -277,7 +231,7 @@ struct FacesAround {
         const int* corner = &mesh->faces[0][0];
         int* start = first.get();
         int* list = around.get();
-        IntArray fill(nv);
+        ScratchArray<int> fill(nv);
         int* next = fill.get();
 #pragma omp parallel num_threads(C) if (C > 1)
         {
@@ -311,7 +265,7 @@ void label_from_faces(const Mesh* mesh, std::vector<int>& comps, std::vector<int
     const int C = nf >= kParallelMin ? omp_get_max_threads() : 1;
     FaceSets sets(nf, C > 1);
     if (conn) {
-        IntArray some(nv);  // a face that uses the vertex
+        ScratchArray<int> some(nv);  // a face that uses the vertex
 #pragma omp parallel num_threads(C) if (C > 1)
         {
 #pragma omp for schedule(static)
