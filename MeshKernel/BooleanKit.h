@@ -1,0 +1,72 @@
+// Exact boolean kit for two triangle meshes given as plain arrays.
+//
+// Both operands are corefined with exact predicates and exact constructions (every
+// crossing between them becomes a chain of shared edges), each triangle of the
+// combined mesh then gets a code telling its operand and whether it lies inside the
+// other operand, and the operation keeps, deletes or flips it:
+//
+//   code 0 = A outside B, 1 = B outside A, 2 = A inside B, 3 = B inside A
+//
+//   operation        code 0  code 1  code 2  code 3
+//   union            keep    keep    delete  delete
+//   difference       keep    delete  delete  flip
+//   cut-difference   keep    delete  delete  delete
+//   intersection     delete  delete  keep    keep
+//   cut-intersection delete  delete  keep    delete
+//   symmetric diff.  keep    keep    flip    flip
+//
+// "Inside" is decided per patch (a set of triangles of one operand connected without
+// crossing a crossing curve) by one query point: an exact side-of-solid test when the
+// other operand is closed, the generalised winding number (> 1/2) when it is open, so
+// the cut forms also work on open operands. A patch lying on a closed other surface
+// (a coplanar overlap, found exactly) counts as inside for A; for B it is outside when both
+// surfaces face the same way and inside when they touch from opposite sides, so that
+// union and intersection keep one copy of a shared wall facing the same way and
+// drop walls where two solids touch. On an open other surface a coplanar patch
+// counts as outside for A and inside for B.
+//
+// The resolve forms delete nothing: ResolveIntersection returns both corefined
+// operands in one mesh, the crossing vertices shared; ResolveSelf cuts the first
+// operand along its own self-crossings.
+//
+// Coordinates are rounded to float on output; vertices with the same exact position
+// on a crossing curve are shared between the two operands' triangles. No global state:
+// calls may run concurrently on different data.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace meshkernel {
+
+// Plain triangle mesh: 3 indices per triangle, 3 floats per vertex.
+struct TriMeshRecord {
+    uint32_t n_triangles = 0;
+    uint32_t n_vertices = 0;
+    std::vector<uint32_t> triangles;
+    std::vector<float> vertices;
+};
+
+enum class BooleanKitOp {
+    Union,
+    Difference,
+    CutDifference,
+    Intersection,
+    CutIntersection,
+    SymmetricDifference,
+    ResolveIntersection,
+    ResolveSelf,
+};
+
+// Runs op on (a, b) (b is ignored by ResolveSelf) and stores the result in out.
+// Returns false, with out empty, when the operation could not be done: inconsistent
+// record (counts, indices out of range, non-finite coordinates), an operand that is not
+// an orientable manifold triangle mesh (degenerate index triples, non-manifold
+// edges or vertices, inconsistent orientation), or an operand crossing itself where
+// it meets the other one (self-crossings elsewhere are not looked for). A true return with no triangle is a genuinely empty result (e.g. the
+// intersection of disjoint solids). The result lists the kept triangles of a before
+// those of b; trianglesOfA, when given, receives how many come from a. Never throws.
+bool booleanKit(BooleanKitOp op, const TriMeshRecord& a, const TriMeshRecord& b, TriMeshRecord& out,
+                uint32_t* trianglesOfA = nullptr);
+
+} // namespace meshkernel

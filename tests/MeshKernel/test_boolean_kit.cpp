@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "BooleanKit.h"
+#include "TestMeshes.h"
+
+using namespace meshkernel;
+
+namespace {
+
+TriMeshRecord fromMesh(const Mesh* m, point offset = point(0, 0, 0), float scale = 1.0f)
+{
+    TriMeshRecord r;
+    r.n_vertices = uint32_t(m->vertices.size());
+    r.n_triangles = uint32_t(m->faces.size());
+    for (const point& p : m->vertices)
+        for (int k = 0; k < 3; ++k) r.vertices.push_back(p[k] * scale + offset[k]);
+    for (const Mesh::Face& f : m->faces)
+        for (int k = 0; k < 3; ++k) r.triangles.push_back(uint32_t(f[k]));
+    return r;
+}
+
+TriMeshRecord boxRec(point lo, point hi)
+{
+    std::unique_ptr<Mesh> c(testmesh::cube());
+    for (point& p : c->vertices)
+        for (int k = 0; k < 3; ++k) p[k] = lo[k] + p[k] * (hi[k] - lo[k]);
+    return fromMesh(c.get());
+}
+
+// Square sheet at height z spanning [lo, hi]^2, two triangles, normal +z (or -z).
+TriMeshRecord sheet(float lo, float hi, float z, bool up)
+{
+    TriMeshRecord r;
+    r.vertices = {lo, lo, z, hi, lo, z, hi, hi, z, lo, hi, z};
+    r.triangles = up ? std::vector<uint32_t>{0, 1, 2, 0, 2, 3} : std::vector<uint32_t>{0, 2, 1, 0, 3, 2};
+    r.n_vertices = 4;
+    r.n_triangles = 2;
+    return r;
+}
+
+TriMeshRecord concat(const TriMeshRecord& a, const TriMeshRecord& b)
+{
+    TriMeshRecord r = a;
+    r.vertices.insert(r.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (uint32_t i : b.triangles) r.triangles.push_back(i + a.n_vertices);
+    r.n_vertices += b.n_vertices;
+    r.n_triangles += b.n_triangles;
+    return r;
+}
+
+double signedVolume(const TriMeshRecord& r)
+{
+    double v = 0;
+    for (uint32_t t = 0; t < r.n_triangles; ++t) {
+        const float* a = &r.vertices[3 * r.triangles[3 * t]];
+        const float* b = &r.vertices[3 * r.triangles[3 * t + 1]];
+        const float* c = &r.vertices[3 * r.triangles[3 * t + 2]];
+        v += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+              double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+              double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6.0;
+    }
+    return v;
+}
+
+// Undirected edge -> (uses a->b with a<b, uses b->a).
+std::map<std::pair<uint32_t, uint32_t>, std::pair<int, int>> edgeUses(const TriMeshRecord& r)
+{
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<int, int>> e;
+    for (uint32_t t = 0; t < r.n_triangles; ++t)
+        for (int k = 0; k < 3; ++k) {
+            uint32_t a = r.triangles[3 * t + k], b = r.triangles[3 * t + (k + 1) % 3];
+            if (a < b)
+                e[{a, b}].first++;
+            else
+                e[{b, a}].second++;
+        }
+    return e;
+}
+
+// Every edge used once in each direction: closed and consistently oriented.
+bool closedOriented(const TriMeshRecord& r)
+{
+    if (r.n_triangles == 0)
+        return false;
+    for (auto& [k, u] : edgeUses(r))
+        if (u.first != 1 || u.second != 1)
+            return false;
+    return true;
+}
+
+bool consistent(const TriMeshRecord& r)
+{
+    if (r.vertices.size() != size_t(r.n_vertices) * 3 || r.triangles.size() != size_t(r.n_triangles) * 3)
+        return false;
+    for (uint32_t i : r.triangles)
+        if (i >= r.n_vertices)
+            return false;
+    return true;
+}
+
+const point kLoB(0.5f, 0.25f, 0.3f), kHiB(1.5f, 1.25f, 1.3f);
+const double kOverlap = 0.5 * 0.75 * 0.7;
+
+} // namespace
+
+TEST(BooleanKit, ClosedBoxesGiveExactVolumesAndClosedResults)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    TriMeshRecord b = boxRec(kLoB, kHiB);
+    struct Case {
+        BooleanKitOp op;
+        double volume;
+    } cases[] = {
+        {BooleanKitOp::Union, 2.0 - kOverlap},
+        {BooleanKitOp::Difference, 1.0 - kOverlap},
+        {BooleanKitOp::Intersection, kOverlap},
+        {BooleanKitOp::SymmetricDifference, 2.0 - 2.0 * kOverlap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.op));
+        TriMeshRecord out;
+        ASSERT_TRUE(booleanKit(c.op, a, b, out));
+        ASSERT_TRUE(consistent(out));
+        EXPECT_NEAR(signedVolume(out), c.volume, 1e-5);
+        if (c.op != BooleanKitOp::SymmetricDifference) {
+            EXPECT_TRUE(closedOriented(out));
+        } else {
+            // The two solids touch along the crossing curves: every edge is still used
+            // an even number of times with balanced directions.
+            for (auto& [k, u] : edgeUses(out)) EXPECT_EQ(u.first, u.second);
+        }
+    }
+}
+
+TEST(BooleanKit, CutFormsKeepOnlyTheFirstOperandAndStayOpen)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    TriMeshRecord b = boxRec(kLoB, kHiB);
+    const float eps = 1e-5f;
+    auto insideB = [&](const float* p) {
+        return p[0] >= kLoB[0] - eps && p[0] <= kHiB[0] + eps && p[1] >= kLoB[1] - eps && p[1] <= kHiB[1] + eps &&
+               p[2] >= kLoB[2] - eps && p[2] <= kHiB[2] + eps;
+    };
+    auto strictlyInsideB = [&](const float* p) {
+        return p[0] > kLoB[0] + eps && p[1] > kLoB[1] + eps && p[2] > kLoB[2] + eps;
+    };
+
+    TriMeshRecord cutDiff, cutInt;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::CutDifference, a, b, cutDiff));
+    ASSERT_TRUE(booleanKit(BooleanKitOp::CutIntersection, a, b, cutInt));
+    EXPECT_FALSE(closedOriented(cutDiff));
+    EXPECT_FALSE(closedOriented(cutInt));
+    for (uint32_t i = 0; i < cutDiff.n_vertices; ++i) EXPECT_FALSE(strictlyInsideB(&cutDiff.vertices[3 * i]));
+    for (uint32_t i = 0; i < cutInt.n_vertices; ++i) {
+        const float* p = &cutInt.vertices[3 * i];
+        EXPECT_TRUE(insideB(p));
+        EXPECT_LE(p[0], 1.0f + eps);  // only A's surface
+    }
+    // Together they are A's surface cut along the crossing curve: A's volume back.
+    TriMeshRecord diff;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Difference, a, b, diff));
+    EXPECT_NEAR(signedVolume(cutDiff) + signedVolume(cutInt), 1.0, 1e-5);
+}
+
+TEST(BooleanKit, SpheresMatchLensVolume)
+{
+    const float r = 1.0f;
+    const float d = 1.0f;
+    std::unique_ptr<Mesh> s(testmesh::sphere(r, 64, 32));
+    TriMeshRecord a = fromMesh(s.get());
+    // A small tilt keeps the two tessellations from sharing planes.
+    TriMeshRecord b = fromMesh(s.get(), point(d, 0.013f, 0.007f));
+    const double va = signedVolume(a);
+
+    TriMeshRecord uni, inter, diff;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, a, b, uni));
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Intersection, a, b, inter));
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Difference, a, b, diff));
+    EXPECT_TRUE(closedOriented(uni));
+    EXPECT_TRUE(closedOriented(inter));
+    EXPECT_TRUE(closedOriented(diff));
+
+    const double dd = std::sqrt(1.0 + 0.013 * 0.013 + 0.007 * 0.007);
+    const double lens = M_PI * (4 * r + dd) * (2 * r - dd) * (2 * r - dd) / 12.0;
+    EXPECT_NEAR(signedVolume(inter), lens, 0.03 * lens);
+    // Exact identities of the polyhedral solids (up to float rounding on output).
+    EXPECT_NEAR(signedVolume(uni) + signedVolume(inter), 2 * va, 1e-4);
+    EXPECT_NEAR(signedVolume(diff) + signedVolume(inter), va, 1e-4);
+}
+
+TEST(BooleanKit, DisjointAndEmptyOperands)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    TriMeshRecord far = boxRec(point(3, 3, 3), point(4, 4, 4));
+    TriMeshRecord inner = boxRec(point(0.25f, 0.25f, 0.25f), point(0.75f, 0.75f, 0.75f));
+    TriMeshRecord empty;
+    TriMeshRecord out;
+
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Intersection, a, far, out));  // genuinely empty
+    EXPECT_EQ(out.n_triangles, 0u);
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, a, far, out));
+    EXPECT_NEAR(signedVolume(out), 2.0, 1e-6);
+    // Nested solids: no crossing curve at all, so the side test alone decides.
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Difference, a, inner, out));
+    EXPECT_NEAR(signedVolume(out), 1.0 - 0.125, 1e-6);
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Intersection, a, inner, out));
+    EXPECT_NEAR(signedVolume(out), 0.125, 1e-6);
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, a, inner, out));
+    EXPECT_NEAR(signedVolume(out), 1.0, 1e-6);
+
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, a, empty, out));
+    EXPECT_NEAR(signedVolume(out), 1.0, 1e-6);
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Difference, empty, a, out));
+    EXPECT_EQ(out.n_triangles, 0u);
+}
+
+TEST(BooleanKit, ResolveKeepsEverythingAndSharesCrossingVertices)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    TriMeshRecord b = boxRec(kLoB, kHiB);
+    TriMeshRecord out;
+    uint32_t nA = 0;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::ResolveIntersection, a, b, out, &nA));
+    ASSERT_TRUE(consistent(out));
+    EXPECT_NEAR(signedVolume(out), 2.0, 1e-5);  // both solids, nothing deleted
+    // The leading nA triangles are A's surface, cut but whole.
+    TriMeshRecord partA = out;
+    partA.n_triangles = nA;
+    partA.triangles.resize(size_t(nA) * 3);
+    EXPECT_GT(nA, a.n_triangles);
+    EXPECT_NEAR(signedVolume(partA), 1.0, 1e-5);
+    int fourFaced = 0;
+    for (auto& [k, u] : edgeUses(out)) {
+        EXPECT_EQ(u.first, u.second);
+        EXPECT_TRUE(u.first == 1 || u.first == 2);
+        fourFaced += u.first == 2;
+    }
+    EXPECT_GT(fourFaced, 0);
+
+    // Self-resolution of the same two boxes given as one operand.
+    TriMeshRecord both = concat(a, b);
+    ASSERT_TRUE(booleanKit(BooleanKitOp::ResolveSelf, both, TriMeshRecord(), out));
+    EXPECT_GT(out.n_triangles, both.n_triangles);
+    EXPECT_NEAR(signedVolume(out), 2.0, 1e-5);
+    fourFaced = 0;
+    for (auto& [k, u] : edgeUses(out)) fourFaced += u.first == 2;
+    EXPECT_GT(fourFaced, 0);
+}
+
+TEST(BooleanKit, OpenSecondOperandCutsBySide)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    const float h = 0.3f;
+    // The side behind the sheet's normal counts as inside.
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up);
+        TriMeshRecord b = sheet(-1.0f, 2.0f, h, up);
+        TriMeshRecord keep, cut;
+        ASSERT_TRUE(booleanKit(BooleanKitOp::CutDifference, a, b, keep));
+        ASSERT_TRUE(booleanKit(BooleanKitOp::CutIntersection, a, b, cut));
+        ASSERT_GT(keep.n_triangles, 0u);
+        ASSERT_GT(cut.n_triangles, 0u);
+        for (uint32_t i = 0; i < keep.n_vertices; ++i) {
+            float z = keep.vertices[3 * i + 2];
+            if (up)
+                EXPECT_GE(z, h - 1e-6f);
+            else
+                EXPECT_LE(z, h + 1e-6f);
+        }
+        for (uint32_t i = 0; i < cut.n_vertices; ++i) {
+            float z = cut.vertices[3 * i + 2];
+            if (up)
+                EXPECT_LE(z, h + 1e-6f);
+            else
+                EXPECT_GE(z, h - 1e-6f);
+        }
+    }
+    // A sheet that misses the solid leaves it outside.
+    TriMeshRecord out;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::CutDifference, a, sheet(3.0f, 4.0f, h, true), out));
+    EXPECT_EQ(out.n_triangles, a.n_triangles);
+}
+
+TEST(BooleanKit, BadInputFailsWithEmptyResult)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    TriMeshRecord b = boxRec(kLoB, kHiB);
+    TriMeshRecord badIndex = a;
+    badIndex.triangles[4] = 99;
+    TriMeshRecord badCount = a;
+    badCount.n_triangles = 40;
+    TriMeshRecord nanVertex = a;
+    nanVertex.vertices[1] = std::nanf("");
+    TriMeshRecord selfCrossing = concat(a, b);
+    TriMeshRecord nonManifold = concat(a, boxRec(point(1, 1, 1), point(2, 2, 2)));  // share a corner only
+    nonManifold.n_vertices = a.n_vertices + 8;
+    for (uint32_t& i : nonManifold.triangles)  // weld B's corner (1,1,1) onto A's
+        if (i == a.n_vertices) i = 6;
+
+    struct Case {
+        const char* name;
+        const TriMeshRecord& rec;
+    } cases[] = {{"index", badIndex}, {"count", badCount}, {"nan", nanVertex}, {"self", selfCrossing},
+                 {"nonmanifold", nonManifold}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriMeshRecord out;
+        out.n_triangles = 7;
+        EXPECT_FALSE(booleanKit(BooleanKitOp::Union, c.rec, b, out));
+        EXPECT_EQ(out.n_triangles, 0u);
+        EXPECT_TRUE(out.triangles.empty());
+        EXPECT_FALSE(booleanKit(BooleanKitOp::Union, b, c.rec, out));
+    }
+}
+
+TEST(BooleanKit, ConcurrentCallsGiveTheSameResults)
+{
+    std::unique_ptr<Mesh> s(testmesh::sphere(1.0f, 48, 24));
+    TriMeshRecord a = fromMesh(s.get());
+    TriMeshRecord b = fromMesh(s.get(), point(0.8f, 0.011f, 0.005f));
+    TriMeshRecord ref;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Difference, a, b, ref));
+    const int n = 4;
+    std::vector<TriMeshRecord> outs(n);
+    std::vector<char> ok(n, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < n; ++t)
+        threads.emplace_back([&, t] { ok[t] = booleanKit(BooleanKitOp::Difference, a, b, outs[t]); });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < n; ++t) {
+        EXPECT_TRUE(ok[t]);
+        EXPECT_EQ(outs[t].triangles, ref.triangles);
+        EXPECT_EQ(outs[t].vertices, ref.vertices);
+    }
+}
+
+TEST(BooleanKit, CoplanarFacesAndTouchingSolids)
+{
+    TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
+    TriMeshRecord shifted = boxRec(point(0.5f, 0, 0), point(1.5f, 1, 1));  // four shared face planes
+    TriMeshRecord stacked = boxRec(point(0, 0, 1), point(1, 1, 2));       // touches along z = 1
+    struct Case {
+        const char* name;
+        const TriMeshRecord& b;
+        BooleanKitOp op;
+        double volume;
+    } cases[] = {
+        {"shifted union", shifted, BooleanKitOp::Union, 1.5},
+        {"shifted intersection", shifted, BooleanKitOp::Intersection, 0.5},
+        {"shifted difference", shifted, BooleanKitOp::Difference, 0.5},
+        {"stacked union", stacked, BooleanKitOp::Union, 2.0},
+        {"stacked difference", stacked, BooleanKitOp::Difference, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriMeshRecord out;
+        ASSERT_TRUE(booleanKit(c.op, a, c.b, out));
+        EXPECT_NEAR(signedVolume(out), c.volume, 1e-6);
+        EXPECT_TRUE(closedOriented(out));
+    }
+}
