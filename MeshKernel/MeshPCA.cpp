@@ -12,6 +12,16 @@ namespace meshkernel {
 
 namespace {
 
+// Area of face f and its centroid (the mean of its corners).
+inline double area_and_centroid(const std::vector<point>& v, const Mesh::Face& f, point& m)
+{
+    const point& a = v[size_t(f[0])];
+    const point& b = v[size_t(f[1])];
+    const point& c = v[size_t(f[2])];
+    m = (a + b + c) / 3.0f;
+    return 0.5 * double(len(cross(b - a, c - a)));
+}
+
 // Centre of mass; false when it is undefined (nothing to average).
 bool center_of_mass(Mesh* mesh, point& com)
 {
@@ -28,11 +38,8 @@ bool center_of_mass(Mesh* mesh, point& com)
     double s[3] = {0, 0, 0};
     double area = 0;
     for (const Mesh::Face& f : mesh->faces) {
-        const point& a = v[size_t(f[0])];
-        const point& b = v[size_t(f[1])];
-        const point& c = v[size_t(f[2])];
-        const double S = 0.5 * double(len(cross(b - a, c - a)));
-        const point m = (a + b + c) / 3.0f;
+        point m;
+        const double S = area_and_centroid(v, f, m);
         for (int k = 0; k < 3; ++k) s[k] += S * m[k];
         area += S;
     }
@@ -90,8 +97,8 @@ bool covariance(Mesh* mesh, float C[3][3])
         const point& a = v[size_t(f[0])];
         const point& b = v[size_t(f[1])];
         const point& c = v[size_t(f[2])];
-        const double S = 0.5 * double(len(cross(b - a, c - a)));
-        const point m = (a + b + c) / 3.0f;
+        point m;
+        const double S = area_and_centroid(v, f, m);
         add_outer(acc, m, S);
         add_outer(acc, a - m, S / 12.0);
         add_outer(acc, b - m, S / 12.0);
