@@ -23,7 +23,7 @@ BUILD_PKGS=(
   libcgal-dev libgmp-dev libmpfr-dev libboost-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
 )
-BENCH_PKGS=(libassimp-dev libnanoflann-dev libopenmesh-dev)
+BENCH_PKGS=(libassimp-dev libnanoflann-dev libopenmesh-dev libopen3d-dev)
 
 want=("${BUILD_PKGS[@]}")
 if [[ "${1:-}" == "--bench" ]]; then want+=("${BENCH_PKGS[@]}"); fi
