@@ -415,16 +415,26 @@ public:
     Box() = default;
     Box(const Vec<N, T>& lo, const Vec<N, T>& hi) : min(lo), max(hi), valid(true) {}
 
+    // Grows the box by p. The first point of an empty box is also taken inside
+    // the process-wide unnamed critical section (the one min()/max() use), so the
+    // threads of a parallel loop may grow one box together even from empty.
     Box& operator+=(const Vec<N, T>& p)
     {
-        if (!valid) {
-            min = p;
-            max = p;
-            valid = true;
-        } else {
-            min.min(p);
-            max.max(p);
+        if (!std::atomic_ref<bool>(valid).load(std::memory_order_acquire)) {
+            bool first = false;
+#pragma omp critical
+            {
+                if (!std::atomic_ref<bool>(valid).load(std::memory_order_relaxed)) {
+                    min = p;
+                    max = p;
+                    std::atomic_ref<bool>(valid).store(true, std::memory_order_release);
+                    first = true;
+                }
+            }
+            if (first) return *this;
         }
+        min.min(p);
+        max.max(p);
         return *this;
     }
     Vec<N, T> center() const { return (min + max) * T(0.5); }
