@@ -49,6 +49,10 @@ Eigen::MatrixXd per_face_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi
 // triangle.
 Eigen::MatrixXd per_vertex_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F);
 
+// Sparse Cholesky factor (supernodal, fill-reducing order) of a symmetric
+// positive definite matrix; defined in GeomSolvers.cpp.
+class SparseCholesky;
+
 // Minimisation of 0.5 z^T A z + z^T B over z (n rows, any number of columns)
 // subject to z(known(r)) = Y(r) for every row r of known. Only the symmetric part
 // of A matters. The known values are eliminated; the reduced system A_uu z_u =
@@ -61,15 +65,16 @@ struct MinQuadWithFixedData {
     Eigen::VectorXi unknown;         // free indices, ascending
     Eigen::SparseMatrix<double> Auu;  // reduced matrix (symmetrised)
     Eigen::SparseMatrix<double> Auk;  // coupling of free to fixed values
-    std::shared_ptr<Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>>> ldlt;
+    std::shared_ptr<const SparseCholesky> llt;  // with pd; shared read-only by copies
     std::shared_ptr<Eigen::SparseLU<Eigen::SparseMatrix<double>>> lu;
 };
 
 // Factorises the reduced system of A (n x n) with the given fixed indices. pd
-// selects a sparse LDLT factorisation (A positive definite on the free values);
-// otherwise sparse LU. Returns false (data not ready) when A is not square, an
-// index is out of range or repeated, or the factorisation fails (with pd: a pivot
-// that is not positive). A singular matrix is caught only when its factorisation
+// selects a sparse Cholesky factorisation (A positive definite on the free
+// values: supernodal, parallel over independent subtrees); otherwise sparse LU.
+// Returns false (data not ready) when A is not square, an index is out of range
+// or repeated, or the factorisation fails (with pd: a pivot that is not
+// positive). A singular matrix is caught only when its factorisation
 // meets an exact zero; round-off usually hides singularity (a free Laplacian
 // factorises with a last pivot near 1e-16), so callers check regularity
 // themselves where they can, as harmonic does.
@@ -92,5 +97,34 @@ bool min_quad_with_fixed_solve(const MinQuadWithFixedData& data, const Eigen::Ma
 // singular), a failed factorisation or a non-finite result.
 bool harmonic(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, const Eigen::VectorXi& b, const Eigen::MatrixXd& bc,
               int k, Eigen::MatrixXd& W);
+
+// The same interpolation split in two, so that one factorisation serves any
+// number of boundary value sets (e.g. repeated deformations with moving
+// handles). The system is assembled only over the part of the mesh that reaches
+// the free vertices: the triangles that touch a vertex within k - 1 edge rings
+// of a free vertex. Rows of Q for free vertices are exact there, so the result
+// equals the whole-mesh solve while the cost follows the free region, not the
+// mesh. The data holds no reference to V or F.
+struct HarmonicData {
+    int n = 0;                 // vertex count of the full problem
+    int k = 0;                 // power
+    bool ready = false;        // precompute succeeded
+    Eigen::VectorXi b;         // fixed indices, as passed
+    Eigen::VectorXi freeLocal;  // for each free vertex (ascending): its row in the local problem
+    Eigen::VectorXi freeIndex;  // the free vertices, ascending
+    Eigen::VectorXi knownRow;  // for each fixed vertex of the local problem: its row in b / bc
+    MinQuadWithFixedData solver;  // over the local problem
+};
+
+// Fails (data not ready) for the same reasons as harmonic: k < 1, V with fewer
+// than 3 columns, a fixed index out of range or repeated, a free vertex whose
+// connected part has no fixed vertex, a failed factorisation.
+bool harmonic_precompute(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, const Eigen::VectorXi& b, int k,
+                         HarmonicData& data);
+
+// W (n x bc.cols()): bc on the fixed rows, the k-harmonic interpolant elsewhere.
+// False when the data is not ready, bc does not have one row per fixed index or
+// the result is not finite.
+bool harmonic_solve(const HarmonicData& data, const Eigen::MatrixXd& bc, Eigen::MatrixXd& W);
 
 }  // namespace meshkernel::geom

@@ -334,28 +334,36 @@ TEST(GeomHarmonic, BiharmonicReproducesParaboloidHarmonicDoesNot)
     // vertex has mass 1, so x^2 + y^2 (Laplacian 4 everywhere inside) is
     // biharmonic: with two rings fixed the order-2 solve returns it exactly, the
     // order-1 solve (one ring fixed) must not.
-    const int n = 8;
-    std::unique_ptr<meshkernel::Mesh> mesh(testmesh::grid(n));
+    // The larger grid takes the multi-threaded assembly and factorisation.
+    for (const int n : {8, 130}) {
+        SCOPED_TRACE(n);
+        std::unique_ptr<meshkernel::Mesh> mesh(testmesh::grid(n));
+        MatrixXd V;
+        MatrixXi F;
+        to_tables(*mesh, V, F);
+        auto f = [&](long i) { return V(i, 0) * V(i, 0) + V(i, 1) * V(i, 1); };
+        const double scale = 2.0 * n * n;
+        for (int k : {1, 2}) {
+            std::vector<int> b;
+            for (long i = 0; i < V.rows(); ++i)
+                if (grid_ring(n, int(i)) < k) b.push_back(int(i));
+            VectorXi bi = Eigen::Map<VectorXi>(b.data(), long(b.size()));
+            MatrixXd bc(bi.size(), 1);
+            for (long r = 0; r < bi.size(); ++r) bc(r, 0) = f(bi[r]);
+            MatrixXd W;
+            ASSERT_TRUE(harmonic(V, F, bi, bc, k, W));
+            double maxErr = 0;
+            for (long i = 0; i < V.rows(); ++i) maxErr = std::max(maxErr, std::abs(W(i, 0) - f(i)));
+            if (k == 2)
+                EXPECT_LT(maxErr, 1e-9 * scale);
+            else
+                EXPECT_GT(maxErr, 1.0);  // the harmonic fill sags well below the paraboloid
+        }
+    }
+    std::unique_ptr<meshkernel::Mesh> mesh(testmesh::grid(8));
     MatrixXd V;
     MatrixXi F;
     to_tables(*mesh, V, F);
-    auto f = [&](long i) { return V(i, 0) * V(i, 0) + V(i, 1) * V(i, 1); };
-    for (int k : {1, 2}) {
-        std::vector<int> b;
-        for (long i = 0; i < V.rows(); ++i)
-            if (grid_ring(n, int(i)) < k) b.push_back(int(i));
-        VectorXi bi = Eigen::Map<VectorXi>(b.data(), long(b.size()));
-        MatrixXd bc(bi.size(), 1);
-        for (long r = 0; r < bi.size(); ++r) bc(r, 0) = f(bi[r]);
-        MatrixXd W;
-        ASSERT_TRUE(harmonic(V, F, bi, bc, k, W));
-        double maxErr = 0;
-        for (long i = 0; i < V.rows(); ++i) maxErr = std::max(maxErr, std::abs(W(i, 0) - f(i)));
-        if (k == 2)
-            EXPECT_LT(maxErr, 1e-9);
-        else
-            EXPECT_GT(maxErr, 1.0);  // the harmonic fill sags well below the paraboloid
-    }
     MatrixXd W;
     VectorXi b0(1);
     b0 << 0;
@@ -437,5 +445,198 @@ TEST(GeomHarmonic, EveryFreePartNeedsAFixedVertex)
         ASSERT_TRUE(harmonic(V, F, b2, bc2, k, W));
         for (int i = 4; i < 8; ++i) EXPECT_NEAR(W(i, 0), 5.0, 1e-12) << i;
         EXPECT_TRUE(W.allFinite());
+    }
+}
+
+TEST(GeomHarmonic, LocalSystemMatchesDenseWholeMeshSolve)
+{
+    // The split solve assembles only the triangles near the free vertices. Its
+    // result must equal the k-harmonic minimiser built densely over the whole
+    // mesh, for every power, and one factorisation must serve several sets of
+    // boundary values.
+    std::unique_ptr<meshkernel::Mesh> mesh(testmesh::sphere(1.0f, 24, 12));
+    MatrixXd V;
+    MatrixXi F;
+    to_tables(*mesh, V, F);
+    const long n = V.rows();
+    // Free: a cap around the north pole plus a lone vertex near the equator.
+    std::vector<int> fixedIdx, freeIdx;
+    for (long i = 0; i < n; ++i) {
+        if (V(i, 2) > 0.6 || i == 130)
+            freeIdx.push_back(int(i));
+        else
+            fixedIdx.push_back(int(i));
+    }
+    ASSERT_GT(freeIdx.size(), 40u);
+    VectorXi b = Eigen::Map<VectorXi>(fixedIdx.data(), long(fixedIdx.size()));
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    MatrixXd bc1(b.size(), 3), bc2(b.size(), 2);
+    for (long r = 0; r < b.size(); ++r) {
+        bc1.row(r) = V.row(b[r]) + Eigen::RowVector3d(u(rng), u(rng), u(rng)) * 0.1;
+        bc2.row(r) = Eigen::RowVector2d(u(rng), u(rng));
+    }
+    const MatrixXd L = dense(cotmatrix(V, F));
+    const VectorXd mass = VectorXd(massmatrix(V, F).diagonal());
+    for (int k : {1, 2, 3}) {
+        SCOPED_TRACE(k);
+        MatrixXd Q = -L;
+        for (int p = 1; p < k; ++p) Q = Q * mass.cwiseInverse().asDiagonal() * (-L);
+        MatrixXd Quu(freeIdx.size(), freeIdx.size()), Quk(freeIdx.size(), b.size());
+        for (size_t r = 0; r < freeIdx.size(); ++r) {
+            for (size_t c = 0; c < freeIdx.size(); ++c) Quu(long(r), long(c)) = Q(freeIdx[r], freeIdx[c]);
+            for (long c = 0; c < b.size(); ++c) Quk(long(r), c) = Q(freeIdx[r], b[c]);
+        }
+        const Eigen::LDLT<MatrixXd> ldlt(0.5 * (Quu + Quu.transpose()));
+        HarmonicData data;
+        ASSERT_TRUE(harmonic_precompute(V, F, b, k, data));
+        for (const MatrixXd* bc : {&bc1, &bc2}) {
+            const MatrixXd expectedFree = ldlt.solve(-Quk * *bc);
+            MatrixXd W, W2;
+            ASSERT_TRUE(harmonic_solve(data, *bc, W));
+            ASSERT_TRUE(harmonic(V, F, b, *bc, k, W2));
+            ASSERT_EQ(W.rows(), n);
+            ASSERT_EQ(W.cols(), bc->cols());
+            EXPECT_EQ(W, W2);
+            for (long r = 0; r < b.size(); ++r) EXPECT_EQ(W.row(b[r]), bc->row(r));
+            double err = 0;
+            for (size_t r = 0; r < freeIdx.size(); ++r)
+                err = std::max(err, (W.row(freeIdx[r]) - expectedFree.row(long(r))).cwiseAbs().maxCoeff());
+            EXPECT_LT(err, 1e-8);
+        }
+    }
+}
+
+TEST(GeomHarmonic, SplitSolveRejectsBadInput)
+{
+    MatrixXd V;
+    MatrixXi F;
+    unit_square(V, F);
+    VectorXi b(3);
+    b << 0, 1, 2;
+    VectorXi repeated(3), outside(3);
+    repeated << 0, 1, 1;
+    outside << 0, 1, 4;
+    HarmonicData data;
+    EXPECT_FALSE(harmonic_precompute(V, F, b, 0, data));
+    EXPECT_FALSE(harmonic_precompute(V, F, repeated, 2, data));
+    EXPECT_FALSE(harmonic_precompute(V, F, outside, 2, data));
+    EXPECT_FALSE(harmonic_precompute(V.leftCols(2), F, b, 2, data));
+    EXPECT_FALSE(data.ready);
+    MatrixXd W;
+    EXPECT_FALSE(harmonic_solve(data, MatrixXd::Zero(3, 1), W));  // not ready
+
+    ASSERT_TRUE(harmonic_precompute(V, F, b, 2, data));
+    EXPECT_FALSE(harmonic_solve(data, MatrixXd::Zero(2, 1), W));  // one value too few
+    EXPECT_FALSE(harmonic_solve(data, MatrixXd::Zero(3, 0), W));  // no column
+    MatrixXd bad = MatrixXd::Zero(3, 1);
+    bad(1, 0) = NAN;
+    EXPECT_FALSE(harmonic_solve(data, bad, W));
+    MatrixXd bc(3, 1);
+    bc << 1, 2, 3;
+    ASSERT_TRUE(harmonic_solve(data, bc, W));
+    EXPECT_TRUE(W.allFinite());
+    EXPECT_EQ(W(2, 0), 3.0);
+}
+
+TEST(GeomMinQuadWithFixed, LargeDefiniteSystemsSolveExactly)
+{
+    // The definite path factorises in parallel above a size threshold; every
+    // shape of elimination tree must give A z = -B to round-off: a long chain,
+    // several disconnected blocks, the wide bi-Laplacian stencil and a small
+    // unstructured matrix.
+    using Trip = Eigen::Triplet<double>;
+    auto grid_laplacian = [](int side, int offset, std::vector<Trip>& t) {
+        auto id = [&](int i, int j) { return offset + j * side + i; };
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                t.emplace_back(id(i, j), id(i, j), 4.0 + 1e-3);
+                if (i + 1 < side) {
+                    t.emplace_back(id(i, j), id(i + 1, j), -1.0);
+                    t.emplace_back(id(i + 1, j), id(i, j), -1.0);
+                }
+                if (j + 1 < side) {
+                    t.emplace_back(id(i, j), id(i, j + 1), -1.0);
+                    t.emplace_back(id(i, j + 1), id(i, j), -1.0);
+                }
+            }
+    };
+    struct Case {
+        const char* name;
+        Eigen::SparseMatrix<double> A;
+    };
+    std::vector<Case> cases;
+    {
+        const int n = 40000;
+        std::vector<Trip> t;
+        for (int i = 0; i < n; ++i) {
+            t.emplace_back(i, i, 2.0 + 1e-6);
+            if (i + 1 < n) {
+                t.emplace_back(i, i + 1, -1.0);
+                t.emplace_back(i + 1, i, -1.0);
+            }
+        }
+        Eigen::SparseMatrix<double> A(n, n);
+        A.setFromTriplets(t.begin(), t.end());
+        cases.push_back({"chain", A});
+    }
+    {
+        std::vector<Trip> t;
+        for (int b = 0; b < 3; ++b) grid_laplacian(90, b * 8100, t);
+        Eigen::SparseMatrix<double> A(3 * 8100, 3 * 8100);
+        A.setFromTriplets(t.begin(), t.end());
+        cases.push_back({"three blocks", A});
+    }
+    {
+        std::vector<Trip> t;
+        grid_laplacian(140, 0, t);
+        Eigen::SparseMatrix<double> L(140 * 140, 140 * 140);
+        L.setFromTriplets(t.begin(), t.end());
+        Eigen::SparseMatrix<double> A = L * L;
+        cases.push_back({"bi-Laplacian", A});
+    }
+    {
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> pick(0, 59);
+        std::uniform_real_distribution<double> w(-1, 1);
+        std::vector<Trip> t;
+        for (int e = 0; e < 150; ++e) {
+            const int i = pick(rng), j = pick(rng);
+            if (i == j) continue;
+            const double v = w(rng);
+            t.emplace_back(i, j, v);
+            t.emplace_back(j, i, v);
+            t.emplace_back(i, i, std::abs(v) + 0.1);
+            t.emplace_back(j, j, std::abs(v) + 0.1);
+        }
+        for (int i = 0; i < 60; ++i) t.emplace_back(i, i, 0.01);
+        Eigen::SparseMatrix<double> A(60, 60);
+        A.setFromTriplets(t.begin(), t.end());
+        cases.push_back({"unstructured", A});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long n = c.A.rows();
+        MinQuadWithFixedData data;
+        ASSERT_TRUE(min_quad_with_fixed_precompute(c.A, VectorXi(), true, data));
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<double> u(-1, 1);
+        MatrixXd B(n, 3);
+        for (long i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k) B(i, k) = u(rng);
+        MatrixXd Z;
+        ASSERT_TRUE(min_quad_with_fixed_solve(data, B, MatrixXd(0, 3), Z));
+        const MatrixXd r = c.A * Z + B;
+        EXPECT_LT(r.norm() / B.norm(), 1e-9);
+        // An independent factorisation agrees.
+        Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ref(c.A);
+        const MatrixXd Zref = ref.solve(-B);
+        EXPECT_LT((Z - Zref).norm() / Zref.norm(), 1e-8);
+
+        // One negative pivot deep inside makes the matrix indefinite: refused.
+        Eigen::SparseMatrix<double> bad = c.A;
+        bad.coeffRef(n / 2, n / 2) = -10.0;
+        EXPECT_FALSE(min_quad_with_fixed_precompute(bad, VectorXi(), true, data));
+        EXPECT_FALSE(data.ready);
     }
 }
