@@ -1,0 +1,309 @@
+// Ray casting on a 1M-triangle sphere (and a 1M-triangle wavy grid): our
+// hierarchy's build and nearest-hit queries beside Embree's scene commit and
+// rtcIntersect1, one ray per call, same rays, single thread and all cores.
+#include <benchmark/benchmark.h>
+
+#include <embree3/rtcore.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "BenchMeshes.h"
+#include "rt/basicraytracing.h"
+#include "rt/bvh.h"
+
+namespace {
+
+using meshkernel::Mesh;
+using meshkernel::point;
+namespace bvh = meshkernel::bvh;
+
+constexpr int kFaces = 1000000;
+constexpr size_t kRays = 1000000;
+
+const Mesh& sphere()
+{
+    static const std::unique_ptr<Mesh> m(bench::sphere_mesh(kFaces, 10.0f));
+    return *m;
+}
+const Mesh& grid()
+{
+    static const std::unique_ptr<Mesh> m(bench::wavy_grid_mesh(kFaces, 0.05f));
+    return *m;
+}
+const Mesh& meshOf(const benchmark::State& state) { return state.range(1) == 0 ? sphere() : grid(); }
+
+struct Rays {
+    std::vector<point> org, dir;
+};
+
+// Origins on a sphere three times the mesh's size around its centre, directions
+// toward random points of the inner 80% of its box: most rays hit, in random
+// order (no coherence between consecutive rays).
+Rays makeRays(const Mesh& m, uint32_t seed)
+{
+    point lo = m.vertices[0], hi = m.vertices[0];
+    for (const point& p : m.vertices)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    const point c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    const float r = 3.0f * len(half);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    Rays rays;
+    rays.org.resize(kRays);
+    rays.dir.resize(kRays);
+    for (size_t i = 0; i < kRays; ++i) {
+        point s;
+        do {
+            s = point(u(rng), u(rng), u(rng));
+        } while (len2(s) > 1.0f || len2(s) < 1e-3f);
+        const point o = c + normalized(s) * r;
+        const point target = c + point(half[0] * u(rng), half[1] * u(rng), half[2] * u(rng)) * 0.8f;
+        rays.org[i] = o;
+        rays.dir[i] = normalized(target - o);
+    }
+    return rays;
+}
+const Rays& raysOf(const benchmark::State& state)
+{
+    static const Rays s = makeRays(sphere(), 1), g = makeRays(grid(), 1);
+    return state.range(1) == 0 ? s : g;
+}
+
+// Thread count argument: 1, or 0 for all cores.
+int threadsOf(const benchmark::State& state) { return state.range(0) == 0 ? omp_get_num_procs() : int(state.range(0)); }
+
+struct Flat {
+    std::vector<float> v;
+    std::vector<uint32_t> f;
+};
+Flat flatten(const Mesh& m)
+{
+    Flat r;
+    r.v.resize(3 * m.vertices.size());
+    r.f.resize(3 * m.faces.size());
+    std::memcpy(r.v.data(), m.vertices.data(), r.v.size() * sizeof(float));
+    for (size_t i = 0; i < m.faces.size(); ++i)
+        for (int k = 0; k < 3; ++k) r.f[3 * i + size_t(k)] = uint32_t(m.faces[i][k]);
+    return r;
+}
+
+// An Embree scene over the mesh, as rtEmbree builds it (default build quality).
+struct EmbreeScene {
+    RTCDevice device = nullptr;
+    RTCScene scene = nullptr;
+    double commitSeconds = 0.0;
+    explicit EmbreeScene(const Mesh& m)
+    {
+        device = rtcNewDevice(nullptr);
+        scene = rtcNewScene(device);
+        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vb = static_cast<float*>(
+            rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, m.vertices.size()));
+        auto* ib = static_cast<uint32_t*>(
+            rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, m.faces.size()));
+        std::memcpy(vb, m.vertices.data(), 12 * m.vertices.size());
+        std::memcpy(ib, m.faces.data(), 12 * m.faces.size());
+        rtcCommitGeometry(g);
+        rtcAttachGeometry(scene, g);
+        rtcReleaseGeometry(g);
+        const double t0 = omp_get_wtime();
+        rtcCommitScene(scene);
+        commitSeconds = omp_get_wtime() - t0;
+    }
+    ~EmbreeScene()
+    {
+        rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+    }
+};
+
+// ---------------------------------------------------------------------------- builds
+
+void BM_BvhBuild(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Flat flat = flatten(m);
+    omp_set_num_threads(threadsOf(state));
+    for (auto _ : state) {
+        bvh::TriangleBvh t;
+        benchmark::DoNotOptimize(t.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3));
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.faces.size()));
+}
+
+// rtCore's whole constructor: copies and build.
+void BM_RtCoreConstruct(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    omp_set_num_threads(threadsOf(state));
+    for (auto _ : state) {
+        meshkernel::rtCore rt(&m);
+        benchmark::DoNotOptimize(rt.getFace());
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.faces.size()));
+}
+
+// Embree's scene commit alone (manual timing: the device and buffers are set up
+// outside the measured span). Embree uses all cores through its own threads.
+void BM_EmbreeCommit(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    for (auto _ : state) {
+        EmbreeScene s(m);
+        state.SetIterationTime(s.commitSeconds);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.faces.size()));
+}
+
+// rtEmbree's whole constructor: device, buffers, commit.
+void BM_RtEmbreeConstruct(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    for (auto _ : state) {
+        meshkernel::rtEmbree rt(&m);
+        benchmark::DoNotOptimize(&rt);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.faces.size()));
+}
+
+// ---------------------------------------------------------------------------- queries
+
+void BM_BvhNearest(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    const Flat flat = flatten(m);
+    bvh::TriangleBvh tree;
+    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    const int nt = threadsOf(state);
+    const long n = long(kRays);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
+        for (long i = 0; i < n; ++i) {
+            bvh::Ray r;
+            for (int a = 0; a < 3; ++a) {
+                r.org[a] = rays.org[size_t(i)][a];
+                r.dir[a] = rays.dir[size_t(i)][a];
+            }
+            r.tmin = 0.0f;
+            r.tmax = 1e30f;
+            bvh::Hit h;
+            hits += tree.nearest(r, bvh::TraceOptions(), h);
+        }
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+void BM_EmbreeIntersect1(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    EmbreeScene s(m);
+    const int nt = threadsOf(state);
+    const long n = long(kRays);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
+        for (long i = 0; i < n; ++i) {
+            RTCIntersectContext ctx;
+            rtcInitIntersectContext(&ctx);
+            RTCRayHit rh;
+            const point& o = rays.org[size_t(i)];
+            const point& d = rays.dir[size_t(i)];
+            rh.ray.org_x = o[0];
+            rh.ray.org_y = o[1];
+            rh.ray.org_z = o[2];
+            rh.ray.dir_x = d[0];
+            rh.ray.dir_y = d[1];
+            rh.ray.dir_z = d[2];
+            rh.ray.tnear = 0.0f;
+            rh.ray.tfar = 1e30f;
+            rh.ray.time = 0.0f;
+            rh.ray.mask = 0xffffffffu;
+            rh.ray.id = 0;
+            rh.ray.flags = 0;
+            rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+            rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+            rtcIntersect1(s.scene, &ctx, &rh);
+            hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+        }
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// The casters' own query calls: rtCore::hit (one handle per thread, as callers
+// must) and rtEmbree::hit (one shared object).
+void BM_RtCoreHit(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    const int nt = threadsOf(state);
+    std::vector<std::unique_ptr<meshkernel::rtCore>> handles;
+    for (int t = 0; t < nt; ++t) handles.emplace_back(new meshkernel::rtCore(&m));
+    const long n = long(kRays);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+#pragma omp parallel num_threads(nt) reduction(+ : hits)
+        {
+            meshkernel::rtCore& rt = *handles[size_t(omp_get_thread_num())];
+#pragma omp for schedule(dynamic, 1024)
+            for (long i = 0; i < n; ++i) hits += rt.hit(rays.org[size_t(i)], rays.dir[size_t(i)], 0.0f, 1e30f, false);
+        }
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+void BM_RtEmbreeHit(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    const meshkernel::rtEmbree rt(&m);
+    const int nt = threadsOf(state);
+    const long n = long(kRays);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
+        for (long i = 0; i < n; ++i) hits += rt.hit(rays.org[size_t(i)], rays.dir[size_t(i)], 0.0f, 1e30f, false);
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// Arguments: {threads (0 = all cores), mesh (0 sphere, 1 wavy grid)}.
+void queryArgs(benchmark::internal::Benchmark* b)
+{
+    for (int mesh : {0, 1})
+        for (int threads : {1, 0}) b->Args({threads, mesh});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BvhBuild)->Args({1, 0})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtCoreConstruct)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmbreeCommit)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RtEmbreeConstruct)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BvhNearest)->Apply(queryArgs);
+BENCHMARK(BM_EmbreeIntersect1)->Apply(queryArgs);
+BENCHMARK(BM_RtCoreHit)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtEmbreeHit)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
