@@ -168,6 +168,8 @@ public:
     bool evalVolume(double& volume);
     void evalAreas(double& total, double& selected);
     point barycenter() const;
+    // values[i] = a*x + b*y + c*z + d for every vertex (values sized to the vertex count).
+    void setPlaneDistanceValues(float a, float b, float c, float d);
 
     // ------------------------------------------------------------------ strips and grids
     void need_tstrips();
