@@ -9,12 +9,15 @@
 #endif
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
+#include <CGAL/box_intersection_d.h>
 #include <CGAL/boost/graph/helpers.h>
+#include <CGAL/property_map.h>
 
 #include <array>
 #include <cmath>
@@ -50,46 +53,226 @@ bool actionsFor(BooleanKitOp op, std::array<Action, 4>& act)
 }
 
 // Builds a surface mesh from a record; false when the record is inconsistent or the
-// triangles do not form an oriented manifold surface.
+// triangles do not form an oriented manifold surface (every directed edge used once,
+// the faces around every vertex one fan). The halfedge structure is wired directly
+// from per-vertex lists of outgoing edges: linear in the mesh size.
 bool toSurfaceMesh(const TriMeshRecord& r, SM& sm)
 {
-    if (r.triangles.size() < size_t(r.n_triangles) * 3 || r.vertices.size() < size_t(r.n_vertices) * 3)
+    const size_t nv = r.n_vertices, nt = r.n_triangles, nh = nt * 3;
+    if (r.triangles.size() < nh || r.vertices.size() < nv * 3)
         return false;
-    std::vector<P3> pts;
-    pts.reserve(r.n_vertices);
-    for (uint32_t i = 0; i < r.n_vertices; ++i) {
-        const float* v = &r.vertices[size_t(i) * 3];
-        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-            return false;
-        pts.emplace_back(v[0], v[1], v[2]);
-    }
-    std::vector<std::array<size_t, 3>> tris;
-    tris.reserve(r.n_triangles);
-    for (uint32_t t = 0; t < r.n_triangles; ++t) {
-        const uint32_t* f = &r.triangles[size_t(t) * 3];
-        if (f[0] >= r.n_vertices || f[1] >= r.n_vertices || f[2] >= r.n_vertices)
+    const uint32_t* tri = r.triangles.data();
+    for (size_t t = 0; t < nt; ++t) {
+        const uint32_t* f = tri + 3 * t;
+        if (f[0] >= nv || f[1] >= nv || f[2] >= nv)
             return false;
         if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0])
             return false;
-        tris.push_back({f[0], f[1], f[2]});
     }
-    if (!PMP::is_polygon_soup_a_polygon_mesh(tris))
+    for (size_t i = 0; i < nv * 3; ++i)
+        if (!std::isfinite(r.vertices[i]))
+            return false;
+
+    // Halfedge h = 3 t + k runs from corner k of triangle t to corner k + 1.
+    auto from = [&](size_t h) { return tri[h]; };
+    auto to = [&](size_t h) { return tri[h - h % 3 + (h % 3 + 1) % 3]; };
+    auto prev = [](size_t h) { return h - h % 3 + (h % 3 + 2) % 3; };
+
+    // Outgoing halfedges per vertex (compressed rows).
+    std::vector<uint32_t> start(nv + 1, 0);
+    for (size_t h = 0; h < nh; ++h) start[from(h) + 1]++;
+    for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+    std::vector<uint32_t> out(nh);
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t h = 0; h < nh; ++h) out[fill[from(h)]++] = uint32_t(h);
+    }
+
+    // Threads only pay off on large meshes (waking them costs more than small checks).
+    const bool par = nh > 200000;
+
+    // Opposite halfedges; a directed edge used twice is a non-manifold edge or an
+    // orientation flip.
+    constexpr int64_t kNone = -1;
+    std::vector<int64_t> opp(nh, kNone);
+    bool ok = true;
+#pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
+    for (int64_t hi = 0; hi < int64_t(nh); ++hi) {
+        const size_t h = size_t(hi);
+        const uint32_t a = from(h), b = to(h);
+        for (uint32_t j = start[a]; j < start[a + 1]; ++j)
+            if (out[j] != h && to(out[j]) == b)
+                ok = false;
+        for (uint32_t j = start[b]; j < start[b + 1]; ++j)
+            if (to(out[j]) == a) {
+                opp[h] = out[j];
+                break;
+            }
+    }
+    if (!ok)
         return false;
-    PMP::polygon_soup_to_polygon_mesh(pts, tris, sm);
+
+    // One fan per vertex: turning around v from an outgoing halfedge h to the
+    // opposite of the halfedge before it must reach every outgoing halfedge of v.
+    // A fan with a border starts at the one outgoing halfedge without an opposite.
+#pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
+    for (int64_t vi = 0; vi < int64_t(nv); ++vi) {
+        const uint32_t d = start[vi + 1] - start[vi];
+        if (d == 0)
+            continue;
+        int64_t first = out[start[vi]];
+        int borders = 0;
+        for (uint32_t j = start[vi]; j < start[vi + 1]; ++j)
+            if (opp[out[j]] == kNone) {
+                ++borders;
+                first = out[j];
+            }
+        if (borders > 1) {
+            ok = false;
+            continue;
+        }
+        uint32_t seen = 1;
+        for (int64_t h = opp[prev(size_t(first))]; h != kNone && h != first && seen <= d; h = opp[prev(size_t(h))])
+            ++seen;
+        if (seen != d)
+            ok = false;
+    }
+    if (!ok)
+        return false;
+
+    size_t ne = 0;
+    for (size_t h = 0; h < nh; ++h)
+        if (opp[h] == kNone || int64_t(h) < opp[h])
+            ++ne;
+    sm.reserve(SM::size_type(nv), SM::size_type(ne), SM::size_type(nt));
+    for (size_t v = 0; v < nv; ++v) {
+        const float* p = &r.vertices[3 * v];
+        sm.add_vertex(P3(p[0], p[1], p[2]));
+    }
+    using HI = SM::Halfedge_index;
+    std::vector<HI> smh(nh);
+    std::vector<HI> borderOut(nv);  // the border halfedge leaving each border vertex
+    for (size_t h = 0; h < nh; ++h) {
+        if (opp[h] != kNone && opp[h] < int64_t(h))
+            continue;
+        const HI g = sm.add_edge(VI(from(h)), VI(to(h)));  // g ends at to(h)
+        smh[h] = g;
+        if (opp[h] != kNone) {
+            smh[size_t(opp[h])] = sm.opposite(g);
+        } else {
+            const HI gb = sm.opposite(g);  // border halfedge from to(h) to from(h)
+            sm.set_face(gb, SM::null_face());
+            borderOut[to(h)] = gb;
+        }
+    }
+    for (size_t t = 0; t < nt; ++t) {
+        const FI f = sm.add_face();
+        for (int k = 0; k < 3; ++k) {
+            const HI g = smh[3 * t + k];
+            sm.set_face(g, f);
+            sm.set_next(g, smh[3 * t + (k + 1) % 3]);
+            sm.set_halfedge(VI(tri[3 * t + (k + 1) % 3]), g);
+        }
+        sm.set_halfedge(f, smh[3 * t]);
+    }
+    // Border cycles: a border halfedge ends at the vertex where the next one starts;
+    // a border vertex's halfedge is its incoming border halfedge.
+    for (size_t h = 0; h < nh; ++h) {
+        if (opp[h] != kNone)
+            continue;
+        const HI gb = sm.opposite(smh[h]);
+        sm.set_next(gb, borderOut[from(h)]);
+        sm.set_halfedge(VI(from(h)), gb);
+    }
     return true;
 }
 
+// True when either operand crosses itself (or has a degenerate face) among the faces
+// whose bounding boxes meet a face box of the other operand: the region that the
+// corefinement works in, which needs operands free of self-crossings there.
+// Self-crossings elsewhere do no harm and are not looked for. The input coordinates
+// are floats, so the test runs with exact predicates on plain double points (no
+// exact constructions needed), much faster than on the corefinement's points.
+bool crossesItselfNearOther(const TriMeshRecord& ra, const SM& a, const TriMeshRecord& rb, const SM& b)
+{
+    using EK = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t,
+                                                         CGAL::Box_intersection_d::ID_FROM_BOX_ADDRESS>;
+    auto points = [](const TriMeshRecord& r) {
+        std::vector<EK::Point_3> pts;
+        pts.reserve(r.n_vertices);
+        for (uint32_t i = 0; i < r.n_vertices; ++i)
+            pts.emplace_back(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2]);
+        return pts;
+    };
+    const std::vector<EK::Point_3> pa = points(ra), pb = points(rb);
+    auto boxes = [](const TriMeshRecord& r, const std::vector<EK::Point_3>& pts) {
+        std::vector<Box> bx;
+        bx.reserve(r.n_triangles);
+        for (uint32_t t = 0; t < r.n_triangles; ++t) {
+            const uint32_t* f = &r.triangles[3 * t];
+            bx.emplace_back(pts[f[0]].bbox() + pts[f[1]].bbox() + pts[f[2]].bbox(), std::size_t(t));
+        }
+        return bx;
+    };
+    const std::vector<Box> ba = boxes(ra, pa), bb = boxes(rb, pb);
+    // Only faces within the other operand's bounding box can meet it.
+    auto whole = [](const std::vector<Box>& bx) {
+        CGAL::Bbox_3 w;
+        for (const Box& x : bx) w += x.bbox();
+        return w;
+    };
+    const CGAL::Bbox_3 wa = whole(ba), wb = whole(bb);
+    std::vector<const Box*> pta, ptb;
+    for (const Box& x : ba)
+        if (CGAL::do_overlap(x.bbox(), wb))
+            pta.push_back(&x);
+    for (const Box& x : bb)
+        if (CGAL::do_overlap(x.bbox(), wa))
+            ptb.push_back(&x);
+    std::vector<char> nearA(ba.size(), 0), nearB(bb.size(), 0);
+    // The cutoff (below which boxes are compared pairwise) as the corefinement uses it.
+    const std::ptrdiff_t cutoff = std::ptrdiff_t(2 * std::sqrt(double(pta.size() + ptb.size())));
+    CGAL::box_intersection_d(
+        pta.begin(), pta.end(), ptb.begin(), ptb.end(),
+        [&](const Box* x, const Box* y) {
+            nearA[x->info()] = 1;
+            nearB[y->info()] = 1;
+        },
+        cutoff);
+    auto selfCrossing = [](const SM& sm, const std::vector<char>& near, const std::vector<EK::Point_3>& pts) {
+        std::vector<FI> faces;
+        for (std::size_t t = 0; t < near.size(); ++t)
+            if (near[t])
+                faces.push_back(FI(SM::size_type(t)));
+        if (faces.empty())
+            return false;
+        // Surface-mesh vertex i is record vertex i.
+        auto vpm = CGAL::make_property_map(pts);
+        return PMP::does_self_intersect(faces, sm, PMP::parameters::vertex_point_map(vpm).geom_traits(EK()));
+    };
+    return selfCrossing(a, nearA, pa) || selfCrossing(b, nearB, pb);
+}
+
+// Exact lexicographic order of points. The corefinement hands the same crossing
+// point to both meshes as one shared object; recognising that first spares the exact
+// evaluation that comparing a constructed point with an equal one would need.
+CGAL::Comparison_result compareXYZ(const P3& a, const P3& b)
+{
+    return a.identical(b) ? CGAL::EQUAL : CGAL::compare_xyz(a, b);
+}
+
 struct LessXYZ {
-    bool operator()(const P3& a, const P3& b) const { return CGAL::compare_xyz(a, b) == CGAL::SMALLER; }
+    bool operator()(const P3& a, const P3& b) const { return compareXYZ(a, b) == CGAL::SMALLER; }
 };
 
 struct PairLess {
     bool operator()(const std::pair<P3, P3>& a, const std::pair<P3, P3>& b) const
     {
-        CGAL::Comparison_result c = CGAL::compare_xyz(a.first, b.first);
+        CGAL::Comparison_result c = compareXYZ(a.first, b.first);
         if (c != CGAL::EQUAL)
             return c == CGAL::SMALLER;
-        return CGAL::compare_xyz(a.second, b.second) == CGAL::SMALLER;
+        return compareXYZ(a.second, b.second) == CGAL::SMALLER;
     }
 };
 
@@ -100,16 +283,34 @@ CGAL::Sign planeSide(const P3& p, const P3& q, const P3& r, const P3& s)
     return CGAL::sign(CGAL::scalar_product(CGAL::cross_product(q - p, r - p), s - p));
 }
 
-P3 third(const SM& sm, SM::Halfedge_index h) { return sm.point(sm.target(sm.next(h))); }
+const P3& third(const SM& sm, SM::Halfedge_index h) { return sm.point(sm.target(sm.next(h))); }
 
-// Local inside test against an open surface. For each patch, the first face with an
+// Double approximation of a coordinate, without creating lazy exact nodes.
+double approxCoord(const P3& p, int k) { return CGAL::to_double(p.approx()[k]); }
+
+// Patch states of the local test below.
+enum PatchState : char {
+    Undecided = 0,
+    Outside,
+    Inside,
+    OverlapSame,      // lies on the other surface, both facing the same way
+    OverlapOpposite,  // lies on the other surface, facing the opposite way
+    CoplanarSeen,     // only ambiguous coplanar contact seen
+};
+
+// Local inside test at the crossing curves. For each patch, the first face with an
 // edge on a crossing curve decides: the other surface's one or two faces along that
 // edge bound a wedge (the side behind their normals), and the face's opposite corner
-// lies in it or not. Patches with no decisive edge (no crossing, or coplanar contact)
-// are outside for A and inside for B only in the coplanar case, outside otherwise.
+// r lies in it or not. When r lies in the plane of one of those faces, the face
+// either overlaps it (r on that face's side of the edge: the patch lies on the other
+// surface, and the two normals tell whether they face the same way) or continues its
+// plane beyond the edge, which is inside the wedge exactly when the wedge is reflex.
+// All of it is exact and needs no search structure. Patches without a crossing edge
+// stay undecided; an open other surface leaves a face continuing the plane of its
+// single border face ambiguous.
 template <class Ecm, class Fcc>
-void localInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& otherEcm, const Fcc& fcc,
-                 std::size_t npatch, bool isA, std::vector<char>& patchInside)
+void localStates(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& otherEcm, const Fcc& fcc,
+                 std::size_t npatch, std::vector<char>& state)
 {
     using HI = SM::Halfedge_index;
     std::map<std::pair<P3, P3>, HI, PairLess> otherEdges;
@@ -124,18 +325,31 @@ void localInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& other
         else
             otherEdges.emplace(std::make_pair(q, p), other.opposite(h));
     }
-    // 0 = undecided, 1 = decided outside, 2 = decided inside, 3 = coplanar seen.
-    std::vector<char> state(npatch, 0);
+    state.assign(npatch, Undecided);
+    if (otherEdges.empty())
+        return;
+    // The face (p, q, r) overlaps the other face g along their common edge (p, q):
+    // its state from the two orientations.
+    auto overlap = [&](const P3& p, const P3& q, const P3& r, HI g) {
+        const K::Vector_3 n = CGAL::cross_product(q - p, r - p);
+        const P3& u = other.point(other.source(g));
+        const K::Vector_3 m = CGAL::cross_product(other.point(other.target(g)) - u, third(other, g) - u);
+        return CGAL::sign(CGAL::scalar_product(n, m)) == CGAL::POSITIVE ? OverlapSame : OverlapOpposite;
+    };
+    // r, coplanar with the other face g along the edge (p, q), lies on g's side of it.
+    auto onFaceSide = [&](const P3& p, const P3& q, const P3& r, HI g) {
+        return CGAL::coplanar_orientation(p, q, third(other, g), r) == CGAL::POSITIVE;
+    };
     for (FI f : sm.faces()) {
         std::size_t k = fcc[f];
-        if (state[k] == 1 || state[k] == 2)
+        if (state[k] != Undecided && state[k] != CoplanarSeen)
             continue;
         for (HI h : CGAL::halfedges_around_face(sm.halfedge(f), sm)) {
             if (!get(ecm, sm.edge(h)))
                 continue;
             const P3& p = sm.point(sm.source(h));
             const P3& q = sm.point(sm.target(h));
-            const P3 r = third(sm, h);
+            const P3& r = third(sm, h);
             bool pq = LessXYZ()(p, q);
             auto it = otherEdges.find(pq ? std::make_pair(p, q) : std::make_pair(q, p));
             if (it == otherEdges.end())
@@ -143,38 +357,180 @@ void localInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& other
             HI g = it->second;  // runs from the smaller to the larger endpoint
             HI go = other.opposite(g);
             bool has1 = !other.is_border(g), has2 = !other.is_border(go);
-            CGAL::Sign s1 = CGAL::ZERO, s2 = CGAL::ZERO;
-            if (has1)
-                s1 = planeSide(other.point(other.source(g)), other.point(other.target(g)), third(other, g), r);
-            if (has2)
-                s2 = planeSide(other.point(other.source(go)), other.point(other.target(go)), third(other, go), r);
-            if ((has1 && s1 == CGAL::ZERO) || (has2 && s2 == CGAL::ZERO)) {
-                state[k] = 3;
-                continue;
+            if (!has1) {
+                std::swap(g, go);
+                std::swap(has1, has2);
             }
-            bool in;
-            if (has1 && has2) {
-                CGAL::Sign conv = planeSide(other.point(other.source(g)), other.point(other.target(g)),
-                                            third(other, g), third(other, go));
-                bool convex = conv != CGAL::POSITIVE;
-                in = convex ? (s1 == CGAL::NEGATIVE && s2 == CGAL::NEGATIVE)
-                            : (s1 == CGAL::NEGATIVE || s2 == CGAL::NEGATIVE);
-            } else {
-                in = (has1 ? s1 : s2) == CGAL::NEGATIVE;
+            if (!has1)
+                continue;  // an isolated edge
+            const P3& gp = other.point(other.source(g));
+            const P3& gq = other.point(other.target(g));
+            const CGAL::Sign s1 = planeSide(gp, gq, third(other, g), r);
+            if (!has2) {
+                if (s1 == CGAL::ZERO) {
+                    if (onFaceSide(p, q, r, g)) {
+                        state[k] = overlap(p, q, r, g);
+                        break;
+                    }
+                    state[k] = CoplanarSeen;
+                    continue;
+                }
+                state[k] = s1 == CGAL::NEGATIVE ? Inside : Outside;
+                break;
             }
-            state[k] = in ? 2 : 1;
+            const P3& hp = other.point(other.source(go));
+            const P3& hq = other.point(other.target(go));
+            const CGAL::Sign s2 = planeSide(hp, hq, third(other, go), r);
+            if (s1 == CGAL::ZERO || s2 == CGAL::ZERO) {
+                if (s1 == CGAL::ZERO && onFaceSide(p, q, r, g))
+                    state[k] = overlap(p, q, r, g);
+                else if (s2 == CGAL::ZERO && onFaceSide(p, q, r, go))
+                    state[k] = overlap(p, q, r, go);
+                else  // continues one face's plane beyond the edge
+                    state[k] = planeSide(gp, gq, third(other, g), third(other, go)) == CGAL::POSITIVE ? Inside
+                                                                                                       : Outside;
+                break;
+            }
+            const CGAL::Sign conv = planeSide(gp, gq, third(other, g), third(other, go));
+            const bool convex = conv != CGAL::POSITIVE;
+            const bool in = convex ? (s1 == CGAL::NEGATIVE && s2 == CGAL::NEGATIVE)
+                                   : (s1 == CGAL::NEGATIVE || s2 == CGAL::NEGATIVE);
+            state[k] = in ? Inside : Outside;
             break;
         }
     }
-    for (std::size_t k = 0; k < npatch; ++k)
-        patchInside[k] = state[k] == 2 ? 1 : (state[k] == 3 ? (isA ? 0 : 1) : 0);
+}
+
+// Inside flag of a patch lying on a closed other surface (a coplanar overlap). A
+// shared wall (both surfaces facing the same way) counts as inside for A and outside
+// for B, so that union and intersection keep one copy of it and difference drops it.
+// Where two solids touch (facing opposite ways), both copies count as inside for a
+// union, which drops the wall, and as outside for the other operations: an
+// intersection drops it as well and a difference keeps A's wall.
+char overlapInside(bool isA, bool sameFacing, bool touchingInside)
+{
+    return sameFacing ? (isA ? 1 : 0) : (touchingInside ? 1 : 0);
+}
+
+// Global test for the patches that the crossing curves did not decide, against a
+// closed other surface. One query point per patch: the centroid of its largest face
+// (farthest from the patch border in the common case). A query point lying on the
+// other surface marks a coplanar overlap (overlapInside); the others go to an exact
+// side-of-solid test. The points on the surface are found in one pass of box
+// intersection between the query points and the other surface's faces; the
+// side-of-solid search tree is built only when a point needs it.
+template <class Fcc>
+void globalInside(const SM& sm, const Fcc& fcc, const SM& other, bool isA, bool touchingInside,
+                  const std::vector<std::size_t>& pending, std::vector<char>& patchInside)
+{
+    const std::size_t npatch = patchInside.size();
+    std::vector<char> isPending(npatch, 0);
+    for (std::size_t k : pending) isPending[k] = 1;
+
+    std::vector<FI> best(npatch);
+    std::vector<double> bestArea(npatch, -1.0);
+    for (FI f : sm.faces()) {
+        const std::size_t k = fcc[f];
+        if (!isPending[k])
+            continue;
+        auto h = sm.halfedge(f);
+        const P3& p = sm.point(sm.source(h));
+        const P3& q = sm.point(sm.target(h));
+        const P3& r = third(sm, h);
+        double u[3], v[3];
+        for (int i = 0; i < 3; ++i) {
+            u[i] = approxCoord(q, i) - approxCoord(p, i);
+            v[i] = approxCoord(r, i) - approxCoord(p, i);
+        }
+        const double cx = u[1] * v[2] - u[2] * v[1], cy = u[2] * v[0] - u[0] * v[2], cz = u[0] * v[1] - u[1] * v[0];
+        const double a2 = cx * cx + cy * cy + cz * cz;
+        if (a2 > bestArea[k]) {
+            bestArea[k] = a2;
+            best[k] = f;
+        }
+    }
+
+    struct Query {
+        P3 c;
+        K::Vector_3 n;            // normal of the query face
+        std::size_t patch;
+        int facing = 0;           // +1 / -1 on a face of the other surface, 0 elsewhere
+        std::size_t faceIdx = 0;  // that face (the lowest index found)
+    };
+    std::vector<Query> queries;
+    queries.reserve(pending.size());
+    for (std::size_t k : pending) {
+        if (bestArea[k] < 0.0)
+            continue;
+        const auto h = sm.halfedge(best[k]);
+        const P3& p = sm.point(sm.source(h));
+        const P3& q = sm.point(sm.target(h));
+        const P3& r = third(sm, h);
+        queries.push_back(Query{CGAL::centroid(p, q, r), CGAL::cross_product(q - p, r - p), k});
+    }
+    if (queries.empty())
+        return;
+
+    using QBox = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t,
+                                                          CGAL::Box_intersection_d::ID_FROM_BOX_ADDRESS>;
+    using FBox = QBox;
+    std::vector<QBox> qboxes;
+    qboxes.reserve(queries.size());
+    for (std::size_t i = 0; i < queries.size(); ++i) qboxes.emplace_back(queries[i].c.bbox(), i);
+    std::vector<FBox> fboxes;
+    fboxes.reserve(other.number_of_faces());
+    for (FI g : other.faces()) {
+        auto hg = other.halfedge(g);
+        fboxes.emplace_back(other.point(other.source(hg)).bbox() + other.point(other.target(hg)).bbox() +
+                                third(other, hg).bbox(),
+                            std::size_t(g.idx()));
+    }
+    std::vector<const QBox*> qptr;
+    std::vector<const FBox*> fptr;
+    for (const QBox& b : qboxes) qptr.push_back(&b);
+    for (const FBox& b : fboxes) fptr.push_back(&b);
+    auto onFace = [&](const QBox* qb, const FBox* fb) {
+        Query& qu = queries[qb->info()];
+        const std::size_t gi = fb->info();
+        if (qu.facing != 0 && qu.faceIdx < gi)
+            return;
+        auto hg = other.halfedge(FI(SM::size_type(gi)));
+        const P3& u = other.point(other.source(hg));
+        const P3& v = other.point(other.target(hg));
+        const P3& w = third(other, hg);
+        if (!K::Triangle_3(u, v, w).has_on(qu.c))
+            return;
+        CGAL::Sign sg = CGAL::sign(CGAL::scalar_product(qu.n, CGAL::cross_product(v - u, w - u)));
+        if (sg == CGAL::ZERO)
+            return;
+        qu.facing = sg == CGAL::POSITIVE ? 1 : -1;
+        qu.faceIdx = gi;
+    };
+    CGAL::box_intersection_d(qptr.begin(), qptr.end(), fptr.begin(), fptr.end(), onFace);
+
+    std::unique_ptr<CGAL::Side_of_triangle_mesh<SM, K>> side;
+    for (const Query& qu : queries) {
+        if (qu.facing != 0) {
+            patchInside[qu.patch] = overlapInside(isA, qu.facing > 0, touchingInside);
+            continue;
+        }
+        if (!side)
+            side = std::make_unique<CGAL::Side_of_triangle_mesh<SM, K>>(other);
+        CGAL::Bounded_side bs = (*side)(qu.c);
+        patchInside[qu.patch] =
+            bs == CGAL::ON_UNBOUNDED_SIDE ? 0 : (bs == CGAL::ON_BOUNDED_SIDE ? 1 : (isA ? 1 : 0));
+    }
 }
 
 // Per face of `sm`: true when it lies inside `other`. Decided once per patch of
-// faces connected without crossing a constrained (crossing) edge.
+// faces connected without crossing a constrained (crossing) edge: at the crossing
+// curves where possible (localStates), otherwise against the whole other surface
+// when it is closed (globalInside). On an open other surface an undecided patch is
+// outside, and one seen only in coplanar contact is outside for A and inside for B.
+// touchingInside: see overlapInside.
 template <class Ecm>
 void classifyInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& otherEcm, bool isA,
-                    std::vector<char>& inside)
+                    bool touchingInside, std::vector<char>& inside)
 {
     inside.assign(sm.num_faces(), 0);
     if (sm.number_of_faces() == 0 || other.number_of_faces() == 0)
@@ -183,91 +539,27 @@ void classifyInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& ot
     auto fcc = const_cast<SM&>(sm).add_property_map<FI, std::size_t>("f:bk_patch", 0).first;
     std::size_t npatch = PMP::connected_components(sm, fcc, PMP::parameters::edge_is_constrained_map(ecm));
 
-    // The query face of each patch: the one with the largest area (its centroid is
-    // farthest from the patch border in the common case).
-    std::vector<FI> best(npatch);
-    std::vector<double> bestArea(npatch, -1.0);
-    for (FI f : sm.faces()) {
-        auto h = sm.halfedge(f);
-        const P3& p = sm.point(sm.source(h));
-        const P3& q = sm.point(sm.target(h));
-        const P3& r = sm.point(sm.target(sm.next(h)));
-        double ux = CGAL::to_double(q.x()) - CGAL::to_double(p.x());
-        double uy = CGAL::to_double(q.y()) - CGAL::to_double(p.y());
-        double uz = CGAL::to_double(q.z()) - CGAL::to_double(p.z());
-        double vx = CGAL::to_double(r.x()) - CGAL::to_double(p.x());
-        double vy = CGAL::to_double(r.y()) - CGAL::to_double(p.y());
-        double vz = CGAL::to_double(r.z()) - CGAL::to_double(p.z());
-        double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
-        double a2 = cx * cx + cy * cy + cz * cz;
-        std::size_t k = fcc[f];
-        if (a2 > bestArea[k]) {
-            bestArea[k] = a2;
-            best[k] = f;
-        }
-    }
-
+    std::vector<char> state;
+    localStates(sm, ecm, other, otherEcm, fcc, npatch, state);
     std::vector<char> patchInside(npatch, 0);
-    const bool closed = CGAL::is_closed(other);
-    std::unique_ptr<CGAL::Side_of_triangle_mesh<SM, K>> side;
-    // Faces of the other surface with their double bounding boxes, for finding the
-    // face a query point lies on: +1 when that face has the same orientation as the
-    // triangle (p, q, r), -1 when opposite, 0 when the point is on no face.
-    std::vector<std::pair<CGAL::Bbox_3, FI>> otherBoxes;
-    auto onSurface = [&](const P3& c, const P3& p, const P3& q, const P3& r) -> int {
-        const CGAL::Bbox_3 cb = c.bbox();
-        const K::Vector_3 n = CGAL::cross_product(q - p, r - p);
-        for (const auto& [bb, g] : otherBoxes) {
-            if (!CGAL::do_overlap(bb, cb))
-                continue;
-            auto hg = other.halfedge(g);
-            const P3& u = other.point(other.source(hg));
-            const P3& v = other.point(other.target(hg));
-            const P3& w = third(other, hg);
-            if (!K::Triangle_3(u, v, w).has_on(c))
-                continue;
-            CGAL::Sign sg = CGAL::sign(CGAL::scalar_product(n, CGAL::cross_product(v - u, w - u)));
-            if (sg != CGAL::ZERO)
-                return sg == CGAL::POSITIVE ? 1 : -1;
+    if (CGAL::is_closed(other)) {
+        std::vector<std::size_t> pending;
+        for (std::size_t k = 0; k < npatch; ++k) {
+            switch (state[k]) {
+            case Inside: patchInside[k] = 1; break;
+            case Outside: patchInside[k] = 0; break;
+            case OverlapSame: patchInside[k] = overlapInside(isA, true, touchingInside); break;
+            case OverlapOpposite: patchInside[k] = overlapInside(isA, false, touchingInside); break;
+            default: pending.push_back(k); break;
+            }
         }
-        return 0;
-    };
-    if (closed) {
-        side = std::make_unique<CGAL::Side_of_triangle_mesh<SM, K>>(other);
-        otherBoxes.reserve(other.number_of_faces());
-        for (FI g : other.faces()) {
-            auto hg = other.halfedge(g);
-            otherBoxes.emplace_back(other.point(other.source(hg)).bbox() + other.point(other.target(hg)).bbox() +
-                                        third(other, hg).bbox(),
-                                    g);
-        }
+        if (!pending.empty())
+            globalInside(sm, fcc, other, isA, touchingInside, pending, patchInside);
     } else {
-        // Open other surface: decide each patch locally at a crossing edge, from the
-        // wedge that the other surface's faces form along that edge.
-        localInside(sm, ecm, other, otherEcm, fcc, npatch, isA, patchInside);
-        for (FI f : sm.faces())
-            inside[f.idx()] = patchInside[fcc[f]];
-        const_cast<SM&>(sm).remove_property_map(fcc);
-        return;
-    }
-
-    for (std::size_t k = 0; k < npatch; ++k) {
-        if (bestArea[k] < 0.0)
-            continue;
-        const auto h = sm.halfedge(best[k]);
-        P3 c = CGAL::centroid(sm.point(sm.source(h)), sm.point(sm.target(h)), sm.point(sm.target(sm.next(h))));
-        // A patch lying on the other surface (coplanar overlap): A's copy counts as
-        // inside; B's as outside when both surfaces face the same way and inside when
-        // the solids touch from opposite sides. So union and intersection keep one
-        // copy of a shared wall facing the same way, union drops a wall where two
-        // solids touch, and difference closes A with B's flipped copy there.
-        int facing = onSurface(c, sm.point(sm.source(h)), sm.point(sm.target(h)), third(sm, h));
-        if (facing != 0) {
-            patchInside[k] = isA ? 1 : (facing > 0 ? 0 : 1);
-            continue;
-        }
-        CGAL::Bounded_side bs = (*side)(c);
-        patchInside[k] = bs == CGAL::ON_UNBOUNDED_SIDE ? 0 : (bs == CGAL::ON_BOUNDED_SIDE ? 1 : (isA ? 1 : 0));
+        // On an open surface, a patch lying on it or seen only in coplanar contact
+        // counts as outside for A and inside for B.
+        for (std::size_t k = 0; k < npatch; ++k)
+            patchInside[k] = state[k] == Inside ? 1 : (state[k] == Undecided || state[k] == Outside ? 0 : (isA ? 0 : 1));
     }
     for (FI f : sm.faces())
         inside[f.idx()] = patchInside[fcc[f]];
@@ -310,9 +602,22 @@ private:
                 return it->second;
         }
         uint32_t i = uint32_t(out.vertices.size() / 3);
-        out.vertices.push_back(float(CGAL::to_double(p.x())));
-        out.vertices.push_back(float(CGAL::to_double(p.y())));
-        out.vertices.push_back(float(CGAL::to_double(p.z())));
+        // The float nearest to the exact coordinate: read from the interval
+        // approximation when both its ends round to the same float (always for input
+        // vertices), from the exact value otherwise.
+        const auto& ap = p.approx();
+        bool exactNeeded = false;
+        float c[3];
+        for (int k = 0; k < 3; ++k) {
+            const float lo = float(ap[k].inf()), hi = float(ap[k].sup());
+            c[k] = lo;
+            exactNeeded = exactNeeded || lo != hi;
+        }
+        if (exactNeeded) {
+            const auto& ep = p.exact();
+            for (int k = 0; k < 3; ++k) c[k] = float(CGAL::to_double(ep[k]));
+        }
+        out.vertices.insert(out.vertices.end(), c, c + 3);
         if (shared)
             sharedIdx_.emplace(p, i);
         return i;
@@ -356,7 +661,9 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
         return false;
     auto ecmB = b.add_property_map<EI, bool>("e:bk_constrained", false).first;
     if (a.number_of_faces() > 0 && b.number_of_faces() > 0) {
-        PMP::corefine(a, b, PMP::parameters::edge_is_constrained_map(ecmA).throw_on_self_intersection(true),
+        if (crossesItselfNearOther(ra, a, rb, b))
+            return false;
+        PMP::corefine(a, b, PMP::parameters::edge_is_constrained_map(ecmA),
                       PMP::parameters::edge_is_constrained_map(ecmB));
     }
     std::vector<char> cvA = constrainedVertices(a, ecmA);
@@ -375,8 +682,9 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
     if (!actionsFor(op, rule))
         return false;
     std::vector<char> inA, inB;
-    classifyInside(a, ecmA, b, ecmB, true, inA);
-    classifyInside(b, ecmB, a, ecmA, false, inB);
+    const bool touchingInside = op == BooleanKitOp::Union;
+    classifyInside(a, ecmA, b, ecmB, true, touchingInside, inA);
+    classifyInside(b, ecmB, a, ecmA, false, touchingInside, inB);
     std::vector<Action> actA(a.num_faces()), actB(b.num_faces());
     for (size_t i = 0; i < actA.size(); ++i)
         actA[i] = rule[inA[i] ? 2 : 0];

@@ -16,13 +16,19 @@
 //   symmetric diff.  keep    keep    flip    flip
 //
 // "Inside" is decided per patch (a set of triangles of one operand connected without
-// crossing a crossing curve) by one query point: an exact side-of-solid test when the
-// other operand is closed, the generalised winding number (> 1/2) when it is open, so
-// the cut forms also work on open operands. A patch lying on a closed other surface
-// (a coplanar overlap, found exactly) counts as inside for A; for B it is outside when both
-// surfaces face the same way and inside when they touch from opposite sides, so that
-// union and intersection keep one copy of a shared wall facing the same way and
-// drop walls where two solids touch. On an open other surface a coplanar patch
+// crossing a crossing curve), exactly, at a crossing edge: the other operand's faces
+// along that edge bound a wedge, and the patch's face there enters it or not. This
+// works for closed and open other operands alike and needs no search structure.
+// Patches that no crossing curve bounds (nested or disjoint pieces) are decided by an
+// exact side-of-solid test when the other operand is closed, and count as outside an
+// open one.
+//
+// A patch lying on a closed other surface (a coplanar overlap) is a shared wall when
+// both surfaces face the same way: inside for A, outside for B, so that union and
+// intersection keep one copy of it and difference drops it. Where two solids touch
+// (the surfaces facing opposite ways) both copies count as inside for union, which
+// drops the wall, and as outside for the other operations, so that intersection drops
+// it too and difference keeps A's wall. On an open other surface a coplanar patch
 // counts as outside for A and inside for B.
 //
 // The resolve forms delete nothing: ResolveIntersection returns both corefined
@@ -62,8 +68,10 @@ enum class BooleanKitOp {
 // Returns false, with out empty, when the operation could not be done: inconsistent
 // record (counts, indices out of range, non-finite coordinates), an operand that is not
 // an orientable manifold triangle mesh (degenerate index triples, non-manifold
-// edges or vertices, inconsistent orientation), or an operand crossing itself where
-// it meets the other one (self-crossings elsewhere are not looked for). A true return with no triangle is a genuinely empty result (e.g. the
+// edges or vertices, inconsistent orientation), or an operand crossing itself or
+// having a zero-area triangle where it meets the other one (among the triangles whose
+// bounding boxes meet the other operand's; self-crossings elsewhere are not looked
+// for). A true return with no triangle is a genuinely empty result (e.g. the
 // intersection of disjoint solids). The result lists the kept triangles of a before
 // those of b; trianglesOfA, when given, receives how many come from a. Never throws.
 bool booleanKit(BooleanKitOp op, const TriMeshRecord& a, const TriMeshRecord& b, TriMeshRecord& out,

@@ -154,6 +154,7 @@ std::vector<Mesh*> booleanMeshes(int op, Mesh* A, const KDtree* kdA, Mesh* B, co
     if (!A || !B)
         return result;
     try {
+        result.reserve(1);
         LibCork kit;
         loadOperand(kit, true, A);
         loadOperand(kit, false, B);
@@ -186,7 +187,8 @@ std::vector<Mesh*> booleanMeshes(int op, Mesh* A, const KDtree* kdA, Mesh* B, co
         }
         Mesh* resolved = meshFromArrays(vertices, triangles);
         return splitBooleanComponents(resolved, A, kdA, closedA, B, kdB, closedB, op, kit.resolvedTrianglesOfA());
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Out of memory: a failure, like a failed kit operation.
         for (Mesh* m : result) delete m;
         return {};
     }
@@ -285,20 +287,15 @@ void applySelection(Mesh* m, const std::vector<Component>& comps, int op, bool f
 
 } // namespace
 
-std::vector<Mesh*> splitBooleanComponents(Mesh* resolved, Mesh* A, const KDtree* kdA, bool closedA, Mesh* B,
-                                          const KDtree* kdB, bool closedB, int op, int facesOfA)
+namespace {
+
+// The work of splitBooleanComponents on a resolved mesh with faces. `second`
+// receives the second result as soon as it exists, so that the caller can free it
+// when an allocation fails later.
+void splitComponents(Mesh* resolved, const KDtree* kdA, bool closedA, const KDtree* kdB, bool closedB, int op,
+                     int facesOfA, Mesh*& second)
 {
-    (void)A;
-    (void)B;
-    std::vector<Mesh*> result;
-    if (!resolved)
-        return result;
     const int nf = int(resolved->faces.size());
-    if (nf == 0) {
-        // Nothing to classify: the (empty) resolved mesh is the only result.
-        result.push_back(resolved);
-        return result;
-    }
 
     // 1. Face neighbours across edges shared by exactly two faces.
     std::unique_ptr<EdgeFaceMap> edges(buildEdgeFaceMap(resolved));
@@ -409,7 +406,6 @@ std::vector<Mesh*> splitBooleanComponents(Mesh* resolved, Mesh* A, const KDtree*
     }
 
     // 6-7. Second result first (a copy before any edit), then the first.
-    Mesh* second = nullptr;
     if (op == BOOL_DIFF_AND_INTERSECTION || op == BOOL_CUTDIFF_AND_CUTINTERSECTION) {
         second = new Mesh;
         second->vertices = resolved->vertices;
@@ -419,10 +415,34 @@ std::vector<Mesh*> splitBooleanComponents(Mesh* resolved, Mesh* A, const KDtree*
         applySelection(second, comps, op, false, closedA, closedB);
     }
     applySelection(resolved, comps, op, true, closedA, closedB);
-    result.push_back(resolved);
-    if (second)
-        result.push_back(second);
-    return result;
+}
+
+} // namespace
+
+std::vector<Mesh*> splitBooleanComponents(Mesh* resolved, Mesh* A, const KDtree* kdA, bool closedA, Mesh* B,
+                                          const KDtree* kdB, bool closedB, int op, int facesOfA)
+{
+    (void)A;
+    (void)B;
+    if (!resolved)
+        return {};
+    if (resolved->faces.empty()) {
+        // Nothing to classify: the (empty) resolved mesh is the only result.
+        return {resolved};
+    }
+    Mesh* second = nullptr;
+    try {
+        splitComponents(resolved, kdA, closedA, kdB, closedB, op, facesOfA, second);
+        std::vector<Mesh*> result{resolved};
+        if (second)
+            result.push_back(second);
+        return result;
+    } catch (...) {
+        // Out of memory part-way: nothing half-edited goes back to the caller.
+        delete second;
+        delete resolved;
+        return {};
+    }
 }
 
 } // namespace meshkernel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "BooleanKit.h"
 #include "TestMeshes.h"
+#include "cleaner.h"
 
 using namespace meshkernel;
 
@@ -31,6 +33,43 @@ TriMeshRecord boxRec(point lo, point hi)
     for (point& p : c->vertices)
         for (int k = 0; k < 3; ++k) p[k] = lo[k] + p[k] * (hi[k] - lo[k]);
     return fromMesh(c.get());
+}
+
+// Box [lo, hi] whose faces are grids of n x n quads: meshes of two such boxes with
+// different n share wall planes without sharing vertices, so the walls overlap in
+// many small coplanar pieces.
+TriMeshRecord gridBoxRec(point lo, point hi, int n)
+{
+    TriMeshRecord r;
+    std::map<std::array<float, 3>, uint32_t> index;
+    auto vertex = [&](const std::array<float, 3>& c) {
+        auto [it, added] = index.emplace(c, r.n_vertices);
+        if (added) {
+            r.vertices.insert(r.vertices.end(), c.begin(), c.end());
+            ++r.n_vertices;
+        }
+        return it->second;
+    };
+    for (int d = 0; d < 3; ++d)
+        for (int side = 0; side < 2; ++side) {
+            const int u = (d + 1) % 3, v = (d + 2) % 3;
+            auto id = [&](int i, int j) {
+                std::array<float, 3> c;
+                c[d] = side ? hi[d] : lo[d];
+                c[u] = lo[u] + (hi[u] - lo[u]) * float(i) / float(n);
+                c[v] = lo[v] + (hi[v] - lo[v]) * float(j) / float(n);
+                return vertex(c);
+            };
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const uint32_t a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), e = id(i, j + 1);
+                    const std::vector<uint32_t> two =
+                        side ? std::vector<uint32_t>{a, b, c, a, c, e} : std::vector<uint32_t>{a, c, b, a, e, c};
+                    r.triangles.insert(r.triangles.end(), two.begin(), two.end());
+                    r.n_triangles += 2;
+                }
+        }
+    return r;
 }
 
 // Square sheet at height z spanning [lo, hi]^2, two triangles, normal +z (or -z).
@@ -94,6 +133,18 @@ bool closedOriented(const TriMeshRecord& r)
     return true;
 }
 
+// The kernel's manifold test on the record as a mesh: no boundary anomaly, one fan
+// of faces around every vertex.
+bool manifold(const TriMeshRecord& r)
+{
+    Mesh m;
+    for (uint32_t i = 0; i < r.n_vertices; ++i)
+        m.vertices.push_back(point(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2]));
+    for (uint32_t t = 0; t < r.n_triangles; ++t)
+        m.faces.push_back(Mesh::Face(int(r.triangles[3 * t]), int(r.triangles[3 * t + 1]), int(r.triangles[3 * t + 2])));
+    return isManifold(&m);
+}
+
 bool consistent(const TriMeshRecord& r)
 {
     if (r.vertices.size() != size_t(r.n_vertices) * 3 || r.triangles.size() != size_t(r.n_triangles) * 3)
@@ -130,6 +181,7 @@ TEST(BooleanKit, ClosedBoxesGiveExactVolumesAndClosedResults)
         EXPECT_NEAR(signedVolume(out), c.volume, 1e-5);
         if (c.op != BooleanKitOp::SymmetricDifference) {
             EXPECT_TRUE(closedOriented(out));
+            EXPECT_TRUE(manifold(out));
         } else {
             // The two solids touch along the crossing curves: every edge is still used
             // an even number of times with balanced directions.
@@ -182,13 +234,18 @@ TEST(BooleanKit, SpheresMatchLensVolume)
     ASSERT_TRUE(booleanKit(BooleanKitOp::Union, a, b, uni));
     ASSERT_TRUE(booleanKit(BooleanKitOp::Intersection, a, b, inter));
     ASSERT_TRUE(booleanKit(BooleanKitOp::Difference, a, b, diff));
-    EXPECT_TRUE(closedOriented(uni));
-    EXPECT_TRUE(closedOriented(inter));
-    EXPECT_TRUE(closedOriented(diff));
+    for (const TriMeshRecord* res : {&uni, &inter, &diff}) {
+        EXPECT_TRUE(closedOriented(*res));
+        EXPECT_TRUE(manifold(*res));
+    }
 
+    // Against the smooth solids (the 64 x 32 tessellation loses about 1 % volume).
     const double dd = std::sqrt(1.0 + 0.013 * 0.013 + 0.007 * 0.007);
     const double lens = M_PI * (4 * r + dd) * (2 * r - dd) * (2 * r - dd) / 12.0;
+    const double ball = 4.0 / 3.0 * M_PI * r * r * r;
     EXPECT_NEAR(signedVolume(inter), lens, 0.03 * lens);
+    EXPECT_NEAR(signedVolume(uni), 2 * ball - lens, 0.02 * (2 * ball - lens));
+    EXPECT_NEAR(signedVolume(diff), ball - lens, 0.02 * (ball - lens));
     // Exact identities of the polyhedral solids (up to float rounding on output).
     EXPECT_NEAR(signedVolume(uni) + signedVolume(inter), 2 * va, 1e-4);
     EXPECT_NEAR(signedVolume(diff) + signedVolume(inter), va, 1e-4);
@@ -303,11 +360,22 @@ TEST(BooleanKit, BadInputFailsWithEmptyResult)
     for (uint32_t& i : nonManifold.triangles)  // weld B's corner (1,1,1) onto A's
         if (i == a.n_vertices) i = 6;
 
+    // A zero-area triangle on the top edge x = 1 that crosses B: the top face (4, 5, 6)
+    // is split at the edge midpoint 8 and the sliver (5, 6, 8) closes the surface.
+    TriMeshRecord sliver = a;
+    sliver.vertices.insert(sliver.vertices.end(), {1.0f, 0.5f, 1.0f});
+    sliver.n_vertices = 9;
+    sliver.triangles[6] = 5;
+    sliver.triangles[7] = 8;
+    sliver.triangles[8] = 4;
+    sliver.triangles.insert(sliver.triangles.end(), {8, 6, 4, 5, 6, 8});
+    sliver.n_triangles = 14;
+
     struct Case {
         const char* name;
         const TriMeshRecord& rec;
     } cases[] = {{"index", badIndex}, {"count", badCount}, {"nan", nanVertex}, {"self", selfCrossing},
-                 {"nonmanifold", nonManifold}};
+                 {"nonmanifold", nonManifold}, {"sliver", sliver}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TriMeshRecord out;
@@ -317,6 +385,16 @@ TEST(BooleanKit, BadInputFailsWithEmptyResult)
         EXPECT_TRUE(out.triangles.empty());
         EXPECT_FALSE(booleanKit(BooleanKitOp::Union, b, c.rec, out));
     }
+
+    // A self-crossing or a sliver away from the other operand is not looked for (scans
+    // may carry one): the far pair of overlapping boxes stays in the union as it is.
+    TriMeshRecord farPair = concat(boxRec(point(5, 5, 5), point(6, 6, 6)),
+                                   boxRec(point(5.5f, 5.5f, 5.5f), point(6.5f, 6.5f, 6.5f)));
+    TriMeshRecord out;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, concat(a, farPair), b, out));
+    EXPECT_NEAR(signedVolume(out), 2.0 - kOverlap + 2.0, 1e-5);
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, sliver, farPair, out));
+    EXPECT_NEAR(signedVolume(out), 3.0, 1e-5);
 }
 
 TEST(BooleanKit, ConcurrentCallsGiveTheSameResults)
@@ -345,23 +423,40 @@ TEST(BooleanKit, CoplanarFacesAndTouchingSolids)
     TriMeshRecord a = boxRec(point(0, 0, 0), point(1, 1, 1));
     TriMeshRecord shifted = boxRec(point(0.5f, 0, 0), point(1.5f, 1, 1));  // four shared face planes
     TriMeshRecord stacked = boxRec(point(0, 0, 1), point(1, 1, 2));       // touches along z = 1
+    // The same with walls tessellated differently: hundreds of coplanar pieces.
+    TriMeshRecord gridA = gridBoxRec(point(0, 0, 0), point(1, 1, 1), 7);
+    TriMeshRecord gridShifted = gridBoxRec(point(0.5f, 0, 0), point(1.5f, 1, 1), 5);
+    TriMeshRecord gridStacked = gridBoxRec(point(0, 0, 1), point(1, 1, 2), 6);
     struct Case {
         const char* name;
+        const TriMeshRecord& a;
         const TriMeshRecord& b;
         BooleanKitOp op;
         double volume;
     } cases[] = {
-        {"shifted union", shifted, BooleanKitOp::Union, 1.5},
-        {"shifted intersection", shifted, BooleanKitOp::Intersection, 0.5},
-        {"shifted difference", shifted, BooleanKitOp::Difference, 0.5},
-        {"stacked union", stacked, BooleanKitOp::Union, 2.0},
-        {"stacked difference", stacked, BooleanKitOp::Difference, 1.0},
+        {"shifted union", a, shifted, BooleanKitOp::Union, 1.5},
+        {"shifted intersection", a, shifted, BooleanKitOp::Intersection, 0.5},
+        {"shifted difference", a, shifted, BooleanKitOp::Difference, 0.5},
+        {"stacked union", a, stacked, BooleanKitOp::Union, 2.0},
+        {"stacked difference", a, stacked, BooleanKitOp::Difference, 1.0},
+        {"grid shifted union", gridA, gridShifted, BooleanKitOp::Union, 1.5},
+        {"grid shifted intersection", gridA, gridShifted, BooleanKitOp::Intersection, 0.5},
+        {"grid shifted difference", gridA, gridShifted, BooleanKitOp::Difference, 0.5},
+        {"grid shifted reverse difference", gridShifted, gridA, BooleanKitOp::Difference, 0.5},
+        {"grid stacked union", gridA, gridStacked, BooleanKitOp::Union, 2.0},
+        {"grid stacked intersection", gridA, gridStacked, BooleanKitOp::Intersection, 0.0},
+        {"grid stacked difference", gridA, gridStacked, BooleanKitOp::Difference, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TriMeshRecord out;
-        ASSERT_TRUE(booleanKit(c.op, a, c.b, out));
+        ASSERT_TRUE(booleanKit(c.op, c.a, c.b, out));
         EXPECT_NEAR(signedVolume(out), c.volume, 1e-6);
-        EXPECT_TRUE(closedOriented(out));
+        if (c.volume > 0) {
+            EXPECT_TRUE(closedOriented(out));
+            EXPECT_TRUE(manifold(out));
+        } else {
+            EXPECT_EQ(out.n_triangles, 0u);
+        }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "MeshBooleans.h"
 #include "TestMeshes.h"
+#include "cleaner.h"
 
 using namespace meshkernel;
 
@@ -59,6 +60,16 @@ bool closedOriented(const Mesh* m)
     return true;
 }
 
+// A result that should be a closed solid: every edge used once in each direction,
+// and the kernel's manifold test (one fan of faces around every vertex) passes.
+// isManifold rewrites derived tables, so it runs on a copy.
+void expectClosedManifold(const Mesh* m)
+{
+    EXPECT_TRUE(closedOriented(m));
+    Mesh copy(*m);
+    EXPECT_TRUE(isManifold(&copy));
+}
+
 void freeAll(std::vector<Mesh*>& v)
 {
     for (Mesh* m : v) delete m;
@@ -94,6 +105,8 @@ TEST(MeshBooleans, KitRouteOnClosedOperands)
             EXPECT_GT(r[0]->faces.size(), 0u);
             EXPECT_EQ(r[0]->normals.size(), r[0]->vertices.size());
             EXPECT_EQ(closedOriented(r[0]), c.closed);
+            if (c.closed)
+                expectClosedManifold(r[0]);
             if (c.volume >= 0) {
                 EXPECT_NEAR(volume(r[0]), c.volume, 1e-5);
             }
@@ -131,6 +144,21 @@ TEST(MeshBooleans, FailureIsAnEmptyVectorAndEmptyResultIsAMesh)
     EXPECT_TRUE(r.empty());
     freeAll(r);
 
+    // Operands the kit cannot work on fail on both routes, never as a mesh: a
+    // non-finite vertex (kit route) and an open operand with a face given twice (a
+    // non-manifold edge; component route, since both trees are given).
+    std::unique_ptr<Mesh> nanBox(boxMesh(point(0, 0, 0), point(1, 1, 1)));
+    nanBox->vertices[3][1] = std::nanf("");
+    r = booleanMeshes(BOOL_DIFFERENCE, nanBox.get(), nullptr, c.get(), nullptr);
+    EXPECT_TRUE(r.empty());
+    freeAll(r);
+    std::unique_ptr<Mesh> doubled(sheetMesh(-1, 2, 0.5f, 4, true));
+    doubled->faces.push_back(doubled->faces[5]);
+    KDtree kdD(doubled->vertices), kdC(c->vertices);
+    r = booleanMeshes(BOOL_UNION, doubled.get(), &kdD, c.get(), &kdC);
+    EXPECT_TRUE(r.empty());
+    freeAll(r);
+
     // Two empty operands count as closed and take the kit route.
     Mesh e1, e2;
     KDtree kd1, kd2;
@@ -156,6 +184,11 @@ protected:
 
     std::vector<Mesh*> run(int op) { return booleanMeshes(op, a.get(), kdA.get(), b.get(), kdB.get()); }
 
+    // The unit ball's parts above and below the sheet (the tessellation loses a few
+    // tenths of a percent).
+    double capVolume() const { return M_PI * (1 - h) * (1 - h) * (2 + h) / 3.0; }
+    double lowerVolume() const { return 4.0 / 3.0 * M_PI - capVolume(); }
+
     const float h = 0.31f;
     std::unique_ptr<Mesh> a, b;
     std::unique_ptr<KDtree> kdA, kdB;
@@ -169,8 +202,8 @@ TEST_F(ComponentRoute, DifferenceClosedMinusOpen)
     Mesh* m = r[0];
     // The upper cap stays, the sheet's disc inside the sphere closes it flipped.
     for (const point& p : m->vertices) EXPECT_GE(p[2], h - 1e-5f);
-    EXPECT_TRUE(closedOriented(m));
-    EXPECT_GT(volume(m), 0.0);
+    expectClosedManifold(m);
+    EXPECT_NEAR(volume(m), capVolume(), 0.02 * capVolume());
     EXPECT_EQ(m->flags.size(), m->faces.size());
     freeAll(r);
 }
@@ -180,6 +213,8 @@ TEST_F(ComponentRoute, UnionIntersectionAndPairs)
     std::vector<Mesh*> r = run(BOOL_INTERSECTION);  // below-sheet part of the sphere and the disc
     ASSERT_EQ(r.size(), 1u);
     for (const point& p : r[0]->vertices) EXPECT_LE(p[2], h + 1e-5f);
+    expectClosedManifold(r[0]);
+    EXPECT_NEAR(volume(r[0]), lowerVolume(), 0.02 * lowerVolume());
     freeAll(r);
 
     r = run(BOOL_CUT_DIFFERENCE);  // upper cap, open
@@ -197,7 +232,10 @@ TEST_F(ComponentRoute, UnionIntersectionAndPairs)
 
     r = run(BOOL_DIFF_AND_INTERSECTION);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_TRUE(closedOriented(r[0]));
+    expectClosedManifold(r[0]);
+    expectClosedManifold(r[1]);
+    EXPECT_NEAR(volume(r[0]), capVolume(), 0.02 * capVolume());
+    EXPECT_NEAR(volume(r[1]), lowerVolume(), 0.02 * lowerVolume());
     for (const point& p : r[1]->vertices) EXPECT_LE(p[2], h + 1e-5f);
     freeAll(r);
 
