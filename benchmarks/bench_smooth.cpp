@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "BenchMeshes.h"
+#include "BenchOpenMesh.h"
 #include "diffuse.h"
 #include "lmsmooth.h"
 
 #if VD_HAVE_OPENMESH
-#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Smoother/JacobiLaplaceSmootherT.hh>
 #endif
 
@@ -131,18 +131,8 @@ void BM_SmoothMesh(benchmark::State& state)
 }
 
 #if VD_HAVE_OPENMESH
-using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
-
-std::unique_ptr<OMesh> to_openmesh(const Mesh& m)
-{
-    std::unique_ptr<OMesh> om(new OMesh);
-    om->reserve(m.vertices.size(), m.vertices.size() + m.faces.size(), m.faces.size());
-    std::vector<OMesh::VertexHandle> vh;
-    vh.reserve(m.vertices.size());
-    for (const auto& p : m.vertices) vh.push_back(om->add_vertex(OMesh::Point(p[0], p[1], p[2])));
-    for (const auto& f : m.faces) om->add_face(vh[size_t(f[0])], vh[size_t(f[1])], vh[size_t(f[2])]);
-    return om;
-}
+using bench::OMesh;
+using bench::to_openmesh;
 
 // Uniform weights (Tangential_and_Normal selects them), C0, 10 iterations; the
 // smoother runs on one thread. Timed: weight set-up and smoothing.

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "BenchMeshes.h"
+#include "BenchOpenMesh.h"
 #include "subdiv.h"
 
 #if VD_HAVE_OPENMESH
-#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>
 #endif
 
@@ -71,18 +71,8 @@ BENCHMARK(BM_Subdiv)
     ->UseRealTime();
 
 #if VD_HAVE_OPENMESH
-using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
-
-std::unique_ptr<OMesh> to_openmesh(const Mesh& m)
-{
-    std::unique_ptr<OMesh> om(new OMesh);
-    om->reserve(m.vertices.size(), m.vertices.size() + m.faces.size(), m.faces.size());
-    std::vector<OMesh::VertexHandle> vh;
-    vh.reserve(m.vertices.size());
-    for (const auto& p : m.vertices) vh.push_back(om->add_vertex(OMesh::Point(p[0], p[1], p[2])));
-    for (const auto& f : m.faces) om->add_face(vh[size_t(f[0])], vh[size_t(f[1])], vh[size_t(f[2])]);
-    return om;
-}
+using bench::OMesh;
+using bench::to_openmesh;
 
 // OpenMesh's Loop subdivider runs on one thread.
 void BM_OpenMeshLoop(benchmark::State& state)
