@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "specialtools_icp.h"
+#include "specialtools.h"
 #include "TestMeshes.h"
 
 using namespace meshkernel;
