@@ -36,7 +36,11 @@ case "$cmd" in
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j "$JOBS"
     status=0
-    (cd build && ctest --output-on-failure -j "$JOBS") || status=1
+    # Drawing tests need a display: without one they run under Xvfb, always with
+    # Mesa's software renderer, and a missing context fails them instead of skipping.
+    runner=()
+    if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+    (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" ctest --output-on-failure -j "$JOBS") || status=1
     # Second build: the mesh library and its tests under AddressSanitizer and UBSan.
     configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
       -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON

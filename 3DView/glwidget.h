@@ -1,0 +1,2 @@
+// The OpenGL surface of the 3D view.
+#pragma once

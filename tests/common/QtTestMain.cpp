@@ -1,0 +1,20 @@
+// Test main of the Qt parts: the application object exists before any test, with
+// settings kept away from the user's own.
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include "os_application.h"
+
+int main(int argc, char** argv)
+{
+    // Without a display the widgets run offscreen; GL tests then skip (see GLTestContext.h).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationDomain("test.vistrada.invalid");
+    QCoreApplication::setApplicationName("VistradaDesignerTests");
+    testing::InitGoogleTest(&argc, argv);
+    OS_application app(argc, argv);
+    return RUN_ALL_TESTS();
+}
