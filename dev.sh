@@ -38,8 +38,10 @@ case "$cmd" in
     status=0
     # Drawing tests need a display: without one they run under Xvfb, always with
     # Mesa's software renderer, and a missing context fails them instead of skipping.
+    # -noreset: an X server that resets whenever its last client leaves refuses the
+    # next test programs for a moment.
     runner=()
-    if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+    if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24"); fi
     (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" ctest --output-on-failure -j "$JOBS") || status=1
     # Second build: the mesh library and its tests under AddressSanitizer and UBSan.
     configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

@@ -69,6 +69,12 @@ public:
     size_t size() const { return bytes.size(); }
     bool empty() const { return bytes.empty(); }
     void markDirty() { dirty = true; }
+    // After changing bytes [off, off + len) through mutableData() (e.g. from a
+    // parallel loop): only that range is uploaded, as with write().
+    void markWritten(size_t off, size_t len)
+    {
+        if (len && off + len <= bytes.size()) markRange(off, len);
+    }
     bool needsUpload() const { return dirty || partial; }
 
     // GUI thread, context current: creates the GL buffer when needed, uploads what

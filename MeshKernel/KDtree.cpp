@@ -111,10 +111,11 @@ inline float box_dist2(const Node& n, const float* q)
 // Squared distance from c to the line through o along the unit vector u.
 inline float line_dist2(const float* c, const float* o, const float* u)
 {
+    // |d x u|^2 rather than |d|^2 - (d.u)^2: the difference of two large squares
+    // loses the distance when the origin lies far from the point.
     const float dx = c[0] - o[0], dy = c[1] - o[1], dz = c[2] - o[2];
-    const float l2 = dx * dx + dy * dy + dz * dz;
-    const float t = dx * u[0] + dy * u[1] + dz * u[2];
-    return l2 - t * t;
+    const float cx = dy * u[2] - dz * u[1], cy = dz * u[0] - dx * u[2], cz = dx * u[1] - dy * u[0];
+    return cx * cx + cy * cy + cz * cz;
 }
 
 // Working entry of the build: a copy of the point's coordinates beside the

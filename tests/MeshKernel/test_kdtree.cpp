@@ -280,6 +280,14 @@ TEST(KDtree, ExactHitsFarFromTheOriginWithTinyBounds)
     EXPECT_EQ(missedRay, 0u);
 }
 
+// Squared distance from p to the line through o along the unit vector u, in double.
+static float lineDist2(const point& p, const point& o, const point& u)
+{
+    const double d[3] = {double(p[0]) - o[0], double(p[1]) - o[1], double(p[2]) - o[2]};
+    const double c[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
+    return float(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+}
+
 TEST(KDtree, RayQueryMatchesBruteForce)
 {
     const auto pts = random_cloud(3000, 11);
@@ -293,19 +301,13 @@ TEST(KDtree, RayQueryMatchesBruteForce)
         const float bound2 = (i % 2) ? 0.0f : 0.01f;
         const float eff = bound2 > 0 ? bound2 : t.evalRadius();
         float best = eff;
-        for (const point& p : pts) {
-            const point dd = p - o;
-            const float t2 = dot(dd, un);
-            best = std::min(best, len2(dd) - t2 * t2);
-        }
+        for (const point& p : pts) best = std::min(best, lineDist2(p, o, un));
         const float* got = t.closest_to_ray(o.v, dir.v, bound2, nullptr);
         if (best >= eff) {
             EXPECT_EQ(got, nullptr);
         } else {
             ASSERT_NE(got, nullptr);
-            const point dd = point(got) - o;
-            const float t2 = dot(dd, un);
-            EXPECT_NEAR(len2(dd) - t2 * t2, best, 1e-5f);
+            EXPECT_NEAR(lineDist2(point(got), o, un), best, 1e-5f);
         }
     }
 }
@@ -474,4 +476,19 @@ TEST(KDtree, ParallelAndSerialBuildsGiveTheSameAnswers)
         EXPECT_EQ(a, b);
     }
     delete ser;
+}
+
+// A ray whose origin lies far from the points (an orthographic view ray starts in
+// front of the whole scene) still finds the point nearest to its line.
+TEST(KDtree, RayQueryFromFarOrigin)
+{
+    std::vector<point> pts;
+    for (int i = 0; i < 50; ++i) pts.emplace_back(0.01f * float(i), 0.0f, 0.0f);
+    KDtree t(pts.data(), pts.size());
+    for (float far : {10.0f, 500.0f, 5000.0f}) {
+        const point o(0.2301f, -far, 0.0f), dir(0.0f, 1.0f, 0.0f);
+        const float* got = t.closest_to_ray(o.v, dir.v, 1e-4f, nullptr);
+        ASSERT_NE(got, nullptr) << far;
+        EXPECT_FLOAT_EQ(got[0], 0.23f) << far;
+    }
 }

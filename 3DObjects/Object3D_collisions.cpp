@@ -1,0 +1,100 @@
+// Contact watch between mesh objects: partner vertices found inside this
+// object's sub-boxes (oriented by the mesh frame) mark both sides as colliding.
+// Cheap enough for every step of a drag: one KD-tree radius query per partner,
+// three dot products per candidate and box, and an early stop at the first hit.
+#include <QDebug>
+#include <cmath>
+#include <vector>
+
+#include "KDtree.h"
+#include "Object3D.h"
+
+using meshkernel::point;
+
+void Object3D::setCollider_name(QString const& n) { collider_name = n; }
+
+void Object3D::setCollisionDetected(bool on) { collisionFlag = on; }
+
+QStringList Object3D::getCollisionNames() const { return collisionNames; }
+
+void Object3D::setCollisionNames(QList<QString> names)
+{
+    collisionNames = std::move(names);
+    collisionFlag = !collisionNames.isEmpty();
+}
+
+void Object3D::addSubBox(Vec3 centre, Vec3 halfSize) { subBoxes.push_back(SubBox{centre, halfSize}); }
+
+void Object3D::appendCollisionWithObject(Object3D* partner, bool mutual)
+{
+    if (!partner) return;
+    collisionPartners.push_back(partner);
+    collisionMutual.push_back(mutual);
+    collisionFlag = checkFastMultipleCollisions();
+}
+
+bool Object3D::checkFastMultipleCollisions()
+{
+    if (collisionPartners.empty()) return false;
+    bool result = false;
+    const point X = mesh ? mesh->getXrefX() : point(1, 0, 0);
+    const point Y = mesh ? mesh->getXrefY() : point(0, 1, 0);
+    const point Z = mesh ? mesh->getXrefZ() : point(0, 0, 1);
+    const point centre = mesh ? mesh->bsphere.center : point();
+    const float radius = mesh ? 1.5f * mesh->bsphere.r : 0.0f;
+
+    std::vector<const float*> candidates;
+    for (size_t i = 0; i < collisionPartners.size(); ++i) {
+        Object3D* partner = collisionPartners[i];
+        bool hit = false;
+        // A radius of 0 would mean "the whole tree" to the KD-tree: an object
+        // without extent looks at nothing.
+        if (!subBoxes.empty() && partner->kdTree && radius > 0.0f) {
+            candidates.clear();
+            partner->kdTree->find_n_closest_to_pt(candidates, centre, radius);
+            for (const float* q : candidates) {
+                const point qp(q[0], q[1], q[2]);
+                for (const SubBox& b : subBoxes) {
+                    const point d = qp - b.centre;
+                    if (std::fabs(meshkernel::dot(d, X)) < b.halfSize[0] &&
+                        std::fabs(meshkernel::dot(d, Y)) < b.halfSize[1] &&
+                        std::fabs(meshkernel::dot(d, Z)) < b.halfSize[2]) {
+                        hit = true;
+                        break;
+                    }
+                }
+                if (hit) break;
+            }
+        }
+        collisionDetected(partner->name, hit);
+        if (i < collisionMutual.size() && collisionMutual[i]) partner->collisionDetected(collider_name, hit);
+        if (hit) result = true;
+    }
+    return result;
+}
+
+void Object3D::collisionDetected(QString const& otherName, bool colliding)
+{
+    if (colliding) {
+        if (!collisionNames.contains(otherName)) collisionNames.append(otherName);
+    } else {
+        collisionNames.removeAll(otherName);
+    }
+    collisionFlag = !collisionNames.isEmpty();
+}
+
+void Object3D::cleanCollisionWithObjects()
+{
+    subBoxes.clear();
+    collisionPartners.clear();
+    collisionMutual.clear();
+    collisionFlag = !collisionNames.isEmpty();
+}
+
+void Object3D::debugCollisions(QString const& title) const
+{
+    qDebug() << "\nCollision report" << title;
+    qDebug() << collider_name << "---" << name << collisionNames;
+    for (const Object3D* partner : collisionPartners) qDebug() << partner->name << partner->collisionNames;
+    qDebug() << "\n\n";
+}

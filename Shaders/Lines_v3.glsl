@@ -1,0 +1,13 @@
+#version 330
+// Single-colour lines.
+in vec3 a_position;
+
+uniform mat4 mvp_matrix;
+
+out vec3 v_position;
+
+void main()
+{
+    v_position = a_position;
+    gl_Position = mvp_matrix * vec4(a_position, 1.0);
+}

@@ -1,0 +1,231 @@
+// The scene's background pass drawn for real into an offscreen framebuffer, in
+// both OpenGL profiles: background, opaque, transparent and hidden shells, the
+// far-to-near order of transparent shells, and the hidden-line pass.
+#include <QColor>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Axis3D.h"
+#include "Curve3D.h"
+#include "Handler3D.h"
+#include "Marker3D.h"
+#include "Plane3D.h"
+#include "GLTestContext.h"
+#include "Object3D.h"
+#include "TestMeshes.h"
+#include "customopenglscene.h"
+#include "glwidget.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+constexpr int W = 160;
+constexpr int H = 120;
+
+// Exposes the frame to the tests.
+class RenderScene : public CustomOpenGLScene {
+public:
+    using CustomOpenGLScene::CustomOpenGLScene;
+    void frame() { drawBackground(nullptr, QRectF()); }
+};
+
+// Cube of side 2 centred on c.
+Mesh* cubeAt(point c)
+{
+    Mesh* m = testmesh::cube();
+    for (point& p : m->vertices) p = point(p[0] * 2 - 1 + c[0], p[1] * 2 - 1 + c[1], p[2] * 2 - 1 + c[2]);
+    return m;
+}
+
+// Flat square of side 2 centred on (0, 0, z), facing +Z.
+Mesh* squareAt(float z)
+{
+    Mesh* m = testmesh::grid(1);
+    for (point& p : m->vertices) p = point(p[0] * 2 - 1, p[1] * 2 - 1, z);
+    return m;
+}
+
+bool near(QRgb c, int r, int g, int b, int tol = 3)
+{
+    return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol && std::abs(qBlue(c) - b) <= tol;
+}
+
+std::string rgb(QRgb c)
+{
+    return "(" + std::to_string(qRed(c)) + ", " + std::to_string(qGreen(c)) + ", " + std::to_string(qBlue(c)) + ")";
+}
+
+class SceneRender : public ::testing::TestWithParam<GLProfile> {
+protected:
+    void SetUp() override
+    {
+        gl = std::make_unique<GLTestContext>(GetParam());
+        if (!gl->ok()) return;
+        widget = std::make_unique<glWidget>();
+        widget->initShaders();
+        widget->initVBOHandlers();
+        scene = std::make_unique<RenderScene>(widget.get());
+        scene->resize(W, H);
+    }
+    void TearDown() override
+    {
+        if (gl && gl->ok()) gl->makeCurrent();
+        scene.reset();
+        widget.reset();
+        gl.reset();
+    }
+    // Front view fitted on the visible objects, one frame over a blue clear colour.
+    QImage draw()
+    {
+        scene->fitAllView(true);
+        EXPECT_TRUE(gl->beginFrame(W, H, Qt::blue));
+        scene->frame();
+        return gl->grab();
+    }
+
+    std::unique_ptr<GLTestContext> gl;
+    std::unique_ptr<glWidget> widget;
+    std::unique_ptr<RenderScene> scene;
+};
+
+TEST_P(SceneRender, EmptySceneShowsOnlyTheBackgroundAndLeavesDepthTestOff)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    const QImage img = draw();
+    for (QPoint p : {QPoint(0, 0), QPoint(W - 1, 0), QPoint(0, H - 1), QPoint(W - 1, H - 1), QPoint(W / 2, H / 2)})
+        EXPECT_TRUE(near(img.pixel(p), 241, 241, 241)) << p.x() << "," << p.y() << " " << rgb(img.pixel(p));
+
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    EXPECT_FALSE(f->glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+
+    // The background colours are the scene's.
+    scene->setBackgroundColorUpper(QColor(0, 0, 0));
+    scene->setBackgroundColorLower(QColor(255, 255, 255));
+    const QImage gradient = draw();
+    EXPECT_LT(qRed(gradient.pixel(W / 2, 1)), 10);
+    EXPECT_GT(qRed(gradient.pixel(W / 2, H - 2)), 245);
+}
+
+TEST_P(SceneRender, OpaqueShellIsDrawnInTheMiddleOverTheBackground)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    scene->setObjectExtended(cubeAt(point(0, 0, 0)), "red", "", false, 1.0f, 0.0f, 0.0f, false);
+    const QImage img = draw();
+    EXPECT_TRUE(near(img.pixel(W / 2, H / 2), 255, 0, 0, 10)) << rgb(img.pixel(W / 2, H / 2));
+    EXPECT_TRUE(near(img.pixel(2, 2), 241, 241, 241)) << rgb(img.pixel(2, 2));
+    EXPECT_TRUE(near(img.pixel(W - 3, H - 3), 241, 241, 241)) << rgb(img.pixel(W - 3, H - 3));
+    EXPECT_EQ(QOpenGLContext::currentContext()->functions()->glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(SceneRender, TransparentShellBlendsAndHiddenShellIsNotDrawn)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    Object3D* shell = scene->setObjectExtended(cubeAt(point(0, 0, 0)), "red", "", false, 1.0f, 0.0f, 0.0f, false);
+    shell->setOpacity(0.5f);
+    QImage img = draw();
+    const QRgb c = img.pixel(W / 2, H / 2);
+    EXPECT_GT(qRed(c), 235) << rgb(c);
+    EXPECT_GT(qGreen(c), 30) << rgb(c);   // some of the background shows through ...
+    EXPECT_LT(qGreen(c), 200) << rgb(c);  // ... and some of the shell covers it
+    EXPECT_NEAR(qGreen(c), qBlue(c), 3) << rgb(c);
+
+    shell->setOpacity(1.0f);
+    shell->setVisible(false);
+    img = draw();
+    EXPECT_TRUE(near(img.pixel(W / 2, H / 2), 241, 241, 241)) << rgb(img.pixel(W / 2, H / 2));
+}
+
+TEST_P(SceneRender, TransparentShellsAreDrawnFromTheFarthestToTheNearest)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    // Listed near first: only the depth sort puts the far one first.
+    Object3D* nearGreen = scene->setObjectExtended(squareAt(10.0f), "near", "", false, 0.0f, 1.0f, 0.0f, false);
+    Object3D* farRed = scene->setObjectExtended(squareAt(-10.0f), "far", "", false, 1.0f, 0.0f, 0.0f, false);
+    nearGreen->setOpacity(0.5f);
+    farRed->setOpacity(0.5f);
+    const QImage img = draw();
+    const QRgb c = img.pixel(W / 2, H / 2);
+    // The near green square lies over the far red one: about (124, 188, 60).
+    EXPECT_GT(qGreen(c), qRed(c) + 30) << rgb(c);
+    EXPECT_GT(qRed(c), 60) << rgb(c);  // the red one is there underneath
+}
+
+TEST_P(SceneRender, AlwaysVisibleAxisShowsDashedBehindAShell)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    scene->setObjectExtended(cubeAt(point(0, 0, 0)), "red", "", false, 1.0f, 0.0f, 0.0f, false);
+    const float from[3] = {-0.8f, 0.05f, -3.0f}, to[3] = {0.8f, 0.05f, -3.0f};
+    Axis3D* axis = scene->setAxis(from, to, QColor(0, 0, 255), 1, "behind");
+
+    // Pixels of the middle rows that are not the shell's red.
+    auto countOther = [](const QImage& img) {
+        int n = 0;
+        for (int y = H / 2 - 3; y <= H / 2 + 3; ++y)
+            for (int x = W / 2 - 20; x <= W / 2 + 20; ++x)
+                if (!near(img.pixel(x, y), 255, 0, 0, 20)) ++n;
+        return n;
+    };
+
+    EXPECT_EQ(countOther(draw()), 0);  // covered by the shell
+
+    axis->setAlwaysVisible(true);
+    const int shown = countOther(draw());
+    EXPECT_GT(shown, 5);
+    EXPECT_LT(shown, 41);  // dashed: gaps along the line
+}
+
+TEST_P(SceneRender, AFrameWithEveryKindOfObjectIssuesNoInvalidCall)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    const float p[3] = {0, 0, 2}, q[3] = {1, 1, 2}, n[3] = {0, 0, 1};
+    scene->setObject(cubeAt(point(0, 0, 0)), "opaque");
+    scene->setObject(cubeAt(point(3, 0, 0)), "transparent")->setOpacity(0.4f);
+    scene->setObject(cubeAt(point(-3, 0, 0)), "xray")->setXRayVisualization(true);
+    scene->setObject(cubeAt(point(0, 3, 0)), "wire")->setEdgesShaded(true);
+    scene->setHandler3D(TRNX, p, 1.0f, Qt::blue, "h_TRNX", 1.0f)->setAlwaysVisible(true);
+    scene->setMarker(q, 0.5f, Qt::green, "marker", "text", "", 1.0f)->setAlwaysVisible(true);
+    scene->setAxis(p, q, Qt::black, 3, "axis")->setAlwaysVisible(true);
+    scene->setCurve({point(-2, -2, 0), point(2, -2, 0), point(2, 2, 0)}, Qt::red, "curve", false)
+        ->setAlwaysVisible(true);
+    scene->setCurve({point(-2, 2, 3), point(2, 2, -3)}, {point(1, 0, 0), point(0, 0, 1)}, Qt::red, "coloured", false)
+        ->setAlwaysVisible(true);
+    scene->setDisk(p, n, 1.0f, Qt::yellow, "disk", 0.5f);
+    scene->setLabel(q, "label", "label", Qt::black, Qt::white);
+    PlaneData data;
+    data.normal = point(0, 0, 1);
+    data.xAxis = point(1, 0, 0);
+    data.yAxis = point(0, 1, 0);
+    data.size = 4.0f;
+    data.opacity = 1.0f;
+    data.name = "opaque plane";
+    data.color = Qt::gray;
+    scene->setPlane(&data)->setAlwaysVisible(true);
+    data.opacity = 0.3f;
+    data.name = "grid plane";
+    scene->setPlane(&data)->enableGrid(true, 1.0f);
+
+    // The first frame uploads buffers and textures (texture set-up reads the GL
+    // error flag itself); the second one draws only.
+    draw();
+    ASSERT_TRUE(gl->beginFrame(W, H, Qt::blue));
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    while (f->glGetError() != GL_NO_ERROR) {
+    }
+    scene->frame();
+    EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(f->glIsEnabled(GL_DEPTH_TEST));
+    const QImage img = gl->grab();
+    EXPECT_FALSE(near(img.pixel(W / 2, H / 2), 241, 241, 241)) << "something is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SceneRender, ::testing::Values(GLProfile::Core33, GLProfile::Compat21),
+                         glProfileName);
+
+}  // namespace
