@@ -8,6 +8,7 @@
 #include "intersectors/ray_mesh_intersectors.h"
 #include "os_application.h"
 #include "preferences.h"
+#include "SceneGL.h"
 
 Axis3D::Axis3D(float* o, float* d, float l, float* c, int t, QString const& n)
     : origin(o), direction(d), color(c), length(l), thickness(t), name(n)
@@ -33,17 +34,13 @@ Axis3D::~Axis3D() = default;
 
 Axis3D* Axis3D::sharePointer()
 {
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Axis3D::freeSharedPointer()
 {
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) return;
-    }
-    delete this;
+    if (!referenceCount.drop()) delete this;  // the last holder
 }
 
 void Axis3D::initGeometry()
@@ -145,17 +142,9 @@ bool Axis3D::IntersectWithRay(float* rayOrigin, float* rayDirection, float toler
 
 void Axis3D::drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass)
 {
-    if (!visible || !program || !QOpenGLContext::currentContext()) return;
-    if (!glReady) {
-        initializeOpenGLFunctions();
-        glReady = true;
-    }
+    if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
     if (!vertexBuffer.bind()) return;
-    const int aPos = program->attributeLocation("a_position");
-    if (aPos >= 0) {
-        program->enableAttributeArray(aPos);
-        program->setAttributeBuffer(aPos, GL_FLOAT, 0, 3, 12);
-    }
+    const int aPos = scenegl::feedFloats(program, "a_position", 0, 3, 12);
     Preferences* prefs = OS_application::preferences();
     const QVector3D c = selected && prefs ? prefs->getSelectionColorAxisVec() : QVector3D(color[0], color[1], color[2]);
     program->setUniformValue("lineColor", c);

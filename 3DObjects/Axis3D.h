@@ -8,9 +8,9 @@
 #include <QColor>
 #include <QOpenGLFunctions>
 #include <QString>
-#include <atomic>
 
 #include "GpuBuffer.h"
+#include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
@@ -87,7 +87,7 @@ public:
 
 private:
     GpuBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     Vec3 origin;
     Vec3 direction;
     Vec3 color;

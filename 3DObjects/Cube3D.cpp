@@ -1,4 +1,5 @@
 #include "Cube3D.h"
+#include "SceneGL.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -33,17 +34,9 @@ void Cube3D::initGeometry()
 
 void Cube3D::drawGeometry(QOpenGLShaderProgram* program)
 {
-    if (!visible || !program || !QOpenGLContext::currentContext()) return;
-    if (!glReady) {
-        initializeOpenGLFunctions();
-        glReady = true;
-    }
+    if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
     if (!vertexBuffer.bind()) return;
-    const int aPos = program->attributeLocation("a_position");
-    if (aPos >= 0) {
-        program->enableAttributeArray(aPos);
-        program->setAttributeBuffer(aPos, GL_FLOAT, 0, 3, 12);
-    }
+    const int aPos = scenegl::feedFloats(program, "a_position", 0, 3, 12);
     const bool core = QOpenGLContext::currentContext()->format().profile() == QSurfaceFormat::CoreProfile;
     glLineWidth(core ? 1.0f : 3.0f);
     glDrawArrays(GL_LINES, 0, 6);

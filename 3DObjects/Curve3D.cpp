@@ -13,6 +13,7 @@
 
 #include "os_application.h"
 #include "preferences.h"
+#include "SceneGL.h"
 
 using Vec3 = Curve3D::Vec3;
 
@@ -57,17 +58,13 @@ Curve3D::~Curve3D() = default;
 
 Curve3D* Curve3D::sharePointer()
 {
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Curve3D::freeSharedPointer()
 {
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) return;
-    }
-    delete this;
+    if (!referenceCount.drop()) delete this;  // the last holder
 }
 
 void Curve3D::initGeometry()
@@ -281,28 +278,16 @@ bool Curve3D::IntersectWithRay(float* origin, float* direction, float tolerance,
 
 void Curve3D::drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass)
 {
+    if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    if (!visible || !program || !ctx) return;
-    if (!glReady) {
-        initializeOpenGLFunctions();
-        glReady = true;
-    }
     const int n = int(points.size());
     if (n == 0 || !vertexBuffer.bind()) return;
 
     const int stride = hasPointColors ? 24 : 12;
-    const int aPos = program->attributeLocation("a_position");
+    const int aPos = scenegl::feedFloats(program, "a_position", 0, 3, stride);
     int aCol = -1;
-    if (aPos >= 0) {
-        program->enableAttributeArray(aPos);
-        program->setAttributeBuffer(aPos, GL_FLOAT, 0, 3, stride);
-    }
     if (hasPointColors) {
-        aCol = program->attributeLocation("a_color");
-        if (aCol >= 0) {
-            program->enableAttributeArray(aCol);
-            program->setAttributeBuffer(aCol, GL_FLOAT, 12, 3, stride);
-        }
+        aCol = scenegl::feedFloats(program, "a_color", 12, 3, stride);
     } else {
         Preferences* prefs = OS_application::preferences();
         const QVector3D c =

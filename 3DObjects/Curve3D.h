@@ -10,12 +10,12 @@
 #include <QColor>
 #include <QOpenGLFunctions>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "GpuBuffer.h"
 #include "KDtree.h"
+#include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
@@ -119,7 +119,7 @@ private:
 
     GpuBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
     std::unique_ptr<meshkernel::KDtree> kdtree;
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     std::vector<Vec3> points;
     std::vector<Vec3> pointColors;
     bool closed = false;

@@ -9,6 +9,7 @@
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "MeshTransforms.h"
+#include "SceneGL.h"
 
 Disk3D::Disk3D(Vec3 c, Vec3 n, float r, float const* color, QString const& nm, float op, int seg)
     : centre(c), normal(n), fillColor(color), radius(r), opacity(op), segments(seg), name(nm)
@@ -105,33 +106,15 @@ void Disk3D::setColor(float const* color)
 
 void Disk3D::drawGeometryVN(QOpenGLShaderProgram* program, bool fill, bool hiddenPass)
 {
-    if (!visible || !program || !QOpenGLContext::currentContext()) return;
-    if (!glReady) {
-        initializeOpenGLFunctions();
-        glReady = true;
-    }
+    if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
     if (vertexBuffer.empty() || !vertexBuffer.bind()) return;
 
-    const int aPos = program->attributeLocation("a_position");
-    const int aNor = program->attributeLocation("a_normal");
-    if (aPos >= 0) {
-        program->enableAttributeArray(aPos);
-        program->setAttributeBuffer(aPos, GL_FLOAT, 0, 3, 24);
-    }
-    if (aNor >= 0) {
-        program->enableAttributeArray(aNor);
-        program->setAttributeBuffer(aNor, GL_FLOAT, 12, 3, 24);
-    }
+    const int aPos = scenegl::feedFloats(program, "a_position", 0, 3, 24);
+    const int aNor = scenegl::feedFloats(program, "a_normal", 12, 3, 24);
     program->setUniformValue("clipping", 0);
     program->setUniformValue("crossing", 0);
     program->setUniformValue("bcenter", QVector3D(centre[0], centre[1], centre[2]));
-    program->setUniformValue("xray", 0);
-    program->setUniformValue("xray_params", QVector3D(0, 0, 0));
-    program->setUniformValue("pbr", 0);
-    program->setUniformValue("F0", 0.8f);
-    program->setUniformValue("roughness", 0.1f);
-    program->setUniformValue("k", 0.2f);
-    program->setUniformValue("metallic", 0.0f);
+    scenegl::setPlainShading(program);
 
     if (indexBuffer.bind()) {
         if (fill) {

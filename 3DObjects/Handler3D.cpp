@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SceneMath.h"
 #include "VBOHandler.h"
 
 using meshkernel::xform;
@@ -38,17 +39,7 @@ Vec3 toVec(const QColor& c)
     return Vec3(float(c.redF()), float(c.greenF()), float(c.blueF()));
 }
 
-// Normal matrix of a transform: its inverse (the identity when singular) without
-// translation, upper 3x3 transposed.
-xform normalMatrix(const xform& m)
-{
-    xform n = meshkernel::invert_xform(m);
-    n[12] = n[13] = n[14] = 0.0;
-    std::swap(n[1], n[4]);
-    std::swap(n[2], n[8]);
-    std::swap(n[6], n[9]);
-    return n;
-}
+using scenemath::normalMatrix;
 
 }  // namespace
 

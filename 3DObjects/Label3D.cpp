@@ -39,17 +39,13 @@ Label3D::~Label3D()
 
 Label3D* Label3D::sharePointer()
 {
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Label3D::freeSharedPointer()
 {
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) return;
-    }
-    delete this;
+    if (!referenceCount.drop()) delete this;  // the last holder
 }
 
 void Label3D::initDefaultLabel()

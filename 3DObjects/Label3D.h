@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
-#include <atomic>
 
+#include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
@@ -76,7 +76,7 @@ private:
     QRect imageRect;
     QColor fillColor;
     QColor borderColor;
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     bool visible = true;
     QString name;
     // CPU side of the texture, uploaded at the next draw while textureDirty.

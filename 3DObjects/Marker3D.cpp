@@ -18,18 +18,13 @@ Marker3D::~Marker3D() = default;
 
 Marker3D* Marker3D::sharePointer()
 {
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Marker3D::freeSharedPointer()
 {
-    // Drop one holder; the last one (count already 0) deletes the marker.
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) return;
-    }
-    delete this;
+    if (!referenceCount.drop()) delete this;  // the last holder
 }
 
 void Marker3D::setVBO(std::vector<VBOHandler*> const& shapes)

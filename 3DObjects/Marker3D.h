@@ -7,9 +7,9 @@
 
 #include <QColor>
 #include <QString>
-#include <atomic>
 #include <vector>
 
+#include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
@@ -81,7 +81,7 @@ public:
     QString getToolTip() const { return toolTip; }
 
 private:
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     meshkernel::point position;
     meshkernel::point color;
     meshkernel::point selectedColor{0.0f, 1.0f, 0.0f};

@@ -291,18 +291,15 @@ Measure3D* Measure3D::sharePointer()
     if (toMarker && partAlive(ToPart)) toMarker->sharePointer();
     if (labelMarker && partAlive(LabelPart)) labelMarker->sharePointer();
     if (axis && partAlive(AxisPart)) axis->sharePointer();
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Measure3D::freeSharedPointer()
 {
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) {
-            letGoOfParts();
-            return;
-        }
+    if (referenceCount.drop()) {
+        letGoOfParts();
+        return;
     }
     // The last holder: the destructor takes the parts out of the scene and
     // releases those the measure kept alive.

@@ -11,8 +11,8 @@
 
 #include <QColor>
 #include <QString>
-#include <atomic>
 
+#include "SharedCount.h"
 #include "Vec.h"
 
 class CustomOpenGLScene;
@@ -104,7 +104,7 @@ private:
     bool validFlag = true;
     bool locked = false;
     bool showMarkersFlag = true;
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     Marker3D* fromMarker = nullptr;
     Marker3D* toMarker = nullptr;
     Marker3D* labelMarker = nullptr;

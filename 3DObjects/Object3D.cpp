@@ -97,20 +97,13 @@ Object3D::~Object3D()
 
 Object3D* Object3D::sharePointer()
 {
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Object3D::freeSharedPointer()
 {
-    // Drop one holder; the last one (count already 0) deletes the object. The
-    // compare-exchange keeps two holders on different threads from both
-    // deleting it or both only decrementing.
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) return;
-    }
-    delete this;
+    if (!referenceCount.drop()) delete this;  // the last holder
 }
 
 void Object3D::cleanTemporaryData()

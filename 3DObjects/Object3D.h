@@ -13,13 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
-#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "GpuBuffer.h"
 #include "Mesh.h"
+#include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
@@ -370,7 +370,7 @@ public:
     // crease copies of the shared layout. Empty when the buffer holds no copies.
     std::vector<std::vector<int32_t>> vertexCopies;
     QString filePath;
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     bool visible = true;
     bool locked = false;
     bool referenceModel = false;

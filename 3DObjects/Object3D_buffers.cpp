@@ -36,6 +36,24 @@ inline size_t chunkBegin(size_t n, int chunks, int c)
     return n * size_t(c) / size_t(chunks);
 }
 
+// Where each of the chunks starts in a compacted output: offsets[c] is the number
+// of positions i < chunkBegin(n, chunks, c) where pred(i) holds (offsets[chunks]:
+// all of them). Counts per chunk in parallel, then takes the prefix sum.
+template <class Pred>
+std::vector<size_t> chunkOffsets(size_t n, int chunks, const Pred& pred)
+{
+    std::vector<size_t> offsets(size_t(chunks) + 1, 0);
+#pragma omp parallel for schedule(static)
+    for (int c = 0; c < chunks; ++c) {
+        size_t k = 0;
+        for (size_t i = chunkBegin(n, chunks, c), e = chunkBegin(n, chunks, c + 1); i < e; ++i)
+            if (pred(i)) ++k;
+        offsets[size_t(c) + 1] = k;
+    }
+    for (int c = 0; c < chunks; ++c) offsets[size_t(c) + 1] += offsets[size_t(c)];
+    return offsets;
+}
+
 // The CPU copy of a buffer resized for new contents. Its storage is reused, so
 // a rebuild of the same size touches no fresh memory (page faults and zero
 // filling are most of the cost of a large rebuild). Call markDirty() after filling.
@@ -53,15 +71,7 @@ template <class Keep, class Put>
 int32_t compactInto(GpuBuffer& buffer, size_t n, int width, Keep keep, Put put)
 {
     const int chunks = chunkCount(n);
-    std::vector<size_t> offsets(size_t(chunks) + 1, 0);
-#pragma omp parallel for schedule(static)
-    for (int c = 0; c < chunks; ++c) {
-        size_t k = 0;
-        for (size_t i = chunkBegin(n, chunks, c), e = chunkBegin(n, chunks, c + 1); i < e; ++i)
-            if (keep(i)) ++k;
-        offsets[size_t(c) + 1] = k;
-    }
-    for (int c = 0; c < chunks; ++c) offsets[size_t(c) + 1] += offsets[size_t(c)];
+    const std::vector<size_t> offsets = chunkOffsets(n, chunks, keep);
     const size_t total = offsets[size_t(chunks)] * size_t(width);
     std::vector<uint8_t>& bytes = reuse(buffer, total * sizeof(uint32_t));
     uint32_t* out = reinterpret_cast<uint32_t*>(bytes.data());
@@ -85,15 +95,7 @@ size_t prefixNumbering(size_t n, Flag flag, std::vector<int32_t>& out)
 {
     out.assign(n, 0);
     const int chunks = chunkCount(n);
-    std::vector<size_t> offsets(size_t(chunks) + 1, 0);
-#pragma omp parallel for schedule(static)
-    for (int c = 0; c < chunks; ++c) {
-        size_t k = 0;
-        for (size_t i = chunkBegin(n, chunks, c), e = chunkBegin(n, chunks, c + 1); i < e; ++i)
-            if (flag(i)) ++k;
-        offsets[size_t(c) + 1] = k;
-    }
-    for (int c = 0; c < chunks; ++c) offsets[size_t(c) + 1] += offsets[size_t(c)];
+    const std::vector<size_t> offsets = chunkOffsets(n, chunks, flag);
 #pragma omp parallel for schedule(static)
     for (int c = 0; c < chunks; ++c) {
         size_t k = offsets[size_t(c)];

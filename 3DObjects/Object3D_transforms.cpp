@@ -11,6 +11,7 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "Octree.h"
+#include "SceneMath.h"
 #include "biharmonicdeformer.h"
 #include "meshDistance.h"
 
@@ -20,19 +21,7 @@ using XF = meshkernel::xform;
 
 namespace {
 
-// Inverse transpose of the linear part of xf (a transform without translation), the
-// matrix that carries normals and frame axes. The inverse is an LU decomposition
-// with implicit row scaling and partial pivoting; a zero row or pivot gives the
-// identity, so a singular transform leaves directions as they are.
-XF normalMatrix(const XF& xf)
-{
-    XF n = meshkernel::invert_xform(xf);
-    n[12] = n[13] = n[14] = 0.0;
-    std::swap(n[1], n[4]);
-    std::swap(n[2], n[8]);
-    std::swap(n[6], n[9]);
-    return n;
-}
+using scenemath::normalMatrix;
 
 // A 4x4 column-major transform in float applied to (x, y, z, 1), divided by its
 // fourth row when that is not 1.

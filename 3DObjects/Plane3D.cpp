@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "Frames.h"
+#include "SceneGL.h"
+#include "SceneMath.h"
 #include "intersectors/ray_mesh_intersectors.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -22,17 +24,7 @@ QVector3D qvec(const Vec3& v)
     return QVector3D(v[0], v[1], v[2]);
 }
 
-// Normal matrix of xf: its inverse with the translation dropped and the upper-left
-// 3x3 block transposed (the identity stands in for a singular xf).
-meshkernel::xform normalMatrix(const meshkernel::xform& xf)
-{
-    meshkernel::xform n = meshkernel::invert_xform(xf);
-    n[12] = n[13] = n[14] = 0;
-    std::swap(n[1], n[4]);
-    std::swap(n[2], n[8]);
-    std::swap(n[6], n[9]);
-    return n;
-}
+using scenemath::normalMatrix;
 
 // Grid lines beyond this count per side are not built: a spacing that is tiny
 // against the plane's size would otherwise ask for an unbounded amount of memory.
@@ -74,17 +66,13 @@ Plane3D::~Plane3D()
 
 Plane3D* Plane3D::sharePointer()
 {
-    referenceCount.fetch_add(1);
+    referenceCount.take();
     return this;
 }
 
 void Plane3D::freeSharedPointer()
 {
-    int c = referenceCount.load();
-    while (c > 0) {
-        if (referenceCount.compare_exchange_weak(c, c - 1)) return;
-    }
-    delete this;
+    if (!referenceCount.drop()) delete this;  // the last holder
 }
 
 void Plane3D::initGeometry()
@@ -281,11 +269,7 @@ void Plane3D::releaseTexture()
 
 void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hiddenPass, bool grid)
 {
-    if (!visible || !program || !QOpenGLContext::currentContext()) return;
-    if (!glReady) {
-        initializeOpenGLFunctions();
-        glReady = true;
-    }
+    if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
     Preferences* prefs = OS_application::preferences();
 
     const int aPos = program->attributeLocation("a_position");
@@ -293,18 +277,9 @@ void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hidden
     const int aTex = program->attributeLocation("a_texcoord");
 
     if (vertexBuffer.bind() && indexBuffer.bind()) {
-        if (aPos >= 0) {
-            program->enableAttributeArray(aPos);
-            program->setAttributeBuffer(aPos, GL_FLOAT, 0, 3, 32);
-        }
-        if (aNor >= 0) {
-            program->enableAttributeArray(aNor);
-            program->setAttributeBuffer(aNor, GL_FLOAT, 12, 3, 32);
-        }
-        if (aTex >= 0) {
-            program->enableAttributeArray(aTex);
-            program->setAttributeBuffer(aTex, GL_FLOAT, 24, 2, 32);
-        }
+        scenegl::feedFloats(program, aPos, 0, 3, 32);
+        scenegl::feedFloats(program, aNor, 12, 3, 32);
+        scenegl::feedFloats(program, aTex, 24, 2, 32);
         program->setUniformValue("clipping", 0);
         program->setUniformValue("crossing", 0);
 
@@ -315,13 +290,7 @@ void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hidden
             program->setUniformValue("frontColor", c);
             program->setUniformValue("backColor", c);
             program->setUniformValue("bcenter", qvec(origin));
-            program->setUniformValue("xray", 0);
-            program->setUniformValue("xray_params", QVector3D(0, 0, 0));
-            program->setUniformValue("pbr", 0);
-            program->setUniformValue("F0", 0.8f);
-            program->setUniformValue("roughness", 0.1f);
-            program->setUniformValue("k", 0.2f);
-            program->setUniformValue("metallic", 0.0f);
+            scenegl::setPlainShading(program);
 
             uploadTexture();
             if (texture) texture->bind();
@@ -361,10 +330,7 @@ void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hidden
 
     // The grid is drawn only as far as it was built.
     if (grid && gridVertexCount >= 4 && gridBuffer.count<Vec3>() >= size_t(gridVertexCount) && gridBuffer.bind()) {
-        if (aPos >= 0) {
-            program->enableAttributeArray(aPos);
-            program->setAttributeBuffer(aPos, GL_FLOAT, 0, 3, 12);
-        }
+        scenegl::feedFloats(program, aPos, 0, 3, 12);
         const QVector3D lc = selected && prefs ? prefs->getSelectionColorCurvesVec() : qvec(gridColor);
         program->setUniformValue("lineColor", lc);
         setLineWidth(4.0f);

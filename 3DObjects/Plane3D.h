@@ -13,10 +13,10 @@
 #include <QImage>
 #include <QOpenGLFunctions>
 #include <QString>
-#include <atomic>
 #include <vector>
 
 #include "GpuBuffer.h"
+#include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
@@ -132,7 +132,7 @@ private:
     GpuBuffer indexBuffer{QOpenGLBuffer::IndexBuffer};
     GpuBuffer gridBuffer{QOpenGLBuffer::VertexBuffer};
     QOpenGLTexture* texture = nullptr;
-    std::atomic<int> referenceCount{0};
+    SharedCount referenceCount;
     bool gridEnabled = false;
     float gridSize = 5.0f;
     int gridVertexCount = 0;

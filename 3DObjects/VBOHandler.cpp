@@ -7,6 +7,7 @@
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "MeshComponents.h"
+#include "SceneGL.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -139,16 +140,8 @@ void VBOHandler::drawGeometryVN(QOpenGLShaderProgram* program, QMatrix4x4& trf, 
         vertexBuffer.release();
         return;
     }
-    const int locP = program->attributeLocation("a_position");
-    const int locN = program->attributeLocation("a_normal");
-    if (locP >= 0) {
-        program->enableAttributeArray(locP);
-        program->setAttributeBuffer(locP, GL_FLOAT, 0, 3, 24);
-    }
-    if (locN >= 0) {
-        program->enableAttributeArray(locN);
-        program->setAttributeBuffer(locN, GL_FLOAT, 12, 3, 24);
-    }
+    const int locP = scenegl::feedFloats(program, "a_position", 0, 3, 24);
+    const int locN = scenegl::feedFloats(program, "a_normal", 12, 3, 24);
     program->setUniformValue("trf", trf);
     program->setUniformValue("ntrf", ntrf);
     program->setUniformValue("alpha", alpha);
@@ -193,11 +186,7 @@ QMatrix4x4 VBOHandler::toQMatrix(const meshkernel::xform& m)
 int VBOHandler::bindBillboardVBuffer(QOpenGLShaderProgram* program)
 {
     if (!program || !vertexBuffer.bind()) return -1;
-    const int loc = program->attributeLocation("a_position");
-    if (loc >= 0) {
-        program->enableAttributeArray(loc);
-        program->setAttributeBuffer(loc, GL_FLOAT, 0, 3, 12);
-    }
+    const int loc = scenegl::feedFloats(program, "a_position", 0, 3, 12);
     return loc;
 }
 

@@ -38,6 +38,107 @@ xform rotationAbout(point c, double angle, point axis)
 // Angle of a screen vector; 0 for a zero vector.
 double screenAngle(double x, double y) { return (x == 0.0 && y == 0.0) ? 0.0 : std::atan2(y, x); }
 
+// Whether any of the owner's handles in the map is enabled.
+template <class Owner>
+bool anyEnabled(const QMultiMap<Owner*, Handler3D*>& handles, Owner* owner)
+{
+    for (auto it = handles.constFind(owner); it != handles.cend() && it.key() == owner; ++it)
+        if (it.value()->isEnabled()) return true;
+    return false;
+}
+
+// The first owner (in key order) with an enabled handle in the map.
+template <class Owner>
+Owner* firstEnabledOwner(const QMultiMap<Owner*, Handler3D*>& handles)
+{
+    for (auto it = handles.cbegin(); it != handles.cend(); ++it)
+        if (it.value()->isEnabled()) return it.key();
+    return nullptr;
+}
+
+// Which frame axis a handle stands along from its origin.
+enum class Side { None, X, Y, Z, MinusX };
+// How far along it: View (the view rotation), Ring (rotations: the scale), Arrow
+// (translations: a reach the caller gives), Tooth (the tooth kinds: the scale plus an
+// extra, about the foot of O on the line through Cr along Z).
+enum class Reach { None, View, Ring, Arrow, Tooth };
+
+// How the handle of one kind is laid out, for an object and for a construction tool.
+struct HandleLayout {
+    Side side;
+    Reach reach;
+    float toothExtra;     // Tooth: radius = scale + toothExtra
+    float limit;          // step limit of an object's handle; -1: none
+    QColor objectColour;
+    QColor toolColour;  // unused for the tooth kinds: a tool's stays white, at O
+    bool objectSmall;  // size 0.02 * scale rather than 0.3
+    bool toolSmall;
+};
+
+const HandleLayout* layoutOf(int kind)
+{
+    static const HandleLayout layouts[] = {
+        /* VIEWPAN        */ {Side::None, Reach::None, 0.0f, -1.0f, Qt::yellow, Qt::yellow, true, true},
+        /* VIEWROTATION   */ {Side::Z, Reach::View, 0.0f, -1.0f, Qt::red, Qt::red, false, false},
+        /* ROTXY          */ {Side::Y, Reach::Ring, 0.0f, -1.0f, Qt::blue, Qt::green, true, true},
+        /* ROTYZ          */ {Side::Z, Reach::Ring, 0.0f, -1.0f, Qt::red, Qt::red, true, true},
+        /* ROTZX          */ {Side::X, Reach::Ring, 0.0f, -1.0f, Qt::green, Qt::blue, true, true},
+        /* TRNX           */ {Side::X, Reach::Arrow, 0.0f, -1.0f, Qt::red, Qt::green, true, true},
+        /* TRNY           */ {Side::Y, Reach::Arrow, 0.0f, -1.0f, Qt::green, Qt::red, true, true},
+        /* TRNZ           */ {Side::Z, Reach::Arrow, 0.0f, -1.0f, Qt::blue, Qt::blue, true, true},
+        /* TIP            */ {Side::Z, Reach::Tooth, 1.0f, 0.5f, Qt::red, Qt::white, false, false},
+        /* TORQUE         */ {Side::Z, Reach::Tooth, 2.0f, 0.5f, Qt::blue, Qt::white, false, false},
+        /* ROTATION       */ {Side::MinusX, Reach::Tooth, 1.0f, 1.5708f, Qt::green, Qt::white, false, false},
+        /* LINGUALBUCCALL */ {Side::MinusX, Reach::Tooth, 2.5f, 2.0f, Qt::blue, Qt::white, false, false},
+        /* MESIODISTAL    */ {Side::MinusX, Reach::Tooth, 4.0f, 2.0f, Qt::red, Qt::white, false, false},
+        /* EXTRUSION      */ {Side::Z, Reach::Tooth, 3.5f, 2.0f, Qt::green, Qt::white, false, false},
+        /* TRNXY          */
+        {Side::None, Reach::None, 0.0f, -1.0f, Qt::magenta, QColor(Qt::magenta).lighter(150), false, true},
+        /* TRNXZ          */
+        {Side::None, Reach::None, 0.0f, -1.0f, Qt::cyan, QColor(Qt::cyan).lighter(150), false, true},
+        /* TRNYZ          */
+        {Side::None, Reach::None, 0.0f, -1.0f, Qt::gray, QColor(Qt::gray).lighter(150), false, true},
+    };
+    static_assert(sizeof(layouts) / sizeof(layouts[0]) == TRNYZ + 1, "one layout a handle kind");
+    return kind >= 0 && kind <= TRNYZ ? &layouts[kind] : nullptr;
+}
+
+// Where a handle stands (position), the origin of its frame and its radius.
+struct Placement {
+    point position;
+    point origin;
+    float radius;
+};
+
+// Places a handle around the frame (O, X, Y, Z) of scale s; P is the foot of O on
+// the tooth axis. viewReach and arrowReach: the distances of the View and Arrow
+// reaches.
+Placement place(const HandleLayout& layout, point O, point X, point Y, point Z, point P, float s, float viewReach,
+                float arrowReach)
+{
+    point d = X;  // not used with Reach::None
+    switch (layout.side) {
+    case Side::None: break;
+    case Side::X: d = X; break;
+    case Side::Y: d = Y; break;
+    case Side::Z: d = Z; break;
+    case Side::MinusX: d = -X; break;
+    }
+    Placement p{O, O, s};
+    switch (layout.reach) {
+    case Reach::None: break;
+    case Reach::View: p.position = O + viewReach * d; break;
+    case Reach::Ring: p.position = O + s * d; break;
+    case Reach::Arrow: p.position = O + arrowReach * d; break;
+    case Reach::Tooth:
+        p.origin = P;
+        p.radius = s + layout.toothExtra;
+        p.position = P + p.radius * d;
+        break;
+    }
+    return p;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ lifetime
@@ -61,8 +162,14 @@ HandlersManager::~HandlersManager()
 
 void HandlersManager::cleanHandlers()
 {
-    cleanUndoRedo();
     // Forget first: the scene tells us about every handle it deletes.
+    forgetAllHandles();
+    if (scene) scene->deleteAllHandler();
+}
+
+void HandlersManager::forgetAllHandles()
+{
+    cleanUndoRedo();
     objectHandlers.clear();
     handlerObjects.clear();
     constructorHandlers.clear();
@@ -74,7 +181,6 @@ void HandlersManager::cleanHandlers()
     screenPoints.clear();
     currentHandler = nullptr;
     backHandler = nullptr;
-    if (scene) scene->deleteAllHandler();
 }
 
 void HandlersManager::cleanUndoRedo()
@@ -136,110 +242,21 @@ Handler3D* HandlersManager::addObjectHandler(Object3D* object, HANDLERTYPE type,
     const QString name = object->getName() + Handler3D::typeSuffix(type);
     handlerSize = 0.3f;
     float limit = -1.0f;
-    float radius = s;
-    Vec3 origin = O;
-    Vec3 position = O;
+    Placement at{O, O, s};
     QColor colour(Qt::white);
-
-    // Tooth kinds turn about the line through Cr along Z: their frame origin is the
-    // foot of O on that line.
-    const Vec3 P = Cr + (meshkernel::dot(O - Cr, Z) * Z);
-
-    switch (type) {
-    case VIEWPAN:
-        colour = Qt::yellow;
-        handlerSize = 0.02f * s;
-        break;
-    case VIEWROTATION:
-        colour = Qt::red;
-        position = O + 5.0f * Z;
-        break;
-    case ROTXY:
-        colour = Qt::blue;
-        position = O + s * Y;
-        handlerSize = 0.02f * s;
-        break;
-    case ROTYZ:
-        colour = Qt::red;
-        position = O + s * Z;
-        handlerSize = 0.02f * s;
-        break;
-    case ROTZX:
-        colour = Qt::green;
-        position = O + s * X;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNX:
-        colour = Qt::red;
-        position = O + (1.3f * s) * X;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNY:
-        colour = Qt::green;
-        position = O + (1.3f * s) * Y;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNZ:
-        colour = Qt::blue;
-        position = O + (1.3f * s) * Z;
-        handlerSize = 0.02f * s;
-        break;
-    case TIP:
-        colour = Qt::red;
-        origin = P;
-        radius = s + 1.0f;
-        position = P + radius * Z;
-        limit = 0.5f;
-        break;
-    case TORQUE:
-        colour = Qt::blue;
-        origin = P;
-        radius = s + 2.0f;
-        position = P + radius * Z;
-        limit = 0.5f;
-        break;
-    case ROTATION:
-        colour = Qt::green;
-        origin = P;
-        radius = s + 1.0f;
-        position = P - radius * X;
-        limit = 1.5708f;
-        break;
-    case LINGUALBUCCALL:
-        colour = Qt::blue;
-        origin = P;
-        radius = s + 2.5f;
-        position = P - radius * X;
-        limit = 2.0f;
-        break;
-    case MESIODISTAL:
-        colour = Qt::red;
-        origin = P;
-        radius = s + 4.0f;
-        position = P - radius * X;
-        limit = 2.0f;
-        break;
-    case EXTRUSION:
-        colour = Qt::green;
-        origin = P;
-        radius = s + 3.5f;
-        position = P + radius * Z;
-        limit = 2.0f;
-        break;
-    case TRNXY:
-        colour = Qt::magenta;
-        break;
-    case TRNXZ:
-        colour = Qt::cyan;
-        break;
-    case TRNYZ:
-        colour = Qt::gray;
-        break;
+    if (const HandleLayout* layout = layoutOf(type)) {
+        colour = layout->objectColour;
+        if (layout->objectSmall) handlerSize = 0.02f * s;
+        limit = layout->limit;
+        // Tooth kinds turn about the line through Cr along Z: their frame origin is
+        // the foot of O on that line.
+        const Vec3 P = Cr + (meshkernel::dot(O - Cr, Z) * Z);
+        at = place(*layout, O, X, Y, Z, P, s, 5.0f, 1.3f * s);
     }
 
-    Handler3D* h = scene->setHandler3D(type, position, handlerSize, colour, name, 1.0f);
+    Handler3D* h = scene->setHandler3D(type, at.position, handlerSize, colour, name, 1.0f);
     if (!h) return nullptr;
-    h->setXref(origin, X, Y, Z, Cr, radius);
+    h->setXref(at.origin, X, Y, Z, Cr, at.radius);
     h->setTransfLimit(limit);
 
     // A handle the scene already had may be registered already: keep one entry.
@@ -254,10 +271,7 @@ void HandlersManager::removeObjectHandler(Object3D* object)
     if (!object) return;
     const QList<Handler3D*> handles = objectHandlers.values(object);
     objectHandlers.remove(object);
-    for (Handler3D* h : handles) {
-        forget(h);
-        if (scene) scene->removeHandler(h, true);
-    }
+    removeHandles(handles);
 
     if (refDisk && refDisk->isVisible()) {
         refDisk->setVisible(false);
@@ -308,17 +322,10 @@ void HandlersManager::enableObjectHandler(Object3D* object, bool enable)
 
 bool HandlersManager::haveObjectEnabledHandlers(Object3D* object) const
 {
-    for (auto it = objectHandlers.constFind(object); it != objectHandlers.cend() && it.key() == object; ++it)
-        if (it.value()->isEnabled()) return true;
-    return false;
+    return anyEnabled(objectHandlers, object);
 }
 
-Object3D* HandlersManager::getEnabledObject() const
-{
-    for (auto it = objectHandlers.cbegin(); it != objectHandlers.cend(); ++it)
-        if (it.value()->isEnabled()) return it.key();
-    return nullptr;
-}
+Object3D* HandlersManager::getEnabledObject() const { return firstEnabledOwner(objectHandlers); }
 
 void HandlersManager::disableAllObjectsHandler()
 {
@@ -348,59 +355,11 @@ Handler3D* HandlersManager::addSpecialConstructorHandler(SpecialConstructor* too
     handlerSize = 0.3f;
     Vec3 position = O;
     QColor colour(Qt::white);
-    switch (type) {
-    case VIEWPAN:
-        colour = Qt::yellow;
-        handlerSize = 0.02f * s;
-        break;
-    case VIEWROTATION:
-        colour = Qt::red;
-        position = O + 5.0f * Z;
-        break;
-    case ROTXY:
-        colour = Qt::green;
-        position = O + s * Y;
-        handlerSize = 0.02f * s;
-        break;
-    case ROTYZ:
-        colour = Qt::red;
-        position = O + s * Z;
-        handlerSize = 0.02f * s;
-        break;
-    case ROTZX:
-        colour = Qt::blue;
-        position = O + s * X;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNX:
-        colour = Qt::green;
-        position = O + (1.1f * s) * X;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNY:
-        colour = Qt::red;
-        position = O + (1.1f * s) * Y;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNZ:
-        colour = Qt::blue;
-        position = O + (1.1f * s) * Z;
-        handlerSize = 0.02f * s;
-        break;
-    case TRNXY:
-        colour = QColor(Qt::magenta).lighter(150);
-        handlerSize = 0.02f * s;
-        break;
-    case TRNXZ:
-        colour = QColor(Qt::cyan).lighter(150);
-        handlerSize = 0.02f * s;
-        break;
-    case TRNYZ:
-        colour = QColor(Qt::gray).lighter(150);
-        handlerSize = 0.02f * s;
-        break;
-    default:  // the tooth kinds belong to objects
-        break;
+    const HandleLayout* layout = layoutOf(type);
+    if (layout && layout->reach != Reach::Tooth) {  // the tooth kinds belong to objects
+        colour = layout->toolColour;
+        if (layout->toolSmall) handlerSize = 0.02f * s;
+        position = place(*layout, O, X, Y, Z, O, s, 5.0f, 1.1f * s).position;
     }
     if (!autoPlace) position = O + offset;
 
@@ -426,10 +385,7 @@ void HandlersManager::removeSpecialConstructorHandlers(SpecialConstructor* tool)
 {
     const QList<Handler3D*> handles = constructorHandlers.values(tool);
     constructorHandlers.remove(tool);
-    for (Handler3D* h : handles) {
-        forget(h);
-        if (scene) scene->removeHandler(h, true);
-    }
+    removeHandles(handles);
     rebuildMap();
 }
 
@@ -452,16 +408,12 @@ void HandlersManager::enableSpecialConstructorHandler(SpecialConstructor* tool, 
 
 bool HandlersManager::haveSpecialConstructorEnabledHandlers(SpecialConstructor* tool) const
 {
-    for (auto it = constructorHandlers.constFind(tool); it != constructorHandlers.cend() && it.key() == tool; ++it)
-        if (it.value()->isEnabled()) return true;
-    return false;
+    return anyEnabled(constructorHandlers, tool);
 }
 
 SpecialConstructor* HandlersManager::getEnabledSpecialConstructor() const
 {
-    for (auto it = constructorHandlers.cbegin(); it != constructorHandlers.cend(); ++it)
-        if (it.value()->isEnabled()) return it.key();
-    return nullptr;
+    return firstEnabledOwner(constructorHandlers);
 }
 
 void HandlersManager::disableAllSpecialConstructorHandler()
@@ -495,6 +447,14 @@ void HandlersManager::forget(Handler3D* h)
     if (backHandler == h) backHandler = nullptr;
 }
 
+void HandlersManager::removeHandles(const QList<Handler3D*>& handles)
+{
+    for (Handler3D* h : handles) {
+        forget(h);
+        if (scene) scene->removeHandler(h, true);
+    }
+}
+
 void HandlersManager::handlerRemoved(Handler3D* handle) { forget(handle); }
 
 void HandlersManager::objectRemoved(Object3D* object)
@@ -508,18 +468,7 @@ void HandlersManager::objectRemoved(Object3D* object)
 
 void HandlersManager::sceneCleared()
 {
-    cleanUndoRedo();
-    objectHandlers.clear();
-    handlerObjects.clear();
-    constructorHandlers.clear();
-    handlerConstructors.clear();
-    activeHandlers.clear();
-    pickableHandlers.clear();
-    delete pickTree;
-    pickTree = nullptr;
-    screenPoints.clear();
-    currentHandler = nullptr;
-    backHandler = nullptr;
+    forgetAllHandles();
     refDisk = nullptr;
     refFrom = refTo = refToothAxis = nullptr;
     refCR = nullptr;
@@ -736,6 +685,15 @@ void HandlersManager::updateHandler(QPoint pointer, bool freeMove)
     else if (isPlaneTranslationKind(currentType)) dragPlaneTranslation(h, pointer, freeMove);
 }
 
+int HandlersManager::takeStep(const xform& T, bool freeMove)
+{
+    scene->notifyTransform(T);
+    movementXform = movementXform * T;
+    const int kind = currentType;
+    applyTransform(T, freeMove);
+    return kind;
+}
+
 void HandlersManager::dragPan(Handler3D* h, QPoint pointer, bool freeMove)
 {
     const Vec3 d = pointerRayOrigin(pointer) - handlerPixelRayOrigin(h);
@@ -743,9 +701,7 @@ void HandlersManager::dragPan(Handler3D* h, QPoint pointer, bool freeMove)
     currentMovement += meshkernel::len(d);
     panDisplacement = panDisplacement + d;
     scene->notifyMovement(0, panDisplacement);
-    scene->notifyTransform(T);
-    movementXform = movementXform * T;
-    applyTransform(T, freeMove);
+    takeStep(T, freeMove);
     sceneUpdate();
 }
 
@@ -761,9 +717,7 @@ void HandlersManager::dragViewRotation(Handler3D* h, QPoint pointer, bool freeMo
     currentMovement += float(delta);
     const xform T = rotationAbout(frameOrigin, delta, dir);
     scene->notifyRotation(1, currentMovement);
-    scene->notifyTransform(T);
-    movementXform = movementXform * T;
-    applyTransform(T, freeMove);
+    takeStep(T, freeMove);
     sceneUpdate();
 }
 
@@ -804,10 +758,7 @@ void HandlersManager::dragRotation(Handler3D* h, QPoint pointer, bool freeMove)
 
     const xform T = rotationAbout(Q, delta, N0);
     scene->notifyRotation(currentType, currentMovement);
-    scene->notifyTransform(T);
-    movementXform = movementXform * T;
-    const int kind = currentType;
-    applyTransform(T, freeMove);
+    const int kind = takeStep(T, freeMove);
     if (currentHandler != h) {  // the owner changed the handle set
         sceneUpdate();
         return;
@@ -835,10 +786,7 @@ void HandlersManager::dragAxisTranslation(Handler3D* h, QPoint pointer, bool fre
     currentMovement += t;
     const xform T = xform::translation(t * n);
     scene->notifyTranslation(currentType, currentMovement);
-    scene->notifyTransform(T);
-    movementXform = movementXform * T;
-    const int kind = currentType;
-    applyTransform(T, freeMove);
+    const int kind = takeStep(T, freeMove);
     if (currentHandler != h) {
         sceneUpdate();
         return;
@@ -917,67 +865,10 @@ void HandlersManager::ResetObjectHandlers(Object3D* object)
 
     for (auto it = objectHandlers.constFind(object); it != objectHandlers.cend() && it.key() == object; ++it) {
         Handler3D* h = it.value();
-        point position = O, origin = O;
-        float radius = s;
-        switch (h->getHandlerType()) {
-        case VIEWPAN:
-        case TRNXY:
-        case TRNXZ:
-        case TRNYZ:
-            break;
-        case VIEWROTATION:
-        case ROTYZ:
-            position = O + s * Z;
-            break;
-        case ROTXY:
-            position = O + s * Y;
-            break;
-        case ROTZX:
-            position = O + s * X;
-            break;
-        case TRNX:
-            position = O + (15.0f * k + s) * X;
-            break;
-        case TRNY:
-            position = O + (15.0f * k + s) * Y;
-            break;
-        case TRNZ:
-            position = O + (15.0f * k + s) * Z;
-            break;
-        case TIP:
-            radius = s + 1.0f;
-            origin = P;
-            position = P + radius * Z;
-            break;
-        case TORQUE:
-            radius = s + 2.0f;
-            origin = P;
-            position = P + radius * Z;
-            break;
-        case ROTATION:
-            radius = s + 1.0f;
-            origin = P;
-            position = P - radius * X;
-            break;
-        case LINGUALBUCCALL:
-            radius = s + 2.5f;
-            origin = P;
-            position = P - radius * X;
-            break;
-        case MESIODISTAL:
-            radius = s + 4.0f;
-            origin = P;
-            position = P - radius * X;
-            break;
-        case EXTRUSION:
-            radius = s + 3.5f;
-            origin = P;
-            position = P + radius * Z;
-            break;
-        default:
-            continue;
-        }
-        h->reset(position, origin, X, Y, Z, C, radius);
+        const HandleLayout* layout = layoutOf(h->getHandlerType());
+        if (!layout) continue;
+        const Placement at = place(*layout, O, X, Y, Z, P, s, s, 15.0f * k + s);
+        h->reset(at.position, at.origin, X, Y, Z, C, at.radius);
     }
 
     if (haveObjectEnabledHandlers(object) && refToothAxis && refToothAxis->isVisible()) {

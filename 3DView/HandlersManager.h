@@ -169,7 +169,15 @@ private:
     void limitStep(Handler3D* h, float& step, bool freeMove);
     void unregister(Handler3D* h);
     void forget(Handler3D* h);
+    // Forgets the handles and has the scene delete them.
+    void removeHandles(const QList<Handler3D*>& handles);
+    // Empties the history, the handle lists and the pick state (not the reference
+    // elements), without calling the scene.
+    void forgetAllHandles();
     void moveObject(Object3D* object, const meshkernel::xform& T, bool freeMove);
+    // One drag step: tells the scene about T, adds it to the movement and applies
+    // it. Returns the kind dragged as it was applied (applying may change the handles).
+    int takeStep(const meshkernel::xform& T, bool freeMove);
     void dragPan(Handler3D* h, QPoint pointer, bool freeMove);
     void dragViewRotation(Handler3D* h, QPoint pointer, bool freeMove);
     void dragRotation(Handler3D* h, QPoint pointer, bool freeMove);

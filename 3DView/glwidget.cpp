@@ -7,6 +7,8 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLVertexArrayObject>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QSurfaceFormat>
 #include <QSysInfo>
 #include <QTextStream>
@@ -35,13 +37,50 @@ QString cpuDescription()
     return QSysInfo::currentCpuArchitecture();
 }
 
-// A compiled-in shader source; empty text when the resource cannot be opened.
+// A compiled-in shader file; *found tells whether the resource could be opened.
+QString readShaderResource(const QString& file, bool* found = nullptr)
+{
+    QFile f(QStringLiteral(":/Shaders/Shaders/") + file);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    if (found) *found = opened;
+    return opened ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Nesting allowed for shared shader chunks; deeper (or circular) includes stay unexpanded.
+constexpr int kMaxIncludeDepth = 8;
+
+// Replaces every line `#include "chunk.glsl"` by the text of that chunk from the same
+// resource folder, chunks included by chunks too. A line naming an unknown chunk is kept,
+// so the compiler rejects it and the failure is logged like any other.
+QString expandIncludes(const QString& source, int depth)
+{
+    static const QRegularExpression includeLine(QStringLiteral(R"re(^[ \t]*#[ \t]*include[ \t]+"([^"]+)"[ \t]*$)re"));
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    QString out;
+    out.reserve(source.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const QRegularExpressionMatch m = includeLine.match(line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
+        bool found = false;
+        QString chunk;
+        if (m.hasMatch() && depth < kMaxIncludeDepth) chunk = readShaderResource(m.captured(1), &found);
+        if (!found) {
+            out += line;
+        } else {
+            out += expandIncludes(chunk, depth + 1);
+            if (out.endsWith(QLatin1Char('\n'))) out.chop(1);
+        }
+        if (i + 1 < lines.size()) out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+// A compiled-in shader source with its chunks expanded; empty text when the resource cannot be opened.
 QString readSource(const char* file)
 {
     if (!file || !*file) return {};
-    QFile f(QStringLiteral(":/Shaders/Shaders/") + QString::fromLatin1(file));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
+    const QString text = readShaderResource(QString::fromLatin1(file));
+    return text.isEmpty() ? text : expandIncludes(text, 0);
 }
 
 QOpenGLFunctions_2_1* legacyFunctions()

@@ -1,19 +1,12 @@
 #version 330
-in vec3 v_position;
-in vec3 v_color;
+// Lines with a colour per vertex.
+#include "clipping.glsl"
 
-uniform int clipping;
-uniform vec4 clipPlanes[6];
-uniform int clipActives[6];
-
-out vec4 fragColor;
+VARYING_IN vec3 v_position;
+VARYING_IN vec3 v_color;
 
 void main()
 {
-    if (clipping != 0) {
-        vec4 P = vec4(v_position, 1.0);
-        for (int i = 0; i < 6; ++i)
-            if (clipActives[i] == 1 && dot(P, clipPlanes[i]) > 0.0) discard;
-    }
-    fragColor = vec4(v_color, 1.0);
+    clipFragment(vec4(v_position, 1.0));
+    FRAG_COLOR = vec4(v_color, 1.0);
 }

@@ -1,21 +1,5 @@
 #version 120
 // Position-normal meshes: vertex stage.
-attribute vec3 a_position;
-attribute vec3 a_normal;
+#include "surface_vertex.glsl"
 
-uniform mat4 mvp_matrix;
-uniform mat4 modelMatrix;
-uniform mat3 normalMatrix;
-uniform vec3 bcenter;
-
-varying vec3 v_position;   // model space, for clipping and crossing planes
-varying vec3 v_normal;     // eye space
-varying vec3 v_xray;       // from the reference centre to the vertex
-
-void main()
-{
-    v_position = a_position;
-    v_normal = normalMatrix * a_normal;
-    v_xray = (modelMatrix * vec4(a_position, 1.0)).xyz - bcenter;
-    gl_Position = mvp_matrix * vec4(a_position, 1.0);
-}
+void main() { surfaceVertex(); }

@@ -1,24 +1,13 @@
 #version 120
 // Meshes with a colour per vertex: vertex stage.
-attribute vec3 a_position;
-attribute vec3 a_normal;
-attribute vec3 a_color;
+#include "surface_vertex.glsl"
 
-uniform mat4 mvp_matrix;
-uniform mat4 modelMatrix;
-uniform mat3 normalMatrix;
-uniform vec3 bcenter;
+ATTRIBUTE vec3 a_color;
 
-varying vec3 v_position;
-varying vec3 v_normal;
-varying vec3 v_xray;
-varying vec3 v_color;
+VARYING_OUT vec3 v_color;
 
 void main()
 {
-    v_position = a_position;
-    v_normal = normalMatrix * a_normal;
-    v_xray = (modelMatrix * vec4(a_position, 1.0)).xyz - bcenter;
+    surfaceVertex();
     v_color = a_color;
-    gl_Position = mvp_matrix * vec4(a_position, 1.0);
 }

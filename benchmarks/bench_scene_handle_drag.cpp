@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "BenchMeshes.h"
+#include "BenchScene.h"
 #include "GLTestContext.h"
 #include "Handler3D.h"
 #include "HandlersManager.h"
@@ -21,19 +22,8 @@
 
 namespace {
 
-GLTestContext* gContext = nullptr;
-
-void finishGL()
-{
-    if (QOpenGLContext* c = QOpenGLContext::currentContext()) c->functions()->glFinish();
-}
-
-// Threads: 0 means all cores.
-void setThreads(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    omp_set_num_threads(n > 0 ? n : omp_get_num_procs());
-}
+using bench::finishGL;
+using bench::setThreads;
 
 // A scene looking along -Z with a 500k-triangle sphere (radius 10) carrying the
 // handles the commands give an object.
@@ -78,11 +68,7 @@ void BM_TranslationStep(benchmark::State& state)
 {
     setThreads(state);
     const bool upload = state.range(1) != 0;
-    if (upload && (!gContext || !gContext->ok())) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    if (upload) gContext->makeCurrent();
+    if (upload && !bench::useSharedContext(state)) return;
     DragScene s;
     if (upload && !s.object->vertexBuffer.bind()) {
         state.SkipWithError("bind failed");
@@ -141,26 +127,8 @@ void BM_HoverPick(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TranslationStep)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TranslationStep)->Apply(bench::threadsAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotationStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HoverPick)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    GLTestContext gl(GLProfile::Core33);
-    gContext = &gl;
-    if (gl.ok()) gl.beginFrame(8, 8);  // binds the vertex array object of the core profile
-    meshkernel::Mesh::set_verbose(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runSceneBenchmarks<QApplication>(argc, argv, true); }

@@ -11,12 +11,11 @@
 #include <memory>
 
 #include "BenchMeshes.h"
+#include "BenchScene.h"
 #include "GLTestContext.h"
 #include "Object3D.h"
 
 namespace {
-
-GLTestContext* gContext = nullptr;
 
 const meshkernel::Mesh& sphere1M()
 {
@@ -30,10 +29,8 @@ const meshkernel::Mesh& sphere500k()
     return *m;
 }
 
-void finishGL()
-{
-    if (QOpenGLContext* c = QOpenGLContext::currentContext()) c->functions()->glFinish();
-}
+using bench::finishGL;
+using bench::setThreads;
 
 bool bindAll(Object3D& o)
 {
@@ -44,13 +41,6 @@ bool bindAll(Object3D& o)
         b->release();
     }
     return true;
-}
-
-// Threads: 0 means all cores.
-void setThreads(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    omp_set_num_threads(n > 0 ? n : omp_get_num_procs());
 }
 
 // An object from a 1M-triangle mesh: normals, bounding sphere, KD-tree, octree,
@@ -99,11 +89,7 @@ void BM_InitGeometryCrease(benchmark::State& state)
 // First upload of the five buffers of a 1M-triangle object.
 void BM_FirstUpload(benchmark::State& state)
 {
-    if (!gContext || !gContext->ok()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    gContext->makeCurrent();
+    if (!bench::useSharedContext(state)) return;
     for (auto _ : state) {
         state.PauseTiming();
         auto* o = new Object3D(new meshkernel::Mesh(sphere1M()), "sphere", "", 0.8f, 0.8f, 0.8f, true);
@@ -123,11 +109,7 @@ void BM_DragStep(benchmark::State& state)
 {
     setThreads(state);
     const bool upload = state.range(1) != 0;
-    if (upload && (!gContext || !gContext->ok())) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    if (upload) gContext->makeCurrent();
+    if (upload && !bench::useSharedContext(state)) return;
     Object3D o(new meshkernel::Mesh(sphere500k()), "sphere", "", 0.8f, 0.8f, 0.8f, true);
     if (upload && !bindAll(o)) {
         state.SkipWithError("bind failed");
@@ -154,24 +136,6 @@ BENCHMARK(BM_BuildObject)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_InitGeometry)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InitGeometryCrease)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DragStep)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_DragStep)->Apply(bench::threadsAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    GLTestContext gl(GLProfile::Core33);
-    gContext = &gl;
-    if (gl.ok()) gl.beginFrame(8, 8);  // binds the vertex array object of the core profile
-    meshkernel::Mesh::set_verbose(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runSceneBenchmarks<QGuiApplication>(argc, argv, true); }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "BenchMeshes.h"
+#include "BenchScene.h"
 #include "GLTestContext.h"
 #include "Object3D.h"
 #include "glwidget.h"
@@ -96,13 +97,4 @@ void BM_RenderTwoArches(benchmark::State& state)
 
 BENCHMARK(BM_RenderTwoArches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    meshkernel::Mesh::set_verbose(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runSceneBenchmarks<QApplication>(argc, argv); }

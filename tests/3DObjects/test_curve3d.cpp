@@ -11,6 +11,8 @@
 
 #include "Curve3D.h"
 #include "GLTestContext.h"
+#include "SceneDrawTest.h"
+#include "SceneObjects.h"
 #include "glwidget.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -21,12 +23,7 @@ namespace {
 
 const float kBlue[3] = {0, 0, 1};
 
-void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-5f)
-{
-    EXPECT_NEAR(a[0], b[0], tol);
-    EXPECT_NEAR(a[1], b[1], tol);
-    EXPECT_NEAR(a[2], b[2], tol);
-}
+using scenetest::expectVec;
 
 std::vector<Vec3> square()
 {
@@ -341,61 +338,7 @@ TEST(Curve3D, ReferenceCountKeepsSharedCurves)
 
 // ------------------------------------------------------------------ drawing
 
-namespace {
-
-// A 64 x 64 frame looking down -z at the square [-10, 10]^2, with the view's
-// shader programs.
-class CurveDraw : public testing::TestWithParam<GLProfile> {
-protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
-    QOpenGLShaderProgram* bind(prog_type kind)
-    {
-        QMatrix4x4 mvp;
-        mvp.ortho(-10, 10, -10, 10, -100, 100);
-        QGenericMatrix<3, 3, float> normal;
-        return widget->bindProgram(kind, mvp, true, QMatrix4x4(), normal, true, QVector3D(), QVector3D(), 2000.0f);
-    }
-    static QPoint pixel(float x, float y) { return QPoint(int((x + 10) / 20 * 64), int((10 - y) / 20 * 64)); }
-    // The stored colour channels (smoothed lines leave their coverage in alpha).
-    static QColor rgb(const QImage& img, int x, int y)
-    {
-        const QRgb c = img.pixel(std::clamp(x, 0, 63), std::clamp(y, 0, 63));
-        return QColor(qRed(c), qGreen(c), qBlue(c));
-    }
-    static QColor at(const QImage& img, float x, float y) { return rgb(img, pixel(x, y).x(), pixel(x, y).y()); }
-    // Whether some pixel within `reach` pixels of (x, y) has the colour.
-    static bool near(const QImage& img, float x, float y, const QColor& c, int reach = 1)
-    {
-        const QPoint p = pixel(x, y);
-        for (int dy = -reach; dy <= reach; ++dy)
-            for (int dx = -reach; dx <= reach; ++dx) {
-                const QColor q = rgb(img, p.x() + dx, p.y() + dy);
-                if (std::abs(q.red() - c.red()) <= 2 && std::abs(q.green() - c.green()) <= 2 &&
-                    std::abs(q.blue() - c.blue()) <= 2)
-                    return true;
-            }
-        return false;
-    }
-    GLenum error() const { return gl->context()->functions()->glGetError(); }
-    bool core() const { return gl->context()->format().profile() == QSurfaceFormat::CoreProfile; }
-
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
-};
-
-}  // namespace
+using CurveDraw = scenetest::SquareFrameTest;
 
 // A curve draws along its points in its colour, the selection colour, or its
 // per-point colours; both passes run without GL errors in either profile.

@@ -10,6 +10,7 @@
 
 #include "GLTestContext.h"
 #include "Handler3D.h"
+#include "SceneDrawTest.h"
 #include "VBOHandler.h"
 #include "glwidget.h"
 
@@ -341,12 +342,7 @@ TEST(Handler3D, DrawingKeepsAConstantScreenSize)
 
 namespace {
 
-QColor fbPixel(const QImage& img, int x, int y)
-{
-    const QImage raw = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const uchar* p = raw.constScanLine(y) + 4 * x;
-    return QColor(p[0], p[1], p[2]);
-}
+using scenetest::fbPixel;
 
 void expectColour(const QColor& c, int r, int g, int b, int tol = 2)
 {
@@ -357,39 +353,18 @@ void expectColour(const QColor& c, int r, int g, int b, int tol = 2)
 
 }  // namespace
 
-class HandlerDraw : public testing::TestWithParam<GLProfile> {
+class HandlerDraw : public scenetest::SceneDrawTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-        widget->initVBOHandlers();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
+    HandlerDraw() : SceneDrawTest(scenetest::WidgetSetUp::ProgramsAndShapes) {}
     // Draws the handle as the scene's handle pass does, on a 200 x 200 view of
     // [-1, 1]^2, and returns the picture.
     QImage draw(Handler3D& h, double zoom)
     {
-        EXPECT_TRUE(gl->beginFrame(200, 200, Qt::black));
-        QMatrix4x4 mvp;
-        mvp.ortho(-1, 1, -1, 1, -10, 10);
-        QOpenGLShaderProgram* p = widget->bindProgram(VNtrf, mvp, true, QMatrix4x4(), QGenericMatrix<3, 3, float>(),
-                                                      false, QVector3D(), QVector3D(), 0.0f);
-        EXPECT_TRUE(p);
-        h.drawGeometry(p, true, zoom);
-        if (h.isAlwaysVisible()) h.drawGeometry(p, false, zoom);
-        widget->releaseProgram(VNtrf);
-        return gl->grab();
+        return unitViewFrame(VNtrf, true, [&](QOpenGLShaderProgram* p) {
+            h.drawGeometry(p, true, zoom);
+            if (h.isAlwaysVisible()) h.drawGeometry(p, false, zoom);
+        });
     }
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
 };
 
 TEST_P(HandlerDraw, HandleShowsItsColourAtItsScreenPositionAndItsArrowAlongItsAxis)

@@ -10,6 +10,7 @@
 
 #include "GLTestContext.h"
 #include "Label3D.h"
+#include "SceneDrawTest.h"
 #include "VBOHandler.h"
 #include "glwidget.h"
 
@@ -158,48 +159,16 @@ TEST(Label3D, ReferenceCountingDeletesOnlyAtTheLastHolder)
 
 // ------------------------------------------------------------------ drawing
 
-namespace {
+using scenetest::fbPixel;
 
-QColor fbPixel(const QImage& img, int x, int y)
-{
-    const QImage raw = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const uchar* p = raw.constScanLine(y) + 4 * x;
-    return QColor(p[0], p[1], p[2]);
-}
-
-}  // namespace
-
-class LabelDraw : public testing::TestWithParam<GLProfile> {
+class LabelDraw : public scenetest::SceneDrawTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-        widget->initVBOHandlers();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
+    LabelDraw() : SceneDrawTest(scenetest::WidgetSetUp::ProgramsAndShapes) {}
     QImage draw(Label3D& l)
     {
-        EXPECT_TRUE(gl->beginFrame(200, 200, Qt::black));
-        QMatrix4x4 mvp;
-        mvp.ortho(-1, 1, -1, 1, -10, 10);
-        QOpenGLShaderProgram* p = widget->bindProgram(Labels, mvp, false, QMatrix4x4(), QGenericMatrix<3, 3, float>(),
-                                                      false, QVector3D(), QVector3D(), 0.0f);
-        EXPECT_TRUE(p);
-        l.drawGeometry(p, 200, 200, false);
-        widget->releaseProgram(Labels);
-        return gl->grab();
+        return unitViewFrame(Labels, false, [&](QOpenGLShaderProgram* p) { l.drawGeometry(p, 200, 200, false); });
     }
     VBOHandler* quad() { return (*widget->getVBOS())[3]; }
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
 };
 
 TEST_P(LabelDraw, PictureStandsUprightOnItsAnchor)

@@ -8,6 +8,7 @@
 
 #include "GLTestContext.h"
 #include "Marker3D.h"
+#include "SceneDrawTest.h"
 #include "VBOHandler.h"
 #include "glwidget.h"
 
@@ -148,47 +149,15 @@ TEST(Marker3D, TakesTheFirstSharedShape)
 
 // ------------------------------------------------------------------ drawing
 
-namespace {
+using scenetest::fbPixel;
 
-QColor fbPixel(const QImage& img, int x, int y)
-{
-    const QImage raw = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const uchar* p = raw.constScanLine(y) + 4 * x;
-    return QColor(p[0], p[1], p[2]);
-}
-
-}  // namespace
-
-class MarkerDraw : public testing::TestWithParam<GLProfile> {
+class MarkerDraw : public scenetest::SceneDrawTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-        widget->initVBOHandlers();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
+    MarkerDraw() : SceneDrawTest(scenetest::WidgetSetUp::ProgramsAndShapes) {}
     QImage draw(Marker3D& m, double zoom)
     {
-        EXPECT_TRUE(gl->beginFrame(200, 200, Qt::black));
-        QMatrix4x4 mvp;
-        mvp.ortho(-1, 1, -1, 1, -10, 10);
-        QOpenGLShaderProgram* p = widget->bindProgram(VNtrf, mvp, true, QMatrix4x4(), QGenericMatrix<3, 3, float>(),
-                                                      false, QVector3D(), QVector3D(), 0.0f);
-        EXPECT_TRUE(p);
-        m.drawGeometry(p, true, zoom);
-        widget->releaseProgram(VNtrf);
-        return gl->grab();
+        return unitViewFrame(VNtrf, true, [&](QOpenGLShaderProgram* p) { m.drawGeometry(p, true, zoom); });
     }
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
 };
 
 TEST_P(MarkerDraw, SphereAtTheMarkerInItsColourOrGreenWhenSelected)

@@ -19,6 +19,14 @@ using meshkernel::point;
 
 namespace {
 
+// Saves a side x side picture of one colour (a texture file); false when it fails.
+bool savePicture(const std::string& path, int side, Qt::GlobalColor colour)
+{
+    QImage img(side, side, QImage::Format_RGB32);
+    img.fill(colour);
+    return img.save(QString::fromStdString(path));
+}
+
 const float* slot(const Object3D& o, int i)
 {
     return reinterpret_cast<const float*>(o.vertexBuffer.data().data() +
@@ -85,9 +93,7 @@ TEST(Object3DBuffers, FormatLayoutsInBothLayouts)
 {
     testmesh::TempDir dir;
     const std::string texPath = dir.file("tex.png");
-    QImage img(4, 4, QImage::Format_RGB32);
-    img.fill(Qt::green);
-    ASSERT_TRUE(img.save(QString::fromStdString(texPath)));
+    ASSERT_TRUE(savePicture(texPath, 4, Qt::green));
 
     const point colours[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const meshkernel::vec2 uvs[3] = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}};
@@ -161,9 +167,7 @@ TEST(Object3DBuffers, FormatChoiceFollowsTheDisplayFlags)
 {
     testmesh::TempDir dir;
     const std::string texPath = dir.file("tex.png");
-    QImage img(2, 2, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    ASSERT_TRUE(img.save(QString::fromStdString(texPath)));
+    ASSERT_TRUE(savePicture(texPath, 2, Qt::red));
     Mesh* m = testmesh::triangle();
     m->colors.assign(3, meshkernel::Color(point(1, 0, 0)));
     m->texcoords.assign(3, meshkernel::vec2(0.5f, 0.5f));
@@ -290,10 +294,8 @@ TEST(Object3DBuffers, CreaseSplitOfTheSharedLayout)
     expectTrianglesMatchFaces(cube, cube.mesh, indices(cube.triangleBuffer), true);
 
     testmesh::TempDir dir;
-    QImage img(2, 2, QImage::Format_RGB32);
-    img.fill(Qt::blue);
     const std::string texPath = dir.file("t.png");
-    ASSERT_TRUE(img.save(QString::fromStdString(texPath)));
+    ASSERT_TRUE(savePicture(texPath, 2, Qt::blue));
     Mesh* textured = roof(30.0);
     textured->texcoords.assign(4, meshkernel::vec2(0, 0));
     textured->textureFile = texPath;

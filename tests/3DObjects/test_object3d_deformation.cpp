@@ -9,6 +9,7 @@
 #include "KDtree.h"
 #include "Object3D.h"
 #include "Plane3D.h"
+#include "SceneObjects.h"
 #include "TestMeshes.h"
 
 using meshkernel::Mesh;
@@ -17,10 +18,7 @@ using meshkernel::xform;
 
 namespace {
 
-std::unique_ptr<Object3D> makeObject(Mesh* m, const char* name = "obj")
-{
-    return std::make_unique<Object3D>(m, name, "", 1.0f, 1.0f, 1.0f, true);
-}
+using scenetest::makeObject;
 
 // Position of vertex slot i in the CPU copy of the vertex buffer (shared layout).
 point drawnPosition(const Object3D& obj, int i)

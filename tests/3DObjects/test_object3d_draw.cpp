@@ -16,6 +16,7 @@
 
 #include "GLTestContext.h"
 #include "Object3D.h"
+#include "SceneDrawTest.h"
 #include "glwidget.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -55,25 +56,9 @@ QColor rgb(const QVector3D& v) { return QColor::fromRgbF(v.x(), v.y(), v.z()); }
 constexpr int kSize = 100;  // viewport side in pixels
 constexpr float kHalf = 2.0f;  // the viewport shows [-2, 2] x [-2, 2] of the model
 
-class DrawTest : public testing::TestWithParam<GLProfile> {
+class DrawTest : public scenetest::SceneDrawTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        objects.clear();
-        widget.reset();
-        gl.reset();
-    }
-    QOpenGLFunctions* f() const { return gl->context()->functions(); }
-    // The 1.20 programs are built when the context's major version is below 3.
-    bool modern() const { return gl->context()->format().majorVersion() >= 3; }
+    void releaseGL() override { objects.clear(); }
 
     Object3D* add(Mesh* m, QColor c = QColor(255, 0, 0))
     {
@@ -141,8 +126,6 @@ protected:
         return d;
     }
 
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
     std::vector<std::unique_ptr<Object3D>> objects;
 };
 
@@ -569,22 +552,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DrawTest, testing::Values(GLProfile::Core33, 
 // compatibility cases again in a child process whose contexts are held to 2.1.
 TEST(DrawLegacySet, CompatibilityCasesPassOnATrue21Context)
 {
-    if (qEnvironmentVariableIsSet("MESA_GL_VERSION_OVERRIDE")) GTEST_SKIP() << "version already forced";
-    {
-        GLTestContext probe(GLProfile::Compat21);
-        VD_REQUIRE_CONTEXT(probe);
-        if (probe.context()->format().majorVersion() < 3) GTEST_SKIP() << "the compatibility cases ran on 2.1";
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MESA_GL_VERSION_OVERRIDE", "2.1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Profiles/*Compat21"});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const std::string out = (child.readAllStandardOutput() + child.readAllStandardError()).toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
+    scenetest::rerunCompatibilityCasesOnTrue21();
 }
 
 // ---------------------------------------------------------------- planes (no context)

@@ -11,6 +11,7 @@
 #include "EntityConstructor.h"
 #include "KDtree.h"
 #include "Object3D.h"
+#include "SceneObjects.h"
 #include "TestMeshes.h"
 #include "intersectors/ray_mesh_intersectors.h"
 
@@ -19,10 +20,7 @@ using meshkernel::point;
 
 namespace {
 
-std::unique_ptr<Object3D> makeObject(Mesh* m, const char* name = "obj")
-{
-    return std::make_unique<Object3D>(m, name, "", 1.0f, 1.0f, 1.0f, true);
-}
+using scenetest::makeObject;
 
 void expectNear3(const float* a, const point& b, float tol)
 {

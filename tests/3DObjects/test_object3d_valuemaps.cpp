@@ -9,6 +9,7 @@
 
 #include "EntityConstructor.h"
 #include "Object3D.h"
+#include "SceneObjects.h"
 #include "TestMeshes.h"
 
 using meshkernel::Color;
@@ -17,10 +18,7 @@ using meshkernel::point;
 
 namespace {
 
-std::unique_ptr<Object3D> makeObject(Mesh* m, const char* name = "obj")
-{
-    return std::make_unique<Object3D>(m, name, "", 1.0f, 1.0f, 1.0f, true);
-}
+using scenetest::makeObject;
 
 // Red (t = 0) to blue (t = 1), and its reverse.
 Color distanceRamp(float t) { return Color::hsv(4.0f * t, 0.7f + 0.3f * (1.0f - t), 0.7f + 0.3f * (1.0f - t)); }

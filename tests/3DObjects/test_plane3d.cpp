@@ -14,6 +14,8 @@
 
 #include "GLTestContext.h"
 #include "Plane3D.h"
+#include "SceneDrawTest.h"
+#include "SceneObjects.h"
 #include "glwidget.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -25,12 +27,7 @@ namespace {
 const Vec3 kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
 const Vec3 kRed(1, 0, 0);
 
-void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-5f)
-{
-    EXPECT_NEAR(a[0], b[0], tol);
-    EXPECT_NEAR(a[1], b[1], tol);
-    EXPECT_NEAR(a[2], b[2], tol);
-}
+using scenetest::expectVec;
 
 Vec3 corner(const Plane3D& p, int i)
 {
@@ -367,55 +364,9 @@ TEST(Plane3D, ReferenceCountKeepsSharedPlanes)
 
 namespace {
 
-// A 64 x 64 frame looking down -z at the square [-10, 10]^2, with the view's
-// shader programs.
-class PlaneDraw : public testing::TestWithParam<GLProfile> {
+// The frame of the drawing tests (see SquareFrameTest).
+class PlaneDraw : public scenetest::SquareFrameTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
-    QOpenGLShaderProgram* bind(prog_type kind)
-    {
-        QMatrix4x4 mvp;
-        mvp.ortho(-10, 10, -10, 10, -100, 100);
-        QGenericMatrix<3, 3, float> normal;
-        return widget->bindProgram(kind, mvp, true, QMatrix4x4(), normal, true, QVector3D(), QVector3D(), 2000.0f);
-    }
-    // The stored colour channels of a pixel.
-    static QColor rgb(const QImage& img, int x, int y)
-    {
-        const QRgb c = img.pixel(std::clamp(x, 0, 63), std::clamp(y, 0, 63));
-        return QColor(qRed(c), qGreen(c), qBlue(c));
-    }
-    // Pixel of a world point (x, y) in the grabbed image.
-    static QColor at(const QImage& img, float x, float y)
-    {
-        return rgb(img, int((x + 10) / 20 * 64), int((10 - y) / 20 * 64));
-    }
-    // Whether some pixel within one of (x, y) has the colour.
-    static bool near(const QImage& img, float x, float y, const QColor& c)
-    {
-        const int px = int((x + 10) / 20 * 64), py = int((10 - y) / 20 * 64);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QColor q = rgb(img, px + dx, py + dy);
-                if (std::abs(q.red() - c.red()) <= 2 && std::abs(q.green() - c.green()) <= 2 &&
-                    std::abs(q.blue() - c.blue()) <= 2)
-                    return true;
-            }
-        return false;
-    }
-    GLenum error() const { return gl->context()->functions()->glGetError(); }
     // Whether c is the colour base under some light: k * base with k > 0 (the
     // programs shade a fill by its normal).
     static bool shadeOf(const QColor& c, const QColor& base)
@@ -427,9 +378,6 @@ protected:
         return std::abs(c.red() - k * base.red()) <= 2 && std::abs(c.green() - k * base.green()) <= 2 &&
                std::abs(c.blue() - k * base.blue()) <= 2;
     }
-
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "GLTestContext.h"
 #include "Mesh.h"
+#include "SceneDrawTest.h"
 #include "VBOHandler.h"
 #include "glwidget.h"
 
@@ -45,16 +46,9 @@ double cylinder(double r, double h)
     return M_PI * r * r * h;
 }
 
-// The framebuffer's own values at a pixel (the grabbed image is premultiplied;
-// pixelColor would divide by the alpha the blending left).
-QColor fbPixel(const QImage& img, int x, int y)
-{
-    const QImage raw = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const uchar* p = raw.constScanLine(y) + 4 * x;
-    return QColor(p[0], p[1], p[2]);
-}
-
 }  // namespace
+
+using scenetest::fbPixel;
 
 struct ShapeCase {
     int type;
@@ -171,31 +165,16 @@ TEST(VBOHandler, BillboardIsAFourVertexQuadWithoutIndices)
 
 // ------------------------------------------------------------------ drawing
 
-class VBOHandlerDraw : public testing::TestWithParam<GLProfile> {
+class VBOHandlerDraw : public scenetest::SceneDrawTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
     // The shape program with an orthographic view of [-1, 1]^2.
-    QOpenGLShaderProgram* bindShapeProgram()
+    QOpenGLShaderProgram* bindShapeProgram() { return bindUnitView(VNtrf, true); }
+    static QMatrix4x4 scaling(float s)
     {
-        QMatrix4x4 mvp;
-        mvp.ortho(-1, 1, -1, 1, -10, 10);
-        return widget->bindProgram(VNtrf, mvp, true, QMatrix4x4(), QGenericMatrix<3, 3, float>(), false,
-                                   QVector3D(), QVector3D(), 0.0f);
+        QMatrix4x4 m;
+        m.scale(s);
+        return m;
     }
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
 };
 
 TEST_P(VBOHandlerDraw, FaintPassDrawsOnlyBehindGeometryAndRestoresTheDepthTest)
@@ -203,10 +182,7 @@ TEST_P(VBOHandlerDraw, FaintPassDrawsOnlyBehindGeometryAndRestoresTheDepthTest)
     VD_REQUIRE_CONTEXT(*gl);
     QOpenGLFunctions* f = gl->context()->functions();
     VBOHandler sphere(SPHERE, 20);
-    QMatrix4x4 trf;
-    trf.scale(0.5f);
-    QMatrix4x4 ntrf;
-    ntrf.scale(2.0f);
+    QMatrix4x4 trf = scaling(0.5f), ntrf = scaling(2.0f);
 
     // Nothing in front: the reversed depth test lets nothing through.
     ASSERT_TRUE(gl->beginFrame(64, 64, Qt::black));
@@ -242,10 +218,7 @@ TEST_P(VBOHandlerDraw, TranslucentVisiblePassBlendsAndOpaqueOneCovers)
     VD_REQUIRE_CONTEXT(*gl);
     QOpenGLFunctions* f = gl->context()->functions();
     VBOHandler sphere(SPHERE, 20);
-    QMatrix4x4 trf;
-    trf.scale(0.5f);
-    QMatrix4x4 ntrf;
-    ntrf.scale(2.0f);
+    QMatrix4x4 trf = scaling(0.5f), ntrf = scaling(2.0f);
     for (float alpha : {1.0f, 0.5f}) {
         ASSERT_TRUE(gl->beginFrame(64, 64, QColor(0, 0, 255)));
         QOpenGLShaderProgram* p = bindShapeProgram();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "GLTestContext.h"
+#include "SceneDrawTest.h"
 #include "VBOHandler.h"
 #include "glwidget.h"
 
@@ -33,24 +34,10 @@ protected:
     void handle(const el::LogDispatchData* data) override { lines().push_back(data->logMessage()->message()); }
 };
 
-class GlWidgetTest : public testing::TestWithParam<GLProfile> {
+// The widget is made bare: each test initialises it.
+class GlWidgetTest : public scenetest::SceneDrawTest {
 protected:
-    void SetUp() override
-    {
-        gl = std::make_unique<GLTestContext>(GetParam());
-        if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-    }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        widget.reset();
-        gl.reset();
-    }
-    QOpenGLFunctions* f() const { return gl->context()->functions(); }
-    // The widget picks its program set by the context's major version: a driver may
-    // answer a 2.1 compatibility request with a newer compatibility context.
-    bool modern() const { return gl->context()->format().majorVersion() >= 3; }
+    GlWidgetTest() : SceneDrawTest(scenetest::WidgetSetUp::Bare) {}
     QOpenGLFunctions_2_1* legacy() const
     {
         return QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(gl->context());
@@ -84,9 +71,6 @@ protected:
         const QVector3D ambient(0.1f, 0.2f, 0.3f), spec(0.4f, 0.5f, 0.6f);
         return widget->bindProgram(kind, mvp, withModel, model, normal, withLighting, ambient, spec, shininess);
     }
-
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
 };
 
 // The programs a profile builds, with the names each must expose.
@@ -162,8 +146,9 @@ TEST_P(GlWidgetTest, BuildsTheProgramsOfTheProfileWithTheirNames)
     // Every program is distinct.
     for (int a = 0; a <= 10; ++a)
         for (int b = a + 1; b <= 10; ++b)
-            if (widget->getProgram(prog_type(a)))
+            if (widget->getProgram(prog_type(a))) {
                 EXPECT_NE(widget->getProgram(prog_type(a)), widget->getProgram(prog_type(b)));
+            }
 }
 
 TEST_P(GlWidgetTest, StippleProgramKeepsItsPatternFromTheStart)
@@ -318,7 +303,9 @@ TEST_P(GlWidgetTest, BackgroundIsAVerticalGradient)
     // The background never writes depth: a later draw at any depth still passes.
     GLfloat depth = 0.0f;
     f()->glReadPixels(w / 2, h / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    if (f()->glGetError() == GL_NO_ERROR) EXPECT_FLOAT_EQ(depth, 1.0f);
+    if (f()->glGetError() == GL_NO_ERROR) {
+        EXPECT_FLOAT_EQ(depth, 1.0f);
+    }
 }
 
 TEST_P(GlWidgetTest, StippleDashesLinesInBothProfiles)
@@ -412,20 +399,5 @@ INSTANTIATE_TEST_SUITE_P(Profiles, GlWidgetTest, testing::Values(GLProfile::Core
 // compatibility cases again in a child process whose contexts are held to 2.1.
 TEST(GlWidgetLegacySet, CompatibilityCasesPassOnATrue21Context)
 {
-    if (qEnvironmentVariableIsSet("MESA_GL_VERSION_OVERRIDE")) GTEST_SKIP() << "version already forced";
-    {
-        GLTestContext probe(GLProfile::Compat21);
-        VD_REQUIRE_CONTEXT(probe);
-        if (probe.context()->format().majorVersion() < 3) GTEST_SKIP() << "the compatibility cases ran on 2.1";
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MESA_GL_VERSION_OVERRIDE", "2.1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Profiles/*Compat21"});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const std::string out = (child.readAllStandardOutput() + child.readAllStandardError()).toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
+    scenetest::rerunCompatibilityCasesOnTrue21();
 }

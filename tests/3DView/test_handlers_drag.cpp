@@ -11,6 +11,7 @@
 
 #include "Axis3D.h"
 #include "Disk3D.h"
+#include "HandleSceneTest.h"
 #include "Handler3D.h"
 #include "HandlersManager.h"
 #include "Marker3D.h"
@@ -24,35 +25,8 @@ using meshkernel::xform;
 
 namespace {
 
-class RecordingTool : public SpecialConstructor {
-public:
-    using SpecialConstructor::SpecialConstructor;
-    QStringList calls;
-    // Run inside the int form of updateHandler / inside handlerSelected.
-    std::function<void()> duringUpdate, duringSelect;
-
-    void handlerSelected(QString n) override
-    {
-        calls << "selected:" + n;
-        if (duringSelect && !n.isEmpty()) duringSelect();
-    }
-    void updateHandler(int i) override
-    {
-        calls << QString("update:%1").arg(i);
-        if (duringUpdate) duringUpdate();
-    }
-    void transformHandlerCompleted(int i) override { calls << QString("completed:%1").arg(i); }
-    void updateHandler(QString n) override { calls << "update:" + n; }
-    void highlightedHandler(QString n, bool on) override { calls << QString("highlight:%1:%2").arg(n).arg(on); }
-    void transformHandlerCompleted(QString n) override { calls << "completed:" + n; }
-};
-
-::testing::AssertionResult near3(point a, point b, float tol)
-{
-    if (meshkernel::dist(a, b) <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ") vs (" << b[0] << ", "
-                                         << b[1] << ", " << b[2] << ")";
-}
+using scenetest::near3;
+using scenetest::RecordingTool;
 
 bool sameXform(const xform& a, const xform& b, double tol)
 {
@@ -69,13 +43,7 @@ class HandleDrag : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        meshkernel::Mesh::set_verbose(false);
-        scene = std::make_unique<CustomOpenGLScene>(nullptr);
-        scene->setSceneRect(0, 0, 800, 600);
-        scene->resize(800, 600);
-        scene->fitAllView(true);  // look along -Z, X to the right, Y up
-        scene->setZoomIn(0.1f);   // 24 pixels per millimetre
-        scene->updateViewMatrices();
+        scene = scenetest::makeHandleScene();
         mgr = scene->getHandlersManager();
         QObject::connect(scene.get(), &CustomOpenGLScene::handlerSelected,
                          [this](int k) { emitted << QString("selected:%1").arg(k); });

@@ -9,6 +9,7 @@
 
 #include "Axis3D.h"
 #include "Disk3D.h"
+#include "HandleSceneTest.h"
 #include "Handler3D.h"
 #include "HandlersManager.h"
 #include "Marker3D.h"
@@ -21,25 +22,8 @@ using meshkernel::point;
 
 namespace {
 
-// Records every slot call as one text, in order.
-class RecordingTool : public SpecialConstructor {
-public:
-    using SpecialConstructor::SpecialConstructor;
-    QStringList calls;
-    void handlerSelected(QString n) override { calls << "selected:" + n; }
-    void updateHandler(int i) override { calls << QString("update:%1").arg(i); }
-    void transformHandlerCompleted(int i) override { calls << QString("completed:%1").arg(i); }
-    void updateHandler(QString n) override { calls << "update:" + n; }
-    void highlightedHandler(QString n, bool on) override { calls << QString("highlight:%1:%2").arg(n).arg(on); }
-    void transformHandlerCompleted(QString n) override { calls << "completed:" + n; }
-};
-
-::testing::AssertionResult near3(point a, point b, float tol = 1e-4f)
-{
-    if (meshkernel::dist(a, b) <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ") vs (" << b[0] << ", "
-                                         << b[1] << ", " << b[2] << ")";
-}
+using scenetest::near3;
+using scenetest::RecordingTool;
 
 // The scene turns a QColor into floats from its 8-bit channels.
 point rgb(const QColor& c) { return point(c.red() / 255.0f, c.green() / 255.0f, c.blue() / 255.0f); }
@@ -54,13 +38,7 @@ class HandlersRegistry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        meshkernel::Mesh::set_verbose(false);
-        scene = std::make_unique<CustomOpenGLScene>(nullptr);
-        scene->setSceneRect(0, 0, 800, 600);
-        scene->resize(800, 600);
-        scene->fitAllView(true);  // look along -Z, X to the right, Y up
-        scene->setZoomIn(0.1f);   // 24 pixels per millimetre
-        scene->updateViewMatrices();
+        scene = scenetest::makeHandleScene();
         mgr = scene->getHandlersManager();
         ASSERT_NE(mgr, nullptr);
     }

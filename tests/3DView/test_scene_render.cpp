@@ -16,6 +16,7 @@
 #include "Plane3D.h"
 #include "GLTestContext.h"
 #include "Object3D.h"
+#include "SceneDrawTest.h"
 #include "TestMeshes.h"
 #include "customopenglscene.h"
 #include "glwidget.h"
@@ -61,25 +62,17 @@ std::string rgb(QRgb c)
     return "(" + std::to_string(qRed(c)) + ", " + std::to_string(qGreen(c)) + ", " + std::to_string(qBlue(c)) + ")";
 }
 
-class SceneRender : public ::testing::TestWithParam<GLProfile> {
+class SceneRender : public scenetest::SceneDrawTest {
 protected:
+    SceneRender() : SceneDrawTest(scenetest::WidgetSetUp::ProgramsAndShapes) {}
     void SetUp() override
     {
-        gl = std::make_unique<GLTestContext>(GetParam());
+        SceneDrawTest::SetUp();
         if (!gl->ok()) return;
-        widget = std::make_unique<glWidget>();
-        widget->initShaders();
-        widget->initVBOHandlers();
         scene = std::make_unique<RenderScene>(widget.get());
         scene->resize(W, H);
     }
-    void TearDown() override
-    {
-        if (gl && gl->ok()) gl->makeCurrent();
-        scene.reset();
-        widget.reset();
-        gl.reset();
-    }
+    void releaseGL() override { scene.reset(); }
     // Front view fitted on the visible objects, one frame over a blue clear colour.
     QImage draw()
     {
@@ -89,8 +82,6 @@ protected:
         return gl->grab();
     }
 
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<glWidget> widget;
     std::unique_ptr<RenderScene> scene;
 };
 

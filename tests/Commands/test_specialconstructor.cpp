@@ -5,24 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingTool.h"
 #include "specialconstructor.h"
 
-namespace {
-
-class RecordingTool : public SpecialConstructor {
-public:
-    using SpecialConstructor::SpecialConstructor;
-    QStringList calls;
-
-    void handlerSelected(QString n) override { calls << "selected:" + n; }
-    void updateHandler(int i) override { calls << QString("update:%1").arg(i); }
-    void transformHandlerCompleted(int i) override { calls << QString("completed:%1").arg(i); }
-    void updateHandler(QString n) override { calls << "update:" + n; }
-    void highlightedHandler(QString n, bool on) override { calls << QString("highlight:%1:%2").arg(n).arg(on); }
-    void transformHandlerCompleted(QString n) override { calls << "completed:" + n; }
-};
-
-}  // namespace
+using scenetest::RecordingTool;
 
 TEST(SpecialConstructor, NameReplacesEveryUnderscore)
 {

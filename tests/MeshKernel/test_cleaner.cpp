@@ -117,7 +117,9 @@ TEST_F(CollectConnectedFacesTest, EachCallReturnsOneEdgeConnectedGroupOfTheList)
     size_t next = 0;
     while (mesh->flags[size_t(fan[next])] != 0) ++next;
     for (size_t i = next; i < fan.size(); ++i)
-        if (fan[i] >= 12) EXPECT_EQ(mesh->flags[size_t(fan[i])], 0u);
+        if (fan[i] >= 12) {
+            EXPECT_EQ(mesh->flags[size_t(fan[i])], 0u);
+        }
     const std::vector<int> second = collectConnectedFaces(mesh.get(), int(next), fan);
     ASSERT_EQ(second.size(), 6u);
     for (int f : second) EXPECT_GE(f, 12);

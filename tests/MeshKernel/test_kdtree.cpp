@@ -238,7 +238,9 @@ TEST(KDtree, QueriesMatchBruteForce)
                         EXPECT_EQ(std::sqrt(d2(out[i], q.v)), ref[i].first) << "k " << k << " i " << i;
                         // Which of several points at exactly the k-th distance is kept
                         // depends on the traversal; elsewhere the order is fixed.
-                        if (!ties) EXPECT_EQ(out[i], ref[i].second) << "k " << k << " i " << i;
+                        if (!ties) {
+                            EXPECT_EQ(out[i], ref[i].second) << "k " << k << " i " << i;
+                        }
                     }
                 }
 
