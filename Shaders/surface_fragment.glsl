@@ -41,8 +41,8 @@ vec3 headlightShade(vec3 color, vec3 N)
 {
     if (shinmode) {
         float lambert = max(dot(lightDir, N), 0.0);
-        float spec = lambert > 0.0 ? pow(lambert, Shininess) : 0.0;
-        return ambientColor + lambert * color + spec * specColor;
+        float specular = lambert > 0.0 ? pow(lambert, Shininess) : 0.0;
+        return ambientColor + lambert * color + specular * specColor;
     }
     return diffuseShade(color, N);
 }

@@ -68,8 +68,8 @@ protected:
         model.translate(1, 2, 3);
         QGenericMatrix<3, 3, float> normal;
         normal(0, 1) = 0.25f;
-        const QVector3D ambient(0.1f, 0.2f, 0.3f), spec(0.4f, 0.5f, 0.6f);
-        return widget->bindProgram(kind, mvp, withModel, model, normal, withLighting, ambient, spec, shininess);
+        const QVector3D ambient(0.1f, 0.2f, 0.3f), specular(0.4f, 0.5f, 0.6f);
+        return widget->bindProgram(kind, mvp, withModel, model, normal, withLighting, ambient, specular, shininess);
     }
 };
 
@@ -125,19 +125,19 @@ TEST_P(GlWidgetTest, BuildsTheProgramsOfTheProfileWithTheirNames)
     EXPECT_EQ(currentProgram(), 0) << "no program stays bound";
 
     int built = 0;
-    for (const ProgramSpec& spec : programTable(core)) {
-        QOpenGLShaderProgram* p = widget->getProgram(spec.kind);
-        if (!core && !spec.onCompat) {
-            EXPECT_EQ(p, nullptr) << "kind " << spec.kind;
+    for (const ProgramSpec& expected : programTable(core)) {
+        QOpenGLShaderProgram* p = widget->getProgram(expected.kind);
+        if (!core && !expected.onCompat) {
+            EXPECT_EQ(p, nullptr) << "kind " << expected.kind;
             continue;
         }
-        ASSERT_NE(p, nullptr) << "kind " << spec.kind;
-        ASSERT_TRUE(p->isLinked()) << "kind " << spec.kind << ": " << p->log().toStdString();
+        ASSERT_NE(p, nullptr) << "kind " << expected.kind;
+        ASSERT_TRUE(p->isLinked()) << "kind " << expected.kind << ": " << p->log().toStdString();
         ++built;
-        for (const char* a : spec.attributes)
-            EXPECT_GE(p->attributeLocation(a), 0) << "kind " << spec.kind << " attribute " << a;
-        for (const char* u : spec.uniforms)
-            EXPECT_GE(p->uniformLocation(u), 0) << "kind " << spec.kind << " uniform " << u;
+        for (const char* a : expected.attributes)
+            EXPECT_GE(p->attributeLocation(a), 0) << "kind " << expected.kind << " attribute " << a;
+        for (const char* u : expected.uniforms)
+            EXPECT_GE(p->uniformLocation(u), 0) << "kind " << expected.kind << " uniform " << u;
     }
     EXPECT_EQ(built, core ? 10 : 8);
     EXPECT_EQ(widget->getProgram(prog_type(7)), nullptr);
@@ -189,9 +189,9 @@ TEST_P(GlWidgetTest, BindProgramSetsTheStandardUniforms)
     EXPECT_FLOAT_EQ(floatUniform(p, "modelMatrix")[12], 1.0f);
     EXPECT_FLOAT_EQ(floatUniform(p, "modelMatrix")[14], 3.0f);
     EXPECT_FLOAT_EQ(floatUniform(p, "normalMatrix")[3], 0.25f);  // row 0, column 1
-    const std::vector<float> amb = floatUniform(p, "ambientColor"), spec = floatUniform(p, "specColor");
+    const std::vector<float> amb = floatUniform(p, "ambientColor"), specular = floatUniform(p, "specColor");
     EXPECT_FLOAT_EQ(amb[2], 0.3f);
-    EXPECT_FLOAT_EQ(spec[0], 0.4f);
+    EXPECT_FLOAT_EQ(specular[0], 0.4f);
     EXPECT_EQ(currentProgram(), 0);
 }
 
