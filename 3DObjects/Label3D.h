@@ -64,6 +64,9 @@ public:
     void setName(QString const& n) { name = n; }
     QString getName() const { return name; }
 
+    // Edit protection, toggled by the view tools.
+    bool locked = false;
+
 private:
     // Creates the texture of the current picture when it changed (context current).
     bool updateTexture();

@@ -80,6 +80,9 @@ public:
     void setToolTip(QString const& t) { toolTip = t; }
     QString getToolTip() const { return toolTip; }
 
+    // Edit protection, toggled by the view tools.
+    bool locked = false;
+
 private:
     SharedCount referenceCount;
     meshkernel::point position;

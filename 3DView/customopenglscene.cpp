@@ -3,6 +3,9 @@
 #include "customopenglscene.h"
 
 #include <QDebug>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsRectItem>
+#include <QRadialGradient>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -26,6 +29,12 @@
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "glwidget.h"
+#include "HelpOnScene.h"
+#include "MessageOnScene.h"
+#include "OverlayLogFrame.h"
+#include "QGraphicsLabel.h"
+#include "ToolBarOnScene.h"
+#include "customOpenGLMessageBox.h"
 
 namespace {
 
@@ -90,6 +99,8 @@ QList<T*> toList(const std::vector<T*>& list)
 CustomOpenGLScene::CustomOpenGLScene(glWidget* w) : QGraphicsScene(nullptr), widget(w)
 {
     // The camera starts from its field defaults; the frame matrices are identities.
+    createSelector();
+    createOverlays();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const qreal dpi = screen->logicalDotsPerInch();
         screenScale = dpi > 96.0 ? float(dpi / 96.0) : 1.0f;
@@ -100,6 +111,8 @@ CustomOpenGLScene::CustomOpenGLScene(glWidget* w) : QGraphicsScene(nullptr), wid
 
 CustomOpenGLScene::~CustomOpenGLScene()
 {
+    destroyOverlays();
+    destroySelector();
     HandlersManager* manager = handlersManager;
     handlersManager = nullptr;
     delete manager;
@@ -497,9 +510,10 @@ void CustomOpenGLScene::removeDisk(Disk3D* disk, bool doUpdate)
 
 void CustomOpenGLScene::removeMarkerLabel(Marker3D* marker)
 {
-    // The label item (once the overlay item class exists) is taken off the scene
-    // and deleted here with its entry.
-    markerLabels.remove(marker);
+    QGraphicsLabel* item = markerLabels.take(marker);
+    if (!item) return;
+    if (item->scene() == this) removeItem(item);
+    delete item;
 }
 
 void CustomOpenGLScene::reinsertObject(Object3D* object)
@@ -717,17 +731,26 @@ void CustomOpenGLScene::deleteAllMeasures()
 void CustomOpenGLScene::addMarkerLabel(Marker3D* marker)
 {
     if (!marker) return;
-    // The label item (the marker's label text on its colour, with its tooltip,
-    // shown only when the text is not empty) is created and added to the scene
-    // here once the overlay item class exists; the entry is kept either way.
-    markerLabels.insert(marker, nullptr);
+    // A marker has one label item: a second call replaces the first instead of
+    // leaving it on the scene without an owner.
+    removeMarkerLabel(marker);
+    QGraphicsLabel* item = new QGraphicsLabel(marker->getLabelText());
+    item->setBackgroundColor(marker->getUniformColor());
+    item->setDrawBackground(true);
+    markerLabels.insert(marker, item);
+    addItem(item);
+    if (!marker->getToolTip().isEmpty()) item->setToolTip(marker->getToolTip());
+    item->setVisible(!marker->getLabelText().isEmpty());
 }
 
 void CustomOpenGLScene::setMarkerLabelColor(Marker3D* marker, const QColor& color)
 {
     if (!marker) return;
     marker->setUniformColor(color);
-    // The label item, when there is one, takes the colour as its background.
+    if (QGraphicsLabel* item = markerLabels.value(marker, nullptr)) {
+        item->setBackgroundColor(color);
+        item->update();
+    }
 }
 
 void CustomOpenGLScene::updateSceneCenterAndSize()
@@ -755,9 +778,7 @@ void CustomOpenGLScene::updateSceneCenterAndSize()
 
 void CustomOpenGLScene::appendOverlayLogMessage(const QString& text, bool show)
 {
-    // Shown on the message item of the view overlays when asked.
-    Q_UNUSED(text);
-    Q_UNUSED(show);
+    if (show && messageItem) messageItem->showMessage(text, false, false, false);
 }
 
 void CustomOpenGLScene::dumpScene(bool shells, bool curves, bool markers, bool axes) const
@@ -794,24 +815,92 @@ void CustomOpenGLScene::notifyTransform(meshkernel::xform transform) { emit hand
 void CustomOpenGLScene::notifyMovementCompleted(int type) { emit handlerMovementCompleted(type); }
 
 // ---------------------------------------------------------------------------
+// View overlays
+
+void CustomOpenGLScene::createOverlays()
+{
+    overlayLog = new OverlayLogFrame(nullptr);
+    overlayLogProxy = addWidget(overlayLog);
+    helpOnScene = new HelpOnScene(this);
+    helpOnSceneProxy = addWidget(helpOnScene);
+
+    toolBar = new ToolBarOnScene(this);
+    messageItem = new MessageOnScene(toolBar);
+    toolBar->addMessage(messageItem, QPointF(0, 0));
+    addItem(toolBar);
+
+    messageBox = new customOpenGLMessageBox(QString(), QString(), MessageBoxOk, messageItem, nullptr);
+    messageBoxProxy = addWidget(messageBox);
+    messageBoxProxy->setZValue(100);
+    messageBoxProxy->hide();
+
+    lightIndicator = new QGraphicsRectItem(0, 0, 80, 80);
+    lightIndicator->setPen(Qt::NoPen);
+    QRadialGradient gradient(QPointF(40, 40), 40, QPointF(40, 40));
+    gradient.setColorAt(0.2, Qt::yellow);
+    gradient.setColorAt(1.0, Qt::transparent);
+    lightIndicator->setBrush(gradient);
+    lightIndicator->setFlag(QGraphicsItem::ItemIsMovable, true);
+    lightIndicator->setPos(0, 0);
+    addItem(lightIndicator);
+    lightIndicator->hide();
+}
+
+void CustomOpenGLScene::destroyOverlays()
+{
+    // The message item goes with the tool bar; nothing may reach it afterwards.
+    ToolBarOnScene* bar = toolBar;
+    toolBar = nullptr;
+    messageItem = nullptr;
+    delete bar;
+}
+
+void CustomOpenGLScene::placeOverlays(float w, float h)
+{
+    if (lightIndicator) lightIndicator->setPos(w / 2.0f, h / 3.0f);
+    if (overlayLogProxy) {
+        const qreal hint = overlayLogProxy->effectiveSizeHint(Qt::MaximumSize).height();
+        overlayLogProxy->setGeometry(QRectF(0, 0, w, hint));
+        overlayLogProxy->setPos(0, h - hint);
+    }
+    if (helpOnSceneProxy) helpOnSceneProxy->setPos(w - helpOnSceneProxy->size().width() - 10, 10);
+    if (toolBar) toolBar->setPos(w / 2.0f, 40);
+}
+
+customOpenGLMessageBox* CustomOpenGLScene::getMessageBox(const QString& title, const QString& text,
+                                                         CustomOpenGLMessageBoxType type)
+{
+    if (messageBox) messageBox->setOpenGLMessageBox(title, text, type);
+    return messageBox;
+}
+
+// ---------------------------------------------------------------------------
 // Message and appearance slots
 
 void CustomOpenGLScene::showMessage(const QString& text, bool keep, bool slow, bool keepOnClick)
 {
-    // Forwarded to the message item of the view overlays.
-    Q_UNUSED(text);
-    Q_UNUSED(keep);
-    Q_UNUSED(slow);
-    Q_UNUSED(keepOnClick);
+    if (messageItem) messageItem->showMessage(text, keep, slow, keepOnClick);
 }
 
-void CustomOpenGLScene::updateMessage(const QString& text) { Q_UNUSED(text); }
+void CustomOpenGLScene::updateMessage(const QString& text)
+{
+    if (messageItem) messageItem->updateMessage(text);
+}
 
-void CustomOpenGLScene::hideMessage() {}
+void CustomOpenGLScene::hideMessage()
+{
+    if (messageItem) messageItem->hideMessage();
+}
 
-void CustomOpenGLScene::showCommandTip(const QString& text) { Q_UNUSED(text); }
+void CustomOpenGLScene::showCommandTip(const QString& text)
+{
+    if (overlayLog) overlayLog->showMessage(text);
+}
 
-void CustomOpenGLScene::hideCommandTip() {}
+void CustomOpenGLScene::hideCommandTip()
+{
+    if (overlayLog) overlayLog->showMessage(QString());
+}
 
 void CustomOpenGLScene::setBackgroundColorUpper(QColor color)
 {
@@ -827,8 +916,7 @@ void CustomOpenGLScene::setBackgroundColorLower(QColor color)
 
 void CustomOpenGLScene::editLight(bool show)
 {
-    // Shows or hides the light indicator of the view overlays.
-    Q_UNUSED(show);
+    if (lightIndicator) lightIndicator->setVisible(show);
     update();
 }
 
@@ -868,10 +956,16 @@ void CustomOpenGLScene::refreshLabels()
     if (markerLabels.isEmpty()) return;
     const QList<Marker3D*> markers = markerLabels.keys();
     for (Marker3D* m : markers) {
-        // Each label item takes its marker's visibility and, when visible, moves
-        // to markerLabelPosition (stacked by depth). Entries without an item (the
-        // overlay item class is not there yet) have nothing to place.
-        if (!markerLabels.value(m)) continue;
+        QGraphicsLabel* item = markerLabels.value(m, nullptr);
+        if (!item) continue;
+        // An empty label would show as a bare coloured box: it stays hidden.
+        const bool shown = m->isVisible() && !item->toPlainText().isEmpty();
+        item->setVisible(shown);
+        if (!shown) continue;
+        float z = 0.0f;
+        item->setPos(markerLabelPosition(modelViewProjection, viewportWidth, viewportHeight, m->getMarkerPoint(),
+                                         item->getDrawBackground(), &z));
+        item->setZValue(z);
     }
 }
 

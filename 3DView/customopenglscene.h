@@ -18,10 +18,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
+#include <atomic>
 #include <vector>
 
 #include "KernelMetaTypes.h"
 #include "Vec.h"
+#include "spacemouselistener.h"
 
 class glWidget;
 class Object3D;
@@ -36,7 +38,18 @@ class Label3D;
 class HandlersManager;
 class SpecialConstructor;
 class QGraphicsLabel;
+class OverlayLogFrame;
+class HelpOnScene;
+class MessageOnScene;
+class ToolBarOnScene;
+class customOpenGLMessageBox;
+class QGraphicsProxyWidget;
+class QGraphicsRectItem;
+enum CustomOpenGLMessageBoxType : int;
+class SelectorItem;
 class QOpenGLShaderProgram;
+class QGraphicsSceneMouseEvent;
+class QGraphicsSceneWheelEvent;
 struct PlaneData;
 enum HANDLERTYPE : int;
 
@@ -44,7 +57,7 @@ namespace meshkernel {
 class Mesh;
 }
 
-class CustomOpenGLScene : public QGraphicsScene {
+class CustomOpenGLScene : public QGraphicsScene, public SpaceMouseListener {
     Q_OBJECT
 public:
     explicit CustomOpenGLScene(glWidget* widget);
@@ -362,6 +375,123 @@ signals:
 public:
     // ---- end of state ----
 
+    // ---- SpaceMouse listener (customopenglscene_spacemouse.cpp) ----
+    // The reader's thread reads and writes the active flag; the other operations
+    // run on the GUI thread (the reader posts them there).
+    bool isSpaceMouseActive() const override { return spaceMouseActive.load(); }
+    void setSpaceMouseActive(bool active) override { spaceMouseActive.store(active); }
+    // Turns the view about its rotation centre by the rotation vector (view
+    // coordinates), scales the zoom by 1 + motion[2] and pans by motion[0..1].
+    void spaceMouseMovements(const double* motion) override;
+    void spaceMouseButton(const int& buttons) override;
+    // 0: showSpaceMouseDialog; 1: fit the view; 2: goPrevious; 3: goNext.
+    void spaceMouseButtonUserFunction(const int& code) override;
+
+signals:
+    void showSpaceMouseDialog();
+    void goPrevious();
+    void goNext();
+
+private:
+    std::atomic<bool> spaceMouseActive{false};
+
+public:
+    // ---- end of SpaceMouse listener ----
+    // ---- area selector (customopenglscene_selection.cpp) ----
+    // The outline item of area selection (owned by the scene; never null).
+    SelectorItem* getSelectorItem() const { return selector; }
+    // false when the last outline was started or finished with Shift: it removes
+    // from the selection instead of adding (set by the mouse handlers).
+    bool getSelectionAdds() const { return selectionAdds; }
+    // The outline in normalised device coordinates of the last frame (z 0), that
+    // frame's model-view-projection matrix (same entry order), the unit direction
+    // toward the viewer and the selection-adds flag.
+    void getSelectorData(std::vector<meshkernel::point>& outline, meshkernel::XForm<double>& mvp,
+                         meshkernel::point& direction, bool& adds) const;
+    // ---- end of area selector ----
+
+    // ---- view overlays (customopenglscene.cpp) ----
+    // The tool strip with the view buttons and the command tip line.
+    OverlayLogFrame* getOverlayUI() const { return overlayLog; }
+    // The warning icons in the top-right corner.
+    HelpOnScene* getHelpOnScene() const { return helpOnScene; }
+    // The message item (child of the tool bar) and its holder.
+    MessageOnScene* getMessageItem() const { return messageItem; }
+    ToolBarOnScene* getToolBar() const { return toolBar; }
+    // Fills the embedded message box and returns it (hidden until exec).
+    customOpenGLMessageBox* getMessageBox(const QString& title, const QString& text,
+                                          CustomOpenGLMessageBoxType type);
+    QGraphicsProxyWidget* getOverlayUIProxy() const { return overlayLogProxy; }
+    QGraphicsProxyWidget* getHelpOnSceneProxy() const { return helpOnSceneProxy; }
+    QGraphicsProxyWidget* getMessageBoxProxy() const { return messageBoxProxy; }
+    QGraphicsRectItem* getLightIndicator() const { return lightIndicator; }
+    // The on-screen label item of a marker, or null.
+    QGraphicsLabel* getMarkerLabel(Marker3D* marker) const { return markerLabels.value(marker, nullptr); }
+    // ---- end of view overlays ----
+
+    // ---- picking (customopenglscene_picking.cpp) ----
+    // Each pick casts the ray through a view pixel (getPickingData) and reports
+    // the nearest hit through the picking signals below; a miss reports only
+    // empty names. Shells are searched through their octrees, curves through
+    // their KD-trees.
+    // Curves and shells together (a curve keeps a tie against a shell).
+    void pickMeshAndCurve(const QPoint& position);
+    // Visible opaque shells; ends the rotation-centre pick when it is running.
+    void pickMesh(const QPoint& position);
+    void pickCurve(const QPoint& position);
+    // The active shell alone (visibility and opacity not tested).
+    void pickPoint(const QPoint& position);
+    // Landmark markers on the active shell: selects the marker near the picked
+    // point, or (edit) moves the selected one there / reports the point, or
+    // (deselect) drops the selection.
+    void pickForMarker(const QPoint& position, bool deselect, bool edit);
+    void pickMarker(const QPoint& position);
+    // The next double click on a shell makes the point the rotation centre.
+    void pickRotationCenter();
+    bool isRotationCenterPicking() const { return rotationCenterPicking; }
+    bool isPickContinuoslyRunning() const { return pickContinuoslyRunning; }
+    // World distance of the curve and landmark tolerances at the current zoom.
+    float getPickTolerance() const;
+
+signals:
+    void pointPicked(meshkernel::point point);
+    void pointPickedOnObject(meshkernel::point point, int face, const QString& name);
+    void facePicked(int face);
+    void pointfacePicked(meshkernel::point point, int face);
+    void curvePicked(const QString& name);
+    void pointPickedOnCurve(meshkernel::point point, const QString& name);
+    void pickContinuoslyEnd();
+    void pointEdited(const QString& name, meshkernel::point point);
+    void objectPicked(const QString& name);
+    void restartLandmarkSequence();
+    void overcommandFinished();
+
+public:
+    // ---- end of picking ----
+    // ---- mouse and wheel (customopenglscene_mouse.cpp) ----
+    // Kept for the construction tools; set by the graphics view's key handlers.
+    void setShiftKeyPressed(bool on) { shiftKeyPressed = on; }
+    bool isShiftKeyPressed() const { return shiftKeyPressed; }
+    bool isViewMoving() const { return viewMoving; }
+    bool isHandleDragging() const { return handleDrag; }
+    QPoint getPressPosition() const { return pressPosition; }
+
+signals:
+    // An area outline is finished.
+    void selectionCompleted();
+    // A double click (or Alt-click) on the highlighted handle.
+    void handlerPicked(const QString& name, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+
+public:
+    // ---- end of mouse and wheel ----
+
 public slots:
     void showMessage(const QString& text, bool keep = false, bool slow = false, bool keepOnClick = false);
     void updateMessage(const QString& text);
@@ -434,6 +564,56 @@ private:
     bool handlersToggle = true;
     int mouseWheelSpeed = 0;
     // ---- end of state (private) ----
+    // ---- area selector (customopenglscene_selection.cpp) (private) ----
+    // Created at (0, 0) and added by the constructor; taken out and deleted by
+    // the destructor.
+    void createSelector();
+    void destroySelector();
+    SelectorItem* selector = nullptr;
+    bool selectionAdds = false;
+    // ---- end of area selector (private) ----
+
+    // ---- view overlays (customopenglscene.cpp) (private) ----
+    // Built by the constructor, placed by resize; the tool bar (with the message
+    // item) is deleted first by the destructor, the proxies with their widgets go
+    // with the scene.
+    void createOverlays();
+    void destroyOverlays();
+    void placeOverlays(float width, float height);
+    OverlayLogFrame* overlayLog = nullptr;
+    QGraphicsProxyWidget* overlayLogProxy = nullptr;
+    HelpOnScene* helpOnScene = nullptr;
+    QGraphicsProxyWidget* helpOnSceneProxy = nullptr;
+    ToolBarOnScene* toolBar = nullptr;
+    MessageOnScene* messageItem = nullptr;
+    customOpenGLMessageBox* messageBox = nullptr;
+    QGraphicsProxyWidget* messageBoxProxy = nullptr;
+    QGraphicsRectItem* lightIndicator = nullptr;
+    // ---- end of view overlays (private) ----
+
+    // ---- picking (customopenglscene_picking.cpp) (private) ----
+    struct PickHit;
+    // Nearest hit of the ray among the visible curves and/or the visible opaque shells.
+    PickHit nearestHit(const float* origin, const float* direction, bool curves, bool shells) const;
+    // Enables the handles of the picked shell only (all others off).
+    void enablePickedShellHandlers(Object3D* shell);
+    // Shared body of pickForMarker (landmark editing) and pickMarker (selection mode).
+    void markerPick(const QPoint& position, bool deselect, bool edit, bool selectionVariant);
+    bool markerListed(const Marker3D* marker) const;
+    bool rotationCenterPicking = false;
+    bool pickContinuoslyRunning = false;
+    // ---- end of picking (private) ----
+    // ---- mouse and wheel (customopenglscene_mouse.cpp) (private) ----
+    // View pixels (y downward) of a mouse event.
+    QPoint viewPosition(const QGraphicsSceneMouseEvent* event) const;
+    // The pick of a double click or an Alt-click (altVariant: Control and Shift
+    // tested as bits); false when no step applied.
+    bool pickDispatch(const QPoint& position, Qt::KeyboardModifiers modifiers, bool altVariant);
+    QPoint pressPosition;
+    bool handleDrag = false;
+    bool viewMoving = false;
+    bool shiftKeyPressed = false;
+    // ---- end of mouse and wheel (private) ----
 
     glWidget* widget = nullptr;  // not owned
     HandlersManager* handlersManager = nullptr;

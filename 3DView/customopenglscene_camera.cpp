@@ -263,6 +263,7 @@ void CustomOpenGLScene::resize(int width, int height)
 {
     viewportWidth = float(width);
     viewportHeight = float(height);
+    placeOverlays(viewportWidth, viewportHeight);
     // A view without area (a collapsed or minimised window) keeps the last
     // projection: its aspect ratio would put infinities into the camera.
     if (width <= 0 || height <= 0) return;

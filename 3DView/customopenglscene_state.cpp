@@ -217,33 +217,8 @@ void CustomOpenGLScene::setActiveCurvePicking(bool on)
     emit interactionModeChanged();
 }
 
-void CustomOpenGLScene::setSelectionMode(bool on)
-{
-    selectionMode = on;
-    outlineInProgress = false;
-    if (on) pickMode = false;
-    emit interactionModeChanged();
-}
-
-void CustomOpenGLScene::resetSelection()
-{
-    outlineInProgress = false;
-}
-
-void CustomOpenGLScene::setSelectionShapeRect()
-{
-    outlineInProgress = false;
-}
-
-void CustomOpenGLScene::setSelectionShapePolygon()
-{
-    outlineInProgress = false;
-}
-
-void CustomOpenGLScene::setSelectionShapeLasso()
-{
-    outlineInProgress = false;
-}
+// The selection mode and the outline shapes live with the area selector
+// (customopenglscene_selection.cpp).
 
 // ---------------------------------------------------------------- handles
 

@@ -33,7 +33,17 @@ public:
     QColor getSelectionColorCurves() const;
     QVector3D getSelectionColorCurvesVec() const;
 
+    // Mouse scheme of the 3D view ("3ButtonsMouse": middle button pans, right
+    // button rotates; "ALT_as_DoubleClick": Alt-click picks like a double click
+    // and Control-drag pans). Both off by default; kept in memory for now.
+    bool use3ButtonsMouse() const { return threeButtonsMouse; }
+    void set3ButtonsMouse(bool on) { threeButtonsMouse = on; }
+    bool isALTasMDC() const { return altAsDoubleClick; }
+    void setALTasMDC(bool on) { altAsDoubleClick = on; }
+
 private:
+    bool threeButtonsMouse = false;
+    bool altAsDoubleClick = false;
     QColor defMeshColor{255, 255, 255};
     QColor defMeshBackColor{152, 25, 25};
     QColor selMeshColor{255, 170, 0};

@@ -21,7 +21,7 @@ BUILD_PKGS=(
   libpolyclipping-dev
   libssl-dev
   libcgal-dev libgmp-dev libmpfr-dev libboost-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils libqt6svg6
 )
 BENCH_PKGS=(libassimp-dev libnanoflann-dev libopenmesh-dev libopen3d-dev)
 
