@@ -599,6 +599,8 @@ private:
     void enablePickedShellHandlers(Object3D* shell);
     // Shared body of pickForMarker (landmark editing) and pickMarker (selection mode).
     void markerPick(const QPoint& position, bool deselect, bool edit, bool selectionVariant);
+    // The active shell's nearest hit under the mouse (point, face, shell name).
+    bool hitActiveMesh(const QPoint& position, meshkernel::point& p, int& face, QString& name);
     bool markerListed(const Marker3D* marker) const;
     bool rotationCenterPicking = false;
     bool pickContinuoslyRunning = false;

@@ -180,17 +180,26 @@ void CustomOpenGLScene::pickCurve(const QPoint& position)
 
 // ---------------------------------------------------------------- active shell
 
-void CustomOpenGLScene::pickPoint(const QPoint& position)
+bool CustomOpenGLScene::hitActiveMesh(const QPoint& position, meshkernel::point& p, int& face, QString& name)
 {
     Object3D* shell = getActiveMesh();
-    if (shell == nullptr) return;
+    if (shell == nullptr) return false;
     float origin[3], direction[3], q[3];
     getPickingData(position, origin, direction);
+    face = -1;
+    if (!shell->IntersectWithRay(origin, direction, q, face)) return false;
+    p = meshkernel::point(q[0], q[1], q[2]);
+    // Copied now: a slot may rename or replace the shell.
+    name = shell->getName();
+    return true;
+}
+
+void CustomOpenGLScene::pickPoint(const QPoint& position)
+{
+    meshkernel::point p;
     int face = -1;
-    if (!shell->IntersectWithRay(origin, direction, q, face)) return;
-    const meshkernel::point p(q[0], q[1], q[2]);
-    // Copied first: a slot may rename or replace the shell.
-    const QString name = shell->getName();
+    QString name;
+    if (!hitActiveMesh(position, p, face, name)) return;
     emit pointPicked(p);
     emit facePicked(face);
     emit pointfacePicked(p, face);
@@ -212,15 +221,10 @@ void CustomOpenGLScene::pickMarker(const QPoint& position)
 void CustomOpenGLScene::markerPick(const QPoint& position, bool deselect, bool edit, bool selectionVariant)
 {
     if (selector != nullptr && selector->isSelectionActive()) return;
-    Object3D* shell = getActiveMesh();
-    if (shell == nullptr) return;
-
-    float origin[3], direction[3], q[3];
-    getPickingData(position, origin, direction);
+    meshkernel::point P;
     int face = -1;
-    if (!shell->IntersectWithRay(origin, direction, q, face)) return;
-    const meshkernel::point P(q[0], q[1], q[2]);
-    const QString shellName = shell->getName();
+    QString shellName;
+    if (!hitActiveMesh(position, P, face, shellName)) return;
 
     // A selected marker that left the scene meanwhile is only forgotten.
     Marker3D* selected = getCurrentSelectedMarker();

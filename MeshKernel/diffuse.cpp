@@ -185,21 +185,13 @@ void markBoundsStale(Mesh* mesh)
     mesh->invalidate(Mesh::LT_BBOX | Mesh::LT_BSPHERE);
 }
 
-// Filters a field of T (float or Vec<N, float>) in place with the vertex walk.
+// The field of T (float or Vec<N, float>) filtered at every vertex with the walk.
 template <class T>
-void diffuseField(Mesh* mesh, std::vector<T>& field, float sigma)
+std::vector<T> filterField(const VertexWalk& walk, ScratchPool& pool, const std::vector<T>& in)
 {
-    if (!mesh || mesh->vertices.empty() || field.size() != mesh->vertices.size()) return;
-    needVertexTables(mesh);
-    Mesh::dprintf("\rSmoothing vector field... ");
-    const TimeMeasure timer;
     constexpr int N = Floats<T>::N;
-    const int nv = int(mesh->vertices.size());
-    const VertexWalk walk(*mesh, mesh->normals, sigma);
-    const size_t n = field.size();
-    ScratchPool pool(n);
-    std::vector<T> result(n);
-    const std::vector<T>& in = field;
+    const int nv = int(in.size());
+    std::vector<T> result(in.size());
     const auto contrib = [&in](int j, float* c) {
         const float* x = Floats<T>::of(in[size_t(j)]);
         for (int k = 0; k < N; ++k) c[k] = x[k];
@@ -215,6 +207,20 @@ void diffuseField(Mesh* mesh, std::vector<T>& field, float sigma)
             for (int k = 0; k < N; ++k) r[k] = float(out[k]);
         }
     }
+    return result;
+}
+
+// Filters a field of T in place with the vertex walk.
+template <class T>
+void diffuseField(Mesh* mesh, std::vector<T>& field, float sigma)
+{
+    if (!mesh || mesh->vertices.empty() || field.size() != mesh->vertices.size()) return;
+    needVertexTables(mesh);
+    Mesh::dprintf("\rSmoothing vector field... ");
+    const TimeMeasure timer;
+    const VertexWalk walk(*mesh, mesh->normals, sigma);
+    ScratchPool pool(field.size());
+    std::vector<T> result = filterField(walk, pool, field);
     field.swap(result);
     doneLine(timer);
 }
@@ -447,25 +453,9 @@ void smooth_mesh(Mesh* mesh, float sigma)
     ScratchPool pool(n);
 
     // 2. Displacement of every vertex toward its filtered position.
-    std::vector<point> disp(n);
-    {
-        const auto contrib = [&pos](int j, float* c) {
-            c[0] = pos[size_t(j)][0];
-            c[1] = pos[size_t(j)][1];
-            c[2] = pos[size_t(j)][2];
-        };
-#pragma omp parallel num_threads(pool.threads()) if (nv >= kParallelMin)
-        {
-            WalkScratch& ws = pool.local();
-            double out[3];
-#pragma omp for schedule(static)
-            for (int i = 0; i < nv; ++i) {
-                walk.run<3>(i, ws, contrib, out);
-                const point& p = pos[size_t(i)];
-                disp[size_t(i)] = point(float(out[0] - p[0]), float(out[1] - p[1]), float(out[2] - p[2]));
-            }
-        }
-    }
+    std::vector<point> disp = filterField(walk, pool, pos);
+#pragma omp parallel for schedule(static) if (nv >= kParallelMin)
+    for (int i = 0; i < nv; ++i) disp[size_t(i)] = disp[size_t(i)] - pos[size_t(i)];
 
     // 3. Pull of every face toward its centroid, shared among its corners by
     // corner area. Each thread adds only into its own range of vertices, in face
@@ -493,29 +483,11 @@ void smooth_mesh(Mesh* mesh, float sigma)
         });
     }
 
-    // 4. and 5. Filtered displacement of the neighbourhood, then the move.
-    std::vector<point> disp2(n);
-    {
-        const auto contrib = [&disp](int j, float* c) {
-            c[0] = disp[size_t(j)][0];
-            c[1] = disp[size_t(j)][1];
-            c[2] = disp[size_t(j)][2];
-        };
-#pragma omp parallel num_threads(pool.threads()) if (nv >= kParallelMin)
-        {
-            WalkScratch& ws = pool.local();
-            double out[3];
-#pragma omp for schedule(static)
-            for (int i = 0; i < nv; ++i) {
-                walk.run<3>(i, ws, contrib, out);
-                disp2[size_t(i)] = point(float(out[0]), float(out[1]), float(out[2]));
-            }
-            // The walks above read the positions of other vertices: move only
-            // once all of them are done.
-#pragma omp for schedule(static)
-            for (int i = 0; i < nv; ++i) pos[size_t(i)] = pos[size_t(i)] + disp[size_t(i)] - disp2[size_t(i)];
-        }
-    }
+    // 4. and 5. Filtered displacement of the neighbourhood, then the move (only
+    // once every walk, which reads other vertices' positions, is done).
+    const std::vector<point> disp2 = filterField(walk, pool, disp);
+#pragma omp parallel for schedule(static) if (nv >= kParallelMin)
+    for (int i = 0; i < nv; ++i) pos[size_t(i)] = pos[size_t(i)] + disp[size_t(i)] - disp2[size_t(i)];
     markBoundsStale(mesh);
     doneLine(timer);
 }

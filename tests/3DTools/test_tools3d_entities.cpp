@@ -18,6 +18,7 @@
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "Plane3D.h"
+#include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "Tools3D.h"
 #include "customopenglscene.h"
@@ -111,10 +112,7 @@ class EntityTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Mesh::set_verbose(false);
-        scene = std::make_unique<CustomOpenGLScene>(nullptr);
-        scene->setSceneRect(0, 0, 800, 600);
-        scene->resize(800, 600);
+        scene = scenetest::makeScene();
         tools = std::make_unique<Tools3D>(scene.get(), nullptr);
         for (const KindAccess& k : kinds()) k.make(*scene, "e");
     }

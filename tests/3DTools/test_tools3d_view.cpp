@@ -12,6 +12,7 @@
 #include "Axis3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "Tools3D.h"
 #include "customopenglscene.h"
@@ -32,10 +33,7 @@ class ViewTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Mesh::set_verbose(false);
-        scene = std::make_unique<CustomOpenGLScene>(nullptr);
-        scene->setSceneRect(0, 0, 800, 600);
-        scene->resize(800, 600);
+        scene = scenetest::makeScene();
         tools = std::make_unique<Tools3D>(scene.get(), nullptr);
     }
     void TearDown() override

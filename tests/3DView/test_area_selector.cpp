@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneTestKit.h"
 #include "GLTestContext.h"
 #include "SelectorItem.h"
 #include "customgraphicsview.h"
@@ -362,14 +363,7 @@ TEST_F(SceneSelection, SelectorDataInNormalisedDeviceCoordinatesOfTheLastFrame)
 
 // ---------------------------------------------------------------- on the shown view
 
-template <class F>
-bool waitFor(F condition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using scenetest::waitFor;
 
 TEST(AreaSelectorOnTheView, OutlineIsDrawnOverTheSceneInViewPixels)
 {

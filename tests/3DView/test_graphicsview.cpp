@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneTestKit.h"
 #include "GLTestContext.h"
 #include "Object3D.h"
 #include "SelectorItem.h"
@@ -40,15 +41,7 @@ meshkernel::Mesh* plate(float h, float z)
     return m;
 }
 
-// Runs the event loop until the condition holds or two seconds passed.
-template <class F>
-bool waitFor(F condition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using scenetest::waitFor;
 
 // Counts the key presses that reach the scene.
 class KeySpy : public QObject {
@@ -118,12 +111,7 @@ protected:
         QKeyEvent e(type, k, mods);
         QCoreApplication::sendEvent(view.get(), &e);
     }
-    QPoint pixel(point world) const
-    {
-        scene->updateViewMatrices();
-        const point p = scene->getVPPoint(world);
-        return QPoint(int(std::lround(p[0])), int(std::lround(p[1])));
-    }
+    QPoint pixel(point world) const { return scenetest::viewPixel(*scene, world); }
 
     std::unique_ptr<CustomGraphicsView> view;
     CustomOpenGLScene* scene = nullptr;
@@ -263,16 +251,7 @@ TEST_P(GraphicsViewDrawing, DrawsTheSceneIntoTheViewport)
     VD_REQUIRE_SHOWN_VIEW();
     meshkernel::Mesh::set_verbose(false);
     CustomGraphicsView view;
-    QSurfaceFormat fmt;
-    if (GetParam() == GLProfile::Core33) {
-        fmt.setVersion(3, 3);
-        fmt.setProfile(QSurfaceFormat::CoreProfile);
-    } else {
-        fmt.setVersion(2, 1);
-        fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
-    }
-    fmt.setDepthBufferSize(24);
-    view.getGLWidget()->setFormat(fmt);
+    view.getGLWidget()->setFormat(GLTestContext::formatFor(GetParam()));
     view.resize(400, 300);
     view.show();
     const bool ready = waitFor([&] { return view.getGLWidget()->isValid() && view.getGLWidget()->isInitialised(); });

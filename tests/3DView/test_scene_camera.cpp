@@ -11,6 +11,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "TestMeshes.h"
+#include "SceneTestKit.h"
 #include "customopenglscene.h"
 
 using meshkernel::point;
@@ -21,14 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A scene laid out the way the graphics view does it: scene rectangle first,
 // then resize.
-std::unique_ptr<CustomOpenGLScene> makeScene(int w = 800, int h = 600)
-{
-    meshkernel::Mesh::set_verbose(false);
-    auto s = std::make_unique<CustomOpenGLScene>(nullptr);
-    s->setSceneRect(0, 0, w, h);
-    s->resize(w, h);
-    return s;
-}
+using scenetest::makeScene;
 
 // View coordinates zoom * (R p + shift) as the frame builds them.
 QVector3D viewOf(const CustomOpenGLScene& s, const point& p)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneTestKit.h"
 #include "HandleSceneTest.h"
 #include "Handler3D.h"
 #include "HandlersManager.h"
@@ -157,12 +158,7 @@ protected:
         e.setAccepted(false);
         QCoreApplication::sendEvent(scene.get(), &e);
     }
-    QPoint pixel(point world) const
-    {
-        scene->updateViewMatrices();
-        const point p = scene->getVPPoint(world);
-        return QPoint(int(std::lround(p[0])), int(std::lround(p[1])));
-    }
+    QPoint pixel(point world) const { return scenetest::viewPixel(*scene, world); }
 
     std::unique_ptr<CustomOpenGLScene> scene;
     Preferences* prefs = nullptr;

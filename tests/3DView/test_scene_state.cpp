@@ -19,6 +19,7 @@
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "TestMeshes.h"
+#include "SceneTestKit.h"
 #include "customopenglscene.h"
 #include "specialconstructor.h"
 
@@ -26,14 +27,7 @@ using meshkernel::point;
 
 namespace {
 
-std::unique_ptr<CustomOpenGLScene> makeScene()
-{
-    meshkernel::Mesh::set_verbose(false);
-    auto s = std::make_unique<CustomOpenGLScene>(nullptr);
-    s->setSceneRect(0, 0, 800, 600);
-    s->resize(800, 600);
-    return s;
-}
+using scenetest::makeScene;
 
 // Records the state signals of a scene in the order they come.
 struct Recorder {

@@ -11,20 +11,14 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "TestMeshes.h"
+#include "SceneTestKit.h"
 #include "customopenglscene.h"
 
 using meshkernel::point;
 
 namespace {
 
-std::unique_ptr<CustomOpenGLScene> makeScene()
-{
-    meshkernel::Mesh::set_verbose(false);
-    auto s = std::make_unique<CustomOpenGLScene>(nullptr);
-    s->setSceneRect(0, 0, 800, 600);
-    s->resize(800, 600);
-    return s;
-}
+using scenetest::makeScene;
 
 // View coordinates zoom * (R p + shift), computed in double from the camera state.
 QVector3D viewOf(const CustomOpenGLScene& s, const point& p)

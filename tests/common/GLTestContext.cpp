@@ -7,7 +7,7 @@
 #include <QOpenGLVertexArrayObject>
 #include <QSurfaceFormat>
 
-GLTestContext::GLTestContext(GLProfile profile) : prof(profile)
+QSurfaceFormat GLTestContext::formatFor(GLProfile profile)
 {
     QSurfaceFormat fmt;
     if (profile == GLProfile::Core33) {
@@ -18,6 +18,12 @@ GLTestContext::GLTestContext(GLProfile profile) : prof(profile)
         fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
     }
     fmt.setDepthBufferSize(24);
+    return fmt;
+}
+
+GLTestContext::GLTestContext(GLProfile profile) : prof(profile)
+{
+    const QSurfaceFormat fmt = formatFor(profile);
     ctx = std::make_unique<QOpenGLContext>();
     ctx->setFormat(fmt);
     if (!ctx->create()) {

@@ -4,6 +4,8 @@
 // environment (./dev.sh test sets it and runs the tests under Xvfb with Mesa).
 #pragma once
 
+#include <QSurfaceFormat>
+
 #include <QColor>
 #include <QImage>
 #include <memory>
@@ -20,6 +22,8 @@ enum class GLProfile { Core33, Compat21 };
 class GLTestContext {
 public:
     explicit GLTestContext(GLProfile profile);
+    // The surface format the tests ask for with a profile (24-bit depth).
+    static QSurfaceFormat formatFor(GLProfile profile);
     ~GLTestContext();
     GLTestContext(const GLTestContext&) = delete;
     GLTestContext& operator=(const GLTestContext&) = delete;

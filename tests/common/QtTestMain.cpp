@@ -1,6 +1,8 @@
 // Test main of the Qt parts: the application object exists before any test, with
 // settings kept away from the user's own.
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+    // Settings stores of the tests live in a private folder removed at exit.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     QCoreApplication::setOrganizationDomain("test.vistrada.invalid");
     QCoreApplication::setApplicationName("VistradaDesignerTests");
     testing::InitGoogleTest(&argc, argv);
