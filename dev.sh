@@ -5,6 +5,13 @@
 #   ./dev.sh bench          build the benchmarks (programs land in build-bench/benchmarks)
 #   ./dev.sh fuzz [secs]    build the file-reader fuzzers with clang and run each for secs (default 60)
 set -euo pipefail
+# Arguments naming existing files (a document for `run`) are made absolute before
+# the script moves to the repository.
+args=()
+for a in "${@:2}"; do
+  if [[ -e "$a" ]]; then args+=("$(readlink -f "$a")"); else args+=("$a"); fi
+done
+set -- ${1+"$1"} ${args[@]+"${args[@]}"}
 cd "$(dirname "$(readlink -f "$0")")"
 
 JOBS=${JOBS:-$(nproc)}

@@ -14,6 +14,7 @@
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "customopenglscene.h"
+#include "undoredoObject3D.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -401,37 +402,57 @@ void Tools3D::renameMesh(const QString& oldName, const QString& newName)
     if (scene == nullptr) return;
     Object3D* o = scene->getObjectByName(oldName);
     if (o == nullptr) return;
-    // The object undo stack records the old name here ("Shell Rename") once it exists.
+    if (undoRedo) undoRedo->renameObject(o, QStringLiteral("Shell Rename"), CHANGE_SINGLE);
     o->setName(newName);
 }
 
 void Tools3D::renameEntity(const QString& oldName, const QString& newName, ModelTreeEntityType kind)
 {
     if (scene == nullptr) return;
-    // Each rename pushes its entry on the object undo stack first ("Shell Rename",
-    // "Plane Rename", "Curve Rename", "Axis Rename", "Measure Rename",
-    // "Point Rename", "Point Label") once the stack exists.
+    // Each rename pushes its entry on the object undo stack first (it keeps the
+    // old name).
     switch (kind) {
     case ENTITY_SHELL:
-        if (Object3D* o = scene->getObjectByName(oldName)) o->setName(newName);
+        if (Object3D* o = scene->getObjectByName(oldName)) {
+            if (undoRedo) undoRedo->renameObject(o, QStringLiteral("Shell Rename"), CHANGE_SINGLE);
+            o->setName(newName);
+        }
         break;
     case ENTITY_PLANE:
-        if (Plane3D* p = scene->getPlaneByName(oldName)) p->setName(newName);
+        if (Plane3D* p = scene->getPlaneByName(oldName)) {
+            if (undoRedo) undoRedo->renamePlane(p, QStringLiteral("Plane Rename"), CHANGE_SINGLE);
+            p->setName(newName);
+        }
         break;
     case ENTITY_CURVE:
-        if (Curve3D* c = scene->getCurveByName(oldName)) c->setName(newName);
+        if (Curve3D* c = scene->getCurveByName(oldName)) {
+            if (undoRedo) undoRedo->renameCurve(c, QStringLiteral("Curve Rename"), CHANGE_SINGLE);
+            c->setName(newName);
+        }
         break;
     case ENTITY_AXIS:
-        if (Axis3D* a = scene->getAxisByName(oldName)) a->setName(newName);
+        if (Axis3D* a = scene->getAxisByName(oldName)) {
+            if (undoRedo) undoRedo->renameAxis(a, QStringLiteral("Axis Rename"), CHANGE_SINGLE);
+            a->setName(newName);
+        }
         break;
     case ENTITY_MEASURE:
-        if (Measure3D* m = scene->getMeasureByName(oldName)) m->setName(newName);
+        if (Measure3D* m = scene->getMeasureByName(oldName)) {
+            if (undoRedo) undoRedo->renameMeasure(m, QStringLiteral("Measure Rename"), CHANGE_SINGLE);
+            m->setName(newName);
+        }
         break;
     case ENTITY_POINT:
-        if (Marker3D* m = scene->getMarkerByName(oldName)) m->setName(newName);
+        if (Marker3D* m = scene->getMarkerByName(oldName)) {
+            if (undoRedo) undoRedo->renameMarker(m, QStringLiteral("Point Rename"), CHANGE_SINGLE);
+            m->setName(newName);
+        }
         break;
     case ENTITY_LABEL:
-        if (Label3D* l = scene->getLabelByName(oldName)) l->setName(newName);
+        if (Label3D* l = scene->getLabelByName(oldName)) {
+            if (undoRedo) undoRedo->renameLabel(l, QStringLiteral("Point Label"), CHANGE_SINGLE);
+            l->setName(newName);
+        }
         break;
     default:
         break;
@@ -441,30 +462,50 @@ void Tools3D::renameEntity(const QString& oldName, const QString& newName, Model
 void Tools3D::deleteEntity(const QString& name, ModelTreeEntityType kind)
 {
     if (scene == nullptr) return;
-    // Each deletion pushes its entry on the object undo stack first ("Delete
-    // Shell", "Delete Plane", ...), which keeps the object alive for an undo,
-    // once the stack exists.
+    // Each deletion pushes its entry on the object undo stack first, which keeps
+    // the object alive for an undo.
     switch (kind) {
     case ENTITY_SHELL:
-        if (Object3D* o = scene->getObjectByName(name)) scene->removeObject(o, true);
+        if (Object3D* o = scene->getObjectByName(name)) {
+            if (undoRedo) undoRedo->removeObject(o, QStringLiteral("Delete Shell"), CHANGE_SINGLE);
+            scene->removeObject(o, true);
+        }
         break;
     case ENTITY_PLANE:
-        if (Plane3D* p = scene->getPlaneByName(name)) scene->removePlane(p, true);
+        if (Plane3D* p = scene->getPlaneByName(name)) {
+            if (undoRedo) undoRedo->removePlane(p, QStringLiteral("Delete Plane"), CHANGE_SINGLE);
+            scene->removePlane(p, true);
+        }
         break;
     case ENTITY_CURVE:
-        if (Curve3D* c = scene->getCurveByName(name)) scene->removeCurve(c, true);
+        if (Curve3D* c = scene->getCurveByName(name)) {
+            if (undoRedo) undoRedo->removeCurve(c, QStringLiteral("Delete Curve"), CHANGE_SINGLE);
+            scene->removeCurve(c, true);
+        }
         break;
     case ENTITY_AXIS:
-        if (Axis3D* a = scene->getAxisByName(name)) scene->removeAxis(a, true);
+        if (Axis3D* a = scene->getAxisByName(name)) {
+            if (undoRedo) undoRedo->removeAxis(a, QStringLiteral("Delete Axis"), CHANGE_SINGLE);
+            scene->removeAxis(a, true);
+        }
         break;
     case ENTITY_MEASURE:
-        if (Measure3D* m = scene->getMeasureByName(name)) scene->removeMeasure(m, true);
+        if (Measure3D* m = scene->getMeasureByName(name)) {
+            if (undoRedo) undoRedo->removeMeasure(m, QStringLiteral("Delete Measure"), CHANGE_SINGLE);
+            scene->removeMeasure(m, true);
+        }
         break;
     case ENTITY_POINT:
-        if (Marker3D* m = scene->getMarkerByName(name)) scene->removeMarker(m, true);
+        if (Marker3D* m = scene->getMarkerByName(name)) {
+            if (undoRedo) undoRedo->removeMarker(m, QStringLiteral("Delete Point"), CHANGE_SINGLE);
+            scene->removeMarker(m, true);
+        }
         break;
     case ENTITY_LABEL:
-        if (Label3D* l = scene->getLabelByName(name)) scene->removeLabel(l, true);
+        if (Label3D* l = scene->getLabelByName(name)) {
+            if (undoRedo) undoRedo->removeLabel(l, QStringLiteral("Delete Label"), CHANGE_SINGLE);
+            scene->removeLabel(l, true);
+        }
         break;
     default:
         break;
@@ -474,30 +515,50 @@ void Tools3D::deleteEntity(const QString& name, ModelTreeEntityType kind)
 void Tools3D::setEntityColor(const QString& name, const QColor& color, ModelTreeEntityType kind, bool withUndo)
 {
     if (scene == nullptr) return;
-    // With withUndo the old colour goes on the object undo stack first ("Shell
-    // color change", ...) once the stack exists.
-    Q_UNUSED(withUndo);
+    // With withUndo the old colour goes on the object undo stack first.
+    UndoRedoObject3DStack* undo = withUndo ? undoRedo : nullptr;
     switch (kind) {
     case ENTITY_SHELL:
-        if (Object3D* o = scene->getObjectByName(name)) o->setUniformColor(color);
+        if (Object3D* o = scene->getObjectByName(name)) {
+            if (undo) undo->changeObjectColor(o, QStringLiteral("Shell color change"), CHANGE_SINGLE);
+            o->setUniformColor(color);
+        }
         break;
     case ENTITY_PLANE:
-        if (Plane3D* p = scene->getPlaneByName(name)) p->setUniformColor(color);
+        if (Plane3D* p = scene->getPlaneByName(name)) {
+            if (undo) undo->changePlaneColor(p, QStringLiteral("Plane color change"), CHANGE_SINGLE);
+            p->setUniformColor(color);
+        }
         break;
     case ENTITY_CURVE:
-        if (Curve3D* c = scene->getCurveByName(name)) c->setUniformColor(color);
+        if (Curve3D* c = scene->getCurveByName(name)) {
+            if (undo) undo->changeCurveColor(c, QStringLiteral("Curve color change"), CHANGE_SINGLE);
+            c->setUniformColor(color);
+        }
         break;
     case ENTITY_AXIS:
-        if (Axis3D* a = scene->getAxisByName(name)) a->setUniformColor(color);
+        if (Axis3D* a = scene->getAxisByName(name)) {
+            if (undo) undo->changeAxisColor(a, QStringLiteral("Axis color change"), CHANGE_SINGLE);
+            a->setUniformColor(color);
+        }
         break;
     case ENTITY_MEASURE:
-        if (Measure3D* m = scene->getMeasureByName(name)) m->setUniformColor(color);
+        if (Measure3D* m = scene->getMeasureByName(name)) {
+            if (undo) undo->changeMeasureColor(m, QStringLiteral("Measure color change"), CHANGE_SINGLE);
+            m->setUniformColor(color);
+        }
         break;
     case ENTITY_POINT:
-        if (Marker3D* m = scene->getMarkerByName(name)) m->setUniformColor(color);
+        if (Marker3D* m = scene->getMarkerByName(name)) {
+            if (undo) undo->changeMarkerColor(m, QStringLiteral("Point color change"), CHANGE_SINGLE);
+            m->setUniformColor(color);
+        }
         break;
     case ENTITY_LABEL:
-        if (Label3D* l = scene->getLabelByName(name)) l->setBackgroundColor(color);
+        if (Label3D* l = scene->getLabelByName(name)) {
+            if (undo) undo->changeLabelColor(l, QStringLiteral("Label color change"), CHANGE_SINGLE);
+            l->setBackgroundColor(color);
+        }
         break;
     default:
         return;

@@ -13,6 +13,8 @@
 
 #include "customopenglscene.h"
 #include "glwidget.h"
+#include "mainwindow.h"
+#include "os_application.h"
 
 CustomGraphicsView::CustomGraphicsView(QWidget* parent) : QGraphicsView(parent)
 {
@@ -89,9 +91,9 @@ void CustomGraphicsView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void CustomGraphicsView::dropEvent(QDropEvent* event)
 {
-    // The main window opens dropped documents; until it exists the drop is only
-    // taken.
-    Q_UNUSED(event);
+    // The main window opens dropped documents.
+    auto* app = qobject_cast<OS_application*>(QCoreApplication::instance());
+    if (app != nullptr && app->getWindow() != nullptr) app->getWindow()->dropEvent(event);
 }
 
 QImage* CustomGraphicsView::takeSnapShot()

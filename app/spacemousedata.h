@@ -2,6 +2,12 @@
 // and the user's settings for it. The preferences keep one record; the reader
 // works on its own copy (only the settings part is taken over), the settings
 // dialog edits a copy of the reader's.
+//
+// Store keys (group "Preferences", written by Preferences::saveSpaceMouseData):
+// vendorId "SP_DEV_ID", productId "SP_DEV_MA", manufacturerName "SP_DEV_PR_NAME",
+// productName "SP_DEV_MA_NAME", dominant/zoomUpDown/led "SP_F0".."SP_F2",
+// per axis i "SP_D<i>" (speed), "SP_A<i>" (active), "SP_S<i>" (swap),
+// buttons "SP_B0".."SP_B4", threshold "SP_TH".
 #pragma once
 
 #include <QString>

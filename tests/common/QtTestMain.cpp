@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationDomain("test.vistrada.invalid");
     QCoreApplication::setApplicationName("VistradaDesignerTests");
     testing::InitGoogleTest(&argc, argv);
-    OS_application app(argc, argv);
+    // The light application object: names, preferences and a quiet log; no
+    // window, no single-instance channel, no operations-log file.
+    OS_application app(argc, argv, OS_application::StartMode::Light);
     return RUN_ALL_TESTS();
 }

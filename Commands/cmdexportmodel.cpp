@@ -1,0 +1,292 @@
+#include "cmdexportmodel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+#include <easylogging++.h>
+
+#include "customopenglscene.h"
+#include "mainwindow.h"
+#include "os_application.h"
+#include "preferences.h"
+#include "projectfile.h"
+#include "wizard.h"
+
+namespace {
+
+// Background saves running in the whole program (GUI thread only): one save at
+// a time, and no autosave over a file being written.
+int g_runningSaves = 0;
+
+bool isExistingFile(QString const& file)
+{
+    const QFileInfo info(file);
+    return info.exists() && !info.isDir();
+}
+
+// The private folder of the temporary document: made on first use inside the
+// temporary folder with a random name and rights 0700 (QTemporaryDir), so no
+// other user can pre-create, read or redirect the document; removed with its
+// content when the program ends.
+std::unique_ptr<QTemporaryDir>& tempFolderHolder()
+{
+    static std::unique_ptr<QTemporaryDir> holder;
+    return holder;
+}
+
+QString existingTempDocument()
+{
+    const auto& holder = tempFolderHolder();
+    if (!holder || !holder->isValid()) return QString();
+    return holder->filePath(QStringLiteral("tempDocument.vsp"));
+}
+
+}  // namespace
+
+CmdExportModel::CmdExportModel(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                               int selectionFilter, MainWindow* mainWindow)
+    : Command(action, button, checkable, entityType, selectionFilter, mainWindow)
+{
+}
+
+CmdExportModel::~CmdExportModel()
+{
+    // A save still running reads scene objects: let it end before the window
+    // takes the scene down, and free its snapshot.
+    for (QFutureWatcher<WorkerDataEM*>* watcher : watchers) {
+        watcher->disconnect(this);
+        watcher->waitForFinished();
+        delete watcher->result();
+        delete watcher;
+        --g_runningSaves;
+    }
+    watchers.clear();
+}
+
+bool CmdExportModel::isSaving()
+{
+    return g_runningSaves > 0;
+}
+
+void CmdExportModel::save()
+{
+    runCommand();
+}
+
+// ---------------------------------------------------------------- choosing the target
+
+void CmdExportModel::runCommand()
+{
+    if (!docAction || !scene || !mainWindow || !scene->haveObjects(false)) return;
+    if (isSaving()) return;  // one save at a time
+
+    const QString documentName = mainWindow->getDocumentName();
+    QString target;
+    if (docOverwrite && isExistingFile(documentName)) {
+        target = documentName;
+    } else {
+        const QFileInfo info(documentName);
+        const QString proposed = info.path() + QLatin1Char('/') + info.completeBaseName();
+        const QString filter = QStringLiteral("Scene Model Files (*.vsp)");
+        // Whatever dialog answered, the project keeps its ".vsp": the window
+        // opens only such files again (recent documents, drops).
+        target = OS_application::completeSuffix(
+            OS_application::getSaveFileName(mainWindow, tr("Save document"), proposed, filter), filter);
+        // A project saved under a new name carries no order.
+        if (!target.isEmpty() && wizard) wizard->resetPyrelleCase();
+    }
+
+    // Repaint after the dialog; no user input in between, so nothing can start
+    // another save or change the scene before the snapshot is taken.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (target.isEmpty() || isSaving()) return;
+    path = target;
+    longRun();
+}
+
+void CmdExportModel::autosave()
+{
+    if (!docAction || !docOverwrite || !scene || !mainWindow || !scene->haveObjects(false)) return;
+    // A background save is writing (perhaps this very file): the next autosave
+    // catches up, the document stays modified meanwhile.
+    if (isSaving()) return;
+    const QString documentName = mainWindow->getDocumentName();
+    if (!isExistingFile(documentName)) return;
+
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (isSaving()) return;
+    path = documentName;
+    inBackground = false;
+    longRun();
+}
+
+// ---------------------------------------------------------------- writing
+
+WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly) const
+{
+    auto* snapshot = new WorkerDataEM;
+    snapshot->path = target;
+    if (!tempOnly && wizard) {
+        snapshot->scheme = wizard->getWizardScheme();
+        snapshot->prefs = wizard->getLocalProcessPrefs();
+        snapshot->pyrelle = wizard->getPyrelleData();
+        snapshot->notes = wizard->getNotes();
+    }
+    if (scene) {
+        snapshot->objects = scene->getAllObject(false);
+        snapshot->axes = scene->getAllAxis();
+        snapshot->curves = scene->getAllCurves();
+        snapshot->planes = scene->getAllPlanes();
+        snapshot->markers = scene->getAllMarkers();
+    }
+    if (!tempOnly && prefs) {
+        snapshot->designerName = prefs->getDesignerName();
+        snapshot->designerEmail = prefs->getDesignerEmail();
+    }
+    return snapshot;
+}
+
+void CmdExportModel::longRun()
+{
+    const bool background = inBackground;
+    // The foreground mode lasts for one save, whatever happens below.
+    inBackground = true;
+
+    WorkerDataEM* snapshot = makeSnapshot(path, false);
+    if (snapshot->objects.isEmpty()) {
+        delete snapshot;
+        return;
+    }
+    if (background) {
+        mainWindow->showWaiter(true, tr("Saving document"), true, false);
+        startBackground(snapshot);
+        return;
+    }
+
+    workervsp(snapshot);
+    if (snapshot->saved)
+        recordSaved(snapshot->path, false);
+    else
+        reportFailure(snapshot->path);
+    delete snapshot;
+}
+
+void CmdExportModel::startBackground(WorkerDataEM* snapshot)
+{
+    auto* watcher = new QFutureWatcher<WorkerDataEM*>;
+    connect(watcher, &QFutureWatcherBase::finished, this, &CmdExportModel::processCompleted);
+    watchers.append(watcher);
+    ++g_runningSaves;
+    WorkerDataEM* (*writer)(WorkerDataEM*) = &workervsp;
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), writer, snapshot));
+}
+
+void CmdExportModel::processCompleted()
+{
+    auto* watcher = dynamic_cast<QFutureWatcher<WorkerDataEM*>*>(sender());
+    if (!watcher || !watchers.contains(watcher)) return;
+    watcher->disconnect(this);
+    watchers.removeOne(watcher);
+    --g_runningSaves;
+    std::unique_ptr<WorkerDataEM> snapshot(watcher->result());
+    watcher->deleteLater();
+
+    const bool temporary = tempSave;
+    tempSave = false;
+    // The busy page goes first, so that a failure box is not shown over it.
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+
+    if (!snapshot) return;
+    if (snapshot->saved)
+        recordSaved(snapshot->path, temporary);
+    else
+        reportFailure(snapshot->path);
+}
+
+void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)
+{
+    LOG(INFO) << "Saved file " << savedPath.toStdString();
+    // The temporary document is no document of the user's: it changes neither
+    // the open document nor the recent list.
+    if (temporary) return;
+    if (mainWindow) mainWindow->updateDocumentState(savedPath, false);
+    if (scene) scene->appendOverlayLogMessage(QStringLiteral("Saved file %1").arg(savedPath), false);
+    if (prefs) prefs->appendRecentDoc(savedPath);
+    if (mainWindow) {
+        mainWindow->updateRecentMenu();
+        mainWindow->storeLastPath(savedPath);
+    }
+}
+
+void CmdExportModel::reportFailure(QString const& failedPath)
+{
+    LOG(ERROR) << "Error saving file " << failedPath.toStdString();
+    if (scene) scene->appendOverlayLogMessage(QStringLiteral("Error saving file %1").arg(failedPath), false);
+    // The document keeps its state (a modified document keeps its "*"); the
+    // writer replaces a file only once it is complete, so an existing file of
+    // that name is as it was.
+    warningMessage(tr("Error saving file"),
+                   tr("The document could not be saved to\n%1\n\n"
+                      "Check that the folder exists and can be written, and that the disk is not full. "
+                      "An existing file of that name was left unchanged; the document is not saved.")
+                       .arg(QDir::toNativeSeparators(failedPath)));
+}
+
+// ---------------------------------------------------------------- temporary document
+
+QString CmdExportModel::tempDocumentPath(QString const& tempFolder)
+{
+    auto& holder = tempFolderHolder();
+    // A folder removed meanwhile (a cleaner of the temporary folder) is made anew.
+    if (!holder || !holder->isValid() || !QFileInfo(holder->path()).isDir()) {
+        const QString base = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
+        holder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/vistrada-XXXXXX"));
+        if (!holder->isValid()) {
+            LOG(ERROR) << "No private folder for the temporary document in " << base.toStdString();
+            holder.reset();
+            return QString();
+        }
+        // QTemporaryDir makes it 0700 already; say so explicitly.
+        QFile::setPermissions(holder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+    }
+    return existingTempDocument();
+}
+
+void CmdExportModel::saveTempDocument()
+{
+    if (!scene || !mainWindow || !scene->haveObjects(false) || isSaving()) return;
+    const QString target = tempDocumentPath(prefs ? prefs->getTempPath() : QString());
+    if (target.isEmpty()) {
+        reportFailure(QStringLiteral("tempDocument.vsp"));
+        return;
+    }
+    WorkerDataEM* snapshot = makeSnapshot(target, true);
+    if (snapshot->objects.isEmpty() && snapshot->axes.isEmpty() && snapshot->curves.isEmpty() &&
+        snapshot->planes.isEmpty() && snapshot->markers.isEmpty()) {
+        delete snapshot;
+        return;
+    }
+    tempSave = true;
+    mainWindow->showWaiter(true, tr("Saving document"), true, false);
+    startBackground(snapshot);
+}
+
+void CmdExportModel::deleteTempDocument()
+{
+    const QString file = existingTempDocument();
+    if (!file.isEmpty() && QFileInfo::exists(file)) QFile::remove(file);
+}
+
+bool CmdExportModel::existTempDocument()
+{
+    const QString file = existingTempDocument();
+    return !file.isEmpty() && isExistingFile(file);
+}

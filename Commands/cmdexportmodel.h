@@ -1,0 +1,88 @@
+// The project save command: writes the open design as a project file (".vsp").
+//
+// The main window holds two instances: "Save project..." (document action and
+// overwrite set: saves over the open project's file when it exists, otherwise
+// asks for a name; also the autosave and the save offered when closing) and
+// "Save project as..." (document action only: always asks for a name).
+//
+// A save takes a snapshot of the scene's object lists and of the wizard's
+// document state on the GUI thread and writes it either on the global thread
+// pool behind the busy page (the result comes back to processCompleted()) or
+// at once on the GUI thread (autosave). The writer replaces the target only
+// when the whole file has been written, so a failed save leaves the previous
+// file as it was; the user is told, and the document keeps its modified mark.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "command.h"
+
+struct WorkerDataEM;
+template <typename T>
+class QFutureWatcher;
+
+class CmdExportModel : public Command {
+    Q_OBJECT
+public:
+    CmdExportModel(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                   int selectionFilter, MainWindow* mainWindow);
+    // Waits for a background save still running and frees its snapshot.
+    ~CmdExportModel() override;
+    CmdExportModel(const CmdExportModel&) = delete;
+    CmdExportModel& operator=(const CmdExportModel&) = delete;
+
+    void setDocAction(bool value) { docAction = value; }
+    void setDocOverwrite(bool value) { docOverwrite = value; }
+    bool getDocAction() const { return docAction; }
+    bool getDocOverwrite() const { return docOverwrite; }
+
+    // runCommand().
+    void save();
+    // Saves over the open project's file at once, on the calling (GUI) thread,
+    // when both flags are set, the scene has a shell and the document names an
+    // existing file; otherwise nothing.
+    void autosave();
+    // Builds the snapshot and writes it (on the pool, or here when the
+    // in-background flag is clear).
+    void longRun();
+
+    // The temporary autosave document (no caller in the workflow): a private
+    // folder of this user and run in the temporary folder, holding
+    // "tempDocument.vsp".
+    void saveTempDocument();
+    void deleteTempDocument();
+    bool existTempDocument();
+    // Path of the temporary document; the folder is created (rights 0700) on
+    // first use and removed when the program ends. Empty when no private folder
+    // could be made.
+    static QString tempDocumentPath(QString const& tempFolder);
+
+    // True while a background save of any instance is running.
+    static bool isSaving();
+    // Path of the save in progress (or of the last one).
+    QString getPath() const { return path; }
+
+public slots:
+    void runCommand() override;
+    void processCompleted() override;
+
+private:
+    // Fills a new snapshot: the scene's object lists and, unless tempOnly, the
+    // wizard's document state and the designer from the preferences.
+    WorkerDataEM* makeSnapshot(QString const& target, bool tempOnly) const;
+    void startBackground(WorkerDataEM* snapshot);
+    // A saved file: the document becomes it, clean; recent documents and folder.
+    void recordSaved(QString const& savedPath, bool temporary);
+    // A failed write: the overlay log line and a box for the user.
+    void reportFailure(QString const& failedPath);
+
+    QString path;
+    bool docAction = true;
+    bool docOverwrite = false;
+    bool tempSave = false;
+    bool inBackground = true;
+
+    // Running background saves of this instance (at most one in practice).
+    QList<QFutureWatcher<WorkerDataEM*>*> watchers;
+};

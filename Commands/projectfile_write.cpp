@@ -1,0 +1,309 @@
+// Writers of the project file and of its older scene-only form. The whole file
+// is assembled in memory and replaces the target only through an atomic save, so
+// a failed save leaves an existing file as it was.
+#include <QBuffer>
+#include <QIODevice>
+
+#include "AppMeshFiles.h"
+#include "Axis3D.h"
+#include "Curve3D.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "Object3D.h"
+#include "Plane3D.h"
+#include "TimeMeasure.h"
+#include "projectfile.h"
+
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+// Where the record being written by this thread keeps its length field and
+// where its payload starts.
+struct RecordMarks {
+    qint64 lengthField = -1;
+    qint64 payloadStart = -1;
+};
+thread_local RecordMarks recordMarks;
+
+void putPoint(QDataStream& s, const point& p)
+{
+    s << p[0] << p[1] << p[2];
+}
+
+bool hasSavedFlag(const Object3D* o)
+{
+    return o && o->isSavedInDocument();
+}
+
+// The sections shared by the project and the scene-only form, with their
+// counting rules: flagged shells, every plane, flagged plain axes, flagged
+// curves, flagged measure axes, reference points.
+void writeEntitySections(QDataStream& s, WorkerDataEM const& d)
+{
+    qint32 n = 0;
+    for (Object3D* o : d.objects)
+        if (hasSavedFlag(o)) ++n;
+    s << n;
+    for (Object3D* o : d.objects)
+        if (hasSavedFlag(o)) s << o;
+
+    n = 0;
+    for (Plane3D* p : d.planes)
+        if (p) ++n;
+    s << n;
+    for (Plane3D* p : d.planes)
+        if (p) s << p;
+
+    auto plainAxis = [](const Axis3D* a) { return a && a->persistent && !a->isMeasure(); };
+    auto measureAxis = [](const Axis3D* a) { return a && a->persistent && a->isMeasure(); };
+    n = 0;
+    for (Axis3D* a : d.axes)
+        if (plainAxis(a)) ++n;
+    s << n;
+    for (Axis3D* a : d.axes)
+        if (plainAxis(a)) s << a;
+
+    n = 0;
+    for (Curve3D* c : d.curves)
+        if (c && c->persistent) ++n;
+    s << n;
+    for (Curve3D* c : d.curves)
+        if (c && c->persistent) s << c;
+
+    n = 0;
+    for (Axis3D* a : d.axes)
+        if (measureAxis(a)) ++n;
+    s << n;
+    for (Axis3D* a : d.axes)
+        if (measureAxis(a)) s << a;
+
+    n = 0;
+    for (Marker3D* m : d.markers)
+        if (m && m->isRefPoint()) ++n;
+    s << n;
+    for (Marker3D* m : d.markers)
+        if (m && m->isRefPoint()) s << m;
+}
+
+void writeDesignBlock(QDataStream& s, WorkerDataEM const& d)
+{
+    const ProcessPrefs& p = d.prefs;
+    s << qint32(d.scheme);
+    s << p.BandExternalOffset << p.BandInternalOffset << p.ArmsRadius << p.ArmDistanceFromRef
+      << p.ArmMaxPathRadius << p.BarRadius;
+    s << d.designerName << d.designerEmail;
+    s << p.ArmPlenkDistanceFromRef;
+    s << p.RetainerExternalOffset << p.RetainerInternalOffset << p.RetainerSupportRadius << p.ArmsTBLowerArchRadius;
+    s << p.DisabledSecurityChecks;
+    s << p.ArmsTBRadius;
+    s << p.ExtensionExternalOffset << p.ExtensionInternalOffset;
+    s << p.DisabledUndercuts;
+    s << p.TArmsWidth2;
+    s << p.FaceOffset;
+    s << p.FaceFrontalThickness << p.FaceChinThickness;
+    s << qint32(p.TRingType);
+    s << p.TArmsWidth4;
+    s << p.TRingExternalRadius;
+    s << p.TubeLenght << p.TubeWidth << p.TubeHeight << p.TubeFilletRadius << p.TubeHoleWidth << p.TubeHoleHeight;
+    s << p.TRingThickness;
+    s << p.TADBarRadius;
+}
+
+void prepareStream(QDataStream& s)
+{
+    s.setVersion(projectfile::kStreamVersion);
+    s.setByteOrder(QDataStream::BigEndian);
+    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+}
+
+// Commits the bytes to the path through an atomic save.
+bool commitFile(QString const& path, QByteArray const& bytes)
+{
+    if (path.isEmpty()) return false;
+    SafeFileWriter out(path);
+    // A failed write is not committed: the save file discards its temporary copy.
+    return out.open() && out.write(bytes) && out.commit();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- framing
+
+void writeRecordHeader(QDataStream& s, int type)
+{
+    s << qint32(type);
+    QIODevice* dev = s.device();
+    recordMarks.lengthField = dev ? dev->pos() : -1;
+    s << qint64(0);
+    recordMarks.payloadStart = dev ? dev->pos() : -1;
+}
+
+void patchRecordLength(QDataStream& s)
+{
+    QIODevice* dev = s.device();
+    if (!dev || recordMarks.lengthField < 0) return;
+    const qint64 end = dev->pos();
+    dev->seek(recordMarks.lengthField);
+    s << qint64(end - recordMarks.payloadStart);
+    dev->seek(end);
+    recordMarks = RecordMarks{};
+}
+
+// ---------------------------------------------------------------- records
+
+QDataStream& operator<<(QDataStream& s, Object3D* shell)
+{
+    static const Mesh empty;
+    const Mesh& m = shell && shell->getMesh() ? *shell->getMesh() : empty;
+
+    writeRecordHeader(s, projectfile::kMeshRecordType);
+    s << (shell ? shell->getName() : QString());
+    s << qint32(m.vertices.size());
+    for (const point& p : m.vertices) putPoint(s, p);
+    s << qint32(m.faces.size());
+    for (const Mesh::Face& f : m.faces) s << qint32(f[0]) << qint32(f[1]) << qint32(f[2]);
+    s << qint32(m.colors.size());
+    for (const meshkernel::Color& c : m.colors) s << c[0] << c[1] << c[2];
+    s << qint32(m.texcoords.size());
+    for (const meshkernel::vec2& t : m.texcoords) s << t[0] << t[1] << 0.0f;
+    s << qint32(m.values.size());
+    for (float v : m.values) s << v;
+    putPoint(s, m.xrefO);
+    putPoint(s, m.xrefX);
+    putPoint(s, m.xrefY);
+    putPoint(s, m.xrefZ);
+    putPoint(s, m.xrefCenterOfRotation);
+    if (shell) {
+        s << shell->getUniformColor() << shell->getOpacity() << shell->isVisible()
+          << (shell->isLocked() || shell->isReferenceModel()) << shell->isReferenceModel();
+    } else {
+        s << QColor() << 1.0f << true << false << false;
+    }
+    patchRecordLength(s);
+    return s;
+}
+
+QDataStream& operator<<(QDataStream& s, Plane3D* plane)
+{
+    if (!plane) return s;
+    writeRecordHeader(s, projectfile::kRecordType);
+    s << plane->getName();
+    putPoint(s, plane->getOrigin());
+    putPoint(s, plane->getNormal());
+    putPoint(s, plane->getXNorm());
+    putPoint(s, plane->getYNorm());
+    s << plane->getSize() << plane->isVisible() << plane->isAlwaysVisible() << plane->getOpacity()
+      << plane->getUniformColor() << plane->isGridEnabled() << plane->getGridSize() << plane->locked;
+    patchRecordLength(s);
+    return s;
+}
+
+QDataStream& operator<<(QDataStream& s, Axis3D* axis)
+{
+    if (!axis) return s;
+    writeRecordHeader(s, projectfile::kRecordType);
+    s << axis->getName();
+    putPoint(s, axis->getOrigin());
+    putPoint(s, axis->getDir());
+    s << axis->getSize() << axis->getUniformColor() << qint32(axis->getThickness()) << axis->isVisible()
+      << axis->isAlwaysVisible() << axis->locked;
+    patchRecordLength(s);
+    return s;
+}
+
+QDataStream& operator<<(QDataStream& s, Curve3D* curve)
+{
+    if (!curve) return s;
+    writeRecordHeader(s, projectfile::kRecordType);
+    s << curve->getName();
+    const std::vector<point> pts = curve->getTessellation(false);
+    s << qint32(pts.size());
+    for (const point& p : pts) putPoint(s, p);
+    s << curve->getUniformColor() << qint32(curve->getThickness()) << curve->isVisible() << curve->locked;
+    patchRecordLength(s);
+    return s;
+}
+
+QDataStream& operator<<(QDataStream& s, Marker3D* marker)
+{
+    if (!marker) return s;
+    writeRecordHeader(s, projectfile::kRecordType);
+    s << marker->getName();
+    putPoint(s, marker->getMarkerPoint());
+    s << marker->isVisible() << marker->isAlwaysVisible() << marker->getUniformColor() << marker->locked;
+    patchRecordLength(s);
+    return s;
+}
+
+void writeMeshBody(QDataStream& s, const Mesh* mesh)
+{
+    writeMeshData(s, mesh);
+}
+
+void writePlaneData(QDataStream& s, PlaneData const& p)
+{
+    s << p.name;
+    putPoint(s, p.origin);
+    putPoint(s, p.normal);
+    putPoint(s, p.xAxis);
+    putPoint(s, p.yAxis);
+    s << p.size << p.visible << p.alwaysVisible << p.opacity << p.color << p.fitValue;
+}
+
+// ---------------------------------------------------------------- files
+
+QByteArray assembleProject(WorkerDataEM const& d)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream s(&buffer);
+    prepareStream(s);
+    s << projectfile::kMagic << qint32(projectfile::kVersion);
+    writeEntitySections(s, d);
+    qint32 notes = 0;
+    for (note* n : d.notes)
+        if (n) ++notes;
+    s << notes;
+    for (note* n : d.notes)
+        if (n) writeNote(s, n, projectfile::kVersion);
+    writeDesignBlock(s, d);
+    buffer.close();
+    return bytes;
+}
+
+QByteArray assembleScene(WorkerDataEM const& d)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream s(&buffer);
+    prepareStream(s);
+    s << projectfile::kMagic << qint32(projectfile::kSceneOnlyVersion);
+    writeEntitySections(s, d);
+    buffer.close();
+    return bytes;
+}
+
+WorkerDataEM* workervsp(WorkerDataEM* data)
+{
+    if (!data) return data;
+    data->saved = false;
+    TimeMeasure timer;
+    data->saved = commitFile(data->path, assembleProject(*data));
+    timer.notify("-> VSP save file timing", true);
+    return data;
+}
+
+WorkerDataEM* workervsb(WorkerDataEM* data)
+{
+    if (!data) return data;
+    data->saved = false;
+    TimeMeasure timer;
+    data->saved = commitFile(data->path, assembleScene(*data));
+    timer.notify("-> VSB save file timing", true);
+    return data;
+}

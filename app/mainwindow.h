@@ -1,0 +1,248 @@
+// The main window of Vistrada Designer: the form with the 3D view, the hub that
+// hands the shared services (scene, view tools, wizard, preferences, form) to the
+// commands, and the keeper of the open project document (title, modified state,
+// recent documents, autosave, closing rules).
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class Command;
+class CustomOpenGLScene;
+class Object3D;
+class OverlayLogFrame;
+class Preferences;
+class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDropEvent;
+class QMenuBar;
+class QMovie;
+class QResizeEvent;
+class QTimer;
+class QTextStream;  // busy page, progress and notices (mainwindow_busy.cpp)
+class SpaceMouseController;
+class Tools3D;
+struct Ui_MainWindow;
+class Wizard;
+
+// Project commands, undo stack, model preparation commands and panels of other
+// subsystems; only pointers are held here.
+class CmdAnnotations;
+class CmdBrackets;
+class CmdEditor;
+class CmdExportModel;
+class CmdImportModel;
+class CmdLocalChanges;
+class CmdMeasures;
+class SpaceMouseDialog;
+class UndoRedoObject3DStack;
+
+struct LoadedMesh;
+template <typename T>
+class QFutureWatcher;
+
+// Keeps a spin box from changing its value under the mouse wheel: the wheel
+// event is marked ignored and swallowed, so it travels on to the parent widgets
+// (the scroll area around a command page scrolls instead).
+class filterMouseWheel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Preferences* prefs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // ---- services (mainwindow.cpp) ----
+    Tools3D* getTools() const { return tools; }
+    Wizard* getWizard() const { return wizard; }
+    CustomOpenGLScene* getScene() const { return scene; }
+    // The object undo stack; the same address for the window's whole life.
+    UndoRedoObject3DStack* getUndoRedo() const { return undoRedo; }
+    Ui_MainWindow* getUI() const { return ui; }
+    Preferences* getPrefs() const { return prefs; }
+    OverlayLogFrame* getOverlayUI() const { return overlayUI; }
+    SpaceMouseController* getSpaceMouse() const { return spaceMouse; }
+    QMenuBar* getMenuBar() const { return mainMenuBar; }
+
+    // While the menu bar is disabled, closing the window is refused.
+    void setMenuEnabled(bool enabled);
+    // Shows page 0 of the work area (the 3D view).
+    void switchToOpenGLArea();
+
+    void startRefineCommand(float value, bool flag);
+    // `page` is the index of the command page to return to (CommandUIPage).
+    void startEditorCommand(Object3D* object, int kind, int page);
+    void startBondingEditor();
+    void saveBondingDocument();
+    void forceNewDocument(bool unused);
+    void showDemoMessage();
+    // Opens the device dialog unless one is open already.
+    void openSpaceMouseDialog();
+
+    // ---- document lifecycle (mainwindow_document.cpp) ----
+    // Non-empty path of an existing file: the document becomes that file, clean.
+    // Empty path: the document is modified exactly when `saved` is false.
+    void updateDocumentState(const QString& path, bool saved);
+    QString getDocumentName() const;
+    QString getCurrentDocument() const { return currentDocument; }
+    bool isDocumentModified() const { return documentModified; }
+    QString getLastPath() const { return lastPath; }
+    void storeLastPath(const QString& file);
+    bool checkBeforeLoad();
+    bool openNewScene(bool force);
+    // ---- deferred document replacement (mainwindow_document.cpp) ----
+    // The question of openNewScene(false) alone: true when the user agrees to
+    // clear the document. Nothing is cleared here: the open command clears the
+    // document only once the new project has been read.
+    bool confirmNewScene();
+    // ---- end of deferred document replacement ----
+    void newDocument();
+    void importModel(const QString& path);
+    void updateRecentMenu();
+    void initAutoSaver();
+    void updateAutoSaver();
+    QTimer* getAutoSaveTimer() const { return autoSaveTimer; }
+    void deleteTempDocument();
+    bool checkTempDocument();
+    void saveTempDocument();
+    void loadTempDocument();
+    void cleanUnsupportedDocument();
+    // A mesh file given on the command line: read in the background, shown as
+    // "upperArch", the document marked modified. An unreadable file leaves the
+    // scene as it was and says so.
+    void openStartupModel(const QString& path);
+    // True while a start-up model is being read.
+    bool isLoadingStartupModel() const { return startupWatcher != nullptr; }
+
+    // ---- menus, actions and shortcuts (mainwindow_menu.cpp) ----
+    // The window's own commands, the menu bar ("File", "View", "Preferences",
+    // "About", "Internals") and the view presets; run once by the constructor.
+    void prepareMenu();
+
+private:
+    void showPreferencesDialog();
+    void showSpaceMouseFromMenu();
+    void showAboutDialog();
+    void manualCheckUpdates();
+    void saveSpaceMouseLog();
+    // "ReImport model": replaces a model of the document by a scan file of the
+    // same base name.
+    void reImportModel();
+
+public:
+    // ---- end of menus ----
+
+    // ---- busy page, progress and notices (mainwindow_busy.cpp) ----
+    // Busy page on (busy) or off. Unless keepUI, the navigation strip is shown and
+    // the step bar and menu bar are enabled exactly when not busy.
+    void showWaiter(bool busy, const QString& text, bool switchPage, bool keepUI);
+    // Animates the step progress ring to the value (per cent).
+    void updateProgress(float value);
+    void checkUpdates(bool manual);
+    void setExpanderModel(const QString& code);
+    void toggleAnnotationsPage(bool on);
+    void toggleMeasuresPage(bool on);
+    void sendFeedBackByEmail(bool approved);
+    void setCurrentFileUserName(const QString& name) { currentFileUserName = name; }
+    QString getCurrentFileUserName() const { return currentFileUserName; }
+    void setCurrentFileUserMail(const QString& mail) { currentFileUserMail = mail; }
+    QString getCurrentFileUserMail() const { return currentFileUserMail; }
+    void setVisibleUserName(const QString& name);
+    void setVisibletModelType(const QString& type);
+    void setProjectStatusCompleted(bool completed);
+    void toggleStructureModelDistanceMap();
+    // Diagnostic dumps of the style sheets ("exported_styles.qss",
+    // "deep_exported_styles.qss" in the application's data folder).
+    void exportStylesheetsToFile();
+    void startFullDump();
+    void dumpStylesRecursive(QWidget* widget, int level, QTextStream& out);
+    // Folder of the two dump files.
+    static QString styleDumpFolder();
+
+public slots:
+    void UpdaterCompleted(const QString& url);
+    void UpdateStarted();
+    void onNotifyPyrelleUpdate();
+
+public:
+    // ---- end of busy page, progress and notices ----
+
+signals:
+    void commandCompleted();
+    void pressedCancel();
+    // The start-up model has been read and placed (true) or refused (false).
+    void startupModelFinished(bool loaded);
+
+public slots:
+    void autoSaveDocument(bool force);
+    void autoSaveDocument();
+    void openRecent(bool checked);
+    void onDiscardLoading();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+
+public:
+    // Public: the 3D view hands its own drops on to the window.
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setConnections();
+    void setTitle();
+    void startupModelRead();
+
+    Ui_MainWindow* ui = nullptr;
+    QMovie* waitMovie = nullptr;
+    Wizard* wizard = nullptr;
+    QMenuBar* mainMenuBar = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QList<QAction*> recentActions;
+    Preferences* prefs = nullptr;
+    CustomOpenGLScene* scene = nullptr;
+    SpaceMouseController* spaceMouse = nullptr;
+    SpaceMouseDialog* spaceMouseDialog = nullptr;
+    Tools3D* tools = nullptr;
+    // Owned by the window: created first, bound to the scene by setConnections,
+    // emptied before the scene is cleared, destroyed last.
+    UndoRedoObject3DStack* undoRedo = nullptr;
+    OverlayLogFrame* overlayUI = nullptr;
+    QTimer* autoSaveTimer = nullptr;
+    QString lastPath;
+    QString currentDocument;
+    bool documentModified = false;
+    QString currentFileUserName;
+    QString currentFileUserMail;
+    QList<Command*> commands;
+    int savedCommandPage = 0;
+    QAction* rotationCenterAction = nullptr;
+    CmdImportModel* importCommand = nullptr;
+    CmdExportModel* saveCommand = nullptr;
+    CmdExportModel* saveAsCommand = nullptr;
+    CmdLocalChanges* localChangesCommand = nullptr;
+    CmdEditor* editorCommand = nullptr;
+    CmdAnnotations* annotationsCommand = nullptr;
+    CmdMeasures* measuresCommand = nullptr;
+    CmdBrackets* bracketsCommand = nullptr;
+    QString parkedDocument;
+    bool parkDocuments = false;
+
+    // The background read of a start-up model (openStartupModel).
+    QFutureWatcher<LoadedMesh*>* startupWatcher = nullptr;
+};

@@ -1,0 +1,301 @@
+// The main window's feedback to the user: the busy page every background job
+// shows, the animated step-progress ring, the end of an update check, the
+// order-state notice, the expander-model picture, the switches to the
+// annotations and measures pages, the review e-mail, the status labels and the
+// style-sheet dumps for diagnostics.
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QToolButton>
+
+#include <easylogging++.h>
+
+#include "Object3D.h"
+#include "cmdannotations.h"
+#include "customopenglscene.h"
+#include "menudialogs.h"
+#include "modalseam.h"
+#include "preferences.h"
+#include "ui_mainwindow.h"
+#include "utils.h"
+#include "wizard.h"
+
+namespace {
+
+// The command page that was showing when the busy page last replaced it.
+int waiterSavedPage = 0;
+
+// Object name of the running progress-ring animation (a child of the window).
+const char* const kProgressAnimation = "qrpProgressAnimation";
+
+// Path of the update feed on the maker's update host.
+const char* const kUpdateFeedPath = "/vistradadesigner/VSD_updates.json";
+
+// The expander pictures of the arms, bars and TADs pages.
+const char* const kExpanderButtons[] = {"tbRPEIcon_Arms", "tbRPEIcon_Bars", "tbRPEIcon_TADS"};
+
+QString widgetName(const QWidget* widget)
+{
+    return widget->objectName().isEmpty() ? QStringLiteral("Unnamed") : widget->objectName();
+}
+
+}  // namespace
+
+void MainWindow::showWaiter(bool busy, const QString& text, bool switchPage, bool keepUI)
+{
+    if (!keepUI) {
+        ui->frameNavigation->setVisible(!busy);
+        ui->wizardframe->setEnabled(!busy);
+        if (mainMenuBar) mainMenuBar->setEnabled(!busy);
+    }
+    if (busy) {
+        if (switchPage) {
+            // A second busy call while the busy page shows keeps the page to return
+            // to: remembering the busy page itself would leave the user on it.
+            const int current = ui->stackedWidgetCommandUI->currentIndex();
+            if (current != Ui_MainFrame::PageWaiterIndex) waiterSavedPage = current;
+            ui->stackedWidgetCommandUI->setCurrentIndex(Ui_MainFrame::PageWaiterIndex);
+        }
+        ui->labelWaitMessage->setText(text);
+        if (waitMovie) waitMovie->start();
+    } else {
+        if (waitMovie) waitMovie->stop();
+        ui->stackedWidgetCommandUI->setCurrentIndex(waiterSavedPage);
+    }
+}
+
+void MainWindow::updateProgress(float value)
+{
+    QRoundProgressBar* ring = ui->qrpProgress;
+    if (!ring) return;
+    // A newer value replaces an animation still running toward an older one.
+    for (QPropertyAnimation* running :
+         findChildren<QPropertyAnimation*>(QLatin1String(kProgressAnimation), Qt::FindDirectChildrenOnly)) {
+        running->setObjectName(QString());
+        running->stop();
+    }
+    if (ring->value() == double(value)) return;
+
+    auto* animation = new QPropertyAnimation(ring, "value", this);
+    animation->setObjectName(QLatin1String(kProgressAnimation));
+    animation->setDuration(1000);
+    animation->setEasingCurve(QEasingCurve::OutExpo);
+    animation->setStartValue(ring->value());
+    animation->setEndValue(double(value));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainWindow::checkUpdates(bool manual)
+{
+    // The update checker (QSimpleUpdater) is not part of the program yet. For the
+    // feed "https://<update host>" + kUpdateFeedPath it gets: module version
+    // "3.0.64"; notify on finish = manual; notify only about mandatory updates =
+    // false when manual, else !Preferences::canIcheckUpdates(); notify on update,
+    // downloader enabled; no custom appcast; then checkForUpdates.
+    Q_UNUSED(manual);
+    Q_UNUSED(kUpdateFeedPath);
+}
+
+void MainWindow::UpdaterCompleted(const QString& url)
+{
+    Q_UNUSED(url);
+    LOG(INFO) << "Updates check completed.";
+    if (prefs) prefs->setLastUpdateDateCheckToNow();
+    parkDocuments = false;
+    if (!parkedDocument.isEmpty()) {
+        const QString document = parkedDocument;
+        parkedDocument.clear();
+        importModel(document);
+    }
+}
+
+void MainWindow::UpdateStarted() { parkedDocument.clear(); }
+
+void MainWindow::onNotifyPyrelleUpdate()
+{
+    if (!wizard) return;
+    QMessageBox box(this);
+    const bool rejected =
+        menudialogs::preparePyrelleNotice(box, wizard->getPyrelleData(), wizard->getPyrelleUpdateMessage());
+    const int answer = modal::exec(box);
+    if (rejected && answer == QMessageBox::Yes) {
+        wizard->resetPyrelleCase();
+        updateDocumentState(QString(), false);
+        autoSaveDocument(true);
+    }
+}
+
+void MainWindow::setExpanderModel(const QString& code)
+{
+    const bool distalizer = wizard && wizard->isDistalizer();
+    const menudialogs::ExpanderPicture picture = menudialogs::expanderPicture(code, distalizer);
+    QPixmap pixmap;
+    if (!picture.picture.isEmpty() && pixmap.load(picture.picture))
+        pixmap = pixmap.scaledToHeight(80, Qt::FastTransformation);
+    // The buttons live on pages built with their steps; a page that is not there
+    // yet is skipped.
+    for (const char* name : kExpanderButtons) {
+        if (auto* button = findChild<QToolButton*>(QLatin1String(name))) {
+            button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
+            button->setText(picture.caption);
+        }
+    }
+}
+
+void MainWindow::toggleAnnotationsPage(bool on)
+{
+    ui->wizardframe->setEnabled(!on);
+    if (mainMenuBar) mainMenuBar->setEnabled(!on);
+    if (on) {
+        savedCommandPage = ui->stackedWidgetCommandUI->currentIndex();
+        setRetainSizeWhenHidden(ui->frameNavigation);
+    } else {
+        ui->stackedWidgetCommandUI->setCurrentIndex(savedCommandPage);
+        clearRetainSizeWhenHidden(ui->frameNavigation);
+    }
+    ui->frameNavigation->setVisible(!on);
+    // ---- annotations (cmdannotations.cpp) ----
+    // The command shows and fills the page (on) or leaves it (off).
+    if (annotationsCommand) annotationsCommand->direct_execution(on);
+    // ---- end of annotations ----
+}
+
+void MainWindow::toggleMeasuresPage(bool on)
+{
+    ui->wizardframe->setEnabled(!on);
+    if (mainMenuBar) mainMenuBar->setEnabled(!on);
+    if (on) {
+        savedCommandPage = ui->stackedWidgetCommandUI->currentIndex();
+        setRetainSizeWhenHidden(ui->frameNavigation);
+    } else {
+        ui->stackedWidgetCommandUI->setCurrentIndex(savedCommandPage);
+        clearRetainSizeWhenHidden(ui->frameNavigation);
+    }
+    // CmdMeasures::direct_execution(on) shows and fills the measuring page; the
+    // measuring command is not part of the program yet.
+    ui->frameNavigation->setVisible(!on);
+}
+
+void MainWindow::sendFeedBackByEmail(bool approved)
+{
+    const QString project = QFileInfo(currentDocument).completeBaseName();
+    // Without a registered mail client nothing happens.
+    QDesktopServices::openUrl(
+        menudialogs::reviewMailUrl(currentFileUserMail, currentFileUserName, project, approved));
+}
+
+void MainWindow::setVisibleUserName(const QString& name)
+{
+    if (auto* label = findChild<QLabel*>(QStringLiteral("lbDesigner")))
+        label->setText(name.isEmpty() ? tr("Not defined") : name);
+}
+
+void MainWindow::setVisibletModelType(const QString& type)
+{
+    if (auto* label = findChild<QLabel*>(QStringLiteral("lbExpanderModel")))
+        label->setText(type.isEmpty() ? tr("Not defined") : type);
+}
+
+void MainWindow::setProjectStatusCompleted(bool completed)
+{
+    if (auto* label = findChild<QLabel*>(QStringLiteral("lbProjectStatus")))
+        label->setText(completed ? tr("Completed") : tr("Incompleted"));
+}
+
+void MainWindow::toggleStructureModelDistanceMap()
+{
+    if (!scene || !wizard) return;
+    Object3D* structure = nullptr;
+    for (const char* name : {"frameWork_refined", "frameWork", "frameWork_preview"}) {
+        structure = scene->getObjectByName(QLatin1String(name));
+        if (structure) break;
+    }
+    Object3D* arch = scene->getObjectByName(wizard->getWorkingArchName());
+    if (!structure || !arch) return;
+    // The distance legend (CustomOpenGLScene::setLegendVisible) is not part of the
+    // program yet.
+    if (structure->haveMeshColors())
+        structure->cleanMeshColors();
+    else
+        structure->mapDistances(arch, 10.0f);
+    scene->update();
+}
+
+QString MainWindow::styleDumpFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void MainWindow::exportStylesheetsToFile()
+{
+    const QString folder = styleDumpFolder();
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/exported_styles.qss"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    QTextStream out(&file);
+    out << "/* ==================================================\n";
+    out << "   DUMP STYLESHEETS - " << QDateTime::currentDateTime().toString(Qt::TextDate) << "\n";
+    out << "   ================================================== */\n\n";
+    const QString global = qApp ? qApp->styleSheet() : QString();
+    if (!global.isEmpty()) out << "/* GLOBAL APPLICATION STYLE */\n" << global << "\n\n";
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QString sheet = widget->styleSheet();
+        if (sheet.isEmpty()) continue;
+        const QString name = widgetName(widget);
+        const QString className = QString::fromLatin1(widget->metaObject()->className());
+        const QString trimmed = sheet.trimmed();
+        out << "/* Widget: " << name << " (" << className << ") */\n";
+        if (trimmed.startsWith(QLatin1String("background")) || trimmed.startsWith(QLatin1String("color")))
+            out << className << "#" << name << " {\n  " << trimmed << "\n}\n\n";
+        else
+            out << trimmed << "\n\n";
+    }
+}
+
+void MainWindow::startFullDump()
+{
+    const QString folder = styleDumpFolder();
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/deep_exported_styles.qss"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    QTextStream out(&file);
+    out << "/* DUMP GERARCHICO STYLESHEETS */\n\n";
+    dumpStylesRecursive(this, 0, out);
+}
+
+void MainWindow::dumpStylesRecursive(QWidget* widget, int level, QTextStream& out)
+{
+    if (!widget) return;
+    const QString indent(level * 2, QLatin1Char(' '));
+    const QString sheet = widget->styleSheet().trimmed();
+    if (!sheet.isEmpty()) {
+        const QString name = widgetName(widget);
+        const QString className = QString::fromLatin1(widget->metaObject()->className());
+        out << indent << "/* Livello " << level << " - Widget: " << name << " (" << className << ") */\n";
+        if (sheet.contains(QLatin1Char('{'))) {
+            QString indented = sheet;
+            indented.replace(QLatin1Char('\n'), QLatin1Char('\n') + indent);
+            out << indent << indented << "\n\n";
+        } else {
+            out << indent << className << "#" << name << " {\n" << indent << "  " << sheet << "\n" << indent << "}\n\n";
+        }
+    }
+    for (QObject* child : widget->children()) {
+        if (auto* childWidget = qobject_cast<QWidget*>(child)) dumpStylesRecursive(childWidget, level + 1, out);
+    }
+}

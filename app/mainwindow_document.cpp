@@ -1,0 +1,394 @@
+// Main window: the open project document (title, modified state, new document,
+// opening from the system and the recent menu, drag and drop, autosave, closing)
+// and the reading of a mesh file given at start-up.
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+#include "AppMeshFiles.h"
+#include "Object3D.h"
+#include "Tools3D.h"
+#include "cmdexportmodel.h"
+#include "cmdimportmodel.h"
+#include "customopenglscene.h"
+#include "modalseam.h"
+#include "undoredoObject3D.h"
+#include "os_application.h"
+#include "preferences.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+namespace {
+
+// A message box of the program: the window as parent, the common style, the
+// application's title.
+void prepareBox(QMessageBox& box, const QString& text, const QString& informative, QMessageBox::Icon icon,
+                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    box.setStyleSheet(OS_application::getQMessageBoxCommonStyle());
+    box.setWindowTitle(QStringLiteral("Vistrada Designer"));
+    box.setText(text);
+    box.setInformativeText(informative);
+    box.setIcon(icon);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(defaultButton);
+}
+
+int runBox(QWidget* parent, const QString& text, const QString& informative, QMessageBox::Icon icon,
+           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+           QMessageBox::StandardButton defaultButton = QMessageBox::Ok)
+{
+    QMessageBox box(parent);
+    prepareBox(box, text, informative, icon, buttons, defaultButton);
+    return modal::exec(box);
+}
+
+bool isExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+const QString kUpperArch = QStringLiteral("upperArch");
+
+}  // namespace
+
+// ---------------------------------------------------------------- document state
+
+void MainWindow::setTitle()
+{
+    const QString name = currentDocument.isEmpty() ? tr("Untitled") : QFileInfo(currentDocument).fileName();
+    setWindowTitle(tr("Vistrada Designer %1 - %2 %3")
+                       .arg(QString::fromLatin1(kAppVersion), name,
+                            documentModified ? QStringLiteral("*") : QString()));
+}
+
+void MainWindow::updateDocumentState(const QString& path, bool saved)
+{
+    if (!path.isEmpty()) {
+        if (isExistingFile(path)) {
+            currentDocument = path;
+            documentModified = false;
+        }
+    } else {
+        documentModified = !saved;
+    }
+    setTitle();
+    if (saveAction) saveAction->setEnabled(documentModified);
+    if (saveAsAction) saveAsAction->setEnabled(!currentDocument.isEmpty());
+    if (saveCommand) saveCommand->setEnable(documentModified);
+}
+
+QString MainWindow::getDocumentName() const
+{
+    if (!currentDocument.isEmpty()) return currentDocument;
+    const QString folder =
+        lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastPath;
+    return folder + QStringLiteral("/Untitled");
+}
+
+void MainWindow::storeLastPath(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.exists() && !info.isDir()) lastPath = info.absolutePath();
+}
+
+bool MainWindow::checkBeforeLoad()
+{
+    if (currentDocument.isEmpty() && !scene->haveObjects(false)) return true;
+    return openNewScene(false);
+}
+
+bool MainWindow::openNewScene(bool force)
+{
+    if (!force && !confirmNewScene()) return false;
+    newDocument();
+    return true;
+}
+
+bool MainWindow::confirmNewScene()
+{
+    QString informative = tr("All entities will be cleaned!\nAre you sure?");
+    if (documentModified) informative = tr("Warning! Unsaved document changes!") + QStringLiteral("\n\n") + informative;
+    const int answer = runBox(this, tr("New document"), informative, QMessageBox::Warning,
+                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    return answer == QMessageBox::Ok;
+}
+
+void MainWindow::newDocument()
+{
+    wizard->leaveCurrentStep();
+    deleteTempDocument();
+    // The object undo stack is emptied before the scene: its entries hold
+    // references to scene objects.
+    undoRedo->cleanUndoRedo();
+    scene->deleteAll();
+    wizard->cleanAnnotations();
+    wizard->reset();
+    wizard->resetPrefs(false);
+    wizard->disableSecurityChecks(false);
+    currentDocument.clear();
+    updateDocumentState(QString(), true);
+}
+
+void MainWindow::onDiscardLoading()
+{
+    deleteTempDocument();
+    undoRedo->cleanUndoRedo();
+    scene->deleteAll();
+    wizard->cleanAnnotations();
+    wizard->reset();
+    wizard->resetPrefs(false);
+    wizard->disableSecurityChecks(false);
+    currentDocument.clear();
+    updateDocumentState(QString(), true);
+    runBox(this, tr("Unsupported document"), tr("The selected document is not supported and cannot be opened."),
+           QMessageBox::Warning);
+}
+
+void MainWindow::cleanUnsupportedDocument()
+{
+    for (const char* name : {"lbDesigner", "lbExpanderModel", "lbProjectStatus"})
+        if (auto* label = findChild<QLabel*>(QLatin1String(name))) label->clear();
+    ui->frameFeedBack->hide();
+    onDiscardLoading();
+    wizard->startCurrentStep();
+}
+
+// ---------------------------------------------------------------- opening
+
+void MainWindow::importModel(const QString& path)
+{
+    if (!path.contains(QLatin1String(".vsp"))) return;
+    if (path == currentDocument) {
+        runBox(this, tr("Open recent document"), tr("The selected document file is already open."),
+               QMessageBox::Information);
+        return;
+    }
+    if (!isExistingFile(path)) {
+        runBox(this, tr("Open recent document"), tr("The selected document file does not exist!"),
+               QMessageBox::Critical);
+        if (prefs) prefs->removeRecentDoc(path);
+        updateRecentMenu();
+        return;
+    }
+    if (prefs) prefs->appendRecentDoc(path);
+    switchToOpenGLArea();
+    // The import command asks before replacing an open document.
+    if (importCommand) importCommand->import(path);
+    updateRecentMenu();
+}
+
+void MainWindow::updateRecentMenu()
+{
+    const QStringList recent = prefs ? prefs->getRecentDocs() : QStringList();
+    for (int i = 0; i < recentActions.size() && i < 6; ++i) {
+        QAction* action = recentActions.at(i);
+        if (!action) continue;
+        const QString path = i < recent.size() ? recent.at(i) : QString();
+        if (path.isEmpty()) {
+            action->setVisible(false);
+        } else {
+            action->setText(QFileInfo(path).fileName());
+            action->setData(path);
+            action->setVisible(true);
+        }
+    }
+}
+
+void MainWindow::openRecent(bool)
+{
+    if (auto* action = qobject_cast<QAction*>(sender())) importModel(action->data().toString());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()) return;
+    // Copied first: opening a document may run a modal question.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl& url : urls) importModel(url.toLocalFile());
+}
+
+// ---------------------------------------------------------------- autosave
+
+void MainWindow::initAutoSaver()
+{
+    autoSaveTimer = new QTimer;
+    connect(autoSaveTimer, &QTimer::timeout, this, qOverload<>(&MainWindow::autoSaveDocument));
+    updateAutoSaver();
+}
+
+void MainWindow::updateAutoSaver()
+{
+    if (!autoSaveTimer) return;
+    autoSaveTimer->stop();
+    if (prefs && prefs->isAutoSaveNotificationActive()) {
+        autoSaveTimer->setInterval(prefs->getAutoSaveNotification() * 60000);
+        autoSaveTimer->start();
+    }
+}
+
+void MainWindow::autoSaveDocument()
+{
+    autoSaveDocument(false);
+}
+
+void MainWindow::autoSaveDocument(bool force)
+{
+    const bool wanted = force || (documentModified && prefs && prefs->isAutoSaveActive());
+    if (!wanted) return;
+    if (!currentDocument.isEmpty()) {
+        if (saveCommand) saveCommand->autosave();
+        return;
+    }
+    scene->showMessage(tr("Remember to save your document"), false, false, false);
+    scene->update();
+}
+
+// ---------------------------------------------------------------- closing
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A locked interface (a command or the busy page) or a model still being
+    // read: the window stays.
+    if ((mainMenuBar && !mainMenuBar->isEnabled()) || startupWatcher) {
+        scene->showMessage(tr("Please complete the command before\ntry to close the application!"), false, false,
+                           false);
+        event->ignore();
+        return;
+    }
+
+    if (documentModified) {
+        const int answer = runBox(this, tr("Save document?"), tr("Do you want to save the current document?"),
+                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) {
+            // The save runs in the background and the window stays open; the
+            // user closes it again once the document is saved.
+            if (saveCommand) saveCommand->save();
+            event->ignore();
+            return;
+        }
+        if (answer != QMessageBox::No) {
+            event->ignore();
+            return;
+        }
+    } else if (wizard->getCurrentStep() != 0 || scene->haveObjects(false)) {
+        const int answer = runBox(this, tr("Exit from Vistrada Designer"), tr("Are you sure?"), QMessageBox::Warning,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+
+    if (prefs) {
+        prefs->setWindowGeometry(saveGeometry());
+        prefs->setWindowState(saveState(0));
+    }
+    undoRedo->cleanUndoRedo();
+    scene->deleteAll();
+    deleteTempDocument();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- temporary document
+
+void MainWindow::deleteTempDocument()
+{
+    if (saveCommand) saveCommand->deleteTempDocument();
+}
+
+bool MainWindow::checkTempDocument()
+{
+    return saveCommand && saveCommand->existTempDocument();
+}
+
+void MainWindow::saveTempDocument()
+{
+    if (saveCommand) saveCommand->saveTempDocument();
+}
+
+void MainWindow::loadTempDocument()
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &MainWindow::commandCompleted, this, [this, connection]() {
+        disconnect(*connection);
+        deleteTempDocument();
+        currentDocument.clear();
+        updateDocumentState(QString(), false);
+    });
+}
+
+// ---------------------------------------------------------------- start-up model
+
+void MainWindow::openStartupModel(const QString& path)
+{
+    if (startupWatcher) return;  // one read at a time
+    if (!checkBeforeLoad()) return;
+
+    startupWatcher = new QFutureWatcher<LoadedMesh*>(this);
+    connect(startupWatcher, &QFutureWatcher<LoadedMesh*>::finished, this, &MainWindow::startupModelRead);
+    showWaiter(true, tr("Loading model..."), true, false);
+    startupWatcher->setFuture(QtConcurrent::run([path]() { return loadMeshFile(path, kUpperArch, false); }));
+}
+
+void MainWindow::startupModelRead()
+{
+    QFutureWatcher<LoadedMesh*>* watcher = startupWatcher;
+    startupWatcher = nullptr;
+    std::unique_ptr<LoadedMesh> record(watcher->result());
+    watcher->deleteLater();
+    showWaiter(false, QString(), true, false);
+
+    meshkernel::Mesh* mesh = record ? record->mesh : nullptr;
+    const QString path = record ? record->path : QString();
+    if (!mesh || mesh->vertices.empty() || mesh->faces.empty()) {
+        delete mesh;
+        runBox(this, tr("Open model"),
+               tr("The file \"%1\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ and OFF meshes.")
+                   .arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Critical);
+        emit startupModelFinished(false);
+        return;
+    }
+
+    Object3D* object = scene->setObject(mesh, kUpperArch, true, false);
+    if (!object || object->getMesh() != mesh) {
+        // The name is taken by a model already in the scene: leave that one.
+        delete mesh;
+        runBox(this, tr("Open model"), tr("A model \"%1\" is already in the scene.").arg(kUpperArch),
+               QMessageBox::Warning);
+        emit startupModelFinished(false);
+        return;
+    }
+    storeLastPath(path);
+    switchToOpenGLArea();
+    tools->fitView();
+    updateDocumentState(QString(), false);
+    emit startupModelFinished(true);
+}

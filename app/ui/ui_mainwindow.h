@@ -1,0 +1,47 @@
+// The main window form: every widget, layout and spacer of the main window, one
+// member per object named by its object name. The record is composed of one part
+// per page (the frame and one record per page of the command stack or work area);
+// a new page adds its header here and one base below, and its case in
+// Ui_MainWindow::commandPage / workAreaPage (ui_mainwindow.cpp).
+//
+// The members are non-owning: the objects belong to the main window's widget tree.
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "customgraphicsview.h"
+#include "iconpushbutton.h"
+#include "qroundprogressbar.h"
+#include "ui_mainframe.h"
+// ---- annotations page (ui_pageannotations.cpp) ----
+#include "ui_pageannotations.h"
+// ---- end of annotations page ----
+#include "ui_pagewizardstart.h"
+#include "ui_pageworkflow.h"
+
+struct Ui_MainWindow : Ui_MainFrame, Ui_PageWizardStart, Ui_PageWorkFlow, Ui_PageAnnotations {
+    // Builds the whole form on the window: the tree in layout order, then the
+    // texts, then the current page of every stacked widget, then Qt's automatic
+    // connection of slots by name.
+    void setupUi(QMainWindow* MainWindow);
+    // Sets every translatable text (context "MainWindow").
+    void retranslateUi(QMainWindow* MainWindow);
+
+    // Page i of the command stack / of the work area, built without a parent.
+    QWidget* commandPage(int index);
+    QWidget* workAreaPage(int index);
+};

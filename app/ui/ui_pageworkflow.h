@@ -1,0 +1,251 @@
+// Page 1 of the work area: the workflow chooser, six sections of scheme buttons
+// with captions and key-part labels, and the alignment choices of the two
+// TAD-supported sections.
+#pragma once
+
+class QCheckBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QSpacerItem;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+struct Ui_PageWorkFlow {
+    static constexpr int PageWorkFlowIndex = 1;  // in swWorkArea
+    static constexpr int SchemeButtonCount = 30;
+
+    QWidget* pageWorkFlow = nullptr;
+    QVBoxLayout* wfPageVL = nullptr;
+    QSpacerItem* wfTopSpacer = nullptr;
+    QFrame* frDialog = nullptr;
+    QVBoxLayout* wfDialogVL = nullptr;
+    QScrollArea* scrollAreaWorkFlows = nullptr;
+    QWidget* scrollAreaWidgetWorkFlows = nullptr;
+    QVBoxLayout* wfListVL = nullptr;
+
+    // TOOTH BORNE / 4 ARMS
+    QFrame* frRPE4 = nullptr;
+    QVBoxLayout* wfRPE4VL = nullptr;
+    QFrame* frRPE4_Title = nullptr;
+    QVBoxLayout* wfRPE4TitleVL = nullptr;
+    QHBoxLayout* wfRPE4TitleHL = nullptr;
+    QVBoxLayout* wfRPE4LineVL = nullptr;
+    QFrame* line_25 = nullptr;
+    QLabel* lbTitle1 = nullptr;
+    QLabel* label_28 = nullptr;
+    QSpacerItem* wfRPE4TitleSpacer = nullptr;
+    QFrame* line_26 = nullptr;
+    QHBoxLayout* hl4Arms = nullptr;
+    QVBoxLayout* colK3158D_TB = nullptr;
+    QToolButton* tbK3158D_TB = nullptr;
+    QLabel* lb_K3158_TB = nullptr;
+    QLabel* lb_K3158_TB_ICO = nullptr;
+    QVBoxLayout* colK3282D = nullptr;
+    QToolButton* tbK3282D = nullptr;
+    QLabel* lb_K3282 = nullptr;
+    QLabel* tbK3282D_ICO = nullptr;
+    QVBoxLayout* colK3158D = nullptr;
+    QToolButton* tbK3158D = nullptr;
+    QLabel* lb_K3158 = nullptr;
+    QLabel* tbK3158DICO = nullptr;
+    QVBoxLayout* colPlenkExpander = nullptr;
+    QToolButton* tbPlenkExpander = nullptr;
+    QLabel* lb_Expander = nullptr;
+    QLabel* tbPlenkExpander_ICO = nullptr;
+    QVBoxLayout* colPlenkSelfExpander = nullptr;
+    QToolButton* tbPlenkSelfExpander = nullptr;
+    QLabel* lb_SelfExpander = nullptr;
+    QLabel* label_46 = nullptr;
+    QVBoxLayout* colK5541 = nullptr;
+    QToolButton* tbK5541 = nullptr;
+    QLabel* lb_K5541 = nullptr;
+    QLabel* lb_K5541_ICO = nullptr;
+    QVBoxLayout* colK3349D = nullptr;
+    QToolButton* tbK3349D = nullptr;
+    QLabel* lb_K3349D = nullptr;
+    QLabel* lb_K3349D_ICO = nullptr;
+    QVBoxLayout* colK3296D = nullptr;
+    QToolButton* tbK3296D = nullptr;
+    QLabel* lb_K3296 = nullptr;
+    QLabel* tbK3296_ICO = nullptr;
+    QSpacerItem* hl4ArmsSpacer = nullptr;
+
+    // TOOTH BORNE / 2 ARMS
+    QFrame* frRPE2 = nullptr;
+    QVBoxLayout* hlAdditionals_2 = nullptr;
+    QFrame* frRPE2_Title = nullptr;
+    QVBoxLayout* wfRPE2TitleVL = nullptr;
+    QHBoxLayout* wfRPE2TitleHL = nullptr;
+    QVBoxLayout* wfRPE2LineVL = nullptr;
+    QFrame* line_20 = nullptr;
+    QLabel* lbTitle2 = nullptr;
+    QLabel* label_27 = nullptr;
+    QSpacerItem* wfRPE2TitleSpacer = nullptr;
+    QFrame* line_22 = nullptr;
+    QHBoxLayout* hl2Arms = nullptr;
+    QVBoxLayout* colK4465D = nullptr;
+    QToolButton* tbK4465D = nullptr;
+    QLabel* lb_K4465D = nullptr;
+    QLabel* lb_K4465D_ICO = nullptr;
+    QVBoxLayout* colK3177D = nullptr;
+    QToolButton* tbK3177D = nullptr;
+    QLabel* lb_K3177D = nullptr;
+    QLabel* lb_K3177D_ICO = nullptr;
+    QVBoxLayout* colK3282D_2Arms = nullptr;
+    QToolButton* tbK3282D_2Arms = nullptr;
+    QLabel* lb_K3282D = nullptr;
+    QLabel* tbK3282D_2Arms_ICO = nullptr;
+    QVBoxLayout* colK3164D = nullptr;
+    QToolButton* tbK3164D = nullptr;
+    QLabel* lb_K3164D = nullptr;
+    QLabel* tbK3164_ICO = nullptr;
+    QVBoxLayout* colK3296D_2Arms = nullptr;
+    QToolButton* tbK3296D_2Arms = nullptr;
+    QLabel* lb_K3296_2 = nullptr;
+    QLabel* tbK3296_ICO_2 = nullptr;
+    QSpacerItem* hl2ArmsSpacer = nullptr;
+
+    // TOOTH BORNE / DISTALIZERS
+    QFrame* frDISTALIZER_TB = nullptr;
+    QVBoxLayout* hlAdditionals_3 = nullptr;
+    QFrame* frDITALIZER_TB_Title = nullptr;
+    QVBoxLayout* wfDistTBTitleVL = nullptr;
+    QHBoxLayout* wfDistTBTitleHL = nullptr;
+    QVBoxLayout* wfDistTBLineVL = nullptr;
+    QFrame* line_50 = nullptr;
+    QLabel* lbTitle6 = nullptr;
+    QLabel* label_44 = nullptr;
+    QSpacerItem* wfDistTBTitleSpacer = nullptr;
+    QFrame* line_51 = nullptr;
+    QHBoxLayout* hl2DISTALIZER_TB = nullptr;
+    QVBoxLayout* colK5537_TB = nullptr;
+    QToolButton* tbK5537_TB = nullptr;
+    QLabel* lb_K5537_TB = nullptr;
+    QLabel* lb_K5537_TB_ICO = nullptr;
+    QSpacerItem* hl2DistTBSpacer = nullptr;
+
+    // TAD SUPPORTED / EXPANDERS
+    QFrame* frTADS = nullptr;
+    QVBoxLayout* wfTADSVL = nullptr;
+    QFrame* frTADS_Title = nullptr;
+    QVBoxLayout* wfTADSTitleVL = nullptr;
+    QHBoxLayout* wfTADSTitleHL = nullptr;
+    QVBoxLayout* wfTADSLineVL = nullptr;
+    QFrame* line_15 = nullptr;
+    QLabel* lbTitle3 = nullptr;
+    QLabel* label_15 = nullptr;
+    QLabel* label_31 = nullptr;
+    QFrame* frameTADSAligments = nullptr;
+    QHBoxLayout* wfTADSAlignHL = nullptr;
+    QCheckBox* cbTADS_ScanBody = nullptr;
+    QCheckBox* cbTADS_Heads = nullptr;
+    QCheckBox* cbManualRings = nullptr;
+    QSpacerItem* wfTADSTitleSpacer = nullptr;
+    QFrame* line_19 = nullptr;
+    QScrollArea* scrollAreaTADS = nullptr;
+    QWidget* scrollAreaWidgetTADSContents = nullptr;
+    QHBoxLayout* hlTADS = nullptr;
+    QVBoxLayout* colK3282D_TADS = nullptr;
+    QToolButton* tbK3282D_TADS = nullptr;
+    QLabel* lb_K3282D_TADS = nullptr;
+    QLabel* lb_K3282D_TADS_ICO = nullptr;
+    QVBoxLayout* colK3282D_RUR_TADS = nullptr;
+    QToolButton* tbK3282D_RUR_TADS = nullptr;
+    QLabel* lb_K3282D_RUR_TADS = nullptr;
+    QLabel* lb_K3282D_RUR_TADS_ICO = nullptr;
+    QVBoxLayout* colK3349D_TADS = nullptr;
+    QToolButton* tbK3349D_TADS = nullptr;
+    QLabel* lb_K3349D_TADS = nullptr;
+    QLabel* lb_K3349D_TADS_ICO = nullptr;
+    QVBoxLayout* colLoomsetTADS = nullptr;
+    QToolButton* tbLoomsetTADS = nullptr;
+    QLabel* lb_LoomsetTADS = nullptr;
+    QLabel* label_24 = nullptr;
+    QSpacerItem* hlTADSSpacer = nullptr;
+
+    // TAD SUPPORTED / DISTALIZERS
+    QFrame* frDISTALIZER_Title = nullptr;
+    QVBoxLayout* wfDistVL = nullptr;
+    QHBoxLayout* wfDistTitleHL = nullptr;
+    QVBoxLayout* wfDistLineVL = nullptr;
+    QFrame* line_33 = nullptr;
+    QLabel* lbTitle5 = nullptr;
+    QLabel* label_21 = nullptr;
+    QLabel* label_32 = nullptr;
+    QFrame* frameDISTALIZERAligments = nullptr;
+    QHBoxLayout* wfDistAlignHL = nullptr;
+    QCheckBox* cbTADS_ScanBody_DIST = nullptr;
+    QCheckBox* cbTADS_Heads_DIST = nullptr;
+    QCheckBox* cbManualRings_DIST = nullptr;
+    QSpacerItem* wfDistTitleSpacer = nullptr;
+    QFrame* line_34 = nullptr;
+    QScrollArea* scrollAreaDISTALIZER = nullptr;
+    QWidget* scrollAreaWidgetDISTALIZERSContents = nullptr;
+    QHBoxLayout* hlDISTALIZER = nullptr;
+    QVBoxLayout* colPlenkDistalizer = nullptr;
+    QToolButton* tbPlenkDistalizer = nullptr;
+    QLabel* lb_PlenkDistalizer = nullptr;
+    QLabel* lb_PlenkDistalizer_ICO = nullptr;
+    QVBoxLayout* colPlenkSelfDistalizer = nullptr;
+    QToolButton* tbPlenkSelfDistalizer = nullptr;
+    QLabel* lb_PlenkSelfDistalizer = nullptr;
+    QLabel* lb_PlenkSelfDistalizer_ICO = nullptr;
+    QVBoxLayout* colK5537_TADS = nullptr;
+    QToolButton* tbK5537_TADS = nullptr;
+    QLabel* lb_K5537_TADS = nullptr;
+    QLabel* lb_K5537_ICO = nullptr;
+    QVBoxLayout* colK3164D_TADS = nullptr;
+    QToolButton* tbK3164D_TADS = nullptr;
+    QLabel* lb_K3164D_TADS = nullptr;
+    QLabel* lb_K3164D_TADS_ICO = nullptr;
+    QVBoxLayout* colK3282D_K3164D_TADS = nullptr;
+    QToolButton* tbK3282D_K3164D_TADS = nullptr;
+    QLabel* lb_K3282D_K3164D_TADS = nullptr;
+    QLabel* lb_K3282D_K3164D_TADS_ICO = nullptr;
+    QSpacerItem* hlDISTALIZERSpacer = nullptr;
+
+    // ADDITIONAL MODULES
+    QFrame* frADDITIONALS = nullptr;
+    QVBoxLayout* wfAddVL = nullptr;
+    QFrame* frADDITIONALS_Title = nullptr;
+    QVBoxLayout* wfAddTitleVL = nullptr;
+    QHBoxLayout* wfAddTitleHL = nullptr;
+    QVBoxLayout* wfAddLineVL = nullptr;
+    QFrame* line_23 = nullptr;
+    QLabel* lbTitle4 = nullptr;
+    QSpacerItem* wfAddTitleSpacer = nullptr;
+    QFrame* line_24 = nullptr;
+    QHBoxLayout* hlAdditionals = nullptr;
+    QVBoxLayout* colRetainer = nullptr;
+    QToolButton* tbRetainer = nullptr;
+    QLabel* lb_Retainer = nullptr;
+    QVBoxLayout* colMelVO = nullptr;
+    QToolButton* tbMelVO = nullptr;
+    QLabel* lb_Melvo = nullptr;
+    QVBoxLayout* colLoomset = nullptr;
+    QToolButton* tbLoomset = nullptr;
+    QLabel* lb_Loomset = nullptr;
+    QVBoxLayout* colFaceMask = nullptr;
+    QToolButton* tbFaceMask = nullptr;
+    QLabel* lbFaceMask = nullptr;
+    QVBoxLayout* colIndirectBonding = nullptr;
+    QToolButton* tbIndirectBonding = nullptr;
+    QLabel* lbIndirectBonding = nullptr;
+    QVBoxLayout* colBracketTray = nullptr;
+    QToolButton* tbBracketTray = nullptr;
+    QLabel* lbBracketTray = nullptr;
+    QVBoxLayout* colDigitalDistalizer = nullptr;
+    QToolButton* tbDigitalDistalizer = nullptr;
+    QLabel* lbDigitalDistalizer = nullptr;
+    QSpacerItem* hlAdditionalsSpacer = nullptr;
+
+    QSpacerItem* wfListSpacer = nullptr;
+    QSpacerItem* wfBottomSpacer = nullptr;
+
+    // Builds the page without a parent and returns it.
+    QWidget* setupPageWorkFlow();
+    void retranslatePageWorkFlow();
+};

@@ -1,0 +1,434 @@
+// End-to-end start-up of the real program under the test's X display: session
+// lines of the operations log, the window title, the orderly close, the
+// hand-over from a second instance and a mesh named on the command line shown in
+// the view. Each run gets its own home, settings, data and runtime folders.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QColor>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include "AppMeshFiles.h"
+#include "EntityConstructor.h"
+#include "Mesh.h"
+
+#ifndef VD_PROGRAM_PATH
+#define VD_PROGRAM_PATH ""
+#endif
+
+namespace {
+
+// ---- the X display, spoken to directly ----
+
+class Display {
+public:
+    Display()
+    {
+        conn = xcb_connect(nullptr, nullptr);
+        if (!conn || xcb_connection_has_error(conn)) {
+            if (conn) xcb_disconnect(conn);
+            conn = nullptr;
+            return;
+        }
+        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+        netWmName = atom("_NET_WM_NAME");
+        netWmPid = atom("_NET_WM_PID");
+        utf8 = atom("UTF8_STRING");
+        protocols = atom("WM_PROTOCOLS");
+        deleteWindow = atom("WM_DELETE_WINDOW");
+    }
+    ~Display()
+    {
+        if (conn) xcb_disconnect(conn);
+    }
+    bool ok() const { return conn != nullptr; }
+
+    // The viewable top-level window of process pid whose title begins with the
+    // given text; 0 when there is none.
+    xcb_window_t findWindow(qint64 pid, const QString& titleStart)
+    {
+        xcb_window_t found = 0;
+        auto* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            const xcb_window_t w = children[i];
+            auto* attr = xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr);
+            const bool viewable = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attr);
+            if (!viewable || windowPid(w) != pid) continue;
+            if (title(w).startsWith(titleStart)) found = w;
+        }
+        free(tree);
+        return found;
+    }
+
+    // Viewable top-level windows of process pid with the given size.
+    int countWindows(qint64 pid, int width, int height)
+    {
+        int n = 0;
+        auto* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* attr = xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, children[i]), nullptr);
+            const bool viewable = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attr);
+            if (!viewable || windowPid(children[i]) != pid) continue;
+            auto* g = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, children[i]), nullptr);
+            if (g && g->width == width && g->height == height) ++n;
+            free(g);
+        }
+        free(tree);
+        return n;
+    }
+
+    QString title(xcb_window_t w)
+    {
+        auto* r = xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, netWmName, utf8, 0, 1024), nullptr);
+        QString t;
+        if (r) t = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        free(r);
+        return t;
+    }
+
+    QImage grab(xcb_window_t w)
+    {
+        auto* g = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr);
+        if (!g) return {};
+        const int width = g->width, height = g->height, depth = g->depth;
+        free(g);
+        auto* img = xcb_get_image_reply(
+            conn, xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+            nullptr);
+        if (!img) return {};
+        QImage out;
+        if ((depth == 24 || depth == 32) && xcb_get_image_data_length(img) >= width * height * 4)
+            out = QImage(xcb_get_image_data(img), width, height, width * 4, QImage::Format_RGB32).copy();
+        free(img);
+        return out;
+    }
+
+    // Asks the window to close, as a window manager's close button does.
+    void requestClose(xcb_window_t w)
+    {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = protocols;
+        ev.data.data32[0] = deleteWindow;
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(conn, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+        xcb_flush(conn);
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    }
+    qint64 windowPid(xcb_window_t w)
+    {
+        auto* r = xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (r && xcb_get_property_value_length(r) >= 4) pid = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+        free(r);
+        return pid;
+    }
+
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t netWmName = 0, netWmPid = 0, utf8 = 0, protocols = 0, deleteWindow = 0;
+};
+
+// Polls a condition with a deadline while the test's own event loop turns.
+bool waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Pixels that differ clearly between two pictures of the same size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x]));
+            if (d > 24) ++n;
+        }
+    }
+    return n;
+}
+
+// Pixels of the model colour the tests give meshes (a clear red, whatever the shading).
+int modelPixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int r = qRed(p[x]), g = qGreen(p[x]), b = qBlue(p[x]);
+            if (r > 60 && r > g + 50 && r > b + 50) ++n;
+        }
+    }
+    return n;
+}
+
+// A closed sphere of the given radius (millimetres) as a binary STL file.
+bool writeSphere(const QString& path, int levels, float radius)
+{
+    meshkernel::Mesh::set_verbose(false);
+    std::unique_ptr<meshkernel::Mesh> m(EntityConstructor().make_sphere_subdiv(8, levels));
+    if (!m) return false;
+    for (auto& v : m->vertices) v *= radius;
+    return writeMeshFile(path, m.get());
+}
+
+const QString kTitle = QStringLiteral("Vistrada Designer 3.0.64 - ");
+
+class StartupE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QString::fromUtf8(VD_PROGRAM_PATH).isEmpty() || !QFile::exists(QStringLiteral(VD_PROGRAM_PATH)))
+            GTEST_SKIP() << "the program is not built";
+        // Without a display the tests skip, unless VD_REQUIRE_GL asks for them (./dev.sh test).
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !display.ok()) {
+            if (qEnvironmentVariableIsSet("VD_REQUIRE_GL")) FAIL() << "no X display";
+            GTEST_SKIP() << "needs an X display (run under Xvfb)";
+        }
+        ASSERT_TRUE(tmp.isValid());
+        for (const char* d : {"home", "config", "data", "cache", "run", "work"}) QDir().mkpath(tmp.filePath(d));
+        QFile::setPermissions(tmp.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        logPath = tmp.filePath(QStringLiteral("data/Quarnel/VistradaDesigner/operations.log"));
+        // Meshes are drawn in red, so the model is told apart from everything else.
+        QSettings store(tmp.filePath(QStringLiteral("config/Quarnel/VistradaDesigner.conf")), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Preferences/DefMeshColor"), QColor(230, 40, 40));
+        store.sync();
+    }
+    void TearDown() override
+    {
+        for (auto& p : procs) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess* launch(const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), tmp.filePath("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath("data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), tmp.filePath("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath("run"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(tmp.filePath("work"));
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(QStringLiteral(VD_PROGRAM_PATH), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        procs.push_back(std::move(p));
+        return procs.back().get();
+    }
+
+    xcb_window_t waitForMainWindow(QProcess* p, int ms = 60000)
+    {
+        xcb_window_t w = 0;
+        waitUntil([&] { return (w = display.findWindow(p->processId(), kTitle)) != 0 || p->state() == QProcess::NotRunning; }, ms);
+        return w;
+    }
+
+    QStringList logMessages()
+    {
+        QFile f(logPath);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+        QStringList out;
+        static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} INFO (.*)$)"));
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const auto m = form.match(line);
+            out << (m.hasMatch() ? m.captured(1) : QStringLiteral("<malformed> ") + line);
+        }
+        return out;
+    }
+    bool logHas(const QString& text) { return logMessages().contains(text); }
+    bool logHasStart(const QString& text)
+    {
+        for (const QString& m : logMessages())
+            if (m.startsWith(text)) return true;
+        return false;
+    }
+
+    // Closes the main window as the user would and waits for a clean exit.
+    void closeAndExpectCleanExit(QProcess* p, xcb_window_t w)
+    {
+        display.requestClose(w);
+        ASSERT_TRUE(waitUntil([&] { return p->state() == QProcess::NotRunning; }, 30000)) << "still running";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+
+    Display display;
+    QTemporaryDir tmp;
+    QString logPath;
+    std::vector<std::unique_ptr<QProcess>> procs;
+};
+
+}  // namespace
+
+TEST_F(StartupE2E, SessionLinesTitleAndOrderlyClose)
+{
+    QProcess* p = launch({});
+    const xcb_window_t w = waitForMainWindow(p);
+    ASSERT_NE(w, 0u) << "no main window";
+    EXPECT_EQ(display.title(w), kTitle + QStringLiteral("Untitled "));
+    // The splash screen (650 x 300 at 96 dpi) closes once the main window is shown.
+    EXPECT_TRUE(waitUntil([&] { return display.countWindows(p->processId(), 650, 300) == 0; }, 10000));
+
+    QStringList log = logMessages();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(0, 3), (QStringList{QString(78, '='), QStringLiteral("VistradaDesigner session started."),
+                                          QString(78, '-')}));
+    EXPECT_TRUE(log.contains(QStringLiteral("System settings completed")));
+    for (const QString& m : log) EXPECT_FALSE(m.startsWith(QLatin1String("<malformed>"))) << m.toStdString();
+
+    closeAndExpectCleanExit(p, w);
+    log = logMessages();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QString(78, '-'), QStringLiteral("VistradaDesigner session concluded."),
+                                                    QString(78, '=')}));
+}
+
+TEST_F(StartupE2E, MeshNamedOnTheCommandLineIsShown)
+{
+    const QString stl = tmp.filePath(QStringLiteral("work/arch scan.stl"));
+    ASSERT_TRUE(writeSphere(stl, 4, 10.0f));
+    QProcess* p = launch({stl});
+    const xcb_window_t w = waitForMainWindow(p);
+    ASSERT_NE(w, 0u) << "no main window";
+
+    // Read in the background, placed in the scene, the document marked modified.
+    ASSERT_TRUE(waitUntil([&] { return display.title(w) == kTitle + QStringLiteral("Untitled *"); }, 60000))
+        << display.title(w).toStdString();
+    int shown = 0;
+    EXPECT_TRUE(waitUntil([&] { return (shown = modelPixels(display.grab(w))) > 20000; }, 30000))
+        << "model pixels: " << shown;
+    // The 2.1 compatibility profile was asked for.
+    ASSERT_TRUE(waitUntil([&] { return logHasStart(QStringLiteral("Graphics : OpenGL ")); }, 10000));
+    for (const QString& m : logMessages())
+        if (m.startsWith(QLatin1String("Graphics : OpenGL "))) EXPECT_TRUE(m.endsWith(QLatin1String("Profile 2")));
+}
+
+TEST_F(StartupE2E, SecondInstanceHandsItsDocumentToTheFirst)
+{
+    const QString stl = tmp.filePath(QStringLiteral("work/ball.stl"));
+    ASSERT_TRUE(writeSphere(stl, 4, 10.0f));
+
+    // "-opengl3" alone: a core profile, and no document (the argument is no file).
+    QProcess* first = launch({QStringLiteral("-opengl3")});
+    const xcb_window_t w = waitForMainWindow(first);
+    ASSERT_NE(w, 0u) << "no main window";
+    EXPECT_EQ(display.title(w), kTitle + QStringLiteral("Untitled "));
+
+    // The second one is started with a path relative to its own working folder.
+    QProcess* second = launch({QStringLiteral("ball.stl")});
+    ASSERT_TRUE(waitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000)) << "second still runs";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return display.title(w) == kTitle + QStringLiteral("Untitled *"); }, 60000))
+        << display.title(w).toStdString();
+    int shown = 0;
+    EXPECT_TRUE(waitUntil([&] { return (shown = modelPixels(display.grab(w))) > 20000; }, 30000))
+        << "model pixels: " << shown;
+    ASSERT_TRUE(waitUntil([&] { return logHasStart(QStringLiteral("Graphics : OpenGL ")); }, 10000));
+
+    const QStringList log = logMessages();
+    EXPECT_EQ(log.count(QStringLiteral("VistradaDesigner session started.")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("VistradaDesigner session concluded.")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Another instance of the application is already running.")));
+    for (const QString& m : log) {
+        if (m.startsWith(QLatin1String("Graphics : OpenGL "))) EXPECT_TRUE(m.endsWith(QLatin1String("Profile 1")));
+        EXPECT_FALSE(m.contains(QLatin1String("ball.stl"))) << "document paths stay out of the log";
+    }
+}
+
+// Figures for the notes, not a pass/fail check: start-up to the main window, and
+// a 500k-triangle model named on the command line to its first frame. Run with
+// --gtest_also_run_disabled_tests.
+TEST_F(StartupE2E, DISABLED_StartupFigures)
+{
+    const QString big = tmp.filePath(QStringLiteral("work/sphere500k.stl"));
+    ASSERT_TRUE(writeSphere(big, 8, 10.0f));  // 8 * 4^8 = 524,288 triangles
+
+    {
+        // The share of the file read (with welding, normals and centring) alone.
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<LoadedMesh> loaded(loadMeshFile(big, QStringLiteral("upperArch"), false));
+        ASSERT_TRUE(loaded && loaded->mesh);
+        std::cout << "read of the 500k-triangle STL in this process: " << t.elapsed() << " ms" << std::endl;
+        delete loaded->mesh;
+    }
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QProcess* p = launch({});
+        const xcb_window_t w = waitForMainWindow(p);
+        ASSERT_NE(w, 0u);
+        const qint64 shownMs = t.elapsed();
+        p->kill();
+        p->waitForFinished(5000);
+        std::cout << "start-up to main window shown: " << shownMs << " ms" << std::endl;
+    }
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QProcess* p = launch({big});
+        const xcb_window_t w = waitForMainWindow(p);
+        ASSERT_NE(w, 0u);
+        const qint64 shownMs = t.elapsed();
+        ASSERT_TRUE(waitUntil([&] { return modelPixels(display.grab(w)) > 20000; }, 120000));
+        const qint64 frameMs = t.elapsed();
+        p->kill();
+        p->waitForFinished(5000);
+        std::cout << "500k triangles: window " << shownMs << " ms, first frame with the model " << frameMs
+                  << " ms after launch" << std::endl;
+    }
+}
