@@ -201,8 +201,8 @@ private:
     template <class T>
     bool pushSimple(T* object, int action, int kind, const QString& description, ChangeFlag flag);
     bool pushList(const std::vector<Object3D*>& objects, int action, const QString& description, ChangeFlag flag);
-    // Plays the newest entry of one list into the other (or, with no target,
-    // forgets its inverse); false when the list was empty.
+    // Plays the newest entry of one list (and the rest of its group) into the
+    // other list or, with no target, forgets the inverses.
     void playNewest(std::vector<DataChange>& from, std::vector<DataChange>* to, bool undoing);
     void emitState();
 
