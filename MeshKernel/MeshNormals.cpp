@@ -26,9 +26,16 @@ inline bool corner_normals(const std::vector<point>& v, int i0, int i1, int i2, 
     if (l2a == 0.0f || l2b == 0.0f || l2c == 0.0f) return false;
     point n = cross(a, b);
     if (flip) n = -n;
-    out[0] = n * (1.0f / (l2a * l2c));
-    out[1] = n * (1.0f / (l2b * l2a));
-    out[2] = n * (1.0f / (l2c * l2b));
+    // Weights in double: next to an almost zero-length edge 1 / (l2 * l2) overflows
+    // float and would turn the vertex normal into NaN. A corner whose weighted
+    // normal still does not fit a float is left out.
+    const double w[3] = {1.0 / (double(l2a) * l2c), 1.0 / (double(l2b) * l2a), 1.0 / (double(l2c) * l2b)};
+    for (int k = 0; k < 3; ++k) {
+        const double x = n[0] * w[k], y = n[1] * w[k], z = n[2] * w[k];
+        constexpr double kMax = 1e30;
+        if (!(std::fabs(x) < kMax && std::fabs(y) < kMax && std::fabs(z) < kMax)) return false;
+        out[k] = point(float(x), float(y), float(z));
+    }
     return true;
 }
 

@@ -101,6 +101,20 @@ TEST(Normals, FoldedPairLiesBetweenFaceNormals)
     delete m;
 }
 
+TEST(Normals, AlmostZeroLengthEdgeGivesNoNaN)
+{
+    // Vertex 3 lies 5e-20 from vertex 1: the corner weights 1 / |e|^4 overflow float.
+    Mesh* m = testmesh::make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 5.42e-20f, 0}}, {{0, 1, 3}, {0, 3, 2}});
+    CapturePrints cap(false);
+    m->need_normals();
+    ASSERT_EQ(m->normals.size(), 4u);
+    for (const point& n : m->normals)
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(n[k]));
+    // The well-shaped face still gives its vertices the plane's normal.
+    expect_vec(m->normals[2], point(0, 0, 1));
+    delete m;
+}
+
 TEST(Normals, SphereNormalsAreRadial)
 {
     Mesh* m = testmesh::sphere(2.0f, 48, 24);
