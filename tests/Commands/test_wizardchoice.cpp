@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "AppMeshFiles.h"
 #include "Axis3D.h"
 #include "Curve3D.h"
@@ -141,21 +142,8 @@ protected:
         modal::setFileAnswerer(nullptr);
     }
 
-    QString writeMesh(const QString& name, meshkernel::Mesh* mesh)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(writeMeshFile(path, mesh));
-        delete mesh;
-        return path;
-    }
-    QString writeBytes(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString writeMesh(const QString& name, meshkernel::Mesh* mesh) { return testfiles::writeMesh(dir, name, mesh); }
+    QString writeBytes(const QString& name, const QByteArray& bytes) { return testfiles::writeBytes(dir, name, bytes); }
 
     // Clicks a workflow button of the chooser.
     void choose(int id)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "Mesh.h"
 #include "MessageOnScene.h"
 #include "SceneTestKit.h"
@@ -75,14 +76,7 @@ protected:
     }
 
     // A file in the temporary folder.
-    QString makeFile(const QString& name, const QByteArray& bytes = "x")
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString makeFile(const QString& name, const QByteArray& bytes = "x") { return testfiles::writeBytes(dir, name, bytes); }
     void addShell(const QString& name = QStringLiteral("upperArch"))
     {
         ASSERT_NE(scene->setObject(testmesh::cube(), name), nullptr);

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "AppMeshFiles.h"
 #include "Mesh.h"
 #include "MessageOnScene.h"
@@ -103,21 +104,8 @@ protected:
     {
         ASSERT_NE(scene->setObject(testmesh::cube(), name), nullptr);
     }
-    QString writeMesh(const QString& name, meshkernel::Mesh* mesh)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(writeMeshFile(path, mesh));
-        delete mesh;
-        return path;
-    }
-    QString writeBytes(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString writeMesh(const QString& name, meshkernel::Mesh* mesh) { return testfiles::writeMesh(dir, name, mesh); }
+    QString writeBytes(const QString& name, const QByteArray& bytes) { return testfiles::writeBytes(dir, name, bytes); }
 
     Preferences* prefs = nullptr;
     QTemporaryDir dir;
