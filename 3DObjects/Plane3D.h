@@ -16,29 +16,13 @@
 #include <vector>
 
 #include "GpuBuffer.h"
+#include "PlaneData.h"
 #include "SharedCount.h"
 #include "Vec.h"
 
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
-// Description of a plane, as the project files carry it.
-struct PlaneData {
-    meshkernel::Vec<3, float> origin;
-    meshkernel::Vec<3, float> normal;
-    meshkernel::Vec<3, float> xAxis;
-    meshkernel::Vec<3, float> yAxis;
-    double fitValue = 0.0;  // residual of a fit; project files do not carry it
-    float size = 0.0f;
-    QString name;
-    bool visible = true;
-    bool alwaysVisible = false;
-    float opacity = 0.3f;
-    QColor color;  // invalid until set
-    bool gridEnabled = false;
-    float gridSize = 5.0f;
-    bool locked = false;
-};
 
 class Plane3D : protected QOpenGLFunctions {
 public:

@@ -170,12 +170,13 @@ void CmdExportModel::longRun()
         return;
     }
 
-    workervsp(snapshot);
-    if (snapshot->saved)
-        recordSaved(snapshot->path, false);
-    else
-        reportFailure(snapshot->path);
-    delete snapshot;
+    // Autosave: the user keeps working. The file is assembled here, from the
+    // scene as it is now, and only written on the pool, without the busy page;
+    // the worker reads no scene object.
+    snapshot->assembled = assembleProject(*snapshot);
+    snapshot->autosave = true;
+    snapshot->documentRevision = mainWindow->getDocumentRevision();
+    startBackground(snapshot);
 }
 
 void CmdExportModel::startBackground(WorkerDataEM* snapshot)
@@ -200,14 +201,24 @@ void CmdExportModel::processCompleted()
 
     const bool temporary = tempSave;
     tempSave = false;
-    // The busy page goes first, so that a failure box is not shown over it.
-    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    if (!snapshot || !snapshot->autosave) {
+        // The busy page goes first, so that a failure box is not shown over it.
+        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    }
 
     if (!snapshot) return;
-    if (snapshot->saved)
-        recordSaved(snapshot->path, temporary);
-    else
+    if (!snapshot->saved) {
         reportFailure(snapshot->path);
+        return;
+    }
+    // An autosave whose document changed while it was written (an edit, a
+    // new or opened document) saved an older state: the file is written, but
+    // the document keeps its state and the next autosave catches up.
+    if (snapshot->autosave && mainWindow && mainWindow->getDocumentRevision() != snapshot->documentRevision) {
+        LOG(INFO) << "Saved file " << snapshot->path.toStdString() << " (the document changed meanwhile)";
+        return;
+    }
+    recordSaved(snapshot->path, temporary);
 }
 
 void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)

@@ -6,9 +6,11 @@
 // "Save project as..." (document action only: always asks for a name).
 //
 // A save takes a snapshot of the scene's object lists and of the wizard's
-// document state on the GUI thread and writes it either on the global thread
-// pool behind the busy page (the result comes back to processCompleted()) or
-// at once on the GUI thread (autosave). The writer replaces the target only
+// document state on the GUI thread and writes it on the global thread pool
+// behind the busy page (the result comes back to processCompleted()). The
+// autosave shows no busy page: it assembles the file on the GUI thread, from
+// the scene as it is at that moment, and only the write runs on the pool while
+// the user goes on working. The writer replaces the target only
 // when the whole file has been written, so a failed save leaves the previous
 // file as it was; the user is told, and the document keeps its modified mark.
 #pragma once
@@ -39,12 +41,14 @@ public:
 
     // runCommand().
     void save();
-    // Saves over the open project's file at once, on the calling (GUI) thread,
-    // when both flags are set, the scene has a shell and the document names an
-    // existing file; otherwise nothing.
+    // Saves over the open project's file, without the busy page, when both
+    // flags are set, the scene has a shell and the document names an existing
+    // file; otherwise nothing. The file's content is fixed when the call
+    // returns; the document becomes clean when the write ends, unless it
+    // changed meanwhile.
     void autosave();
-    // Builds the snapshot and writes it (on the pool, or here when the
-    // in-background flag is clear).
+    // Builds the snapshot and writes it on the pool (behind the busy page
+    // unless the in-background flag is clear: the autosave).
     void longRun();
 
     // The temporary autosave document (no caller in the workflow): a private

@@ -24,7 +24,7 @@
 #include <QString>
 #include <vector>
 
-#include "Plane3D.h"  // PlaneData
+#include "PlaneData.h"
 #include "Vec.h"
 #include "note.h"
 #include "processprefs.h"
@@ -36,6 +36,7 @@ class Mesh;
 class QIODevice;
 class Object3D;
 class Axis3D;
+class Plane3D;
 class Curve3D;
 class Marker3D;
 
@@ -94,8 +95,8 @@ struct MarkerData {
     bool locked = false;
 };
 
-// PlaneData (the plane entry) is declared with Plane3D: the scene creates planes
-// from it and planes fill it.
+// PlaneData (the plane entry, PlaneData.h): the scene creates planes from it
+// and planes fill it.
 
 // ---------------------------------------------------------------- task records
 
@@ -114,6 +115,11 @@ struct WorkerDataEM {
     int scheme = -1;
     ProcessPrefs prefs;         // a new project's design parameters
     PyrelleData pyrelle;        // not stored in the file
+    // The file already assembled on the GUI thread (autosave): the writer
+    // commits these bytes and reads no scene object.
+    QByteArray assembled;
+    bool autosave = false;
+    quint64 documentRevision = 0;  // the window's document revision at the snapshot
     bool saved = false;         // result: the file was committed
 };
 
@@ -152,8 +158,9 @@ struct WorkerDataIM {
 
 // ---------------------------------------------------------------- writer
 
-// Writes the file named by the snapshot's path (assembled in memory, replaced
-// atomically) and sets its saved flag. Returns the same snapshot.
+// Writes the file named by the snapshot's path (assembled in memory unless the
+// snapshot carries the bytes, replaced atomically) and sets its saved flag.
+// Returns the same snapshot.
 WorkerDataEM* workervsp(WorkerDataEM* data);
 // The whole file of the snapshot as bytes (what workervsp writes).
 QByteArray assembleProject(WorkerDataEM const& data);

@@ -3,6 +3,13 @@
 // a failed save leaves an existing file as it was.
 #include <QBuffer>
 #include <QIODevice>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "AppMeshFiles.h"
 #include "Axis3D.h"
@@ -31,6 +38,67 @@ thread_local RecordMarks recordMarks;
 void putPoint(QDataStream& s, const point& p)
 {
     s << p[0] << p[1] << p[2];
+}
+
+// One array of a mesh record: its count, then every item as big-endian numbers,
+// exactly what the stream writes one number at a time (floats are stored as
+// doubles). A scan's arrays hold millions of numbers, so the block is filled
+// directly and in parallel instead of through one stream call per number.
+template <class Fill>
+void writeBlock(QDataStream& s, std::size_t count, std::size_t itemBytes, Fill fill)
+{
+    s << qint32(count);
+    if (count == 0) return;
+    const std::ptrdiff_t n = std::ptrdiff_t(count);
+    const qsizetype size = qsizetype(count * itemBytes);
+    auto fillAll = [&](uchar* out) {
+#pragma omp parallel for schedule(static) if (n > 32768)
+        for (std::ptrdiff_t i = 0; i < n; ++i) fill(std::size_t(i), out + std::size_t(i) * itemBytes);
+    };
+    // Assembling in memory (the usual case): the block is filled in place at
+    // the end of the buffer, inside the room reserved for it.
+    auto* buffer = qobject_cast<QBuffer*>(s.device());
+    if (buffer && buffer->pos() == buffer->size() && s.status() == QDataStream::Ok) {
+        QByteArray& bytes = buffer->buffer();
+        const qint64 at = buffer->pos();
+        bytes.resize(at + size);
+        fillAll(reinterpret_cast<uchar*>(bytes.data()) + at);
+        buffer->seek(at + size);
+        return;
+    }
+    QByteArray block(size, Qt::Uninitialized);
+    fillAll(reinterpret_cast<uchar*>(block.data()));
+    s.writeRawData(block.constData(), int(block.size()));
+}
+
+// Room for the whole file of these shells (the mesh arrays dominate), so the
+// buffer is allocated once. Large buffers ask the system for huge pages: mapping
+// tens of megabytes page by page costs more than filling them.
+void reserveFor(QByteArray& bytes, WorkerDataEM const& d)
+{
+    qsizetype estimate = 1 << 20;
+    for (Object3D* o : d.objects) {
+        const Mesh* m = o ? o->getMesh() : nullptr;
+        if (!m || !o->isSavedInDocument()) continue;
+        estimate += qsizetype(24 * m->vertices.size() + 12 * m->faces.size() + 24 * m->colors.size() +
+                              24 * m->texcoords.size() + 8 * m->values.size() + 4096);
+    }
+    bytes.reserve(estimate);
+#ifdef __linux__
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    if (estimate >= qsizetype(4 * huge)) {
+        const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + huge - 1) & ~(huge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + std::uintptr_t(estimate)) & ~(huge - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+inline void putDouble(uchar* out, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    qToBigEndian(bits, out);
 }
 
 bool hasSavedFlag(const Object3D* o)
@@ -161,16 +229,21 @@ QDataStream& operator<<(QDataStream& s, Object3D* shell)
 
     writeRecordHeader(s, projectfile::kMeshRecordType);
     s << (shell ? shell->getName() : QString());
-    s << qint32(m.vertices.size());
-    for (const point& p : m.vertices) putPoint(s, p);
-    s << qint32(m.faces.size());
-    for (const Mesh::Face& f : m.faces) s << qint32(f[0]) << qint32(f[1]) << qint32(f[2]);
-    s << qint32(m.colors.size());
-    for (const meshkernel::Color& c : m.colors) s << c[0] << c[1] << c[2];
-    s << qint32(m.texcoords.size());
-    for (const meshkernel::vec2& t : m.texcoords) s << t[0] << t[1] << 0.0f;
-    s << qint32(m.values.size());
-    for (float v : m.values) s << v;
+    writeBlock(s, m.vertices.size(), 24, [&](std::size_t i, uchar* out) {
+        for (int k = 0; k < 3; ++k) putDouble(out + 8 * k, m.vertices[i][k]);
+    });
+    writeBlock(s, m.faces.size(), 12, [&](std::size_t i, uchar* out) {
+        for (int k = 0; k < 3; ++k) qToBigEndian(qint32(m.faces[i][k]), out + 4 * k);
+    });
+    writeBlock(s, m.colors.size(), 24, [&](std::size_t i, uchar* out) {
+        for (int k = 0; k < 3; ++k) putDouble(out + 8 * k, m.colors[i][k]);
+    });
+    writeBlock(s, m.texcoords.size(), 24, [&](std::size_t i, uchar* out) {
+        putDouble(out, m.texcoords[i][0]);
+        putDouble(out + 8, m.texcoords[i][1]);
+        putDouble(out + 16, 0.0);
+    });
+    writeBlock(s, m.values.size(), 8, [&](std::size_t i, uchar* out) { putDouble(out, m.values[i]); });
     putPoint(s, m.xrefO);
     putPoint(s, m.xrefX);
     putPoint(s, m.xrefY);
@@ -258,6 +331,7 @@ void writePlaneData(QDataStream& s, PlaneData const& p)
 QByteArray assembleProject(WorkerDataEM const& d)
 {
     QByteArray bytes;
+    reserveFor(bytes, d);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QDataStream s(&buffer);
@@ -278,6 +352,7 @@ QByteArray assembleProject(WorkerDataEM const& d)
 QByteArray assembleScene(WorkerDataEM const& d)
 {
     QByteArray bytes;
+    reserveFor(bytes, d);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QDataStream s(&buffer);
@@ -293,7 +368,7 @@ WorkerDataEM* workervsp(WorkerDataEM* data)
     if (!data) return data;
     data->saved = false;
     TimeMeasure timer;
-    data->saved = commitFile(data->path, assembleProject(*data));
+    data->saved = commitFile(data->path, data->assembled.isEmpty() ? assembleProject(*data) : data->assembled);
     timer.notify("-> VSP save file timing", true);
     return data;
 }

@@ -99,6 +99,10 @@ public:
     QString getDocumentName() const;
     QString getCurrentDocument() const { return currentDocument; }
     bool isDocumentModified() const { return documentModified; }
+    // Grows with every change of the document state (edits, saves, new, open):
+    // a save that finishes later tells from it whether it still describes the
+    // open document.
+    quint64 getDocumentRevision() const { return documentRevision; }
     QString getLastPath() const { return lastPath; }
     void storeLastPath(const QString& file);
     bool checkBeforeLoad();
@@ -227,6 +231,7 @@ private:
     QString lastPath;
     QString currentDocument;
     bool documentModified = false;
+    quint64 documentRevision = 0;
     QString currentFileUserName;
     QString currentFileUserMail;
     QList<Command*> commands;

@@ -81,6 +81,7 @@ void MainWindow::setTitle()
 
 void MainWindow::updateDocumentState(const QString& path, bool saved)
 {
+    ++documentRevision;
     if (!path.isEmpty()) {
         if (isExistingFile(path)) {
             currentDocument = path;

@@ -214,7 +214,14 @@ void BM_AutosaveBlocksTheWindow(benchmark::State& state)
         state.PauseTiming();
         f.window->updateDocumentState(QString(), false);
         state.ResumeTiming();
-        save.autosave();
+        save.autosave();  // the time the window is blocked
+        state.PauseTiming();
+        // The write itself runs on the pool while the window goes on.
+        QElapsedTimer waited;
+        waited.start();
+        while (CmdExportModel::isSaving() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state.ResumeTiming();
         if (f.window->isDocumentModified()) state.SkipWithError("autosave failed");
     }
     counters(state);

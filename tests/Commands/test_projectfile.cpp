@@ -218,6 +218,40 @@ TEST(ProjectFileRoundTrip, EveryStoredKindComesBackFieldByField)
     EXPECT_TRUE(d->pyrelle.orderID.isEmpty());
 }
 
+TEST(ProjectFileRoundTrip, ScanSizedShellsComeBackExactly)
+{
+    // Arrays of scan size are encoded in parallel blocks: every number must land
+    // in its place, in both shells and in every table.
+    Project p;
+    for (const char* name : {"upperArch", "lowerArch"}) {
+        Mesh* m = gridMesh(200, 0.37f);  // 40,401 vertices, 80,000 faces
+        const size_t n = m->vertices.size();
+        for (size_t i = 0; i < n; ++i) {
+            const float f = float(i);
+            m->vertices[i][2] = 0.001f * f + (name[0] == 'l' ? 1.0f : 0.0f);
+            m->colors.push_back(meshkernel::Color(f / n, 1.0f - f / n, 0.5f));
+            m->texcoords.push_back(meshkernel::vec2(f / 3.0f, -f));
+            m->values.push_back(f * 0.25f - 7.0f);
+        }
+        p.addShell(m, name);
+    }
+    omp_set_num_threads(4);  // other tests of this program run single-threaded
+    const QByteArray bytes = assembleProject(p.em);
+    Loaded d = readBytes(bytes);
+    ASSERT_FALSE(d->failed()) << d->error.toStdString();
+    ASSERT_EQ(d->shells.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const Mesh* src = p.em.objects[qsizetype(k)]->getMesh();
+        const Mesh* got = d->shells[k].mesh;
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->vertices, src->vertices);
+        EXPECT_EQ(got->faces, src->faces);
+        EXPECT_EQ(got->colors, src->colors);
+        EXPECT_EQ(got->texcoords, src->texcoords);
+        EXPECT_EQ(got->values, src->values);
+    }
+}
+
 TEST(ProjectFileRoundTrip, LeftOutObjectsAndOrderRecordLeaveNoBytes)
 {
     // The same project without the objects that must not be stored, and without

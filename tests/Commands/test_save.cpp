@@ -237,7 +237,7 @@ TEST_F(Save, NothingIsSavedWithoutAShell)
     EXPECT_EQ(window->windowTitle(), title("Untitled", true));
 }
 
-TEST_F(Save, AutosaveWritesOverTheOpenFileAtOnce)
+TEST_F(Save, AutosaveWritesOverTheOpenFileWhileTheUserWorks)
 {
     addShell();
     saveAs(dir.filePath("auto.vsp"));
@@ -247,21 +247,45 @@ TEST_F(Save, AutosaveWritesOverTheOpenFileAtOnce)
     // Clean: nothing to do.
     requests.clear();
     window->autoSaveDocument(false);
+    EXPECT_FALSE(CmdExportModel::isSaving());
     EXPECT_EQ(bytesOf(dir.filePath("auto.vsp")), first);
 
-    // Modified: written before the call returns, without the busy page or dialog.
+    // Modified: written on the pool without the busy page or a dialog; the
+    // window stays usable and becomes clean when the write ends.
     addShell(QStringLiteral("lowerArch"));
     window->autoSaveDocument(false);
-    EXPECT_FALSE(CmdExportModel::isSaving());
+    EXPECT_TRUE(window->getMenuBar()->isEnabled());
+    ASSERT_TRUE(waitSaved());
     EXPECT_TRUE(requests.empty());
-    EXPECT_GT(bytesOf(dir.filePath("auto.vsp")).size(), first.size());
+    const QByteArray second = bytesOf(dir.filePath("auto.vsp"));
+    EXPECT_GT(second.size(), first.size());
     EXPECT_EQ(window->windowTitle(), title("auto.vsp", false));
     EXPECT_TRUE(boxes.empty());
+
+    // Edited right after the autosave started: the file holds the state of
+    // that moment, and the document stays modified for the next autosave.
+    addShell(QStringLiteral("third"));
+    window->autoSaveDocument(false);
+    addShell(QStringLiteral("fourth"));
+    ASSERT_TRUE(waitSaved());
+    {
+        std::unique_ptr<WorkerDataIM> read(workervsp(dir.filePath("auto.vsp"), QString()));
+        ASSERT_FALSE(read->failed()) << read->error.toStdString();
+        QStringList names;
+        for (const ShellData& shell : read->shells) names << shell.name;
+        EXPECT_EQ(names, (QStringList{"upperArch", "lowerArch", "third"}));
+        read->discardContents();
+    }
+    EXPECT_EQ(window->windowTitle(), title("auto.vsp", true));
+    window->autoSaveDocument(false);
+    ASSERT_TRUE(waitSaved());
+    EXPECT_EQ(window->windowTitle(), title("auto.vsp", false));
 
     // A command without the overwrite flag never autosaves.
     CmdExportModel saveAs(nullptr, nullptr, false, ENTITY_ANY, 0, window.get());
     window->updateDocumentState(QString(), false);
     saveAs.autosave();
+    EXPECT_FALSE(CmdExportModel::isSaving());
     EXPECT_EQ(window->windowTitle(), title("auto.vsp", true));
 }
 
@@ -290,6 +314,7 @@ TEST_F(Save, FailedWritesLeaveThePreviousFileAndTheModifiedMark)
             if (c.foreground) {
                 prefs->setAutoSaveActive(true);
                 window->autoSaveDocument(false);
+                ASSERT_TRUE(waitSaved());
                 prefs->setAutoSaveActive(false);
             } else {
                 fileAction(QStringLiteral("Save project..."))->trigger();
