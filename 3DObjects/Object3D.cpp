@@ -180,6 +180,12 @@ void Object3D::checkMeshHaveTexture()
 
 void Object3D::changeMeshWhitoutRelease(meshkernel::Mesh* newMesh)
 {
+    if (newMesh != mesh) {
+        // The deformer borrows the mesh it was built over, which now belongs
+        // to another holder and may go before this object.
+        delete deformer;
+        deformer = nullptr;
+    }
     mesh = newMesh;  // the previous mesh stays with its holder
     if (!mesh) return;
     mesh->need_bsphere(false);

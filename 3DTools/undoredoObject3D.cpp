@@ -298,8 +298,16 @@ bool UndoRedoObject3DStack::addObjectBeforeChange(Object3D* object, const QStrin
     if (!object || !object->getMesh()) return false;
     Mesh* copy = nullptr;
     try {
-        copy = new Mesh(object->getMesh(), false, false);
+        Mesh* source = object->getMesh();
+        copy = new Mesh(source, false, false);
+        // The plain copy leaves out the texture coordinates, the texture's file
+        // and the per-vertex values; an undo would then give back a scan without
+        // its texture or its value map, and the next save would lose them too.
+        copy->texcoords = source->texcoords;
+        copy->textureFile = source->textureFile;
+        copy->values = source->values;
     } catch (const std::bad_alloc&) {
+        delete copy;
         return false;  // no room for the snapshot: nothing recorded, nothing emitted
     }
     DataChange e;

@@ -119,7 +119,9 @@ public:
     // entries are pushed before the change; add entries after the object has
     // been put into the scene.
     //
-    // A full copy of the shell's mesh. True also when disabled (nothing recorded);
+    // A full copy of the shell's mesh (frame, vertices, colours, confidences,
+    // normals, faces, texture coordinates and file, per-vertex values; derived
+    // tables are rebuilt on undo). True also when disabled (nothing recorded);
     // false only when the copy could not be made (or the shell has no mesh).
     bool addObjectBeforeChange(Object3D* object, const QString& description, ChangeFlag flag = CHANGE_SINGLE);
     bool insertObject(Object3D* object, const QString& description, ChangeFlag flag = CHANGE_SINGLE);

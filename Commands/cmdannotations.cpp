@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <cmath>
 
 #include "Curve3D.h"
 #include "Object3D.h"
@@ -72,6 +73,15 @@ QString CmdAnnotations::rowText(note const* annotation)
     if (!annotation) return QString();
     if (annotation->flag == 1 || annotation->flag == 2) return annotation->noteTitle;
     return (annotation->type == 0 ? QStringLiteral("? ") : QStringLiteral("\u26a0 ")) + annotation->noteTitle;
+}
+
+note* CmdAnnotations::shownNote()
+{
+    // The wizard's notes may have been replaced behind the page (a document
+    // dropped on the window while the page is open): a note it no longer lists
+    // is gone and is not touched again.
+    if (currentNote && (!wizard || !wizard->getNotes().contains(currentNote))) currentNote = nullptr;
+    return currentNote;
 }
 
 void CmdAnnotations::markChanged()
@@ -255,7 +265,7 @@ void CmdAnnotations::cleanOnExit()
         enableListButtons();
     }
     ui->swAnnotationsEditor->setCurrentIndex(kEditPage);
-    if (currentNote) currentNote->updateStatusLabel(false);
+    if (note* shown = shownNote()) shown->updateStatusLabel(false);
 }
 
 void CmdAnnotations::onBack()
@@ -291,10 +301,8 @@ void CmdAnnotations::startNewNote(int type)
 void CmdAnnotations::addNewNote()
 {
     ui->lwAnnotations->setEnabled(false);
-    if (currentNote) {
-        currentNote->updateStatusLabel(false);
-        currentNote = nullptr;
-    }
+    if (note* shown = shownNote()) shown->updateStatusLabel(false);
+    currentNote = nullptr;
     if (scene) scene->setActiveMeshPicking(true);
     anchorPicked = false;
     if (scene) scene->showMessage(tr("Select a point on the models and\nfill the annotation fields"), true, false, true);
@@ -317,7 +325,10 @@ void CmdAnnotations::onPointPickedOnMesh(meshkernel::point point, int face, QStr
         newNote->pos = point;
         float normal[3] = {0, 0, 0};
         Object3D* shell = scene ? scene->getObjectByName(name) : nullptr;
-        if (!shell || !shell->getLocalNormalByPoint(&point[0], normal, -1.0f)) normal[0] = normal[1] = normal[2] = 0;
+        // Without a usable direction the stem has no length; the note stays.
+        if (!shell || !shell->getLocalNormalByPoint(&point[0], normal, -1.0f) || !std::isfinite(normal[0]) ||
+            !std::isfinite(normal[1]) || !std::isfinite(normal[2]))
+            normal[0] = normal[1] = normal[2] = 0;
         newNote->normal = meshkernel::point(normal[0], normal[1], normal[2]);
         newNote->deleteNoteLabel(scene);  // a second pick moves the note
         newNote->createNoteLabel(scene, true);
@@ -372,7 +383,7 @@ void CmdAnnotations::onCancelNewAnnotation()
 void CmdAnnotations::onEditNote(int row)
 {
     ui->swAnnotationsEditor->setCurrentIndex(kEditPage);
-    if (currentNote) currentNote->updateStatusLabel(false);
+    if (note* shown = shownNote()) shown->updateStatusLabel(false);
     currentNote = wizard ? wizard->getAnnotation(row) : nullptr;
     if (currentNote) currentNote->updateStatusLabel(true);
 

@@ -66,6 +66,8 @@ public slots:
     void onBondingEdit();
 
 private:
+    // The current note, or null once the wizard no longer lists it.
+    note* shownNote();
     void startNewNote(int type);
     // Deletes the note being created with its scene parts and ends picking.
     void dropNewNote();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +25,19 @@ namespace {
 // Background saves running in the whole program (GUI thread only): one save at
 // a time, and no autosave over a file being written.
 int g_runningSaves = 0;
+// The running saves whose writer reads scene objects (every save but the
+// autosave, which hands the writer finished bytes).
+QSet<const void*> g_sceneReaders;
+
+// Lets the running background saves end, their completion slots included,
+// holding back user input meanwhile. What can still be running when the user
+// saves is an autosave (the others keep the busy page up), and it only writes
+// bytes that are already assembled.
+void waitForRunningSaves()
+{
+    while (g_runningSaves > 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
 
 bool isExistingFile(QString const& file)
 {
@@ -64,6 +78,7 @@ CmdExportModel::~CmdExportModel()
         watcher->disconnect(this);
         watcher->waitForFinished();
         delete watcher->result();
+        g_sceneReaders.remove(watcher);
         delete watcher;
         --g_runningSaves;
     }
@@ -73,6 +88,11 @@ CmdExportModel::~CmdExportModel()
 bool CmdExportModel::isSaving()
 {
     return g_runningSaves > 0;
+}
+
+bool CmdExportModel::isReadingScene()
+{
+    return !g_sceneReaders.isEmpty();
 }
 
 void CmdExportModel::save()
@@ -85,7 +105,9 @@ void CmdExportModel::save()
 void CmdExportModel::runCommand()
 {
     if (!docAction || !scene || !mainWindow || !scene->haveObjects(false)) return;
-    if (isSaving()) return;  // one save at a time
+    // One save at a time: an autosave still writing ends first, and then the
+    // user's save runs (it must not be dropped).
+    waitForRunningSaves();
 
     const QString documentName = mainWindow->getDocumentName();
     QString target;
@@ -104,9 +126,12 @@ void CmdExportModel::runCommand()
     }
 
     // Repaint after the dialog; no user input in between, so nothing can start
-    // another save or change the scene before the snapshot is taken.
+    // another save or change the scene before the snapshot is taken. An
+    // autosave started while the dialog was open ends first.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (target.isEmpty() || isSaving()) return;
+    if (target.isEmpty()) return;
+    waitForRunningSaves();
+    if (!scene->haveObjects(false)) return;
     path = target;
     longRun();
 }
@@ -185,6 +210,7 @@ void CmdExportModel::startBackground(WorkerDataEM* snapshot)
     connect(watcher, &QFutureWatcherBase::finished, this, &CmdExportModel::processCompleted);
     watchers.append(watcher);
     ++g_runningSaves;
+    if (snapshot->assembled.isEmpty()) g_sceneReaders.insert(watcher);
     WorkerDataEM* (*writer)(WorkerDataEM*) = &workervsp;
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), writer, snapshot));
 }
@@ -195,6 +221,7 @@ void CmdExportModel::processCompleted()
     if (!watcher || !watchers.contains(watcher)) return;
     watcher->disconnect(this);
     watchers.removeOne(watcher);
+    g_sceneReaders.remove(watcher);
     --g_runningSaves;
     std::unique_ptr<WorkerDataEM> snapshot(watcher->result());
     watcher->deleteLater();

@@ -64,6 +64,9 @@ public:
 
     // True while a background save of any instance is running.
     static bool isSaving();
+    // True while a background save reads the scene's objects (any save but an
+    // autosave): nothing may remove scene objects meanwhile.
+    static bool isReadingScene();
     // Path of the save in progress (or of the last one).
     QString getPath() const { return path; }
 

@@ -127,6 +127,12 @@ bool CmdImportModel::confirmReplace(bool& replace)
         scene->showMessage(tr("Please wait: a file is being read"), false, false, false);
         return false;
     }
+    // A save behind the busy page is still reading the scene's objects; the
+    // open document must not be taken down under it.
+    if (CmdExportModel::isReadingScene()) {
+        scene->showMessage(tr("Please wait: the document is being saved"), false, false, false);
+        return false;
+    }
     if (mainWindow->getCurrentDocument().isEmpty() && !scene->haveObjects(false)) return true;
     // The open document is cleared only once the new one has been read.
     if (!mainWindow->confirmNewScene()) return false;
@@ -270,20 +276,29 @@ WorkerDataIM* CmdImportModel::workerASC(QString const& file, QString const& name
                     ++lines;
                 }
             }
+            // Room for the vertices only: a point list brings no colours, and
+            // room reserved for them would stay with the model unused.
             mesh->vertices.reserve(size_t(lines));
-            mesh->colors.reserve(size_t(lines));
 
             input.seek(0);
             QTextStream in(&input);
             static const QRegularExpression separator(QStringLiteral("[ ]"));
             std::vector<point> normals;
             bool everyLineHasNormal = true;
+            // A part that is not a number reads as 0; so do "nan", "inf" and
+            // numbers beyond the float range, which would poison the bounding
+            // sphere, the KD-tree and the view.
+            auto number = [](QString const& part) {
+                bool ok = false;
+                const float value = part.toFloat(&ok);
+                return ok && std::isfinite(value) ? value : 0.0f;
+            };
             while (!in.atEnd()) {
                 const QStringList parts = in.readLine().split(separator, Qt::SkipEmptyParts);
                 if (parts.size() < 3) continue;
-                mesh->vertices.push_back(point(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat()));
+                mesh->vertices.push_back(point(number(parts[0]), number(parts[1]), number(parts[2])));
                 if (parts.size() == 6)
-                    normals.push_back(point(parts[3].toFloat(), parts[4].toFloat(), parts[5].toFloat()));
+                    normals.push_back(point(number(parts[3]), number(parts[4]), number(parts[5])));
                 else
                     everyLineHasNormal = false;
             }

@@ -79,6 +79,9 @@ bool aes256cbc(bool encrypt, const QByteArray& key, const QByteArray& iv, const 
     return true;
 }
 
+// The debug-channel line of a container that does not open: wrong key or damaged file.
+const char kIntegrityFailed[] = "ERRORE: Integrità fallita. La chiave è errata o il file è corrotto.";
+
 bool sameDigest(const QByteArray& a, const QByteArray& b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
@@ -156,12 +159,14 @@ bool decryptPayload(const QByteArray& container, const QByteArray& key, QByteArr
     const QByteArray digest = container.mid(kContainerIvSize, kContainerDigestSize);
     const QByteArray cipher = container.mid(kContainerHeaderSize);
     if (cipher.size() % kBlock != 0) {
+        qCritical() << kIntegrityFailed;
         setError(error, QStringLiteral("The container is damaged: its ciphertext is not made of whole blocks."));
         return false;
     }
 
     QByteArray decrypted;
     if (!aes256cbc(false, key, iv, cipher, decrypted)) {
+        qCritical() << kIntegrityFailed;
         setError(error, QStringLiteral("The container could not be decrypted."));
         return false;
     }
@@ -182,7 +187,7 @@ bool decryptPayload(const QByteArray& container, const QByteArray& key, QByteArr
         plain = decrypted;
         return true;
     }
-    qCritical() << "ERRORE: Integrità fallita. La chiave è errata o il file è corrotto.";
+    qCritical() << kIntegrityFailed;
     setError(error, QStringLiteral("The container failed its integrity check: the key is wrong or the file is damaged."));
     return false;
 }

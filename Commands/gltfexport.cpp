@@ -241,6 +241,50 @@ bool fits(size_t offset, size_t count, size_t stride, size_t size, size_t length
     return (count - 1) <= (room - size) / stride;
 }
 
+// Checks what the glTF library takes on trust: it reads a binary chunk up to 8 bytes
+// past the length the file states, and it converts JSON values by recursion, one call
+// per nesting level. False with the reason when the bytes would lead it astray.
+bool safeForLoader(const QByteArray& bytes, bool binary, QString& why)
+{
+    qsizetype jsonStart = 0;
+    qsizetype jsonEnd = bytes.size();
+    if (binary && bytes.size() >= 20 && bytes.startsWith("glTF")) {
+        const quint64 size = std::min<quint64>(quint64(bytes.size()), qFromLittleEndian<quint32>(bytes.constData() + 8));
+        const quint64 jsonLength = qFromLittleEndian<quint32>(bytes.constData() + 12);
+        const quint64 binAt = 20 + jsonLength;
+        if (binAt + 8 <= size) {
+            const quint64 binLength = qFromLittleEndian<quint32>(bytes.constData() + binAt);
+            if (binAt + 8 + binLength > size) {
+                why = QStringLiteral("Invalid glTF binary: its binary chunk runs past the end of the file.");
+                return false;
+            }
+        }
+        jsonStart = 20;
+        jsonEnd = qsizetype(std::min<quint64>(binAt, quint64(bytes.size())));
+    }
+    // Nesting depth of the JSON text, strings left out.
+    constexpr int kMaxDepth = 256;
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = jsonStart; i < jsonEnd; ++i) {
+        const char c = bytes.at(i);
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) {
+                why = QStringLiteral("The glTF data is nested more than %1 levels deep.").arg(kMaxDepth);
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // The glTF library refuses a primitive whose index accessor has no buffer view, as
 // every Draco-compressed primitive has, and with it the whole file. Such indices give
 // no faces here anyway, so the reference is dropped from the JSON before loading.
@@ -296,9 +340,28 @@ QByteArray withoutViewlessIndices(const QByteArray& bytes, bool binary)
     return out + rewritten + rest;
 }
 
+// Primitives may share accessors, so a small file could ask for the same large arrays
+// over and over: the meshes made from one file may together hold only so many bytes.
+struct MeshBudget {
+    qint64 left = 0;
+    bool exceeded = false;
+
+    bool take(size_t count, size_t elementSize)
+    {
+        const double bytes = double(count) * double(elementSize);
+        if (bytes > double(left)) {
+            exceeded = true;
+            return false;
+        }
+        left -= qint64(bytes);
+        return true;
+    }
+};
+
 // One uncompressed triangle primitive as a new mesh, or null (with a warning when the
-// primitive is malformed).
-meshkernel::Mesh* convertPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive)
+// primitive is malformed or the budget is spent).
+meshkernel::Mesh* convertPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive,
+                                   MeshBudget& budget)
 {
     const auto found = primitive.attributes.find("POSITION");
     const int positionIndex = found->second;
@@ -325,6 +388,10 @@ meshkernel::Mesh* convertPrimitive(const tinygltf::Model& model, const tinygltf:
         return nullptr;
     }
 
+    if (!budget.take(position.count, sizeof(meshkernel::point))) {
+        qWarning() << "read_glTF: the primitives reuse more data than the file holds. Skipping primitive.";
+        return nullptr;
+    }
     auto mesh = std::make_unique<meshkernel::Mesh>();
     mesh->vertices.resize(position.count);
     for (size_t i = 0; i < position.count; ++i) {
@@ -351,6 +418,10 @@ meshkernel::Mesh* convertPrimitive(const tinygltf::Model& model, const tinygltf:
         if (triangles > 0) {
             if (!indexView || !fits(indices.byteOffset, triangles * 3, width, width, indexViewLength)) {
                 qWarning() << "read_glTF: index data lies outside its buffer. Skipping primitive.";
+                return nullptr;
+            }
+            if (!budget.take(triangles, sizeof(meshkernel::Mesh::Face))) {
+                qWarning() << "read_glTF: the primitives reuse more data than the file holds. Skipping primitive.";
                 return nullptr;
             }
             const unsigned char* at = indexView + indices.byteOffset;
@@ -403,10 +474,6 @@ bool write_glTF(const QString& path, const std::vector<meshkernel::Mesh*>& meshe
         setError(error, QStringLiteral("The lists of meshes, names, colours, opacities and tolerances differ in length."));
         return false;
     }
-    if (count == 0) {
-        setError(error, QStringLiteral("There is no mesh to write."));
-        return false;
-    }
 
     tinygltf::Model model;
     model.asset.version = "2.0";
@@ -415,10 +482,10 @@ bool write_glTF(const QString& path, const std::vector<meshkernel::Mesh*>& meshe
 
     for (qsizetype i = 0; i < count; ++i) {
         const meshkernel::Mesh* mesh = meshes[size_t(i)];
+        // Nothing to draw: left out, the other meshes are still written.
         if (!mesh || mesh->vertices.empty() || mesh->faces.empty()) {
-            qWarning().noquote() << "write_glTF: mesh" << i << "(" + names.at(i) + ") refused: empty vertices or faces.";
-            setError(error, QStringLiteral("The mesh %1 (%2) has no vertices or no faces.").arg(i).arg(names.at(i)));
-            return false;
+            qWarning().noquote() << "write_glTF: mesh" << i << "(" + names.at(i) + ") skipped: empty vertices or faces.";
+            continue;
         }
         EncodedMesh encoded;
         QString why;
@@ -566,9 +633,8 @@ bool read_glTF(const QString& path, std::vector<meshkernel::Mesh*>& meshes, QStr
             return false;
         }
         QByteArray plain;
-        QString why;
-        if (!decryptPayload(bytes, exportCipherKey(), plain, &why)) {
-            message = QStringLiteral("Decryption failed: %1").arg(why);
+        if (!decryptPayload(bytes, exportCipherKey(), plain)) {
+            message = QStringLiteral("Decryption failed");
             return false;
         }
         bytes = plain;
@@ -576,6 +642,11 @@ bool read_glTF(const QString& path, std::vector<meshkernel::Mesh*>& meshes, QStr
         external.folder = QFileInfo(path).absoluteDir().canonicalPath();
     }
 
+    QString unsafe;
+    if (!safeForLoader(bytes, !text, unsafe)) {
+        message = unsafe;
+        return false;
+    }
     bytes = withoutViewlessIndices(bytes, !text);
 
     tinygltf::TinyGLTF loader;
@@ -588,11 +659,18 @@ bool read_glTF(const QString& path, std::vector<meshkernel::Mesh*>& meshes, QStr
     std::string warn;
     const std::string baseDir = utf8(external.folder);
     bool loaded = false;
-    if (text) {
-        loaded = loader.LoadASCIIFromString(&model, &err, &warn, bytes.constData(), unsigned(bytes.size()), baseDir);
-    } else {
-        loaded = loader.LoadBinaryFromMemory(&model, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                             unsigned(bytes.size()), baseDir);
+    // The library throws on some malformed files (an empty buffer in a binary glTF).
+    try {
+        if (text) {
+            loaded = loader.LoadASCIIFromString(&model, &err, &warn, bytes.constData(), unsigned(bytes.size()), baseDir);
+        } else {
+            loaded = loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                                 reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                 unsigned(bytes.size()), baseDir);
+        }
+    } catch (const std::exception& e) {
+        loaded = false;
+        err = std::string("The glTF data is malformed: ") + e.what();
     }
     if (!loaded) {
         message = err.empty() ? QStringLiteral("The glTF data could not be parsed.") : QString::fromStdString(err);
@@ -600,11 +678,16 @@ bool read_glTF(const QString& path, std::vector<meshkernel::Mesh*>& meshes, QStr
     }
     message = QString::fromStdString(warn);
 
+    // Four times what the file and its buffers hold, plus 256 MiB.
+    MeshBudget budget;
+    budget.left = qint64(bytes.size()) + (qint64(64) << 20);
+    for (const tinygltf::Buffer& buffer : model.buffers) budget.left += qint64(buffer.data.size());
+    budget.left *= 4;
     int converted = 0;
     for (const tinygltf::Mesh& gltfMesh : model.meshes) {
         for (const tinygltf::Primitive& primitive : gltfMesh.primitives) {
             if (primitive.mode != TINYGLTF_MODE_TRIANGLES || primitive.attributes.count("POSITION") == 0) continue;
-            meshkernel::Mesh* mesh = convertPrimitive(model, primitive);
+            meshkernel::Mesh* mesh = convertPrimitive(model, primitive, budget);
             if (!mesh) continue;
 
             QString name = QString::fromStdString(gltfMesh.name);
@@ -629,6 +712,10 @@ bool read_glTF(const QString& path, std::vector<meshkernel::Mesh*>& meshes, QStr
             opacities << opacity;
             ++converted;
         }
+    }
+    if (budget.exceeded) {
+        if (!message.isEmpty()) message += QLatin1Char('\n');
+        message += QStringLiteral("Some primitives were skipped: they reuse more data than the file holds.");
     }
     return true;
 }

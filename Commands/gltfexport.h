@@ -27,11 +27,13 @@ using GltfExtras = QList<QPair<QString, QString>>;
 // (positions and triangles only), each with its name, base colour and opacity; the
 // position quantisation follows the mesh's extent and its tolerance in millimetres
 // (gltfPositionQuantisationBits). Every list must be as long as meshes.
+// A null mesh or one without vertices or faces is skipped with a warning on the debug
+// channel; the others are still written (with none left, the scene has no node).
 // The file is replaced only once it is completely written. Returns false, writing
-// nothing, when the lists differ in length or are empty, when a mesh is null, has no
-// vertices or no faces, has a face index out of range or a coordinate that is not
-// finite, when Draco cannot encode a mesh, when serialisation or encryption fails, or
-// when the file cannot be written; the reason goes to error when given.
+// nothing, when the lists differ in length, when a mesh has a face index out of range
+// or a coordinate that is not finite, when Draco cannot encode a mesh (also when none
+// of its faces has an area), when serialisation or encryption fails, or when the file
+// cannot be written; the reason goes to error when given.
 // A ".gle" target is written as <folder>/<name up to its first dot>.gle.
 bool write_glTF(const QString& path, const std::vector<meshkernel::Mesh*>& meshes, const QStringList& names,
                 const QList<QColor>& colours, const QList<float>& opacities, const QList<float>& tolerances,
@@ -43,7 +45,9 @@ bool write_glTF(const QString& path, const std::vector<meshkernel::Mesh*>& meshe
 // whether or not a primitive could be converted; false when it cannot be read,
 // decrypted or parsed, or is too large. The message receives the error on failure
 // and the loader's warnings on success. External files are read only from the
-// folder of a ".gltf" or ".glb" file.
+// folder of a ".gltf" or ".glb" file. The meshes made from one file hold at most four
+// times its bytes and buffers plus 256 MiB (primitives may share accessors); further
+// primitives are skipped and the message says so.
 bool read_glTF(const QString& path, std::vector<meshkernel::Mesh*>& meshes, QStringList& names,
                QList<QColor>& colours, QList<float>& opacities, QString& message);
 

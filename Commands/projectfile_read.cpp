@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "Mesh.h"
@@ -378,6 +379,12 @@ bool readSection(In& in, int knownType, std::vector<Entry>& out, ReadPayload rea
 
 // ---------------------------------------------------------------- derived meshes
 
+// Grows the list ahead, so that appending cannot fail after a mesh was made.
+void roomForOneMore(std::vector<ShellData>& shells)
+{
+    if (shells.size() == shells.capacity()) shells.reserve(2 * shells.size() + 1);
+}
+
 ShellData derivedShell(QString const& name, Mesh* mesh, QColor const& color, bool visible)
 {
     mesh->need_normals();
@@ -431,7 +438,10 @@ void deriveShells(WorkerDataIM& d)
         const QColor color = (numeric && index >= 2) ? QColor(0, 255, 255) : QColor(0, 0, 255);
 
         const Mesh* stored = d.shells[i].mesh;
-        Mesh* band = new Mesh(d.shells[i].mesh, false, false);
+        // Owned here until the record holds it (a failed allocation on the way
+        // must not leak it).
+        std::unique_ptr<Mesh> owned(new Mesh(d.shells[i].mesh, false, false));
+        Mesh* band = owned.get();
         meshkernel::lmsmooth(band, 10, false, true, false, false, true, 3, 1.0f);
         // Tangential smoothing works in the plane of each vertex normal; next to a
         // (nearly) zero-length edge the normal is not a number and the smoothed
@@ -444,17 +454,22 @@ void deriveShells(WorkerDataIM& d)
             }
         }
         meshkernel::subdiv(band, 1);
+        roomForOneMore(d.shells);
         d.shells.push_back(derivedShell(bandName, band, color, true));
+        owned.release();
     }
 
     auto refine = [&d](int arch, const char* name) {
-        Mesh* m = new Mesh(d.shells[size_t(arch)].mesh, false, false);
+        std::unique_ptr<Mesh> owned(new Mesh(d.shells[size_t(arch)].mesh, false, false));
+        Mesh* m = owned.get();
         for (int round = 0; round < kMaxRefineRounds; ++round) {
             const float mean = m->stat(Mesh::StatOpMean, Mesh::StatValEdgeLength);
             if (!(mean > kRefinedEdge) || m->faces.size() * 4 > kMaxRefinedFaces) break;
             if (!meshkernel::subdiv(m, 0)) break;
         }
+        roomForOneMore(d.shells);
         d.shells.push_back(derivedShell(QLatin1String(name), m, QColor(230, 230, 230), false));
+        owned.release();
     };
     if (upperUndercut && upperArch >= 0 && d.shells[size_t(upperArch)].mesh) refine(upperArch, "upper_refined");
     if (lowerUndercut && lowerArch >= 0 && d.shells[size_t(lowerArch)].mesh) refine(lowerArch, "lower_refined");

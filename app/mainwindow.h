@@ -158,6 +158,8 @@ public:
     void checkUpdates(bool manual);
     void setExpanderModel(const QString& code);
     void toggleAnnotationsPage(bool on);
+    // Closes the annotations page when it is open (before a document reset).
+    void closeAnnotationsBeforeReset();
     void toggleMeasuresPage(bool on);
     void sendFeedBackByEmail(bool approved);
     void setCurrentFileUserName(const QString& name) { currentFileUserName = name; }

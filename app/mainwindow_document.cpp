@@ -24,6 +24,7 @@
 #include "AppMeshFiles.h"
 #include "Object3D.h"
 #include "Tools3D.h"
+#include "cmdannotations.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "customopenglscene.h"
@@ -132,15 +133,25 @@ bool MainWindow::confirmNewScene()
     return answer == QMessageBox::Ok;
 }
 
+void MainWindow::closeAnnotationsBeforeReset()
+{
+    // The annotations page works on the notes and their scene parts (a note in
+    // the making included): it is closed before they go, which also unlocks
+    // the menus and the step bar.
+    if (annotationsCommand && annotationsCommand->isStarted()) toggleAnnotationsPage(false);
+}
+
 void MainWindow::newDocument()
 {
+    closeAnnotationsBeforeReset();
     wizard->leaveCurrentStep();
     deleteTempDocument();
     // The object undo stack is emptied before the scene: its entries hold
-    // references to scene objects.
+    // references to scene objects. The notes take their stems and labels out
+    // of the scene before the scene is emptied.
     undoRedo->cleanUndoRedo();
-    scene->deleteAll();
     wizard->cleanAnnotations();
+    scene->deleteAll();
     wizard->reset();
     wizard->resetPrefs(false);
     wizard->disableSecurityChecks(false);
@@ -150,10 +161,11 @@ void MainWindow::newDocument()
 
 void MainWindow::onDiscardLoading()
 {
+    closeAnnotationsBeforeReset();
     deleteTempDocument();
     undoRedo->cleanUndoRedo();
-    scene->deleteAll();
     wizard->cleanAnnotations();
+    scene->deleteAll();
     wizard->reset();
     wizard->resetPrefs(false);
     wizard->disableSecurityChecks(false);
@@ -350,6 +362,12 @@ void MainWindow::loadTempDocument()
 void MainWindow::openStartupModel(const QString& path)
 {
     if (startupWatcher) return;  // one read at a time
+    // A save behind the busy page is still reading the scene's objects: the
+    // scene is not cleared under it.
+    if (CmdExportModel::isReadingScene()) {
+        scene->showMessage(tr("Please wait: the document is being saved"), false, false, false);
+        return;
+    }
     if (!checkBeforeLoad()) return;
 
     startupWatcher = new QFutureWatcher<LoadedMesh*>(this);

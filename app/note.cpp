@@ -5,14 +5,14 @@
 #include <QObject>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Coordinates are millimetres: anything beyond a kilometre is not a model point.
 constexpr double kMaxExtent = 1.0e6;
-// A note's title or text beyond this is not something a person typed.
-constexpr quint32 kMaxStringBytes = 16u * 1024u * 1024u;
 // The smallest record: two ints, two empty strings and six doubles.
 constexpr qint64 kMinRecordBytes = 4 + 4 + 4 + 6 * 8 + 4;
 
@@ -48,7 +48,10 @@ bool readString(QDataStream& s, QString& out)
         out = QString();
         return true;
     }
-    if (bytes % 2 != 0 || bytes > kMaxStringBytes || qint64(bytes) > bytesLeft(s)) {
+    // Checked against the bytes that are there, so a forged count allocates
+    // nothing; a long text the user pasted still reads back (up to what one
+    // raw read can take).
+    if (bytes % 2 != 0 || bytes > quint32(std::numeric_limits<int>::max()) || qint64(bytes) > bytesLeft(s)) {
         s.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
@@ -80,6 +83,15 @@ bool readCoordinate(QDataStream& s, float& out)
     return true;
 }
 
+// The reader refuses a record with a number that is no model coordinate, and a
+// refused record makes a whole project unreadable; so a damaged value never
+// reaches the file: a non-finite one goes out as 0, a huge one at the limit.
+double storableCoordinate(float v)
+{
+    if (!std::isfinite(v)) return 0.0;
+    return std::clamp(double(v), -kMaxExtent, kMaxExtent);
+}
+
 }  // namespace
 
 note::note(int kind, QString const& title, meshkernel::point const& anchor)
@@ -93,8 +105,8 @@ void writeNote(QDataStream& s, note const* n, int version)
     if (!n) return;
     DoublePrecision precision(s);
     s << qint32(n->type) << qint32(n->flag) << n->noteTitle;
-    for (int k = 0; k < 3; ++k) s << double(n->pos[k]);
-    for (int k = 0; k < 3; ++k) s << double(n->normal[k]);
+    for (int k = 0; k < 3; ++k) s << storableCoordinate(n->pos[k]);
+    for (int k = 0; k < 3; ++k) s << storableCoordinate(n->normal[k]);
     s << n->noteText;
 }
 

@@ -77,8 +77,10 @@ QImage noteMarkerImage(int type, int flag, bool selected);
 // ---- stream form ----
 // One note record: type, flag, title, pos (3 doubles), normal (3 doubles), text.
 // The numbers go out as 8-byte doubles whatever the stream's precision setting.
-// A null note writes nothing. The version is accepted for the callers' sake;
-// every version shares the layout.
+// A null note writes nothing. A coordinate that readNote would refuse (not
+// finite, or beyond a kilometre) is written as 0, respectively at that limit,
+// so that what is written always reads back. The version is accepted for the
+// callers' sake; every version shares the layout.
 void writeNote(QDataStream& s, note const* n, int version);
 // Reads one record into a new note without scene parts (the caller owns it).
 // Returns null, and leaves the stream in a failed state, when the record is

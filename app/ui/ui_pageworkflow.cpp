@@ -135,6 +135,63 @@ const SectionColumns kSections[] = {
     {kAdditionals, count(kAdditionals)},
 };
 
+// A member of the form that a section builder fills, with its object name
+// (nullptr: a layout left unnamed).
+template <class T>
+struct Named {
+    T*& member;
+    const char* name = nullptr;
+};
+
+// A member only some sections have; empty: the section has none.
+template <class T>
+struct Optional {
+    Optional() = default;
+    Optional(T*& m, const char* n = nullptr) : member(&m), name(n) {}
+    explicit operator bool() const { return member != nullptr; }
+    T** member = nullptr;
+    const char* name = nullptr;
+};
+
+// The three alignment choices beside the title of a TAD-supported section.
+struct AlignmentParts {
+    Named<QFrame> frame;
+    QHBoxLayout*& layout;
+    Named<QCheckBox> scanBody;
+    Named<QCheckBox> heads;
+    Named<QCheckBox> manual;
+};
+
+// The members one section of the chooser fills and the ways the six differ. A
+// section is a frame in the list with a title block (on a frame of its own or
+// on the section's frame) and the row of its scheme columns.
+struct SectionParts {
+    Named<QFrame> frame;
+    Named<QVBoxLayout> frameLayout;
+    Optional<QFrame> titleFrame = {};  // empty: the title block sits on the section's frame
+    Optional<QVBoxLayout> titleLayout = {};
+    QHBoxLayout*& titleRow;
+    int titleRowSpacing = 10;
+    QVBoxLayout*& titleColumn;  // the top line over the title
+    int titleColumnSpacing = 0;
+    Named<QFrame> topLine;
+    Named<QLabel> title;
+    Optional<QLabel> subtitles[2] = {};
+    const AlignmentParts* alignments = nullptr;
+    QSpacerItem*& titleSpacer;
+    Named<QFrame> bottomLine;
+    Optional<QScrollArea> scrollArea = {};  // empty: the row sits in the section's frame
+    Optional<QWidget> scrollContents = {};
+    Named<QHBoxLayout> row;
+    QSpacerItem*& rowSpacer;
+    const SectionColumns& columns;
+};
+
+void nameLayout(QLayout* layout, const char* name)
+{
+    if (name) layout->setObjectName(QString::fromLatin1(name));
+}
+
 QFrame* plainFrame(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
@@ -164,9 +221,11 @@ QLabel* titleLabel(QWidget* parent, const char* name)
     return label;
 }
 
-QVBoxLayout* vbox(QWidget* on, int spacing, bool zeroMargins)
+// A box layout on the widget (nullptr: one to nest) with the form's margins.
+template <class Box>
+Box* boxLayout(QWidget* on, int spacing, bool zeroMargins)
 {
-    auto* layout = on ? new QVBoxLayout(on) : new QVBoxLayout();
+    auto* layout = on ? new Box(on) : new Box();
     layout->setSpacing(spacing);
     if (zeroMargins)
         layout->setContentsMargins(0, 0, 0, 0);
@@ -174,16 +233,13 @@ QVBoxLayout* vbox(QWidget* on, int spacing, bool zeroMargins)
         layout->setContentsMargins(11, 11, 11, 11);
     return layout;
 }
-
+QVBoxLayout* vbox(QWidget* on, int spacing, bool zeroMargins)
+{
+    return boxLayout<QVBoxLayout>(on, spacing, zeroMargins);
+}
 QHBoxLayout* hbox(QWidget* on, int spacing, bool zeroMargins)
 {
-    auto* layout = on ? new QHBoxLayout(on) : new QHBoxLayout();
-    layout->setSpacing(spacing);
-    if (zeroMargins)
-        layout->setContentsMargins(0, 0, 0, 0);
-    else if (on)
-        layout->setContentsMargins(11, 11, 11, 11);
-    return layout;
+    return boxLayout<QHBoxLayout>(on, spacing, zeroMargins);
 }
 
 QCheckBox* alignmentBox(QWidget* parent, const char* name)
@@ -261,6 +317,74 @@ static void buildColumns(Ui_PageWorkFlow* ui, QWidget* parent, QHBoxLayout* row,
     }
 }
 
+// Builds one section of the chooser into the list, filling the section's members.
+static void buildSection(Ui_PageWorkFlow* ui, const SectionParts& s)
+{
+    QFrame* frame = s.frame.member = plainFrame(ui->scrollAreaWidgetWorkFlows, s.frame.name);
+    // A title block of its own keeps a small gap to the row; on the section's
+    // frame, the frame's layout is the title block's.
+    QVBoxLayout* frameLayout = s.frameLayout.member = vbox(frame, s.titleFrame ? 3 : 0, true);
+    nameLayout(frameLayout, s.frameLayout.name);
+    QFrame* titleFrame = frame;
+    QVBoxLayout* titleLayout = frameLayout;
+    if (s.titleFrame) {
+        titleFrame = *s.titleFrame.member = plainFrame(frame, s.titleFrame.name);
+        titleLayout = *s.titleLayout.member = vbox(titleFrame, 0, true);
+    }
+
+    // Title block: the top line over the title, the subtitles, the alignment
+    // choices, a spacer, and the bottom line. Beside the alignment choices the
+    // subtitles keep the default alignment and the spacer takes no room.
+    QHBoxLayout* titleRow = s.titleRow = hbox(nullptr, s.titleRowSpacing, false);
+    QVBoxLayout* titleColumn = s.titleColumn = vbox(nullptr, s.titleColumnSpacing, false);
+    titleColumn->addWidget(s.topLine.member = sectionLine(titleFrame, s.topLine.name));
+    titleColumn->addWidget(s.title.member = titleLabel(titleFrame, s.title.name));
+    titleRow->addLayout(titleColumn);
+    for (const Optional<QLabel>& subtitle : s.subtitles) {
+        if (!subtitle) continue;
+        auto* label = *subtitle.member = new QLabel(titleFrame);
+        label->setObjectName(QString::fromLatin1(subtitle.name));
+        if (!s.alignments) label->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
+        titleRow->addWidget(label);
+    }
+    if (const AlignmentParts* a = s.alignments) {
+        QFrame* choices = a->frame.member = plainFrame(titleFrame, a->frame.name);
+        QHBoxLayout* choicesLayout = a->layout = hbox(choices, 30, true);
+        for (const Named<QCheckBox>* box : {&a->scanBody, &a->heads, &a->manual})
+            choicesLayout->addWidget(box->member = alignmentBox(choices, box->name));
+        titleRow->addWidget(choices);
+    }
+    s.titleSpacer = new QSpacerItem(s.alignments ? 0 : 100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    titleRow->addItem(s.titleSpacer);
+    titleLayout->addLayout(titleRow);
+    titleLayout->addWidget(s.bottomLine.member = sectionLine(titleFrame, s.bottomLine.name));
+    if (s.titleFrame) frameLayout->addWidget(titleFrame);
+
+    // The row of scheme columns, in the frame or on the contents of a scroll
+    // area of its own.
+    QScrollArea* area = nullptr;
+    QWidget* rowParent = frame;
+    if (s.scrollArea) {
+        area = *s.scrollArea.member = rowScrollArea(frame, s.scrollArea.name);
+        rowParent = *s.scrollContents.member = new QWidget();
+        rowParent->setObjectName(QString::fromLatin1(s.scrollContents.name));
+        rowParent->setGeometry(QRect(0, 0, 816, 163));
+    }
+    QHBoxLayout* row = s.row.member = hbox(area ? rowParent : nullptr, 6, area != nullptr);
+    nameLayout(row, s.row.name);
+    buildColumns(ui, rowParent, row, s.columns);
+    const QSize spacer = area ? QSize(3, 17) : QSize(40, 20);
+    s.rowSpacer = new QSpacerItem(spacer.width(), spacer.height(), QSizePolicy::Expanding, QSizePolicy::Minimum);
+    row->addItem(s.rowSpacer);
+    if (area) {
+        area->setWidget(rowParent);
+        frameLayout->addWidget(area);
+    } else {
+        frameLayout->addLayout(row);
+    }
+    ui->wfListVL->addWidget(frame);
+}
+
 QWidget* Ui_PageWorkFlow::setupPageWorkFlow()
 {
     pageWorkFlow = new QWidget();
@@ -287,218 +411,64 @@ QWidget* Ui_PageWorkFlow::setupPageWorkFlow()
     scrollAreaWidgetWorkFlows->setObjectName("scrollAreaWidgetWorkFlows");
     scrollAreaWidgetWorkFlows->setGeometry(QRect(0, 0, 842, 1224));
     wfListVL = vbox(scrollAreaWidgetWorkFlows, 6, false);
-    QWidget* list = scrollAreaWidgetWorkFlows;
 
+    // Member and object name alike (the form's rule for everything named).
+#define NAMED(member) {member, #member}
     // ---- TOOTH BORNE / 4 ARMS ----
-    frRPE4 = plainFrame(list, "frRPE4");
-    wfRPE4VL = vbox(frRPE4, 3, true);
-    frRPE4_Title = plainFrame(frRPE4, "frRPE4_Title");
-    wfRPE4TitleVL = vbox(frRPE4_Title, 0, true);
-    wfRPE4TitleHL = hbox(nullptr, 10, false);
-    wfRPE4LineVL = vbox(nullptr, 0, false);
-    line_25 = sectionLine(frRPE4_Title, "line_25");
-    wfRPE4LineVL->addWidget(line_25);
-    lbTitle1 = titleLabel(frRPE4_Title, "lbTitle1");
-    wfRPE4LineVL->addWidget(lbTitle1);
-    wfRPE4TitleHL->addLayout(wfRPE4LineVL);
-    label_28 = new QLabel(frRPE4_Title);
-    label_28->setObjectName("label_28");
-    label_28->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
-    wfRPE4TitleHL->addWidget(label_28);
-    wfRPE4TitleSpacer = new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    wfRPE4TitleHL->addItem(wfRPE4TitleSpacer);
-    wfRPE4TitleVL->addLayout(wfRPE4TitleHL);
-    line_26 = sectionLine(frRPE4_Title, "line_26");
-    wfRPE4TitleVL->addWidget(line_26);
-    wfRPE4VL->addWidget(frRPE4_Title);
-    hl4Arms = hbox(nullptr, 6, false);
-    hl4Arms->setObjectName("hl4Arms");
-    buildColumns(this, frRPE4, hl4Arms, kSections[0]);
-    hl4ArmsSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hl4Arms->addItem(hl4ArmsSpacer);
-    wfRPE4VL->addLayout(hl4Arms);
-    wfListVL->addWidget(frRPE4);
-
+    buildSection(this, {.frame = NAMED(frRPE4), .frameLayout = {wfRPE4VL}, .titleFrame = NAMED(frRPE4_Title),
+                        .titleLayout = {wfRPE4TitleVL}, .titleRow = wfRPE4TitleHL, .titleColumn = wfRPE4LineVL,
+                        .topLine = NAMED(line_25), .title = NAMED(lbTitle1), .subtitles = {NAMED(label_28)},
+                        .titleSpacer = wfRPE4TitleSpacer, .bottomLine = NAMED(line_26), .row = NAMED(hl4Arms),
+                        .rowSpacer = hl4ArmsSpacer, .columns = kSections[0]});
     // ---- TOOTH BORNE / 2 ARMS ----
-    frRPE2 = plainFrame(list, "frRPE2");
-    hlAdditionals_2 = vbox(frRPE2, 3, true);
-    hlAdditionals_2->setObjectName("hlAdditionals_2");
-    frRPE2_Title = plainFrame(frRPE2, "frRPE2_Title");
-    wfRPE2TitleVL = vbox(frRPE2_Title, 0, true);
-    wfRPE2TitleHL = hbox(nullptr, 10, false);
-    wfRPE2LineVL = vbox(nullptr, 0, false);
-    line_20 = sectionLine(frRPE2_Title, "line_20");
-    wfRPE2LineVL->addWidget(line_20);
-    lbTitle2 = titleLabel(frRPE2_Title, "lbTitle2");
-    wfRPE2LineVL->addWidget(lbTitle2);
-    wfRPE2TitleHL->addLayout(wfRPE2LineVL);
-    label_27 = new QLabel(frRPE2_Title);
-    label_27->setObjectName("label_27");
-    label_27->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
-    wfRPE2TitleHL->addWidget(label_27);
-    wfRPE2TitleSpacer = new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    wfRPE2TitleHL->addItem(wfRPE2TitleSpacer);
-    wfRPE2TitleVL->addLayout(wfRPE2TitleHL);
-    line_22 = sectionLine(frRPE2_Title, "line_22");
-    wfRPE2TitleVL->addWidget(line_22);
-    hlAdditionals_2->addWidget(frRPE2_Title);
-    hl2Arms = hbox(nullptr, 6, false);
-    hl2Arms->setObjectName("hl2Arms");
-    buildColumns(this, frRPE2, hl2Arms, kSections[1]);
-    hl2ArmsSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hl2Arms->addItem(hl2ArmsSpacer);
-    hlAdditionals_2->addLayout(hl2Arms);
-    wfListVL->addWidget(frRPE2);
-
+    buildSection(this, {.frame = NAMED(frRPE2), .frameLayout = NAMED(hlAdditionals_2),
+                        .titleFrame = NAMED(frRPE2_Title), .titleLayout = {wfRPE2TitleVL},
+                        .titleRow = wfRPE2TitleHL, .titleColumn = wfRPE2LineVL, .topLine = NAMED(line_20),
+                        .title = NAMED(lbTitle2), .subtitles = {NAMED(label_27)}, .titleSpacer = wfRPE2TitleSpacer,
+                        .bottomLine = NAMED(line_22), .row = NAMED(hl2Arms), .rowSpacer = hl2ArmsSpacer,
+                        .columns = kSections[1]});
     // ---- TOOTH BORNE / DISTALIZERS ----
-    frDISTALIZER_TB = plainFrame(list, "frDISTALIZER_TB");
-    hlAdditionals_3 = vbox(frDISTALIZER_TB, 3, true);
-    hlAdditionals_3->setObjectName("hlAdditionals_3");
-    frDITALIZER_TB_Title = plainFrame(frDISTALIZER_TB, "frDITALIZER_TB_Title");
-    wfDistTBTitleVL = vbox(frDITALIZER_TB_Title, 0, true);
-    wfDistTBTitleHL = hbox(nullptr, 10, false);
-    wfDistTBLineVL = vbox(nullptr, 0, false);
-    line_50 = sectionLine(frDITALIZER_TB_Title, "line_50");
-    wfDistTBLineVL->addWidget(line_50);
-    lbTitle6 = titleLabel(frDITALIZER_TB_Title, "lbTitle6");
-    wfDistTBLineVL->addWidget(lbTitle6);
-    wfDistTBTitleHL->addLayout(wfDistTBLineVL);
-    label_44 = new QLabel(frDITALIZER_TB_Title);
-    label_44->setObjectName("label_44");
-    label_44->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
-    wfDistTBTitleHL->addWidget(label_44);
-    wfDistTBTitleSpacer = new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    wfDistTBTitleHL->addItem(wfDistTBTitleSpacer);
-    wfDistTBTitleVL->addLayout(wfDistTBTitleHL);
-    line_51 = sectionLine(frDITALIZER_TB_Title, "line_51");
-    wfDistTBTitleVL->addWidget(line_51);
-    hlAdditionals_3->addWidget(frDITALIZER_TB_Title);
-    hl2DISTALIZER_TB = hbox(nullptr, 6, false);
-    hl2DISTALIZER_TB->setObjectName("hl2DISTALIZER_TB");
-    buildColumns(this, frDISTALIZER_TB, hl2DISTALIZER_TB, kSections[2]);
-    hl2DistTBSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hl2DISTALIZER_TB->addItem(hl2DistTBSpacer);
-    hlAdditionals_3->addLayout(hl2DISTALIZER_TB);
-    wfListVL->addWidget(frDISTALIZER_TB);
-
+    buildSection(this, {.frame = NAMED(frDISTALIZER_TB), .frameLayout = NAMED(hlAdditionals_3),
+                        .titleFrame = NAMED(frDITALIZER_TB_Title), .titleLayout = {wfDistTBTitleVL},
+                        .titleRow = wfDistTBTitleHL, .titleColumn = wfDistTBLineVL, .topLine = NAMED(line_50),
+                        .title = NAMED(lbTitle6), .subtitles = {NAMED(label_44)},
+                        .titleSpacer = wfDistTBTitleSpacer, .bottomLine = NAMED(line_51),
+                        .row = NAMED(hl2DISTALIZER_TB), .rowSpacer = hl2DistTBSpacer, .columns = kSections[2]});
     // ---- TAD SUPPORTED / EXPANDERS ----
-    frTADS = plainFrame(list, "frTADS");
-    wfTADSVL = vbox(frTADS, 3, true);
-    frTADS_Title = plainFrame(frTADS, "frTADS_Title");
-    wfTADSTitleVL = vbox(frTADS_Title, 0, true);
-    wfTADSTitleHL = hbox(nullptr, 10, false);
-    wfTADSLineVL = vbox(nullptr, 0, false);
-    line_15 = sectionLine(frTADS_Title, "line_15");
-    wfTADSLineVL->addWidget(line_15);
-    lbTitle3 = titleLabel(frTADS_Title, "lbTitle3");
-    wfTADSLineVL->addWidget(lbTitle3);
-    wfTADSTitleHL->addLayout(wfTADSLineVL);
-    label_15 = new QLabel(frTADS_Title);
-    label_15->setObjectName("label_15");
-    wfTADSTitleHL->addWidget(label_15);
-    label_31 = new QLabel(frTADS_Title);
-    label_31->setObjectName("label_31");
-    wfTADSTitleHL->addWidget(label_31);
-    frameTADSAligments = plainFrame(frTADS_Title, "frameTADSAligments");
-    wfTADSAlignHL = hbox(frameTADSAligments, 30, true);
-    cbTADS_ScanBody = alignmentBox(frameTADSAligments, "cbTADS_ScanBody");
-    wfTADSAlignHL->addWidget(cbTADS_ScanBody);
-    cbTADS_Heads = alignmentBox(frameTADSAligments, "cbTADS_Heads");
-    wfTADSAlignHL->addWidget(cbTADS_Heads);
-    cbManualRings = alignmentBox(frameTADSAligments, "cbManualRings");
-    wfTADSAlignHL->addWidget(cbManualRings);
-    wfTADSTitleHL->addWidget(frameTADSAligments);
-    wfTADSTitleSpacer = new QSpacerItem(0, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    wfTADSTitleHL->addItem(wfTADSTitleSpacer);
-    wfTADSTitleVL->addLayout(wfTADSTitleHL);
-    line_19 = sectionLine(frTADS_Title, "line_19");
-    wfTADSTitleVL->addWidget(line_19);
-    wfTADSVL->addWidget(frTADS_Title);
-    scrollAreaTADS = rowScrollArea(frTADS, "scrollAreaTADS");
-    scrollAreaWidgetTADSContents = new QWidget();
-    scrollAreaWidgetTADSContents->setObjectName("scrollAreaWidgetTADSContents");
-    scrollAreaWidgetTADSContents->setGeometry(QRect(0, 0, 816, 163));
-    hlTADS = hbox(scrollAreaWidgetTADSContents, 6, true);
-    buildColumns(this, scrollAreaWidgetTADSContents, hlTADS, kSections[3]);
-    hlTADSSpacer = new QSpacerItem(3, 17, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hlTADS->addItem(hlTADSSpacer);
-    scrollAreaTADS->setWidget(scrollAreaWidgetTADSContents);
-    wfTADSVL->addWidget(scrollAreaTADS);
-    wfListVL->addWidget(frTADS);
-
-    // ---- TAD SUPPORTED / DISTALIZERS (no title frame of its own) ----
-    frDISTALIZER_Title = plainFrame(list, "frDISTALIZER_Title");
-    wfDistVL = vbox(frDISTALIZER_Title, 0, true);
-    wfDistTitleHL = hbox(nullptr, 10, false);
-    wfDistLineVL = vbox(nullptr, 0, false);
-    line_33 = sectionLine(frDISTALIZER_Title, "line_33");
-    wfDistLineVL->addWidget(line_33);
-    lbTitle5 = titleLabel(frDISTALIZER_Title, "lbTitle5");
+    const AlignmentParts tadsAlignments{NAMED(frameTADSAligments), wfTADSAlignHL, NAMED(cbTADS_ScanBody),
+                                        NAMED(cbTADS_Heads), NAMED(cbManualRings)};
+    buildSection(this, {.frame = NAMED(frTADS), .frameLayout = {wfTADSVL}, .titleFrame = NAMED(frTADS_Title),
+                        .titleLayout = {wfTADSTitleVL}, .titleRow = wfTADSTitleHL, .titleColumn = wfTADSLineVL,
+                        .topLine = NAMED(line_15), .title = NAMED(lbTitle3),
+                        .subtitles = {NAMED(label_15), NAMED(label_31)}, .alignments = &tadsAlignments,
+                        .titleSpacer = wfTADSTitleSpacer, .bottomLine = NAMED(line_19),
+                        .scrollArea = NAMED(scrollAreaTADS), .scrollContents = NAMED(scrollAreaWidgetTADSContents),
+                        .row = {hlTADS}, .rowSpacer = hlTADSSpacer, .columns = kSections[3]});
+    // ---- TAD SUPPORTED / DISTALIZERS (the title block sits on the section's frame) ----
+    const AlignmentParts distAlignments{NAMED(frameDISTALIZERAligments), wfDistAlignHL,
+                                        NAMED(cbTADS_ScanBody_DIST), NAMED(cbTADS_Heads_DIST),
+                                        NAMED(cbManualRings_DIST)};
+    buildSection(this, {.frame = NAMED(frDISTALIZER_Title), .frameLayout = {wfDistVL}, .titleRow = wfDistTitleHL,
+                        .titleColumn = wfDistLineVL, .topLine = NAMED(line_33), .title = NAMED(lbTitle5),
+                        .subtitles = {NAMED(label_21), NAMED(label_32)}, .alignments = &distAlignments,
+                        .titleSpacer = wfDistTitleSpacer, .bottomLine = NAMED(line_34),
+                        .scrollArea = NAMED(scrollAreaDISTALIZER),
+                        .scrollContents = NAMED(scrollAreaWidgetDISTALIZERSContents), .row = {hlDISTALIZER},
+                        .rowSpacer = hlDISTALIZERSpacer, .columns = kSections[4]});
     QFont titleFont;
     titleFont.setFamilies({QString::fromUtf8("Poppins")});
     titleFont.setPointSize(24);
     titleFont.setWeight(QFont::Normal);
     titleFont.setItalic(false);
     lbTitle5->setFont(titleFont);
-    wfDistLineVL->addWidget(lbTitle5);
-    wfDistTitleHL->addLayout(wfDistLineVL);
-    label_21 = new QLabel(frDISTALIZER_Title);
-    label_21->setObjectName("label_21");
-    wfDistTitleHL->addWidget(label_21);
-    label_32 = new QLabel(frDISTALIZER_Title);
-    label_32->setObjectName("label_32");
-    wfDistTitleHL->addWidget(label_32);
-    frameDISTALIZERAligments = plainFrame(frDISTALIZER_Title, "frameDISTALIZERAligments");
-    wfDistAlignHL = hbox(frameDISTALIZERAligments, 30, true);
-    cbTADS_ScanBody_DIST = alignmentBox(frameDISTALIZERAligments, "cbTADS_ScanBody_DIST");
-    wfDistAlignHL->addWidget(cbTADS_ScanBody_DIST);
-    cbTADS_Heads_DIST = alignmentBox(frameDISTALIZERAligments, "cbTADS_Heads_DIST");
-    wfDistAlignHL->addWidget(cbTADS_Heads_DIST);
-    cbManualRings_DIST = alignmentBox(frameDISTALIZERAligments, "cbManualRings_DIST");
-    wfDistAlignHL->addWidget(cbManualRings_DIST);
-    wfDistTitleHL->addWidget(frameDISTALIZERAligments);
-    wfDistTitleSpacer = new QSpacerItem(0, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    wfDistTitleHL->addItem(wfDistTitleSpacer);
-    wfDistVL->addLayout(wfDistTitleHL);
-    line_34 = sectionLine(frDISTALIZER_Title, "line_34");
-    wfDistVL->addWidget(line_34);
-    scrollAreaDISTALIZER = rowScrollArea(frDISTALIZER_Title, "scrollAreaDISTALIZER");
-    scrollAreaWidgetDISTALIZERSContents = new QWidget();
-    scrollAreaWidgetDISTALIZERSContents->setObjectName("scrollAreaWidgetDISTALIZERSContents");
-    scrollAreaWidgetDISTALIZERSContents->setGeometry(QRect(0, 0, 816, 163));
-    hlDISTALIZER = hbox(scrollAreaWidgetDISTALIZERSContents, 6, true);
-    buildColumns(this, scrollAreaWidgetDISTALIZERSContents, hlDISTALIZER, kSections[4]);
-    hlDISTALIZERSpacer = new QSpacerItem(3, 17, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hlDISTALIZER->addItem(hlDISTALIZERSpacer);
-    scrollAreaDISTALIZER->setWidget(scrollAreaWidgetDISTALIZERSContents);
-    wfDistVL->addWidget(scrollAreaDISTALIZER);
-    wfListVL->addWidget(frDISTALIZER_Title);
-
-    // ---- ADDITIONAL MODULES ----
-    frADDITIONALS = plainFrame(list, "frADDITIONALS");
-    wfAddVL = vbox(frADDITIONALS, 3, true);
-    frADDITIONALS_Title = plainFrame(frADDITIONALS, "frADDITIONALS_Title");
-    wfAddTitleVL = vbox(frADDITIONALS_Title, 0, true);
-    wfAddTitleHL = hbox(nullptr, 0, false);
-    wfAddLineVL = vbox(nullptr, 1, false);
-    line_23 = sectionLine(frADDITIONALS_Title, "line_23");
-    wfAddLineVL->addWidget(line_23);
-    lbTitle4 = titleLabel(frADDITIONALS_Title, "lbTitle4");
-    wfAddLineVL->addWidget(lbTitle4);
-    wfAddTitleHL->addLayout(wfAddLineVL);
-    wfAddTitleSpacer = new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    wfAddTitleHL->addItem(wfAddTitleSpacer);
-    wfAddTitleVL->addLayout(wfAddTitleHL);
-    line_24 = sectionLine(frADDITIONALS_Title, "line_24");
-    wfAddTitleVL->addWidget(line_24);
-    wfAddVL->addWidget(frADDITIONALS_Title);
-    hlAdditionals = hbox(nullptr, 6, false);
-    hlAdditionals->setObjectName("hlAdditionals");
-    buildColumns(this, frADDITIONALS, hlAdditionals, kSections[5]);
-    hlAdditionalsSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hlAdditionals->addItem(hlAdditionalsSpacer);
-    wfAddVL->addLayout(hlAdditionals);
-    wfListVL->addWidget(frADDITIONALS);
+    // ---- ADDITIONAL MODULES (no subtitle; a tighter title block) ----
+    buildSection(this, {.frame = NAMED(frADDITIONALS), .frameLayout = {wfAddVL},
+                        .titleFrame = NAMED(frADDITIONALS_Title), .titleLayout = {wfAddTitleVL},
+                        .titleRow = wfAddTitleHL, .titleRowSpacing = 0, .titleColumn = wfAddLineVL,
+                        .titleColumnSpacing = 1, .topLine = NAMED(line_23), .title = NAMED(lbTitle4),
+                        .titleSpacer = wfAddTitleSpacer, .bottomLine = NAMED(line_24), .row = NAMED(hlAdditionals),
+                        .rowSpacer = hlAdditionalsSpacer, .columns = kSections[5]});
+#undef NAMED
 
     wfListSpacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
     wfListVL->addItem(wfListSpacer);

@@ -366,10 +366,13 @@ TEST(Object3DState, ChangeMeshKeepsThePreviousOne)
 {
     Object3D o(testmesh::triangle(), "t", "", 1, 1, 1, true);
     Mesh* previous = o.mesh;
+    ASSERT_NE(o.makeDeformable(), nullptr);
     Mesh* next = testmesh::cube();
     next->need_normals();
     o.changeMeshWhitoutRelease(next);
     EXPECT_EQ(o.mesh, next);
+    // A deformer over the previous mesh would outlive it once its holder frees it.
+    EXPECT_FALSE(o.isDeformable());
     EXPECT_EQ(o.vertexCount, 8);
     EXPECT_EQ(o.triangleIndexCount, 36);
     EXPECT_TRUE(next->bsphere.valid);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,15 +20,23 @@ using namespace undotest;
 
 namespace {
 
-// A sphere with normals and vertex colours, so that a snapshot has every table
-// the stack promises to keep.
+// A sphere with normals, vertex colours, texture coordinates and a value map,
+// so that a snapshot has every table the stack promises to keep (a textured
+// scan read from OBJ carries the texture tables).
 Mesh* colouredSphere(float r = 2.0f)
 {
     Mesh* m = testmesh::sphere(r, 12, 8);
     m->need_normals();
-    m->colors.resize(m->vertices.size());
-    for (size_t i = 0; i < m->colors.size(); ++i)
+    const size_t n = m->vertices.size();
+    m->colors.resize(n);
+    m->texcoords.resize(n);
+    m->values.resize(n);
+    for (size_t i = 0; i < n; ++i) {
         m->colors[i] = meshkernel::Color(float(i % 7) / 7.0f, 0.25f, float(i % 3) / 3.0f);
+        m->texcoords[i] = meshkernel::vec2(float(i % 5) / 5.0f, float(i % 11) / 11.0f);
+        m->values[i] = 0.5f * float(i);
+    }
+    m->textureFile = "scan_texture.png";
     return m;
 }
 
@@ -37,6 +46,9 @@ struct MeshState {
     std::vector<Mesh::Face> faces;
     std::vector<point> normals;
     std::vector<meshkernel::Color> colors;
+    std::vector<meshkernel::vec2> texcoords;
+    std::string textureFile;
+    std::vector<float> values;
     point origin, x, y, z, centre;
 
     explicit MeshState(const Mesh* m)
@@ -44,6 +56,9 @@ struct MeshState {
           faces(m->faces),
           normals(m->normals),
           colors(m->colors),
+          texcoords(m->texcoords),
+          textureFile(m->textureFile),
+          values(m->values),
           origin(m->getXrefO()),
           x(m->getXrefX()),
           y(m->getXrefY()),
@@ -63,6 +78,10 @@ void expectSameMesh(const Mesh* m, const MeshState& s)
     for (size_t i = 0; i < s.normals.size(); ++i) ASSERT_EQ(m->normals[i], s.normals[i]) << "normal " << i;
     ASSERT_EQ(m->colors.size(), s.colors.size());
     for (size_t i = 0; i < s.colors.size(); ++i) ASSERT_EQ(m->colors[i], s.colors[i]) << "colour " << i;
+    ASSERT_EQ(m->texcoords.size(), s.texcoords.size());
+    for (size_t i = 0; i < s.texcoords.size(); ++i) ASSERT_EQ(m->texcoords[i], s.texcoords[i]) << "texcoord " << i;
+    EXPECT_EQ(m->textureFile, s.textureFile);
+    EXPECT_EQ(m->values, s.values);
     EXPECT_EQ(m->getXrefO(), s.origin);
     EXPECT_EQ(m->getXrefX(), s.x);
     EXPECT_EQ(m->getXrefY(), s.y);
@@ -77,6 +96,8 @@ void editInPlace(Object3D* shell, float dx)
     Mesh* m = shell->getMesh();
     for (point& p : m->vertices) p = p + point(dx, 0.5f * dx, 0.0f);
     m->faces.resize(m->faces.size() / 2);
+    for (float& v : m->values) v += dx;
+    if (!m->texcoords.empty()) m->texcoords.front() = meshkernel::vec2(dx, dx);
     m->setXrefO(point(dx, dx, dx));
     shell->forceMeshUpdate(true, nullptr, false);
 }

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <deque>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -226,6 +228,22 @@ TEST_F(AnnotationsCommand, AddingAQuestionFromPickToConfirmation)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(AnnotationsCommand, AModelWithoutUsableNormalsGivesAStemOfNoLength)
+{
+    // Damaged vertex normals around the picked point: the note keeps its anchor,
+    // gets no direction, and the project keeps a note it can read back.
+    meshkernel::Mesh* mesh = scene->getObjectByName("upperArch")->getMesh();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    mesh->normals.assign(mesh->vertices.size(), point(nan, 0, nan));
+    open();
+    addNote(ui->pbAddWarning, "bad normals", "text", point(2, 2, 0));
+    ASSERT_EQ(wizard->getAnnotationCount(), 1);
+    note* n = wizard->getAnnotation(0);
+    EXPECT_EQ(n->pos, point(2, 2, 0));
+    EXPECT_EQ(n->normal, point(0, 0, 0));
+    EXPECT_EQ(n->axis->getSize(), 0.0f);
+}
+
 TEST_F(AnnotationsCommand, CancellingTheNewNoteAsksAndDropsItWithItsParts)
 {
     open();
@@ -355,6 +373,59 @@ TEST_F(AnnotationsCommand, RemovingAndEditingActOnTheCurrentRow)
     ui->pbAcceptAnnotation->click();
     EXPECT_EQ(boxes.size(), asked);
     EXPECT_FALSE(ui->pbAcceptAnnotation->isChecked());
+}
+
+TEST_F(AnnotationsCommand, NotesReplacedBehindTheOpenPageAreNotTouched)
+{
+    // A document dropped on the window replaces the project while the page is
+    // open: the note the page showed is deleted with the old document, and
+    // closing the page must not draw it again (a use after free: run under a
+    // memory checker to see it).
+    open();
+    addNote(ui->pbAddQuestion, "old one", "x");
+    addNote(ui->pbAddWarning, "old two", "y", point(3, 3, 0));
+    ui->lwAnnotations->setCurrentRow(1);
+    window->openNewScene(true);
+    ASSERT_EQ(wizard->getAnnotationCount(), 0);
+    close();
+
+    // The next document's note, drawn as the open command draws it.
+    auto* fresh = new note(0, "new", point(1, 1, 0));
+    fresh->normal = point(0, 0, 1);
+    fresh->createNoteLabel(scene, false);
+    wizard->addAnnotation(fresh);
+    open();
+    EXPECT_EQ(rows(), QStringList{"? new"});
+    EXPECT_EQ(fresh->axis->getThickness(), 5);
+    close();
+    EXPECT_EQ(fresh->axis->getThickness(), 3);
+    EXPECT_EQ(noteAxes(), 1);
+}
+
+TEST_F(AnnotationsCommand, ANewDocumentClosesTheOpenPageFirst)
+{
+    // A document arriving from outside while the page is open, with a note in
+    // the making (its stem and label already in the scene): the page closes
+    // before the notes and the scene go, so nothing is left locked or pointing
+    // at deleted parts.
+    open();
+    addNote(ui->pbAddQuestion, "kept", "x");
+    ui->pbAddWarning->click();
+    pick(point(4, 4, 0));
+    ASSERT_EQ(noteAxes(), 2);
+    window->openNewScene(true);
+    EXPECT_TRUE(window->getMenuBar()->isEnabled());
+    EXPECT_TRUE(ui->wizardframe->isEnabled());
+    EXPECT_EQ(wizard->getAnnotationCount(), 0);
+    EXPECT_EQ(noteAxes(), 0);
+    EXPECT_EQ(noteLabels(), 0);
+
+    // The page opens again on the new, empty document.
+    open();
+    EXPECT_TRUE(rows().isEmpty());
+    addNote(ui->pbAddQuestion, "fresh", "y");
+    EXPECT_EQ(rows(), QStringList{"? fresh"});
+    close();
 }
 
 TEST_F(AnnotationsCommand, ReopeningNeverDoublesAConnection)

@@ -218,6 +218,44 @@ TEST(NoteStream, DamagedRecordsGiveNoNoteAndAFailedStream)
     }
 }
 
+TEST(NoteStream, WhateverIsWrittenReadsBack)
+{
+    // A note refused on reading would make the whole project unreadable, so the
+    // writer never produces one: damaged numbers go out as storable values, and
+    // a long pasted text comes back whole.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        point pos, normal, expectedPos, expectedNormal;
+        int textChars;
+    };
+    const Case cases[] = {
+        {"NaN direction", {1, 2, 3}, {nan, 0, 1}, {1, 2, 3}, {0, 0, 1}, 4},
+        {"infinite anchor", {-inf, 2, inf}, {0, 0, 1}, {0, 2, 0}, {0, 0, 1}, 4},
+        {"anchor far away", {1e9f, -1e9f, 5}, {0, 1, 0}, {1e6f, -1e6f, 5}, {0, 1, 0}, 4},
+        {"text of 9 million characters", {1, 2, 3}, {0, 0, 1}, {1, 2, 3}, {0, 0, 1}, 9'000'000},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto n = makeNote(1, 2, QStringLiteral("t"), QString(c.textChars, QChar(u'x')));
+        n->pos = c.pos;
+        n->normal = c.normal;
+        const QString path = dir.filePath(QStringLiteral("case.vsn"));
+        ASSERT_TRUE(writeAnnotationsFile(path, {n.get(), n.get()}));
+        NotesFileData read = readAnnotationsFile(path);
+        OwnedNotes owned{read.notes};
+        ASSERT_FALSE(read.failed()) << read.error.toStdString();
+        ASSERT_EQ(read.notes.size(), 2);
+        for (note* back : read.notes) {
+            EXPECT_EQ(back->pos, c.expectedPos);
+            EXPECT_EQ(back->normal, c.expectedNormal);
+            EXPECT_EQ(back->noteText.size(), c.textChars);
+        }
+    }
+}
+
 TEST(NoteStream, AFailedStreamReadsNothingMore)
 {
     QByteArray bytes = handRecord(0, 0, be32(0), kGood, be32(0));

@@ -134,9 +134,18 @@ bool loadWritten(const QString& path, Written& w)
         if (qFromLittleEndian<quint32>(bytes.constData() + 16) != 0x4E4F534Au || 20 + jsonLength > quint32(bytes.size()))
             return false;
         text = bytes.mid(20, jsonLength);
+        // Chunks start and end on 4-byte boundaries; the JSON chunk is padded with spaces.
+        const qsizetype close = text.lastIndexOf('}');
+        if (jsonLength % 4 != 0 || close < 0 || text.mid(close + 1) != QByteArray(text.size() - close - 1, ' '))
+            return false;
         const qsizetype at = 20 + jsonLength;
-        if (at + 8 <= bytes.size() && qFromLittleEndian<quint32>(bytes.constData() + at + 4) == 0x004E4942u)
-            bin = bytes.mid(at + 8, qFromLittleEndian<quint32>(bytes.constData() + at));
+        if (at + 8 <= bytes.size() && qFromLittleEndian<quint32>(bytes.constData() + at + 4) == 0x004E4942u) {
+            const quint32 binLength = qFromLittleEndian<quint32>(bytes.constData() + at);
+            if (binLength % 4 != 0 || at + 8 + binLength != quint32(bytes.size())) return false;
+            bin = bytes.mid(at + 8, binLength);
+        } else if (at != bytes.size()) {
+            return false;
+        }
     }
     w.doc = json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (w.doc.is_discarded()) return false;
@@ -150,6 +159,9 @@ bool loadWritten(const QString& path, Written& w)
         } else {
             if (!w.buffers.empty() || bin.isEmpty()) return false;  // only the first may live in the GLB chunk
             data = bin.left(qsizetype(b["byteLength"].get<size_t>()));
+            // The chunk pads the buffer with at most three zero bytes.
+            const QByteArray padding = bin.mid(data.size());
+            if (padding.size() > 3 || padding.count('\0') != padding.size()) return false;
         }
         if (data.size() != qsizetype(b["byteLength"].get<size_t>())) return false;
         w.buffers.push_back(data);
@@ -261,6 +273,26 @@ void expectDracoMatchesSources(const Written& w, const Scene& scene)
         EXPECT_TRUE(got == want);
     }
 }
+
+// Collects what goes to Qt's debug channel while it lives.
+class DebugChannel {
+public:
+    DebugChannel() : previous_(qInstallMessageHandler(&DebugChannel::collect)) { lines_ = &lines; }
+    ~DebugChannel()
+    {
+        qInstallMessageHandler(previous_);
+        lines_ = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (lines_) lines_->append(text);
+    }
+    static inline QStringList* lines_ = nullptr;
+    QtMessageHandler previous_;
+};
 
 class GltfExport : public testing::Test {
 protected:
@@ -413,10 +445,6 @@ TEST_F(GltfExport, FailuresWriteNothingAndSayWhy)
         {"a colour missing", [](Scene& s) { s.colours.removeLast(); }},
         {"an opacity missing", [](Scene& s) { s.opacities.removeLast(); }},
         {"a tolerance missing", [](Scene& s) { s.tolerances.removeLast(); }},
-        {"no mesh at all", [](Scene& s) { s = Scene(); }},
-        {"vertices without faces", [](Scene& s) { s.owned[1]->faces.clear(); }},
-        {"no vertices", [](Scene& s) { s.owned[1]->vertices.clear(); s.owned[1]->faces.clear(); }},
-        {"a null mesh", [](Scene& s) { s.meshes[2] = nullptr; }},
         {"a face beyond the vertices", [](Scene& s) { s.owned[0]->faces[5][1] = int(s.owned[0]->vertices.size()); }},
         {"a negative index", [](Scene& s) { s.owned[0]->faces[0][2] = -1; }},
         {"no face with an area", [](Scene& s) { for (Mesh::Face& f : s.owned[1]->faces) f[1] = f[0]; }},
@@ -446,6 +474,62 @@ TEST_F(GltfExport, FailuresWriteNothingAndSayWhy)
     EXPECT_FALSE(twoMeshes().write(file("taken.gle")));
 }
 
+TEST_F(GltfExport, MeshesWithNothingToDrawAreSkipped)
+{
+    Scene scene = twoMeshes();
+    scene.add(block(), "no_faces", Qt::green, 1.0f);
+    scene.owned.back()->faces.clear();
+    scene.add(MeshPtr(new Mesh), "no_vertices", Qt::green, 1.0f);
+    scene.add(block(), "null", Qt::green, 1.0f);
+    scene.meshes.back() = nullptr;
+    scene.add(block(), "last", Qt::cyan, 1.0f);
+    {
+        DebugChannel channel;
+        QString error;
+        ASSERT_TRUE(scene.write(file("skip.glb"), &error)) << error.toStdString();
+        EXPECT_EQ(channel.lines, (QStringList{"write_glTF: mesh 2 (no_faces) skipped: empty vertices or faces.",
+                                              "write_glTF: mesh 3 (no_vertices) skipped: empty vertices or faces.",
+                                              "write_glTF: mesh 4 (null) skipped: empty vertices or faces."}));
+    }
+    expectValid(file("skip.glb"));
+    Written w;
+    ASSERT_TRUE(loadWritten(file("skip.glb"), w));
+    EXPECT_EQ(w.doc.at("nodes"), (json::array({{{"name", "DD_model_Node"}, {"mesh", 0}},
+                                               {{"name", "DD_left_metal_Node"}, {"mesh", 1}},
+                                               {{"name", "last_Node"}, {"mesh", 2}}})));
+    EXPECT_EQ(w.doc.at("meshes").at(2).at("name"), "last");
+    EXPECT_EQ(w.doc.at("materials").size(), 3u);
+    EXPECT_EQ(w.buffers.size(), 3u);
+
+    // With no mesh left (or none given) the file holds the empty scene and still
+    // names the extension.
+    Scene none;  // a list whose only mesh is skipped
+    none.add(block(), "only", Qt::green, 1.0f);
+    none.owned.back()->faces.clear();
+    const Scene noList;
+    for (const Scene* s : std::initializer_list<const Scene*>{&none, &noList}) {
+        for (const char* name : {"empty.gltf", "empty.gle"}) {
+            SCOPED_TRACE(std::string(name) + (s == &none ? " skipped" : " no list"));
+            ASSERT_TRUE(s->write(file(name)));
+            QString readable = file(name);
+            if (QString(name).endsWith(".gle")) {
+                QByteArray plain;
+                ASSERT_TRUE(decryptPayload(fileBytes(file(name)), exportCipherKey(), plain));
+                ASSERT_TRUE(writeBytes(file("empty.glb"), plain));
+                readable = file("empty.glb");
+            }
+            ASSERT_TRUE(loadWritten(readable, w));
+            EXPECT_EQ(w.doc.at("scenes"), (json::array({{{"name", "Scene"}}})));
+            EXPECT_EQ(w.doc.at("scene"), 0);
+            EXPECT_EQ(w.doc.at("extensionsUsed"), json::array({"KHR_draco_mesh_compression"}));
+            EXPECT_EQ(w.doc.at("extensionsRequired"), json::array({"KHR_draco_mesh_compression"}));
+            EXPECT_FALSE(w.doc.contains("meshes"));
+            EXPECT_FALSE(w.doc.contains("nodes"));
+            expectValid(readable);
+        }
+    }
+}
+
 TEST_F(GltfExport, TargetNameChoosesTheKind)
 {
     const Scene scene = twoMeshes();
@@ -470,39 +554,51 @@ TEST_F(GltfExport, TargetNameChoosesTheKind)
 
 namespace {
 
-// An uncompressed glTF: one triangle mesh per entry (name, with or without a material).
-QByteArray plainGltf(const std::vector<std::pair<std::string, bool>>& entries, bool binary)
+// One buffer of `data`: `points` float positions followed by `indexCount`
+// indices of the given type; its two views and two accessors (positions 0,
+// indices 1), positions bounded by [0, maxValue].
+void addPositionsAndIndices(tinygltf::Model& model, std::vector<unsigned char> data, size_t points, double maxValue,
+                            int indexType, size_t indexCount)
 {
-    tinygltf::Model model;
-    model.asset.version = "2.0";
     tinygltf::Buffer buffer;
-    const float xyz[] = {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10};
-    const uint16_t idx[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
-    buffer.data.resize(sizeof xyz + sizeof idx);
-    std::memcpy(buffer.data.data(), xyz, sizeof xyz);
-    std::memcpy(buffer.data.data() + sizeof xyz, idx, sizeof idx);
-    model.buffers.push_back(buffer);
+    buffer.data = std::move(data);
+    const size_t positionBytes = points * 12;
+    const size_t total = buffer.data.size();
+    model.buffers.push_back(std::move(buffer));
     tinygltf::BufferView pv;
     pv.buffer = 0;
-    pv.byteLength = sizeof xyz;
+    pv.byteLength = positionBytes;
     tinygltf::BufferView iv;
     iv.buffer = 0;
-    iv.byteOffset = sizeof xyz;
-    iv.byteLength = sizeof idx;
+    iv.byteOffset = positionBytes;
+    iv.byteLength = total - positionBytes;
     model.bufferViews = {pv, iv};
     tinygltf::Accessor pa;
     pa.bufferView = 0;
     pa.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
     pa.type = TINYGLTF_TYPE_VEC3;
-    pa.count = 4;
+    pa.count = points;
     pa.minValues = {0, 0, 0};
-    pa.maxValues = {10, 10, 10};
+    pa.maxValues = {maxValue, maxValue, maxValue};
     tinygltf::Accessor ia;
     ia.bufferView = 1;
-    ia.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    ia.componentType = indexType;
     ia.type = TINYGLTF_TYPE_SCALAR;
-    ia.count = 12;
+    ia.count = indexCount;
     model.accessors = {pa, ia};
+}
+
+// An uncompressed glTF: one triangle mesh per entry (name, with or without a material).
+QByteArray plainGltf(const std::vector<std::pair<std::string, bool>>& entries, bool binary)
+{
+    tinygltf::Model model;
+    model.asset.version = "2.0";
+    const float xyz[] = {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10};
+    const uint16_t idx[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    std::vector<unsigned char> data(sizeof xyz + sizeof idx);
+    std::memcpy(data.data(), xyz, sizeof xyz);
+    std::memcpy(data.data() + sizeof xyz, idx, sizeof idx);
+    addPositionsAndIndices(model, std::move(data), 4, 10.0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 12);
     tinygltf::Material mat;
     mat.pbrMetallicRoughness.baseColorFactor = {0.2, 0.4, 0.6, 0.25};
     model.materials.push_back(mat);
@@ -593,37 +689,68 @@ TEST_F(GltfExport, HostileFilesAreRejectedWithAMessage)
     QByteArray tampered = container;
     tampered[60] = char(tampered.at(60) ^ 0x10);
 
+    // The same binary glTF with one edit of its JSON chunk (same length) or its header.
+    auto editedJson = [&](const char* from, const char* to) {
+        QByteArray b = good;
+        const qsizetype at = b.indexOf(from);
+        EXPECT_GT(at, 0) << from;
+        EXPECT_EQ(qstrlen(from), qstrlen(to));
+        if (at > 0) b.replace(at, qstrlen(from), to);
+        return b;
+    };
+    auto setLength = [&](qsizetype at, quint32 value) {
+        QByteArray b = good;
+        qToLittleEndian(value, b.data() + at);
+        return b;
+    };
+    const qsizetype binAt = 20 + qFromLittleEndian<quint32>(good.constData() + 12);
+    const quint32 binLength = qFromLittleEndian<quint32>(good.constData() + binAt);
+    QByteArray deep = plainGltf({{"a", true}}, false);
+    deep.replace("\"version\"", "\"extras\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + ", \"version\"");
+
+    const QString tooShort = QStringLiteral("Buffer troppo piccolo o corrotto.");
+    const QString integrity = QStringLiteral("ERRORE: Integrità fallita. La chiave è errata o il file è corrotto.");
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString message;  // when given, the exact text
+        QString debugLine;  // when given, what the debug channel must receive
     };
     const std::vector<Case> refused = {
-        {"empty.gle", QByteArray()},
-        {"short.gle", container.left(47)},
-        {"cut.gle", container.left(container.size() - 16)},
-        {"tampered.gle", tampered},
-        {"otherkey.gle", encryptPayload(good, QByteArray(32, 'k'))},
-        {"garbage.gle", encryptPayload(QByteArray(300, 'x'), exportCipherKey())},
-        {"truncated.glb", good.left(good.size() / 2)},
-        {"lying.glb", [&] {
-             QByteArray b = good;
-             b[12] = char(0xff);  // JSON chunk longer than the file
-             b[13] = char(0xff);
-             return b;
-         }()},
-        {"notjson.gltf", QByteArray("{\"asset\": [")},
-        {"model.obj", good},
+        {"empty.gle", QByteArray(), "No data", {}},
+        {"short.gle", container.left(47), "Decryption failed", tooShort},
+        {"cut.gle", container.left(container.size() - 16), "Decryption failed", integrity},
+        {"partial.gle", container.left(container.size() - 5), "Decryption failed", integrity},
+        {"tampered.gle", tampered, "Decryption failed", integrity},
+        {"otherkey.gle", encryptPayload(good, QByteArray(32, 'k')), "Decryption failed", integrity},
+        {"garbage.gle", encryptPayload(QByteArray(300, 'x'), exportCipherKey()), {}, {}},
+        {"truncated.glb", good.left(good.size() / 2), {}, {}},
+        {"lying.glb", setLength(12, 0xffff), {}, {}},  // JSON chunk longer than the file
+        // The binary chunk claims 4 bytes more than the file holds (within its stated
+        // length, as the glTF library checks it).
+        {"overrun.glb", setLength(binAt, binLength + 4), {}, {}},
+        // Nested far deeper than any glTF: the glTF library converts by recursion.
+        {"deep.gltf", deep, {}, {}},
+        // A buffer of no bytes inside the binary chunk: the glTF library throws.
+        {"emptybuffer.glb", editedJson("\"byteLength\":72", "\"byteLength\":0 "), {}, {}},
+        {"notjson.gltf", QByteArray("{\"asset\": ["), {}, {}},
+        {"model.obj", good, {}, {}},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeBytes(file(c.name), c.bytes));
+        DebugChannel channel;
         ReadResult r = readBack(file(c.name));
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.message.isEmpty());
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(r.message, c.message);
+        }
+        if (!c.debugLine.isEmpty()) {
+            EXPECT_TRUE(channel.lines.contains(c.debugLine)) << channel.lines.join('\n').toStdString();
+        }
         EXPECT_TRUE(r.meshes.empty());
     }
-    EXPECT_EQ(readBack(file("empty.gle")).message, QStringLiteral("No data"));
-    EXPECT_TRUE(readBack(file("tampered.gle")).message.startsWith(QStringLiteral("Decryption failed")));
     EXPECT_FALSE(readBack(file("absent.glb")).ok);
 
     // Larger than any export: refused before reading (sparse file).
@@ -676,4 +803,49 @@ TEST_F(GltfExport, MalformedAccessorsSkipThePrimitive)
     ReadResult r = readBack(file("external.gltf"));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.meshes.empty());
+}
+
+TEST_F(GltfExport, SharedAccessorsCannotMultiplyTheMemory)
+{
+    // A binary glTF of about 12 MB: one position accessor of a million points and one
+    // triangle, used by 40 primitives. Converting them all would take 40 copies.
+    constexpr size_t points = 1000000;
+    tinygltf::Model model;
+    model.asset.version = "2.0";
+    std::vector<unsigned char> data(points * 12 + 12);
+    for (size_t i = 0; i < points * 3; ++i) {
+        const float v = float(i % 1000);
+        std::memcpy(data.data() + i * 4, &v, 4);
+    }
+    const uint32_t triangle[] = {0, 1, 2};
+    std::memcpy(data.data() + points * 12, triangle, 12);
+    addPositionsAndIndices(model, std::move(data), points, 999.0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 3);
+    tinygltf::Mesh mesh;
+    mesh.name = "shared";
+    for (int i = 0; i < 40; ++i) {
+        tinygltf::Primitive p;
+        p.attributes["POSITION"] = 0;
+        p.indices = 1;
+        p.mode = TINYGLTF_MODE_TRIANGLES;
+        mesh.primitives.push_back(p);
+    }
+    model.meshes.push_back(mesh);
+    std::ostringstream out;
+    tinygltf::TinyGLTF writer;
+    ASSERT_TRUE(writer.WriteGltfSceneToStream(&model, out, false, true));
+    const std::string bytes = out.str();
+    ASSERT_TRUE(writeBytes(file("shared.glb"), QByteArray(bytes.data(), qsizetype(bytes.size()))));
+
+    ReadResult r = readBack(file("shared.glb"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.message.contains("reuse more data than the file holds")) << r.message.toStdString();
+    // The first primitives are converted whole, within four times the file's bytes
+    // plus the fixed allowance; the rest are left out.
+    ASSERT_GE(r.meshes.size(), 5u);
+    EXPECT_LT(r.meshes.size(), 40u);
+    for (const MeshPtr& m : r.meshes) {
+        EXPECT_EQ(m->vertices.size(), points);
+        EXPECT_EQ(m->faces.size(), 1u);
+    }
+    EXPECT_LE(r.meshes.size() * points * sizeof(point), size_t(4) * (2 * bytes.size() + (size_t(64) << 20)));
 }

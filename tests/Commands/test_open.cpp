@@ -4,14 +4,11 @@
 // the wizard hears of the loaded project once, in a fixed order; point lists,
 // OBJ and kernel meshes are imported as shells.
 #include <QAction>
-#include <QApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -20,53 +17,26 @@
 #include "AppMeshFiles.h"
 #include "Axis3D.h"
 #include "Curve3D.h"
+#include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "Measure3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "Plane3D.h"
-#include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
-#include "modalseam.h"
 #include "note.h"
-#include "os_application.h"
 #include "preferences.h"
 #include "projectfile.h"
 #include "undoredoObject3D.h"
 #include "wizard.h"
 
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using meshkernel::point;
-
-struct BoxSeen {
-    QString text;
-    QString informative;
-};
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 meshkernel::Mesh* richMesh(float shift)
 {
@@ -100,37 +70,15 @@ ProcessPrefs distinctPrefs()
     return p;
 }
 
-class Open : public ::testing::Test {
+class Open : public mainwindowtest::MainWindowTest {
 protected:
     void SetUp() override
     {
-        meshkernel::Mesh::set_verbose(false);
-        QApplication::setQuitOnLastWindowClosed(false);
-        prefs = OS_application::preferences();
-        ASSERT_NE(prefs, nullptr);
-        prefs->setAutoSaveNotification(0);
-        prefs->setAutoSaveActive(false);
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Written into every saved project.
         prefs->setDesignerName(QStringLiteral("Ada Designer"));
         prefs->setDesignerEmail(QStringLiteral("ada@lab.invalid"));
-        for (const QString& path : prefs->getRecentDocs())
-            if (!path.isEmpty()) prefs->removeRecentDoc(path);
-        modal::setMessageBoxAnswerer([this](QMessageBox& box) {
-            boxes.push_back({box.text(), box.informativeText()});
-            return int(answer);
-        });
-        modal::setFileAnswerer([this](const modal::FileRequest& request) {
-            requests.push_back(request);
-            return fileAnswer;
-        });
-        ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<MainWindow>(prefs);
-        scene = window->getScene();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        modal::setMessageBoxAnswerer(nullptr);
-        modal::setFileAnswerer(nullptr);
     }
 
     // Saves the window's document as `path` (a Save-as command) and makes it the
@@ -141,7 +89,7 @@ protected:
         fileAnswer = path;
         w.updateDocumentState(QString(), false);
         save.runCommand();
-        ASSERT_TRUE(scenetest::waitFor([] { return !CmdExportModel::isSaving(); }, 20000));
+        ASSERT_TRUE(waitSaved());
         ASSERT_EQ(w.getCurrentDocument(), path);
     }
     // Opens through the window (as the recent menu and drops do) and waits until
@@ -151,19 +99,6 @@ protected:
         w.importModel(path);
         return scenetest::waitFor([&w] { return w.getMenuBar()->isEnabled(); }, 20000);
     }
-    static bool waitIdle(CmdImportModel& command)
-    {
-        return scenetest::waitFor([&command] { return command.getBusyCount() == 0; }, 20000);
-    }
-
-    Preferences* prefs = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
-    CustomOpenGLScene* scene = nullptr;
-    std::vector<BoxSeen> boxes;
-    std::vector<modal::FileRequest> requests;
-    QString fileAnswer;
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
 TEST_F(Open, SavedProjectComesBackEqualInAFreshWindow)
@@ -241,7 +176,7 @@ TEST_F(Open, SavedProjectComesBackEqualInAFreshWindow)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(fresh.getCurrentDocument(), path);
     EXPECT_FALSE(fresh.isDocumentModified());
-    EXPECT_EQ(fresh.windowTitle(), "Vistrada Designer 3.0.64 - full.vsp ");
+    EXPECT_EQ(fresh.windowTitle(), title("full.vsp", false));
 
     // Shells, in order, without the derived one.
     const QList<Object3D*> shells = other->getAllObject(false);
@@ -382,8 +317,7 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
     const ProcessPrefs prefsBefore = window->getWizard()->getLocalProcessPrefs();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const QString bad = dir.filePath(QStringLiteral("bad_%1.vsp").arg(i));
-        writeFile(bad, cases[i].bytes);
+        const QString bad = writeBytes(QStringLiteral("bad_%1.vsp").arg(i), cases[i].bytes);
         boxes.clear();
         ASSERT_TRUE(openIn(*window, bad));
         // The replace question, then the failure.
@@ -411,8 +345,9 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
     EXPECT_EQ(scene->getAllObject(false), shellsBefore);
     answer = QMessageBox::Ok;
     fileAnswer.clear();
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == "Open project...") action->trigger();
+    QAction* open = fileAction(QStringLiteral("Open project..."));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().caption, "Open document");
     EXPECT_EQ(requests.back().filter, "Project files (*.vsp)");
@@ -485,7 +420,7 @@ TEST_F(Open, WizardHearsOfTheProjectInOrder)
     open.import(path);
     EXPECT_EQ(open.getBusyCount(), 1);
     EXPECT_FALSE(fresh.getMenuBar()->isEnabled());
-    ASSERT_TRUE(waitIdle(open));
+    ASSERT_TRUE(waitLoaded(open));
     EXPECT_EQ(heard, QStringList({"prefs", "pyrelle", "notes", "wizard"}));
     EXPECT_EQ(heardPrefs, distinctPrefs());
     // The file keeps no order: the wizard gets the empty record.
@@ -497,11 +432,10 @@ TEST_F(Open, WizardHearsOfTheProjectInOrder)
 
     // A damaged project: no signal at all (the wizard would drop the document).
     heard.clear();
-    const QString bad = dir.filePath("bad.vsp");
-    writeFile(bad, QByteArray("garbage"));
+    const QString bad = writeBytes("bad.vsp", "garbage");
     open.setDocAction(false);  // no replace question
     open.import(bad);
-    ASSERT_TRUE(waitIdle(open));
+    ASSERT_TRUE(waitLoaded(open));
     EXPECT_TRUE(heard.isEmpty());
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "Open document");
@@ -609,8 +543,7 @@ TEST_F(Open, PointListsFollowTheirLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QString file = dir.filePath("points.asc");
-        writeFile(file, c.text);
+        const QString file = writeBytes("points.asc", c.text);
         std::unique_ptr<WorkerDataIM> record(CmdImportModel::workerASC(file, QStringLiteral("points")));
         ASSERT_NE(record->mesh, nullptr);
         EXPECT_EQ(record->mesh->vertices.size(), c.vertices);
@@ -647,7 +580,7 @@ TEST_F(Open, ModelsAreImportedAsShells)
     const int undoBefore = undo->undoCount();
     import.import(stl);
     import.import(stl);
-    ASSERT_TRUE(waitIdle(import));
+    ASSERT_TRUE(waitLoaded(import));
     Object3D* first = scene->getObjectByName("cube");
     Object3D* second = scene->getObjectByName("cube_0");
     ASSERT_NE(first, nullptr);
@@ -661,10 +594,9 @@ TEST_F(Open, ModelsAreImportedAsShells)
     EXPECT_EQ(window->getWizard()->getWizardScheme(), 12);
 
     // ".asc" anywhere in the name: a point list.
-    const QString list = dir.filePath("scan.asc.ply");
-    writeFile(list, "0 0 0\n1 0 0\n0 1 0\n");
+    const QString list = writeBytes("scan.asc.ply", "0 0 0\n1 0 0\n0 1 0\n");
     import.import(list);
-    ASSERT_TRUE(waitIdle(import));
+    ASSERT_TRUE(waitLoaded(import));
     Object3D* cloud = scene->getObjectByName("scan");
     ASSERT_NE(cloud, nullptr);
     EXPECT_EQ(cloud->getMesh()->vertices.size(), 3u);
@@ -672,11 +604,10 @@ TEST_F(Open, ModelsAreImportedAsShells)
 
     // Unreadable: no shell, a box, no signal.
     const int shells = int(scene->getAllObject(false).size());
-    const QString broken = dir.filePath("broken.stl");
-    writeFile(broken, "solid nothing here\n");
+    const QString broken = writeBytes("broken.stl", "solid nothing here\n");
     boxes.clear();
     import.import(broken);
-    ASSERT_TRUE(waitIdle(import));
+    ASSERT_TRUE(waitLoaded(import));
     EXPECT_EQ(int(scene->getAllObject(false).size()), shells);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Import model");
@@ -696,7 +627,7 @@ TEST_F(Open, ModelsAreImportedAsShells)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].caption, "Import reference model");
     EXPECT_EQ(requests[0].filter, "Model files (*.stl *.ply *.obj *.off)");
-    ASSERT_TRUE(waitIdle(import));
+    ASSERT_TRUE(waitLoaded(import));
     Object3D* reference = scene->getObjectByName("cube_1");
     ASSERT_NE(reference, nullptr);
     EXPECT_TRUE(reference->isLocked());
@@ -708,13 +639,13 @@ TEST_F(Open, TemporaryDocumentReloadsWithoutBecomingTheDocument)
 {
     scene->setObject(richMesh(0), QStringLiteral("upperArch"));
     window->saveTempDocument();
-    ASSERT_TRUE(scenetest::waitFor([] { return !CmdExportModel::isSaving(); }, 20000));
+    ASSERT_TRUE(waitSaved());
     ASSERT_TRUE(window->checkTempDocument());
 
     MainWindow fresh(prefs);
     CmdImportModel open(nullptr, nullptr, false, ENTITY_ANY, 0, &fresh);
     open.loadTempDocument();
-    ASSERT_TRUE(waitIdle(open));
+    ASSERT_TRUE(waitLoaded(open));
     ASSERT_NE(fresh.getScene()->getObjectByName("upperArch"), nullptr);
     EXPECT_TRUE(fresh.getCurrentDocument().isEmpty());
     window->deleteTempDocument();

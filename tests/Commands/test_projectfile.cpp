@@ -720,6 +720,166 @@ TEST(ProjectFileSceneOnly, VersionsBeforeFourHaveNoMeasuresOrReferencePoints)
     EXPECT_EQ(d->curves[0].points.size(), 2u);
 }
 
+// ---------------------------------------------------------------- the file as described
+
+// Design parameters holding 1, 2, ... 28 in the order of the float items of the
+// design block, the ring type 2 and both flags set: what designBlock() encodes
+// from itemValues().
+ProcessPrefs prefsOfItems()
+{
+    ProcessPrefs p;
+    float v = 1.0f;
+    for (float* f : {&p.BandExternalOffset, &p.BandInternalOffset, &p.ArmsRadius, &p.ArmDistanceFromRef,
+                     &p.ArmMaxPathRadius, &p.BarRadius, &p.ArmPlenkDistanceFromRef, &p.RetainerExternalOffset,
+                     &p.RetainerInternalOffset, &p.RetainerSupportRadius, &p.ArmsTBLowerArchRadius, &p.ArmsTBRadius,
+                     &p.ExtensionExternalOffset, &p.ExtensionInternalOffset, &p.TArmsWidth2, &p.FaceOffset,
+                     &p.FaceFrontalThickness, &p.FaceChinThickness, &p.TArmsWidth4, &p.TRingExternalRadius,
+                     &p.TubeLenght, &p.TubeWidth, &p.TubeHeight, &p.TubeFilletRadius, &p.TubeHoleWidth,
+                     &p.TubeHoleHeight, &p.TRingThickness, &p.TADBarRadius}) {
+        *f = v;
+        v += 1.0f;
+    }
+    p.TRingType = 2;
+    p.DisabledSecurityChecks = true;
+    p.DisabledUndercuts = true;
+    return p;
+}
+
+// Where two byte strings first differ, for a readable failure.
+qsizetype firstDifference(QByteArray const& a, QByteArray const& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? -1 : n;
+}
+
+TEST(ProjectFileLayout, TheWriterLaysOutEveryRecordFieldByField)
+{
+    // The writer's bytes against the format encoded field by field by hand: a
+    // field written out of order, with another type or in another section
+    // would still read back through the program's own reader.
+    FullProject p;
+    p.em.prefs = prefsOfItems();
+    p.em.scheme = 16;
+    p.em.designerName = QStringLiteral("Designer");
+    p.em.designerEmail = QStringLiteral("d@example.invalid");
+
+    using E = Encoder;
+    E e;
+    e.header(25);
+    e.i32(2);
+    for (Object3D* o : {p.arch, p.expander}) {
+        e.record(2, [o](E& r) {
+            const Mesh* m = o->getMesh();
+            r.str(o->getName()).i32(int(m->vertices.size()));
+            for (const point& v : m->vertices) r.pt(v);
+            r.i32(int(m->faces.size()));
+            for (const Mesh::Face& f : m->faces) r.i32(f[0]).i32(f[1]).i32(f[2]);
+            r.i32(int(m->colors.size()));
+            for (const meshkernel::Color& c : m->colors) r.f(c[0]).f(c[1]).f(c[2]);
+            r.i32(int(m->texcoords.size()));
+            for (const auto& t : m->texcoords) r.f(t[0]).f(t[1]).f(0.0);
+            r.i32(int(m->values.size()));
+            for (float v : m->values) r.f(v);
+            r.pt(m->getXrefO()).pt(m->getXrefX()).pt(m->getXrefY()).pt(m->getXrefZ());
+            r.pt(m->getXrefCenterOfRotation());
+            r.color(o->getUniformColor()).f(o->getOpacity()).b(o->isVisible());
+            r.b(o->isLocked() || o->isReferenceModel()).b(o->isReferenceModel());
+        });
+    }
+    e.i32(1).record(1, [&p](E& r) {
+        Plane3D* pl = p.plane;
+        r.str(pl->getName()).pt(pl->getOrigin()).pt(pl->getNormal()).pt(pl->getXNorm()).pt(pl->getYNorm());
+        r.f(pl->getSize()).b(false).b(true).f(pl->getOpacity()).color(pl->getUniformColor());
+        r.b(true).f(2.5).b(true);
+    });
+    auto axis = [](Axis3D* a) {
+        return [a](E& r) {
+            r.str(a->getName()).pt(a->getOrigin()).pt(a->getDir()).f(a->getSize()).color(a->getUniformColor());
+            r.i32(a->getThickness()).b(a->isVisible()).b(a->isAlwaysVisible()).b(a->locked);
+        };
+    };
+    e.i32(1).record(1, axis(p.axis));
+    e.i32(1).record(1, [&p](E& r) {
+        r.str("bar_0").i32(3).pt(point(0, 0, 0)).pt(point(1, 2, 3)).pt(point(4, 5, 6));
+        r.color(p.bar->getUniformColor()).i32(3).b(false).b(true);
+    });
+    e.i32(1).record(1, axis(p.measure));
+    e.i32(2);
+    for (Marker3D* m : {p.ref, p.hole}) {
+        e.record(1, [m](E& r) {
+            r.str(m->getName()).pt(m->getMarkerPoint()).b(m->isVisible()).b(m->isAlwaysVisible());
+            r.color(m->getUniformColor()).b(m->locked);
+        });
+    }
+    e.i32(2);
+    e.i32(0).i32(1).str("Check the margin").pt(point(1, 2, 3)).pt(point(0, 0.6f, 0.8f)).str("Too short\non the left");
+    const note* bare = p.notes[1].get();  // a null title
+    e.i32(1).i32(2).str(bare->getNoteTitle()).pt(point(-4, 5.5f, 6)).pt(point(0, 0, 0)).str(bare->getNoteText());
+    const QByteArray expected = e.bytes + designBlock(25, 16, false, itemValues());
+
+    const QByteArray written = assembleProject(p.em);
+    EXPECT_EQ(firstDifference(written, expected), -1) << written.size() << " bytes written, " << expected.size()
+                                                      << " expected";
+}
+
+TEST(ProjectFileLayout, EveryVersionReadsTheDesignItemsItCarries)
+{
+    // Each float item of the design block with the first version that stores
+    // it, in file order (the values 1, 2, ... of itemValues()).
+    struct Item {
+        float ProcessPrefs::*field;
+        int from;
+    };
+    const Item items[] = {
+        {&ProcessPrefs::BandExternalOffset, 5},     {&ProcessPrefs::BandInternalOffset, 5},
+        {&ProcessPrefs::ArmsRadius, 5},             {&ProcessPrefs::ArmDistanceFromRef, 5},
+        {&ProcessPrefs::ArmMaxPathRadius, 5},       {&ProcessPrefs::BarRadius, 5},
+        {&ProcessPrefs::ArmPlenkDistanceFromRef, 9}, {&ProcessPrefs::RetainerExternalOffset, 10},
+        {&ProcessPrefs::RetainerInternalOffset, 10}, {&ProcessPrefs::RetainerSupportRadius, 10},
+        {&ProcessPrefs::ArmsTBLowerArchRadius, 10}, {&ProcessPrefs::ArmsTBRadius, 12},
+        {&ProcessPrefs::ExtensionExternalOffset, 14}, {&ProcessPrefs::ExtensionInternalOffset, 14},
+        {&ProcessPrefs::TArmsWidth2, 16},           {&ProcessPrefs::FaceOffset, 17},
+        {&ProcessPrefs::FaceFrontalThickness, 18},  {&ProcessPrefs::FaceChinThickness, 18},
+        {&ProcessPrefs::TArmsWidth4, 20},           {&ProcessPrefs::TRingExternalRadius, 22},
+        {&ProcessPrefs::TubeLenght, 23},            {&ProcessPrefs::TubeWidth, 23},
+        {&ProcessPrefs::TubeHeight, 23},            {&ProcessPrefs::TubeFilletRadius, 23},
+        {&ProcessPrefs::TubeHoleWidth, 23},         {&ProcessPrefs::TubeHoleHeight, 23},
+        {&ProcessPrefs::TRingThickness, 24},        {&ProcessPrefs::TADBarRadius, 25},
+    };
+    const ProcessPrefs stored = prefsOfItems();
+    for (int v = 1; v <= 25; ++v) {
+        for (bool legacy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "version " << v << (legacy ? ", legacy flag set" : ""));
+            Encoder e;
+            e.header(v).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+            if (v >= 12) e.i32(0);
+            Loaded d = readBytes(e.bytes + designBlock(v, 9, legacy, itemValues()));
+            ASSERT_FALSE(d->failed()) << d->error.toStdString();
+            EXPECT_EQ(d->scheme, 9);
+
+            // What the version carries, the defaults of a new project for the
+            // rest, then the conversions of older files.
+            ProcessPrefs expected;
+            for (const Item& item : items)
+                if (v >= item.from) expected.*item.field = stored.*item.field;
+            expected.DisabledSecurityChecks = v >= 11;
+            expected.DisabledUndercuts = v >= 15;
+            expected.TRingType = v >= 19 ? 2 : (v >= 8 && legacy ? 1 : 0);
+            if (v < 14) {
+                expected.ExtensionExternalOffset = expected.BandExternalOffset;
+                expected.ExtensionInternalOffset = expected.BandInternalOffset;
+            }
+            if (v >= 16 && v <= 19) expected.TArmsWidth4 = expected.TArmsWidth2;
+            if (v < 24) expected.TRingThickness = 1.0f;
+            EXPECT_EQ(d->prefs, expected);
+            EXPECT_EQ(d->designerName, v >= 6 ? QStringLiteral("Designer") : QString());
+            EXPECT_EQ(d->designerEmail, v >= 7 ? QStringLiteral("d@example.invalid") : QString());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- fuzz seeds
 
 // Writes small valid files as seeds of the project reader's fuzz target when

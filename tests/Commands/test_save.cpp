@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -20,40 +19,19 @@
 #include <gtest/gtest.h>
 
 #include "Curve3D.h"
+#include "MainWindowTestKit.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "Plane3D.h"
-#include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "cmdexportmodel.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
-#include "modalseam.h"
-#include "os_application.h"
 #include "preferences.h"
 #include "projectfile.h"
 #include "wizard.h"
 
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-struct BoxSeen {
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
-    return file.readAll();
-}
 
 // Writes beyond `limit` bytes fail (EFBIG) while alive: a full disk, also for root.
 class FileSizeLimit {
@@ -77,54 +55,13 @@ private:
     void (*previous)(int) = nullptr;
 };
 
-class Save : public ::testing::Test {
+class Save : public mainwindowtest::MainWindowTest {
 protected:
-    void SetUp() override
+    // A new shell: a change of the document.
+    void addShell(const QString& name = QStringLiteral("upperArch"))
     {
-        meshkernel::Mesh::set_verbose(false);
-        QApplication::setQuitOnLastWindowClosed(false);
-        prefs = OS_application::preferences();
-        ASSERT_NE(prefs, nullptr);
-        prefs->setAutoSaveNotification(0);
-        prefs->setAutoSaveActive(false);
-        for (const QString& path : prefs->getRecentDocs())
-            if (!path.isEmpty()) prefs->removeRecentDoc(path);
-        modal::setMessageBoxAnswerer([this](QMessageBox& box) {
-            boxes.push_back({box.text(), box.informativeText(), box.icon()});
-            return int(answer);
-        });
-        modal::setFileAnswerer([this](const modal::FileRequest& request) {
-            requests.push_back(request);
-            return fileAnswer;
-        });
-        ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<MainWindow>(prefs);
-        scene = window->getScene();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        modal::setMessageBoxAnswerer(nullptr);
-        modal::setFileAnswerer(nullptr);
-    }
-
-    QAction* fileAction(const QString& text) const
-    {
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->text() == text) return action;
-        return nullptr;
-    }
-    Object3D* addShell(const QString& name = QStringLiteral("upperArch"))
-    {
-        Object3D* shell = scene->setObject(testmesh::cube(), name);
+        MainWindowTest::addShell(name);
         window->updateDocumentState(QString(), false);
-        return shell;
-    }
-    // Runs the event loop until no background save is left.
-    static bool waitSaved() { return scenetest::waitFor([] { return !CmdExportModel::isSaving(); }, 20000); }
-    static QString title(const QString& name, bool modified)
-    {
-        return QStringLiteral("Vistrada Designer 3.0.64 - %1 %2").arg(name, modified ? "*" : "");
     }
     // Saves the document through "Save project..." under `path` (asked for when
     // the document has no file) and waits for the write.
@@ -134,15 +71,6 @@ protected:
         fileAction(QStringLiteral("Save project..."))->trigger();
         ASSERT_TRUE(waitSaved());
     }
-
-    Preferences* prefs = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
-    CustomOpenGLScene* scene = nullptr;
-    std::vector<BoxSeen> boxes;
-    std::vector<modal::FileRequest> requests;
-    QString fileAnswer;
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
 TEST_F(Save, FirstSaveAsksForANameAndRecordsTheDocument)

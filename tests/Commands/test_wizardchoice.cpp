@@ -23,13 +23,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
 #include "AppMeshFiles.h"
 #include "Axis3D.h"
 #include "Curve3D.h"
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "MeshComponents.h"
+#include "MainWindowTestKit.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
@@ -46,15 +46,8 @@
 
 namespace {
 
-struct BoxSeen {
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    QString defaultButton;
-};
-
-using Reply = std::function<int(QMessageBox&)>;
+using mainwindowtest::BoxSeen;
+using mainwindowtest::Reply;
 
 // Counts the emissions of a signal without arguments.
 template <class Sender, class Signal>
@@ -65,7 +58,7 @@ std::shared_ptr<int> countSignal(Sender* sender, Signal signal)
     return count;
 }
 
-Reply answer(QMessageBox::StandardButton button)
+Reply answerWith(QMessageBox::StandardButton button)
 {
     return [button](QMessageBox&) { return int(button); };
 }
@@ -100,50 +93,17 @@ meshkernel::Mesh* threePieces()
     return mesh;
 }
 
-class WizardChoice : public ::testing::Test {
+class WizardChoice : public mainwindowtest::MainWindowTest {
 protected:
     void SetUp() override
     {
-        meshkernel::Mesh::set_verbose(false);
-        QApplication::setQuitOnLastWindowClosed(false);
-        prefs = OS_application::preferences();
-        ASSERT_NE(prefs, nullptr);
-        prefs->setAutoSaveActive(false);
-        modal::setMessageBoxAnswerer([this](QMessageBox& box) {
-            BoxSeen seen{box.text(), box.informativeText(), box.icon(), {}, {}};
-            for (QAbstractButton* button : box.buttons()) seen.buttons << button->text();
-            if (box.defaultButton()) seen.defaultButton = box.defaultButton()->text();
-            boxes.push_back(seen);
-            if (replies.empty()) return int(QMessageBox::Ok);
-            Reply reply = replies.front();
-            replies.pop_front();
-            return reply(box);
-        });
-        modal::setFileAnswerer([this](const modal::FileRequest& request) {
-            fileRequests.push_back(request);
-            if (files.empty()) return QString();
-            const QString path = files.front();
-            files.pop_front();
-            return path;
-        });
-        ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<MainWindow>(prefs);
-        scene = window->getScene();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         ui = window->getUI();
         wizard = window->getWizard();
-        ASSERT_NE(scene, nullptr);
         command = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
         ASSERT_NE(command, nullptr);
     }
-    void TearDown() override
-    {
-        window.reset();
-        modal::setMessageBoxAnswerer(nullptr);
-        modal::setFileAnswerer(nullptr);
-    }
-
-    QString writeMesh(const QString& name, meshkernel::Mesh* mesh) { return testfiles::writeMesh(dir, name, mesh); }
-    QString writeBytes(const QString& name, const QByteArray& bytes) { return testfiles::writeBytes(dir, name, bytes); }
 
     // Clicks a workflow button of the chooser.
     void choose(int id)
@@ -175,7 +135,7 @@ protected:
     // Imports a file into a slot through the page's button and waits for it.
     void importFile(int slot, const QString& path)
     {
-        files.push_back(path);
+        fileAnswers.push_back(path);
         importButton(slot)->click();
         ASSERT_TRUE(awaitImports());
     }
@@ -205,17 +165,9 @@ protected:
         return names;
     }
 
-    Preferences* prefs = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
-    CustomOpenGLScene* scene = nullptr;
     Ui_MainWindow* ui = nullptr;
     Wizard* wizard = nullptr;
     CmdWizardChoice* command = nullptr;
-    std::vector<BoxSeen> boxes;
-    std::deque<Reply> replies;
-    std::vector<modal::FileRequest> fileRequests;
-    std::deque<QString> files;
 };
 
 // ---- the chooser ----
@@ -238,7 +190,7 @@ TEST_F(WizardChoice, WithoutSchemeThePageOpensOnTheChooser)
 
     // A disabled import button does nothing.
     ui->pbImportUpperArch->click();
-    EXPECT_TRUE(fileRequests.empty());
+    EXPECT_TRUE(requests.empty());
     EXPECT_EQ(command->pendingImports(), 0);
 }
 
@@ -337,7 +289,7 @@ TEST_F(WizardChoice, GreyKeyAndConfigurationQuestions)
     replies = {click("Monolateral\nleft")};
     choose(24);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].defaultButton, "Bilateral");
+    EXPECT_EQ(boxes[0].defaultButtonText, "Bilateral");
     EXPECT_EQ(wizard->getWizardScheme(), 56);
     EXPECT_TRUE(ui->cbTADS_ScanBody_DIST->isEnabled());
     // TAD head variant of the left configuration, then the same configuration again.
@@ -347,7 +299,7 @@ TEST_F(WizardChoice, GreyKeyAndConfigurationQuestions)
     replies = {click("Monolateral\nleft")};
     choose(24);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].defaultButton, "Monolateral\nleft");
+    EXPECT_EQ(boxes[0].defaultButtonText, "Monolateral\nleft");
     EXPECT_EQ(wizard->getWizardScheme(), 57);
     // In scheme 57 the scan-body box gives 56.
     ui->cbTADS_ScanBody_DIST->click();
@@ -379,9 +331,9 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAChangedDocumentOnlyAfterAsking)
         Reply refusal;
     };
     const std::vector<Case> cases = {
-        {"grey key", 0, answer(QMessageBox::Cancel)},
-        {"configuration", 24, answer(QMessageBox::Cancel)},
-        {"grey key, current scheme", 1, answer(QMessageBox::Cancel)},
+        {"grey key", 0, answerWith(QMessageBox::Cancel)},
+        {"configuration", 24, answerWith(QMessageBox::Cancel)},
+        {"grey key, current scheme", 1, answerWith(QMessageBox::Cancel)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,7 +344,7 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAChangedDocumentOnlyAfterAsking)
         }
         const int scheme = wizard->getWizardScheme();
         boxes.clear();
-        replies = {c.refusal, answer(QMessageBox::Cancel)};
+        replies = {c.refusal, answerWith(QMessageBox::Cancel)};
         choose(c.id);
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].text, "New document");
@@ -408,7 +360,7 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAChangedDocumentOnlyAfterAsking)
 
     // Agreeing to the question discards the document.
     boxes.clear();
-    replies = {answer(QMessageBox::Cancel), answer(QMessageBox::Ok)};
+    replies = {answerWith(QMessageBox::Cancel), answerWith(QMessageBox::Ok)};
     choose(0);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_FALSE(scene->haveObjects(false));
@@ -428,7 +380,7 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAnUnchangedDocumentAtOnce)
     importFile(0, writeMesh("upper.stl", testmesh::cube()));
     window->updateDocumentState(QString(), true);  // saved
     boxes.clear();
-    replies = {answer(QMessageBox::Cancel)};
+    replies = {answerWith(QMessageBox::Cancel)};
     choose(7);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(scene->haveObjects(false));
@@ -460,22 +412,22 @@ TEST_F(WizardChoice, ImportPutsEachScanIntoItsSlot)
         SCOPED_TRACE(c.name.toStdString());
         choose(c.button);
         window->updateDocumentState(QString(), true);
-        fileRequests.clear();
+        requests.clear();
         const int undoEntries = undo->undoCount();
         const std::shared_ptr<int> added = countSignal(command, &Command::definitionAdded);
         const QString path = c.bytes.isEmpty() ? writeMesh(c.file, testmesh::cube()) : writeBytes(c.file, c.bytes);
 
-        files.push_back(path);
+        fileAnswers.push_back(path);
         importButton(c.slot)->click();
         // While the file is read: one pending load, the busy page, the menu locked.
         EXPECT_EQ(command->pendingImports(), 1);
         EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
         EXPECT_EQ(ui->labelWaitMessage->text(), "Importing\nmodel");
         EXPECT_FALSE(window->getMenuBar()->isEnabled());
-        ASSERT_EQ(fileRequests.size(), 1u);
-        EXPECT_FALSE(fileRequests[0].save);
-        EXPECT_EQ(fileRequests[0].caption, c.caption);
-        EXPECT_EQ(fileRequests[0].filter, "Model files (*.stl *.ply *.obj *.off)");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_FALSE(requests[0].save);
+        EXPECT_EQ(requests[0].caption, c.caption);
+        EXPECT_EQ(requests[0].filter, "Model files (*.stl *.ply *.obj *.off)");
         EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
         ASSERT_TRUE(awaitImports());
 
@@ -514,19 +466,19 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
 
     // Cancel of the question: no file dialog.
     boxes.clear();
-    fileRequests.clear();
-    replies = {answer(QMessageBox::Cancel)};
+    requests.clear();
+    replies = {answerWith(QMessageBox::Cancel)};
     ui->pbImportUpperArch->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Redefine element?");
     EXPECT_EQ(boxes[0].informative, "The upper arch is already defined. Are you sure to redefine this element?\n"
                                     "All elements build later using this element will be deleted.");
-    EXPECT_TRUE(fileRequests.empty());
+    EXPECT_TRUE(requests.empty());
 
     // Ok, then no file chosen, or a file that cannot be read: the model stays.
     boxes.clear();
     ui->pbImportUpperArch->click();  // Ok, then the file dialog is cancelled
-    EXPECT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(requests.size(), 1u);
     EXPECT_EQ(command->pendingImports(), 0);
     window->updateDocumentState(QString(), true);
     importFile(0, broken);
@@ -550,7 +502,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     // The lower arch and the face ask with their own texts.
     importFile(1, second);
     boxes.clear();
-    replies = {answer(QMessageBox::Cancel)};
+    replies = {answerWith(QMessageBox::Cancel)};
     ui->pbImportLowerArch->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].informative, "The lower arch is already defined. Are you sure to redefine this element?\n"
@@ -661,7 +613,7 @@ TEST_F(WizardChoice, SeveralComponents)
 TEST_F(WizardChoice, LoadsStillRunningWhenTheWindowCloses)
 {
     choose(2);
-    files.push_back(writeMesh("big.stl", testmesh::sphere(10.0f, 128, 128)));
+    fileAnswers.push_back(writeMesh("big.stl", testmesh::sphere(10.0f, 128, 128)));
     ui->pbImportUpperArch->click();
     EXPECT_EQ(command->pendingImports(), 1);
     window.reset();  // waits for the load and drops its mesh
@@ -708,7 +660,7 @@ TEST_F(WizardChoice, SchemeChangeWithDesignEntitiesAsksAndCleans)
     // Cancel: scheme, scene and buttons stay.
     window->updateDocumentState(QString(), true);
     boxes.clear();
-    replies = {answer(QMessageBox::Cancel)};
+    replies = {answerWith(QMessageBox::Cancel)};
     choose(2);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Change modeling workflow?");
@@ -767,7 +719,7 @@ TEST_F(WizardChoice, EachKindOfDesignEntityAsksBeforeTheChange)
         choose(2);
         addShell(c.shell);
         boxes.clear();
-        replies = {answer(QMessageBox::Cancel)};
+        replies = {answerWith(QMessageBox::Cancel)};
         choose(3);
         EXPECT_EQ(boxes.size(), c.asks ? 1u : 0u);
         EXPECT_EQ(wizard->getWizardScheme(), c.asks ? 11 : 10);
@@ -804,7 +756,7 @@ TEST_F(WizardChoice, TADAlignmentChoosesTheVariant)
     choose(15);
     ASSERT_EQ(wizard->getWizardScheme(), 29);
     addShell("screw_0");
-    replies = {answer(QMessageBox::Cancel)};
+    replies = {answerWith(QMessageBox::Cancel)};
     ui->cbTADS_Heads->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Change TADs modeling workflow?");
@@ -926,6 +878,69 @@ TEST_F(WizardChoice, ReturningAfterTheTADStepShowsTheImportedArch)
     EXPECT_FALSE(scene->getMarkerByName("refFrontPt")->isVisible());
     EXPECT_TRUE(ui->tbEditUpperModel->isVisibleTo(window.get()));
     EXPECT_FALSE(ui->tbEditFaceModel->isVisibleTo(window.get()));
+}
+
+TEST_F(WizardChoice, AButtonWhoseSetHoldsTheSchemeChangesNothing)
+{
+    // The variants a button stands for (lower-arch twins, alignment variants,
+    // configurations) count as its scheme: a click keeps the variant and, with a
+    // design in the scene, asks nothing and deletes nothing.
+    struct Case {
+        int id;
+        int scheme;
+        const char* configuration;  // the answer of the configuration question, or null
+    };
+    const std::vector<Case> cases = {
+        {3, 14, nullptr},  {5, 15, nullptr},  {9, 22, nullptr},  {4, 5, nullptr},
+        {4, 9, nullptr},   {6, 18, nullptr},  {12, 25, nullptr}, {15, 31, nullptr},
+        {16, 33, nullptr}, {18, 37, nullptr}, {19, 40, nullptr}, {21, 47, nullptr},
+        {24, 52, "Bilateral"}, {24, 58, "Monolateral\nleft"}, {24, 60, "Monolateral\nright"},
+    };
+    addShell("tooth_11");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("button " + std::to_string(c.id) + " scheme " + std::to_string(c.scheme));
+        wizard->setWizardSchemeSilently(c.scheme);
+        command->reInitUI();
+        ASSERT_EQ(checkedWorkflowButtons(), QList<int>{c.id});
+        boxes.clear();
+        if (c.configuration) replies = {click(c.configuration)};
+        choose(c.id);
+        EXPECT_EQ(boxes.size(), c.configuration ? 1u : 0u);
+        EXPECT_EQ(wizard->getWizardScheme(), c.scheme);
+        EXPECT_EQ(checkedWorkflowButtons(), QList<int>{c.id});
+        EXPECT_NE(scene->getObjectByName("tooth_11"), nullptr);
+    }
+}
+
+TEST_F(WizardChoice, RedefiningTheWorkingArchDropsTheCopyTheTADStepKept)
+{
+    // After the TAD step the imported arch waits hidden as "upperArch_orig" and a
+    // working copy is "upperArch". A redefinition replaces both once the new file
+    // is read; a kept old copy would come back over the new scan at the next
+    // scheme change.
+    choose(4);
+    importFile(0, writeMesh("first.stl", testmesh::tetrahedron()));
+    Object3D* imported = scene->getObjectByName("upperArch");
+    ASSERT_NE(imported, nullptr);
+    imported->setName("upperArch_orig");
+    imported->setVisible(false);
+    addShell("upperArch", testmesh::tetrahedron());
+    command->leave();
+    command->initialize();
+    ASSERT_EQ(command->getModel(0), imported);
+    addShell("screw_0");
+
+    importFile(0, writeMesh("second.stl", testmesh::cube()));  // Ok to "Redefine element?"
+    EXPECT_EQ(scene->getObjectByName("upperArch_orig"), nullptr);
+    const QList<Object3D*> arches = scene->getAllObjectStartingWithName("upperArch");
+    ASSERT_EQ(arches.size(), 1);
+    EXPECT_EQ(arches[0]->getMesh()->vertices.size(), 8u);
+    EXPECT_EQ(command->getModel(0), arches[0]);
+
+    choose(2);  // Ok to "Change modeling workflow?": the new scan stays the arch
+    EXPECT_EQ(wizard->getWizardScheme(), 11);
+    EXPECT_EQ(scene->getObjectByName("upperArch"), arches[0]);
+    EXPECT_EQ(scene->getObjectByName("screw_0"), nullptr);
 }
 
 }  // namespace

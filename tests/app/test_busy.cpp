@@ -86,7 +86,9 @@ TEST_F(Busy, BusyPageLocksTheInterfaceAndReturnsToThePageItReplaced)
     EXPECT_FALSE(window->getMenuBar()->isEnabled());
     ASSERT_NE(movie(), nullptr);
     // The animation runs when its picture is there to run.
-    if (movie()->isValid()) EXPECT_EQ(movie()->state(), QMovie::Running);
+    if (movie()->isValid()) {
+        EXPECT_EQ(movie()->state(), QMovie::Running);
+    }
     // The 3D view stays usable.
     EXPECT_TRUE(ui->OGLWidget->isEnabled());
     // A locked menu bar refuses to close the window.

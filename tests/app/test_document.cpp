@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -22,89 +21,28 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
-#include "Mesh.h"
+#include "MainWindowTestKit.h"
 #include "MessageOnScene.h"
 #include "SceneTestKit.h"
-#include "TestMeshes.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
-#include "modalseam.h"
-#include "os_application.h"
 #include "preferences.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
 namespace {
 
-struct BoxSeen {
-    QString title;
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-};
-
-class Document : public ::testing::Test {
+class Document : public mainwindowtest::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        meshkernel::Mesh::set_verbose(false);
-        QApplication::setQuitOnLastWindowClosed(false);
-        prefs = OS_application::preferences();
-        ASSERT_NE(prefs, nullptr);
-        prefs->setAutoSaveNotification(0);
-        prefs->setAutoSaveActive(false);
-        // Empty recent list: every stored slot points nowhere.
-        for (const QString& path : prefs->getRecentDocs())
-            if (!path.isEmpty()) prefs->removeRecentDoc(path);
-        modal::setMessageBoxAnswerer([this](QMessageBox& box) {
-            boxes.push_back({box.windowTitle(), box.text(), box.informativeText(), box.icon(), box.standardButtons(),
-                             box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton});
-            return int(answer);
-        });
-        ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<MainWindow>(prefs);
-        scene = window->getScene();
-        ASSERT_NE(scene, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        modal::setMessageBoxAnswerer(nullptr);
-    }
-
     // A file in the temporary folder.
-    QString makeFile(const QString& name, const QByteArray& bytes = "x") { return testfiles::writeBytes(dir, name, bytes); }
-    void addShell(const QString& name = QStringLiteral("upperArch"))
-    {
-        ASSERT_NE(scene->setObject(testmesh::cube(), name), nullptr);
-    }
-    QAction* fileAction(const QString& text) const
-    {
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->text() == text) return action;
-        return nullptr;
-    }
+    QString makeFile(const QString& name, const QByteArray& bytes = "x") { return writeBytes(name, bytes); }
     QMenu* recentMenu() const
     {
         for (QMenu* menu : window->findChildren<QMenu*>())
             if (menu->title() == QStringLiteral("Open recent")) return menu;
         return nullptr;
     }
-    static QString title(const QString& name, bool modified)
-    {
-        return QStringLiteral("Vistrada Designer 3.0.64 - %1 %2").arg(name, modified ? "*" : "");
-    }
     QString sceneMessage() const { return scene->getMessageItem()->getMessage(); }
-
-    Preferences* prefs = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
-    CustomOpenGLScene* scene = nullptr;
-    std::vector<BoxSeen> boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
 TEST_F(Document, TitleAndSaveEntriesFollowTheDocumentState)
@@ -409,7 +347,9 @@ TEST_F(Document, AutoSaveTimerFollowsThePreference)
         ASSERT_NE(timer, nullptr);
         EXPECT_EQ(timer->isActive(), c.active);
         EXPECT_FALSE(timer->isSingleShot());
-        if (c.active) EXPECT_EQ(timer->interval(), c.interval);
+        if (c.active) {
+            EXPECT_EQ(timer->interval(), c.interval);
+        }
     }
 }
 

@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,8 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
-#include "AppMeshFiles.h"
+#include "MainWindowTestKit.h"
 #include "Mesh.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
@@ -37,8 +35,6 @@
 #include "customgraphicsview.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
-#include "modalseam.h"
-#include "os_application.h"
 #include "preferences.h"
 #include "spacemousecontroller.h"
 #include "ui_mainwindow.h"
@@ -46,13 +42,6 @@
 #include "wizard.h"
 
 namespace {
-
-struct BoxSeen {
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
 
 // Runs the event loop until the window reports the end of a start-up read; the
 // timer only guards against a read that never ends.
@@ -73,47 +62,7 @@ bool awaitStartupModel(MainWindow& window, bool& loaded, int ms = 60000)
     return fired;
 }
 
-class Window : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        meshkernel::Mesh::set_verbose(false);
-        QApplication::setQuitOnLastWindowClosed(false);
-        prefs = OS_application::preferences();
-        ASSERT_NE(prefs, nullptr);
-        modal::setMessageBoxAnswerer([this](QMessageBox& box) {
-            boxes.push_back({box.text(), box.informativeText(), box.icon(), box.standardButtons()});
-            int a = int(QMessageBox::Ok);
-            if (!answers.empty()) {
-                a = int(answers.front());
-                answers.erase(answers.begin());
-            }
-            return a;
-        });
-        ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<MainWindow>(prefs);
-        scene = window->getScene();
-        ASSERT_NE(scene, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        modal::setMessageBoxAnswerer(nullptr);
-    }
-    void addShell(const QString& name = QStringLiteral("upperArch"))
-    {
-        ASSERT_NE(scene->setObject(testmesh::cube(), name), nullptr);
-    }
-    QString writeMesh(const QString& name, meshkernel::Mesh* mesh) { return testfiles::writeMesh(dir, name, mesh); }
-    QString writeBytes(const QString& name, const QByteArray& bytes) { return testfiles::writeBytes(dir, name, bytes); }
-
-    Preferences* prefs = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
-    CustomOpenGLScene* scene = nullptr;
-    std::vector<BoxSeen> boxes;
-    std::vector<QMessageBox::StandardButton> answers;
-};
+using Window = mainwindowtest::MainWindowTest;
 
 TEST_F(Window, ConstructionLeavesTheServicesAndTheFormReady)
 {
@@ -150,7 +99,9 @@ TEST_F(Window, ConstructionLeavesTheServicesAndTheFormReady)
     EXPECT_TRUE(ui->pageWorkFlow->styleSheet().startsWith("QLabel {font: 14pt;}\nQLabel#lbTitle0,"));
     for (const char* name : {"tbToothA11", "tbToothA48", "tbToothB11", "tbToothB48"}) {
         auto* tooth = window->findChild<QToolButton*>(name);
-        if (tooth) EXPECT_FALSE(tooth->icon().isNull()) << name;
+        if (tooth) {
+            EXPECT_FALSE(tooth->icon().isNull()) << name;
+        }
     }
 
     // Untitled and clean; the SpaceMouse reader exists (idle without a device).
@@ -255,15 +206,9 @@ TEST_F(Window, CloseRules)
 
     boxes.clear();
     answers = {QMessageBox::Yes};
-    int fileRequests = 0;
-    modal::setFileAnswerer([&fileRequests](const modal::FileRequest& r) {
-        ++fileRequests;
-        EXPECT_TRUE(r.save);
-        return QString();
-    });
     EXPECT_FALSE(window->close());
-    modal::setFileAnswerer(nullptr);
-    EXPECT_EQ(fileRequests, 1);
+    EXPECT_EQ(requests.size(), 1u);
+    for (const modal::FileRequest& r : requests) EXPECT_TRUE(r.save);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Save document?");
     EXPECT_TRUE(window->isDocumentModified());

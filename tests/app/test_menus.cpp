@@ -25,6 +25,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
+#include "MainWindowTestKit.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "customopenglscene.h"
@@ -44,38 +45,9 @@ using meshkernel::point;
 
 namespace {
 
-struct BoxSeen {
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QString style;
-};
-
-class Menus : public ::testing::Test {
+// Every message box is answered "Ok" (the kit's default answer).
+class Menus : public mainwindowtest::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        Mesh::set_verbose(false);
-        modal::setMessageBoxAnswerer([this](QMessageBox& box) {
-            boxes.push_back({box.text(), box.informativeText(), box.icon(), box.standardButtons(), box.styleSheet()});
-            return int(QMessageBox::Ok);
-        });
-        modal::setFileAnswerer([this](const modal::FileRequest& request) {
-            fileRequests.push_back(request);
-            return fileAnswer;
-        });
-        window = std::make_unique<MainWindow>(OS_application::preferences());
-        scene = window->getScene();
-        ASSERT_NE(scene, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        modal::setMessageBoxAnswerer(nullptr);
-        modal::setFileAnswerer(nullptr);
-    }
-
     QMenu* menu(const QString& title) const
     {
         for (QAction* a : window->getMenuBar()->actions())
@@ -112,12 +84,6 @@ protected:
         if (colours) m->colors.assign(m->vertices.size(), meshkernel::Color(point(1.0f, 0.0f, 0.0f)));
         return scene->setObject(m, name);
     }
-
-    std::unique_ptr<MainWindow> window;
-    CustomOpenGLScene* scene = nullptr;
-    std::vector<BoxSeen> boxes;
-    std::vector<modal::FileRequest> fileRequests;
-    QString fileAnswer;
 };
 
 struct Preset {
@@ -311,11 +277,6 @@ TEST_F(Menus, RotationCentreButtonLocksTheCommandPagesUntilThePickEnds)
 
 class ReImport : public Menus {
 protected:
-    void SetUp() override
-    {
-        Menus::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
     // Writes a one-triangle STL with edges of the given length; returns its path.
     QString writeTriangle(const QString& fileName, float edge)
     {
@@ -331,18 +292,17 @@ protected:
         fileAnswer = path;
         entry("Internals", "ReImport model")->trigger();
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(ReImport, AsksForAModelFileAndStopsWhenNoneIsChosen)
 {
     addCube("upperArch", 10.0f);
     runReImport(QString());
-    ASSERT_EQ(fileRequests.size(), 1u);
-    EXPECT_FALSE(fileRequests[0].save);
-    EXPECT_EQ(fileRequests[0].caption, "ReImport model");
-    EXPECT_EQ(fileRequests[0].directory, window->getDocumentName());
-    EXPECT_EQ(fileRequests[0].filter, "Model files (*.stl *.ply *.obj *.off)");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].save);
+    EXPECT_EQ(requests[0].caption, "ReImport model");
+    EXPECT_EQ(requests[0].directory, window->getDocumentName());
+    EXPECT_EQ(requests[0].filter, "Model files (*.stl *.ply *.obj *.off)");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(scene->getObjectByName("upperArch")->getMesh()->vertices.size(), 8u);
 }
@@ -425,12 +385,12 @@ TEST_F(Menus, SpaceMouseLogAsksForATextFile)
     QTemporaryDir dir;
     fileAnswer = dir.filePath("devices.txt");
     entry("Internals", "SpaceMouse log")->trigger();
-    ASSERT_EQ(fileRequests.size(), 1u);
-    EXPECT_TRUE(fileRequests[0].save);
-    EXPECT_EQ(fileRequests[0].parent, nullptr);
-    EXPECT_EQ(fileRequests[0].caption, "Save report");
-    EXPECT_TRUE(fileRequests[0].directory.isEmpty());
-    EXPECT_EQ(fileRequests[0].filter, "(*.txt)");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].parent, nullptr);
+    EXPECT_EQ(requests[0].caption, "Save report");
+    EXPECT_TRUE(requests[0].directory.isEmpty());
+    EXPECT_EQ(requests[0].filter, "(*.txt)");
     EXPECT_TRUE(QFileInfo::exists(fileAnswer));
 }
 
