@@ -751,32 +751,37 @@ bool readShellData(QDataStream& s, int type, ShellData& shell)
     return readMeshPayload(in, type, shell);
 }
 
-QDataStream& operator>>(QDataStream& s, PlaneData& plane)
+namespace {
+
+// The payload of one record of the current layout, read from a bare stream.
+template <class Data, class Payload>
+QDataStream& readRecordPayload(QDataStream& s, Data& data, Payload payload)
 {
     In in(s);
-    readPlanePayload(in, 1, plane);
+    payload(in, 1, data);
     return s;
+}
+
+}  // namespace
+
+QDataStream& operator>>(QDataStream& s, PlaneData& plane)
+{
+    return readRecordPayload(s, plane, readPlanePayload);
 }
 
 QDataStream& operator>>(QDataStream& s, AxisData& axis)
 {
-    In in(s);
-    readAxisPayload(in, 1, axis);
-    return s;
+    return readRecordPayload(s, axis, readAxisPayload);
 }
 
 QDataStream& operator>>(QDataStream& s, CurveData& curve)
 {
-    In in(s);
-    readCurvePayload(in, 1, curve);
-    return s;
+    return readRecordPayload(s, curve, readCurvePayload);
 }
 
 QDataStream& operator>>(QDataStream& s, MarkerData& marker)
 {
-    In in(s);
-    readMarkerPayload(in, 1, marker);
-    return s;
+    return readRecordPayload(s, marker, readMarkerPayload);
 }
 
 bool readPlaneData(QDataStream& s, PlaneData& p)

@@ -222,6 +222,20 @@ void patchRecordLength(QDataStream& s)
 
 // ---------------------------------------------------------------- records
 
+namespace {
+
+// One framed record: header, the payload the body writes, the patched length.
+template <class Body>
+QDataStream& writeRecord(QDataStream& s, int type, Body body)
+{
+    writeRecordHeader(s, type);
+    body();
+    patchRecordLength(s);
+    return s;
+}
+
+}  // namespace
+
 QDataStream& operator<<(QDataStream& s, Object3D* shell)
 {
     static const Mesh empty;
@@ -262,53 +276,49 @@ QDataStream& operator<<(QDataStream& s, Object3D* shell)
 QDataStream& operator<<(QDataStream& s, Plane3D* plane)
 {
     if (!plane) return s;
-    writeRecordHeader(s, projectfile::kRecordType);
-    s << plane->getName();
-    putPoint(s, plane->getOrigin());
-    putPoint(s, plane->getNormal());
-    putPoint(s, plane->getXNorm());
-    putPoint(s, plane->getYNorm());
-    s << plane->getSize() << plane->isVisible() << plane->isAlwaysVisible() << plane->getOpacity()
-      << plane->getUniformColor() << plane->isGridEnabled() << plane->getGridSize() << plane->locked;
-    patchRecordLength(s);
-    return s;
+    return writeRecord(s, projectfile::kRecordType, [&] {
+        s << plane->getName();
+        putPoint(s, plane->getOrigin());
+        putPoint(s, plane->getNormal());
+        putPoint(s, plane->getXNorm());
+        putPoint(s, plane->getYNorm());
+        s << plane->getSize() << plane->isVisible() << plane->isAlwaysVisible() << plane->getOpacity()
+          << plane->getUniformColor() << plane->isGridEnabled() << plane->getGridSize() << plane->locked;
+    });
 }
 
 QDataStream& operator<<(QDataStream& s, Axis3D* axis)
 {
     if (!axis) return s;
-    writeRecordHeader(s, projectfile::kRecordType);
-    s << axis->getName();
-    putPoint(s, axis->getOrigin());
-    putPoint(s, axis->getDir());
-    s << axis->getSize() << axis->getUniformColor() << qint32(axis->getThickness()) << axis->isVisible()
-      << axis->isAlwaysVisible() << axis->locked;
-    patchRecordLength(s);
-    return s;
+    return writeRecord(s, projectfile::kRecordType, [&] {
+        s << axis->getName();
+        putPoint(s, axis->getOrigin());
+        putPoint(s, axis->getDir());
+        s << axis->getSize() << axis->getUniformColor() << qint32(axis->getThickness()) << axis->isVisible()
+          << axis->isAlwaysVisible() << axis->locked;
+    });
 }
 
 QDataStream& operator<<(QDataStream& s, Curve3D* curve)
 {
     if (!curve) return s;
-    writeRecordHeader(s, projectfile::kRecordType);
-    s << curve->getName();
-    const std::vector<point> pts = curve->getTessellation(false);
-    s << qint32(pts.size());
-    for (const point& p : pts) putPoint(s, p);
-    s << curve->getUniformColor() << qint32(curve->getThickness()) << curve->isVisible() << curve->locked;
-    patchRecordLength(s);
-    return s;
+    return writeRecord(s, projectfile::kRecordType, [&] {
+        s << curve->getName();
+        const std::vector<point> pts = curve->getTessellation(false);
+        s << qint32(pts.size());
+        for (const point& p : pts) putPoint(s, p);
+        s << curve->getUniformColor() << qint32(curve->getThickness()) << curve->isVisible() << curve->locked;
+    });
 }
 
 QDataStream& operator<<(QDataStream& s, Marker3D* marker)
 {
     if (!marker) return s;
-    writeRecordHeader(s, projectfile::kRecordType);
-    s << marker->getName();
-    putPoint(s, marker->getMarkerPoint());
-    s << marker->isVisible() << marker->isAlwaysVisible() << marker->getUniformColor() << marker->locked;
-    patchRecordLength(s);
-    return s;
+    return writeRecord(s, projectfile::kRecordType, [&] {
+        s << marker->getName();
+        putPoint(s, marker->getMarkerPoint());
+        s << marker->isVisible() << marker->isAlwaysVisible() << marker->getUniformColor() << marker->locked;
+    });
 }
 
 void writeMeshBody(QDataStream& s, const Mesh* mesh)

@@ -158,8 +158,14 @@ public:
     void checkUpdates(bool manual);
     void setExpanderModel(const QString& code);
     void toggleAnnotationsPage(bool on);
+    // The step bar and menus locked (on) or unlocked, the navigation hidden,
+    // and the command page saved and restored around a tool page.
+    void switchToolPage(bool on);
     // Closes the annotations page when it is open (before a document reset).
     void closeAnnotationsBeforeReset();
+    // Empties the document: temporary document, undo stack, notes, scene,
+    // wizard state and design parameters; untitled and clean afterwards.
+    void clearDocument();
     void toggleMeasuresPage(bool on);
     void sendFeedBackByEmail(bool approved);
     void setCurrentFileUserName(const QString& name) { currentFileUserName = name; }

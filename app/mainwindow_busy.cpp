@@ -157,7 +157,7 @@ void MainWindow::setExpanderModel(const QString& code)
     }
 }
 
-void MainWindow::toggleAnnotationsPage(bool on)
+void MainWindow::switchToolPage(bool on)
 {
     ui->wizardframe->setEnabled(!on);
     if (mainMenuBar) mainMenuBar->setEnabled(!on);
@@ -169,6 +169,11 @@ void MainWindow::toggleAnnotationsPage(bool on)
         clearRetainSizeWhenHidden(ui->frameNavigation);
     }
     ui->frameNavigation->setVisible(!on);
+}
+
+void MainWindow::toggleAnnotationsPage(bool on)
+{
+    switchToolPage(on);
     // ---- annotations (cmdannotations.cpp) ----
     // The command shows and fills the page (on) or leaves it (off).
     if (annotationsCommand) annotationsCommand->direct_execution(on);
@@ -177,18 +182,9 @@ void MainWindow::toggleAnnotationsPage(bool on)
 
 void MainWindow::toggleMeasuresPage(bool on)
 {
-    ui->wizardframe->setEnabled(!on);
-    if (mainMenuBar) mainMenuBar->setEnabled(!on);
-    if (on) {
-        savedCommandPage = ui->stackedWidgetCommandUI->currentIndex();
-        setRetainSizeWhenHidden(ui->frameNavigation);
-    } else {
-        ui->stackedWidgetCommandUI->setCurrentIndex(savedCommandPage);
-        clearRetainSizeWhenHidden(ui->frameNavigation);
-    }
+    switchToolPage(on);
     // CmdMeasures::direct_execution(on) shows and fills the measuring page; the
     // measuring command is not part of the program yet.
-    ui->frameNavigation->setVisible(!on);
 }
 
 void MainWindow::sendFeedBackByEmail(bool approved)

@@ -145,6 +145,11 @@ void MainWindow::newDocument()
 {
     closeAnnotationsBeforeReset();
     wizard->leaveCurrentStep();
+    clearDocument();
+}
+
+void MainWindow::clearDocument()
+{
     deleteTempDocument();
     // The object undo stack is emptied before the scene: its entries hold
     // references to scene objects. The notes take their stems and labels out
@@ -162,15 +167,7 @@ void MainWindow::newDocument()
 void MainWindow::onDiscardLoading()
 {
     closeAnnotationsBeforeReset();
-    deleteTempDocument();
-    undoRedo->cleanUndoRedo();
-    wizard->cleanAnnotations();
-    scene->deleteAll();
-    wizard->reset();
-    wizard->resetPrefs(false);
-    wizard->disableSecurityChecks(false);
-    currentDocument.clear();
-    updateDocumentState(QString(), true);
+    clearDocument();
     runBox(this, tr("Unsupported document"), tr("The selected document is not supported and cannot be opened."),
            QMessageBox::Warning);
 }
