@@ -35,6 +35,30 @@ float distanceFrom(const float* origin, const meshkernel::point& q)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// Reports a picked curve: the point while point picking is on, then the curve while
+// curve picking is on (the modes are read after each signal, as a slot may change
+// them). The name is copied first: a slot may remove the curve.
+void reportCurveHit(CustomOpenGLScene& scene, const Curve3D* curve, const meshkernel::point& point)
+{
+    const QString name = curve->getName();
+    if (scene.getPickMode()) emit scene.pointPicked(point);
+    if (scene.getActiveCurvePicking()) {
+        emit scene.curvePicked(name);
+        emit scene.pointPickedOnCurve(point, name);
+    }
+}
+
+// The same for a picked shell and the face hit on it, while shell picking is on.
+void reportShellHit(CustomOpenGLScene& scene, const Object3D* shell, const meshkernel::point& point, int face)
+{
+    const QString name = shell->getName();
+    if (scene.getPickMode()) emit scene.pointPicked(point);
+    if (scene.getActiveMeshPicking()) {
+        emit scene.objectPicked(name);
+        emit scene.pointPickedOnObject(point, face, name);
+    }
+}
+
 }  // namespace
 
 bool CustomOpenGLScene::markerListed(const Marker3D* marker) const
@@ -54,6 +78,17 @@ CustomOpenGLScene::PickHit CustomOpenGLScene::nearestHit(const float* origin, co
     float bestDistance = FLT_MAX;
     float o[3] = {origin[0], origin[1], origin[2]};
     float d[3] = {direction[0], direction[1], direction[2]};
+    // Keeps a hit that is strictly nearer than the best so far.
+    auto keepIfNearer = [&](Curve3D* curve, Object3D* shell, const meshkernel::point& q, int face) {
+        const float dist = distanceFrom(origin, q);
+        if (!(dist < bestDistance)) return;  // also passes over a NaN distance
+        bestDistance = dist;
+        best.found = true;
+        best.curve = curve;
+        best.shell = shell;
+        best.point = q;
+        best.face = face;
+    };
 
     // Curves first: a curve keeps a tie against a shell.
     if (curves) {
@@ -61,16 +96,7 @@ CustomOpenGLScene::PickHit CustomOpenGLScene::nearestHit(const float* origin, co
         for (Curve3D* c : curveList) {
             if (!c->isVisible()) continue;
             meshkernel::point q;
-            if (!c->IntersectWithRay(o, d, tolerance, q)) continue;
-            const float dist = distanceFrom(origin, q);
-            if (dist < bestDistance) {
-                bestDistance = dist;
-                best.found = true;
-                best.curve = c;
-                best.shell = nullptr;
-                best.point = q;
-                best.face = -1;
-            }
+            if (c->IntersectWithRay(o, d, tolerance, q)) keepIfNearer(c, nullptr, q, -1);
         }
     }
     if (shells) {
@@ -78,17 +104,8 @@ CustomOpenGLScene::PickHit CustomOpenGLScene::nearestHit(const float* origin, co
             if (!s->isVisible() || !s->isOpaque()) continue;
             float q[3];
             int face = -1;
-            if (!s->IntersectWithRay(origin, direction, q, face)) continue;
-            const meshkernel::point hit(q[0], q[1], q[2]);
-            const float dist = distanceFrom(origin, hit);
-            if (dist < bestDistance) {
-                bestDistance = dist;
-                best.found = true;
-                best.curve = nullptr;
-                best.shell = s;
-                best.point = hit;
-                best.face = face;
-            }
+            if (s->IntersectWithRay(origin, direction, q, face))
+                keepIfNearer(nullptr, s, meshkernel::point(q[0], q[1], q[2]), face);
         }
     }
     return best;
@@ -110,24 +127,13 @@ void CustomOpenGLScene::pickMeshAndCurve(const QPoint& position)
     const PickHit hit = nearestHit(origin, direction, true, true);
 
     if (hit.found && hit.curve != nullptr) {
-        // Handles stay as they were. Names are copied first: a slot may remove
-        // the object.
-        const QString name = hit.curve->getName();
-        if (pickMode) emit pointPicked(hit.point);
-        if (curvePicking) {
-            emit curvePicked(name);
-            emit pointPickedOnCurve(hit.point, name);
-        }
+        // Handles stay as they were.
+        reportCurveHit(*this, hit.curve, hit.point);
         return;
     }
     enablePickedShellHandlers(hit.found ? hit.shell : nullptr);
     if (hit.found) {
-        const QString name = hit.shell->getName();
-        if (pickMode) emit pointPicked(hit.point);
-        if (objectPicking) {
-            emit objectPicked(name);
-            emit pointPickedOnObject(hit.point, hit.face, name);
-        }
+        reportShellHit(*this, hit.shell, hit.point, hit.face);
         return;
     }
     emit objectPicked(QString());
@@ -153,12 +159,7 @@ void CustomOpenGLScene::pickMesh(const QPoint& position)
         emit objectPicked(QString());
         return;
     }
-    const QString name = hit.shell->getName();
-    if (pickMode) emit pointPicked(hit.point);
-    if (objectPicking) {
-        emit objectPicked(name);
-        emit pointPickedOnObject(hit.point, hit.face, name);
-    }
+    reportShellHit(*this, hit.shell, hit.point, hit.face);
 }
 
 void CustomOpenGLScene::pickCurve(const QPoint& position)
@@ -170,12 +171,7 @@ void CustomOpenGLScene::pickCurve(const QPoint& position)
         emit curvePicked(QString());
         return;
     }
-    const QString name = hit.curve->getName();
-    if (pickMode) emit pointPicked(hit.point);
-    if (curvePicking) {
-        emit curvePicked(name);
-        emit pointPickedOnCurve(hit.point, name);
-    }
+    reportCurveHit(*this, hit.curve, hit.point);
 }
 
 // ---------------------------------------------------------------- active shell

@@ -14,6 +14,8 @@
 #include <QTextStream>
 #include <QVector4D>
 
+#include <span>
+
 #include <easylogging++.h>
 
 #include "VBOHandler.h"
@@ -95,6 +97,41 @@ int currentMajorVersion()
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
     return ctx ? ctx->format().majorVersion() : 0;
 }
+
+// The source files of one program and the tag its build failures are logged with.
+struct ShaderSources {
+    prog_type kind;
+    const char* vertex;
+    const char* fragment;
+    const char* geometry;
+    const char* tag;
+};
+
+// Programs of an OpenGL 3 or later context, in the order they are built.
+constexpr ShaderSources kCore3Programs[] = {
+    {VN, "VN_v3.glsl", "VN_f3.glsl", nullptr, "S-VN3 "},
+    {VNC, "VNC_v3.glsl", "VNC_f3.glsl", nullptr, "S-VNC3 "},
+    {VNT, "VNT_v3.glsl", "VNT_f3.glsl", nullptr, "S-VNT3 "},
+    {VNCT, "VNCT_v3.glsl", "VNCT_f3.glsl", nullptr, "S-VNCT3 "},
+    {VNtrf, "VNtrf_v3.glsl", "VNtrf_f3.glsl", nullptr, "S-VNtrf3 "},
+    {Lines, "Lines_v3.glsl", "Lines_f3.glsl", nullptr, "S-Lines3 "},
+    {LinesC, "LinesC_v3.glsl", "LinesC_f3.glsl", nullptr, "S-LinesC3 "},
+    {Labels, "Label_v3.glsl", "Label_f3.glsl", nullptr, "S-Labels3 "},
+    {Background, "background_v3.glsl", "background_f3.glsl", nullptr, "S-Background3 "},
+    {Stipple, "stipple_v3.glsl", "stipple_f3.glsl", "stipple_g3.glsl", "S-Stipple3 "},
+};
+
+// Programs of an OpenGL 2 context (no background or stipple program), in build order.
+constexpr ShaderSources kLegacyPrograms[] = {
+    {VN, "vShaderVN.glsl", "fShaderVN.glsl", nullptr, "S-VN "},
+    {VNC, "vShaderVNC.glsl", "fShaderVNC.glsl", nullptr, "S-VNC "},
+    {VNT, "vShaderVNT.glsl", "fShaderVNT.glsl", nullptr, "S-VNT "},
+    {VNCT, "vShaderVNCT.glsl", "fShaderVNCT.glsl", nullptr, "S-VNCT "},
+    {VNtrf, "vShaderVNtrf.glsl", "fShaderVNtrf.glsl", nullptr, "S-VNtrf "},
+    {Labels, "vShaderLabel.glsl", "fShaderLabel.glsl", nullptr, "S-Labels "},
+    {Lines, "vShaderLines.glsl", "fShaderLines.glsl", nullptr, "S-Lines "},
+    {LinesC, "vShaderLinesC.glsl", "fShaderLinesC.glsl", nullptr, "S-LinesC "},
+};
 
 }  // namespace
 
@@ -186,31 +223,14 @@ void glWidget::initShaders()
         delete p;
         p = nullptr;
     }
-    if (ctx->format().majorVersion() > 2) {
-        if (ctx->format().profile() == QSurfaceFormat::CoreProfile && !vao) {
-            vao = new QOpenGLVertexArrayObject();
-            vao->create();
-        }
-        buildProgram(VN, "VN_v3.glsl", "VN_f3.glsl", nullptr, "S-VN3 ");
-        buildProgram(VNC, "VNC_v3.glsl", "VNC_f3.glsl", nullptr, "S-VNC3 ");
-        buildProgram(VNT, "VNT_v3.glsl", "VNT_f3.glsl", nullptr, "S-VNT3 ");
-        buildProgram(VNCT, "VNCT_v3.glsl", "VNCT_f3.glsl", nullptr, "S-VNCT3 ");
-        buildProgram(VNtrf, "VNtrf_v3.glsl", "VNtrf_f3.glsl", nullptr, "S-VNtrf3 ");
-        buildProgram(Lines, "Lines_v3.glsl", "Lines_f3.glsl", nullptr, "S-Lines3 ");
-        buildProgram(LinesC, "LinesC_v3.glsl", "LinesC_f3.glsl", nullptr, "S-LinesC3 ");
-        buildProgram(Labels, "Label_v3.glsl", "Label_f3.glsl", nullptr, "S-Labels3 ");
-        buildProgram(Background, "background_v3.glsl", "background_f3.glsl", nullptr, "S-Background3 ");
-        buildProgram(Stipple, "stipple_v3.glsl", "stipple_f3.glsl", "stipple_g3.glsl", "S-Stipple3 ");
-    } else {
-        buildProgram(VN, "vShaderVN.glsl", "fShaderVN.glsl", nullptr, "S-VN ");
-        buildProgram(VNC, "vShaderVNC.glsl", "fShaderVNC.glsl", nullptr, "S-VNC ");
-        buildProgram(VNT, "vShaderVNT.glsl", "fShaderVNT.glsl", nullptr, "S-VNT ");
-        buildProgram(VNCT, "vShaderVNCT.glsl", "fShaderVNCT.glsl", nullptr, "S-VNCT ");
-        buildProgram(VNtrf, "vShaderVNtrf.glsl", "fShaderVNtrf.glsl", nullptr, "S-VNtrf ");
-        buildProgram(Labels, "vShaderLabel.glsl", "fShaderLabel.glsl", nullptr, "S-Labels ");
-        buildProgram(Lines, "vShaderLines.glsl", "fShaderLines.glsl", nullptr, "S-Lines ");
-        buildProgram(LinesC, "vShaderLinesC.glsl", "fShaderLinesC.glsl", nullptr, "S-LinesC ");
+    const bool core3 = ctx->format().majorVersion() > 2;
+    if (core3 && ctx->format().profile() == QSurfaceFormat::CoreProfile && !vao) {
+        vao = new QOpenGLVertexArrayObject();
+        vao->create();
     }
+    const std::span<const ShaderSources> sources =
+        core3 ? std::span<const ShaderSources>(kCore3Programs) : std::span<const ShaderSources>(kLegacyPrograms);
+    for (const ShaderSources& src : sources) buildProgram(src.kind, src.vertex, src.fragment, src.geometry, src.tag);
     // A failed build may have left its program bound.
     ctx->functions()->glUseProgram(0);
 }

@@ -139,6 +139,44 @@ void setAlignmentBoxes(QCheckBox* const (&boxes)[3], const bool (&states)[3])
         if (!states[i] && boxes[i]) boxes[i]->setChecked(false);
 }
 
+// The variant of the alignment box that sent (0 scan body, 1 TAD head, 2 manual);
+// -1 when it is none of the frame's boxes.
+int alignmentVariant(const QObject* box, QCheckBox* const (&boxes)[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (box == boxes[i]) return i;
+    return -1;
+}
+
+// True when the scheme already uses that alignment variant.
+bool usesAlignmentVariant(const Wizard& wizard, int variant)
+{
+    const bool current[3] = {wizard.haveScanBodies(), wizard.haveScrewHeads(), wizard.haveManualTADS()};
+    return current[variant];
+}
+
+// The scheme of that variant in the family whose workflow button is checked; -1
+// when none of the families is.
+int checkedFamilyScheme(const CmdWizardChoice& command, const VariantRow (&rows)[4], int variant)
+{
+    for (const VariantRow& row : rows)
+        if (command.workflowButton(row.button)->isChecked()) return row.schemes[variant];
+    return -1;
+}
+
+// Screws built for one alignment variant do not fit another: with any in the scene
+// the user is asked first and the scene is cleaned. False when the user refused.
+bool clearScrewsForVariantChange(CmdWizardChoice& command, CustomOpenGLScene& scene)
+{
+    if (scene.getAllObjectStartingWithName(latin("screw")).isEmpty()) return true;
+    if (!command.confirmAction(CmdWizardChoice::tr("Change TADs modeling workflow?"),
+                               CmdWizardChoice::tr("Are you sure to change the TADs modeling workflow?\nMany elements "
+                                                   "already build using this element will be deleted.")))
+        return false;
+    command.sceneCleaner();
+    return true;
+}
+
 // Keeps the count of group slots running, so that the page's groups are not
 // deleted inside their own signal.
 struct DepthScope {
@@ -944,60 +982,33 @@ void CmdWizardChoice::restoreDISTABoxes()
 void CmdWizardChoice::onChangeTADSWizard(bool)
 {
     if (!wizard || !ui || !scene) return;
-    QObject* box = sender();
-    const int variant = box == ui->cbTADS_ScanBody ? 0 : box == ui->cbTADS_Heads ? 1 : box == ui->cbManualRings ? 2 : -1;
+    QCheckBox* const boxes[3] = {ui->cbTADS_ScanBody, ui->cbTADS_Heads, ui->cbManualRings};
+    const int variant = alignmentVariant(sender(), boxes);
     if (variant < 0) return;
     // The box's variant is the scheme's already (also the box losing its check).
-    const bool current[3] = {wizard->haveScanBodies(), wizard->haveScrewHeads(), wizard->haveManualTADS()};
-    if (current[variant]) return;
-
-    if (!scene->getAllObjectStartingWithName(latin("screw")).isEmpty()) {
-        if (!confirmAction(tr("Change TADs modeling workflow?"),
-                           tr("Are you sure to change the TADs modeling workflow?\nMany elements already build "
-                              "using this element will be deleted."))) {
-            restoreTADSBoxes();
-            return;
-        }
-        sceneCleaner();
+    if (usesAlignmentVariant(*wizard, variant)) return;
+    if (!clearScrewsForVariantChange(*this, *scene)) {
+        restoreTADSBoxes();
+        return;
     }
-    for (const VariantRow& row : kTADSVariants) {
-        if (workflowButton(row.button)->isChecked()) {
-            wizard->setWizardSchemeSilently(row.schemes[variant]);
-            break;
-        }
-    }
+    const int scheme = checkedFamilyScheme(*this, kTADSVariants, variant);
+    if (scheme >= 0) wizard->setWizardSchemeSilently(scheme);
     updateWorkFlowSelected();
 }
 
 void CmdWizardChoice::onChangeDISTAWizard(bool)
 {
     if (!wizard || !ui || !scene) return;
-    QObject* box = sender();
-    const int variant = box == ui->cbTADS_ScanBody_DIST ? 0
-                        : box == ui->cbTADS_Heads_DIST  ? 1
-                        : box == ui->cbManualRings_DIST ? 2
-                                                        : -1;
+    QCheckBox* const boxes[3] = {ui->cbTADS_ScanBody_DIST, ui->cbTADS_Heads_DIST, ui->cbManualRings_DIST};
+    const int variant = alignmentVariant(sender(), boxes);
     if (variant < 0) return;
-    const bool current[3] = {wizard->haveScanBodies(), wizard->haveScrewHeads(), wizard->haveManualTADS()};
-    if (current[variant]) return;
-
-    if (!scene->getAllObjectStartingWithName(latin("screw")).isEmpty()) {
-        if (!confirmAction(tr("Change TADs modeling workflow?"),
-                           tr("Are you sure to change the TADs modeling workflow?\nMany elements already build "
-                              "using this element will be deleted."))) {
-            restoreDISTABoxes();
-            return;
-        }
-        sceneCleaner();
+    if (usesAlignmentVariant(*wizard, variant)) return;
+    if (!clearScrewsForVariantChange(*this, *scene)) {
+        restoreDISTABoxes();
+        return;
     }
     const int s = wizard->getWizardScheme();
-    int scheme = -1;
-    for (const VariantRow& row : kDISTAVariants) {
-        if (workflowButton(row.button)->isChecked()) {
-            scheme = row.schemes[variant];
-            break;
-        }
-    }
+    int scheme = checkedFamilyScheme(*this, kDISTAVariants, variant);
     if (scheme < 0 && workflowButton(kK5537Button)->isChecked()) {
         // The configuration stays; the variant changes within it.
         for (int configuration : {51, 56, 59})

@@ -155,27 +155,19 @@ xform interpolateXform(const xform& T, double s)
         qx = (m21 - m12) * f;
         qy = (m02 - m20) * f;
         qz = (m10 - m01) * f;
-    } else if (m00 >= m11 && m00 >= m22) {
-        const double r = std::sqrt(1.0 + m00 - m11 - m22);
-        const double f = 0.5 / r;
-        qx = 0.5 * r;
-        qy = (m01 + m10) * f;
-        qz = (m02 + m20) * f;
-        qw = (m21 - m12) * f;
-    } else if (m11 >= m22) {
-        const double r = std::sqrt(1.0 + m11 - m00 - m22);
-        const double f = 0.5 / r;
-        qy = 0.5 * r;
-        qx = (m01 + m10) * f;
-        qz = (m12 + m21) * f;
-        qw = (m02 - m20) * f;
     } else {
-        const double r = std::sqrt(1.0 + m22 - m00 - m11);
+        // Led by the largest diagonal entry i; j and k follow it cyclically.
+        const int i = (m00 >= m11 && m00 >= m22) ? 0 : (m11 >= m22 ? 1 : 2);
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const int lo = std::min(j, k), hi = std::max(j, k);  // subtracted in index order
+        const double r = std::sqrt(1.0 + T(i, i) - T(lo, lo) - T(hi, hi));
         const double f = 0.5 / r;
-        qz = 0.5 * r;
-        qx = (m02 + m20) * f;
-        qy = (m12 + m21) * f;
-        qw = (m10 - m01) * f;
+        double q[3];
+        q[i] = 0.5 * r;
+        q[j] = (T(i, j) + T(j, i)) * f;
+        q[k] = (T(i, k) + T(k, i)) * f;
+        qw = (T(k, j) - T(j, k)) * f;
+        qx = q[0], qy = q[1], qz = q[2];
     }
     const double ql = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
     if (!(ql > 0.0) || !std::isfinite(ql)) return out;

@@ -362,6 +362,24 @@ void edge_components(Mesh* mesh, std::vector<int>& comps, std::vector<int>& comp
 
 constexpr int kAll = INT_MAX;
 
+// Labels the components in edge mode, largest first. Where `wanted(compsizes)`
+// holds, `select(comps, compsizes)` keeps some of them (the selection drops unused
+// vertices too); otherwise only unused vertices go. Returns whether it selected.
+template <class Wanted, class Select>
+bool keep_clusters_if(Mesh* mesh, Wanted wanted, Select select)
+{
+    std::vector<int> comps, compsizes;
+    edge_components(mesh, comps, compsizes);
+    const bool selecting = wanted(compsizes);
+    if (selecting)
+        select(comps, compsizes);
+    else
+        remove_unused_vertices(mesh);
+    return selecting;
+}
+
+bool several_comps(const std::vector<int>& compsizes) { return compsizes.size() >= 2; }
+
 }  // namespace
 
 void find_comps(Mesh* mesh, std::vector<int>& comps, std::vector<int>& compsizes, bool conn)
@@ -428,50 +446,32 @@ int countClusters(Mesh* mesh)
 
 bool keepClusterLargerThan(Mesh* mesh, int n)
 {
-    std::vector<int> comps, compsizes;
-    edge_components(mesh, comps, compsizes);
-    const bool several = compsizes.size() >= 2;
-    if (several)
-        select_big_comps(mesh, comps, compsizes, n == INT_MAX ? INT_MAX : n + 1, kAll);  // drops unused vertices too
-    else
-        remove_unused_vertices(mesh);
-    return several;
+    return keep_clusters_if(mesh, several_comps, [mesh, n](const auto& comps, const auto& compsizes) {
+        select_big_comps(mesh, comps, compsizes, n == INT_MAX ? INT_MAX : n + 1, kAll);
+    });
 }
 
 bool keepLargerCluster(Mesh* mesh)
 {
-    std::vector<int> comps, compsizes;
-    edge_components(mesh, comps, compsizes);
-    const bool several = compsizes.size() >= 2;
-    if (several)
-        select_big_comps(mesh, comps, compsizes, compsizes[0] - 1, kAll);  // drops unused vertices too
-    else
-        remove_unused_vertices(mesh);
-    return several;
+    return keep_clusters_if(mesh, several_comps, [mesh](const auto& comps, const auto& compsizes) {
+        select_big_comps(mesh, comps, compsizes, compsizes[0] - 1, kAll);
+    });
 }
 
 bool keepSmallerClusters(Mesh* mesh)
 {
-    std::vector<int> comps, compsizes;
-    edge_components(mesh, comps, compsizes);
-    const bool several = compsizes.size() >= 2;
-    if (several)
-        select_small_comps(mesh, comps, compsizes, compsizes[0] - 1, kAll);  // drops unused vertices too
-    else
-        remove_unused_vertices(mesh);
-    return several;
+    return keep_clusters_if(mesh, several_comps, [mesh](const auto& comps, const auto& compsizes) {
+        select_small_comps(mesh, comps, compsizes, compsizes[0] - 1, kAll);
+    });
 }
 
 bool keepLargerClusters(Mesh* mesh, int n)
 {
-    std::vector<int> comps, compsizes;
-    edge_components(mesh, comps, compsizes);
-    const bool more = n >= 1 && size_t(n) < compsizes.size();
-    if (more)
-        select_big_comps(mesh, comps, compsizes, compsizes[size_t(n - 1)] - 1, kAll);  // drops unused vertices too
-    else
-        remove_unused_vertices(mesh);
-    return more;
+    return keep_clusters_if(
+        mesh, [n](const std::vector<int>& compsizes) { return n >= 1 && size_t(n) < compsizes.size(); },
+        [mesh, n](const auto& comps, const auto& compsizes) {
+            select_big_comps(mesh, comps, compsizes, compsizes[size_t(n - 1)] - 1, kAll);
+        });
 }
 
 void clusterVertices(Mesh* mesh, float tol, std::vector<int>& clusters, std::vector<int>& clustersizes)

@@ -93,6 +93,20 @@ int spanSampleCount(float length, float step)
     return ratio >= float(kMaxSamples) ? kMaxSamples : int(ratio);
 }
 
+// `count` values of `at` over parameters evenly spaced from 0 to 1 (just 0 for a
+// count of one, none for a count below one).
+template <class T, class At>
+std::vector<T> sampleEvenly(int count, At at)
+{
+    std::vector<T> out;
+    if (count <= 0) return out;
+    out.reserve(size_t(count));
+    const float inc = count > 1 ? 1.0f / float(count - 1) : 0.0f;
+    float u = 0.0f;
+    for (int k = 0; k < count; ++k, u += inc) out.push_back(at(u));
+    return out;
+}
+
 // Removes entry i from both lists.
 void eraseBoth(std::vector<point>& p, std::vector<point>& n, size_t i)
 {
@@ -121,35 +135,17 @@ float curveLength(const nurbs::NurbsCurve& curve)
 
 std::vector<point> curvePoints(const nurbs::NurbsCurve& curve, int count)
 {
-    std::vector<point> out;
-    if (count <= 0) return out;
-    out.reserve(size_t(count));
-    const float inc = count > 1 ? 1.0f / float(count - 1) : 0.0f;
-    float u = 0.0f;
-    for (int k = 0; k < count; ++k, u += inc) out.push_back(toF(curve.point(domainParam(curve, u))));
-    return out;
+    return sampleEvenly<point>(count, [&curve](float u) { return toF(curve.point(domainParam(curve, u))); });
 }
 
 std::vector<point> curveTangents(const nurbs::NurbsCurve& curve, int count)
 {
-    std::vector<point> out;
-    if (count <= 0) return out;
-    out.reserve(size_t(count));
-    const float inc = count > 1 ? 1.0f / float(count - 1) : 0.0f;
-    float u = 0.0f;
-    for (int k = 0; k < count; ++k, u += inc) out.push_back(curveTangentAt(curve, u));
-    return out;
+    return sampleEvenly<point>(count, [&curve](float u) { return curveTangentAt(curve, u); });
 }
 
 std::vector<double> curveCurvatureRadii(const nurbs::NurbsCurve& curve, int count)
 {
-    std::vector<double> out;
-    if (count <= 0) return out;
-    out.reserve(size_t(count));
-    const float inc = count > 1 ? 1.0f / float(count - 1) : 0.0f;
-    float u = 0.0f;
-    for (int k = 0; k < count; ++k, u += inc) out.push_back(curve.curvatureRadius(domainParam(curve, u)));
-    return out;
+    return sampleEvenly<double>(count, [&curve](float u) { return curve.curvatureRadius(domainParam(curve, u)); });
 }
 
 point curvePointAt(const nurbs::NurbsCurve& curve, float t)

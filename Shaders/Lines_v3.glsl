@@ -1,13 +1,5 @@
 #version 330
 // Single-colour lines.
-in vec3 a_position;
+#include "line_vertex.glsl"
 
-uniform mat4 mvp_matrix;
-
-out vec3 v_position;
-
-void main()
-{
-    v_position = a_position;
-    gl_Position = mvp_matrix * vec4(a_position, 1.0);
-}
+void main() { lineVertex(); }

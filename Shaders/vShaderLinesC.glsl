@@ -1,16 +1,13 @@
 #version 120
 // Lines with a colour per vertex.
-attribute vec3 a_position;
-attribute vec3 a_color;
+#include "line_vertex.glsl"
 
-uniform mat4 mvp_matrix;
+ATTRIBUTE vec3 a_color;
 
-varying vec3 v_position;
-varying vec3 v_color;
+VARYING_OUT vec3 v_color;
 
 void main()
 {
-    v_position = a_position;
+    lineVertex();
     v_color = a_color;
-    gl_Position = mvp_matrix * vec4(a_position, 1.0);
 }

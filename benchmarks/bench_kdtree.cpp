@@ -39,6 +39,27 @@ int threads_of(const benchmark::State& state)
     return state.range(0) == 0 ? omp_get_num_procs() : int(state.range(0));
 }
 
+// Times answering every query on the benchmark's thread count. Each thread gets its
+// own searcher from make_searcher(); searcher(i) answers query i and returns how
+// many points it found.
+template <class MakeSearcher>
+void run_queries(benchmark::State& state, const MakeSearcher& make_searcher)
+{
+    const int nt = threads_of(state);
+    const long nq = long(query_points().size());
+    for (auto _ : state) {
+        size_t found = 0;
+#pragma omp parallel num_threads(nt) reduction(+ : found)
+        {
+            auto search = make_searcher();
+#pragma omp for schedule(static)
+            for (long i = 0; i < nq; ++i) found += search(i);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+}
+
 void BM_KDtreeBuild(benchmark::State& state)
 {
     const auto& pts = data_points();
@@ -56,15 +77,9 @@ void BM_KDtreeNearest(benchmark::State& state)
     const auto& pts = data_points();
     const auto& q = query_points();
     const meshkernel::KDtree t(pts.data(), pts.size());
-    const int nt = threads_of(state);
-    const long nq = long(q.size());
-    for (auto _ : state) {
-        size_t found = 0;
-#pragma omp parallel for schedule(static) num_threads(nt) reduction(+ : found)
-        for (long i = 0; i < nq; ++i) found += t.closest_to_pt(q[i].v, 0.0f, nullptr) != nullptr;
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+    run_queries(state, [&] {
+        return [&](long i) { return size_t(t.closest_to_pt(q[i].v, 0.0f, nullptr) != nullptr); };
+    });
 }
 
 void BM_KDtreeKNearest6(benchmark::State& state)
@@ -72,22 +87,12 @@ void BM_KDtreeKNearest6(benchmark::State& state)
     const auto& pts = data_points();
     const auto& q = query_points();
     const meshkernel::KDtree t(pts.data(), pts.size());
-    const int nt = threads_of(state);
-    const long nq = long(q.size());
-    for (auto _ : state) {
-        size_t found = 0;
-#pragma omp parallel num_threads(nt) reduction(+ : found)
-        {
-            std::vector<const float*> out;
-#pragma omp for schedule(static)
-            for (long i = 0; i < nq; ++i) {
-                t.find_k_closest_to_pt(out, 6, q[i].v, 0.0f, nullptr);
-                found += out.size();
-            }
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+    run_queries(state, [&] {
+        return [&, out = std::vector<const float*>()](long i) mutable {
+            t.find_k_closest_to_pt(out, 6, q[i].v, 0.0f, nullptr);
+            return out.size();
+        };
+    });
 }
 
 #if VD_HAVE_NANOFLANN
@@ -113,51 +118,28 @@ void BM_NanoflannBuild(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.pts->size()));
 }
 
-void BM_NanoflannNearest(benchmark::State& state)
+// The k nearest data points of every query (k = K), against the tree built once.
+template <size_t K>
+void nanoflann_k_nearest(benchmark::State& state)
 {
     Cloud c{&data_points()};
     NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
     const auto& q = query_points();
-    const int nt = threads_of(state);
-    const long nq = long(q.size());
-    for (auto _ : state) {
-        size_t found = 0;
-#pragma omp parallel for schedule(static) num_threads(nt) reduction(+ : found)
-        for (long i = 0; i < nq; ++i) {
-            uint32_t idx;
-            float d2;
-            nanoflann::KNNResultSet<float, uint32_t> rs(1);
-            rs.init(&idx, &d2);
-            t.findNeighbors(rs, q[i].v, nanoflann::SearchParams());
-            found += rs.size();
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
-}
-
-void BM_NanoflannKNearest6(benchmark::State& state)
-{
-    Cloud c{&data_points()};
-    NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
-    const auto& q = query_points();
-    const int nt = threads_of(state);
-    const long nq = long(q.size());
-    for (auto _ : state) {
-        size_t found = 0;
-#pragma omp parallel for schedule(static) num_threads(nt) reduction(+ : found)
-        for (long i = 0; i < nq; ++i) {
-            uint32_t idx[6];
-            float d2[6];
-            nanoflann::KNNResultSet<float, uint32_t> rs(6);
+    run_queries(state, [&] {
+        return [&](long i) {
+            uint32_t idx[K];
+            float d2[K];
+            nanoflann::KNNResultSet<float, uint32_t> rs(K);
             rs.init(idx, d2);
             t.findNeighbors(rs, q[i].v, nanoflann::SearchParams());
-            found += rs.size();
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * nq);
+            return size_t(rs.size());
+        };
+    });
 }
+
+void BM_NanoflannNearest(benchmark::State& state) { nanoflann_k_nearest<1>(state); }
+
+void BM_NanoflannKNearest6(benchmark::State& state) { nanoflann_k_nearest<6>(state); }
 #endif
 
 }  // namespace

@@ -178,6 +178,22 @@ void BM_RtEmbreeConstruct(benchmark::State& state)
 
 // ---------------------------------------------------------------------------- queries
 
+// Casts every ray on nt threads per iteration, hit(i) telling whether ray i hits
+// something; reports the share of rays that hit and the rays per second.
+template <class Hit>
+void castAll(benchmark::State& state, int nt, const Hit& hit)
+{
+    const long n = long(kRays);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
+        for (long i = 0; i < n; ++i) hits += hit(size_t(i));
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
 void BM_BvhNearest(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
@@ -185,26 +201,17 @@ void BM_BvhNearest(benchmark::State& state)
     const Flat flat = flatten(m);
     bvh::TriangleBvh tree;
     tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
-    const int nt = threadsOf(state);
-    const long n = long(kRays);
-    size_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
-        for (long i = 0; i < n; ++i) {
-            bvh::Ray r;
-            for (int a = 0; a < 3; ++a) {
-                r.org[a] = rays.org[size_t(i)][a];
-                r.dir[a] = rays.dir[size_t(i)][a];
-            }
-            r.tmin = 0.0f;
-            r.tmax = 1e30f;
-            bvh::Hit h;
-            hits += tree.nearest(r, bvh::TraceOptions(), h);
+    castAll(state, threadsOf(state), [&](size_t i) {
+        bvh::Ray r;
+        for (int a = 0; a < 3; ++a) {
+            r.org[a] = rays.org[i][a];
+            r.dir[a] = rays.dir[i][a];
         }
-    }
-    state.counters["hit%"] = 100.0 * double(hits) / double(n);
-    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+        r.tmin = 0.0f;
+        r.tmax = 1e30f;
+        bvh::Hit h;
+        return tree.nearest(r, bvh::TraceOptions(), h);
+    });
 }
 
 void BM_EmbreeIntersect1(benchmark::State& state)
@@ -212,38 +219,29 @@ void BM_EmbreeIntersect1(benchmark::State& state)
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
     EmbreeScene s(m);
-    const int nt = threadsOf(state);
-    const long n = long(kRays);
-    size_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
-        for (long i = 0; i < n; ++i) {
-            RTCIntersectContext ctx;
-            rtcInitIntersectContext(&ctx);
-            RTCRayHit rh;
-            const point& o = rays.org[size_t(i)];
-            const point& d = rays.dir[size_t(i)];
-            rh.ray.org_x = o[0];
-            rh.ray.org_y = o[1];
-            rh.ray.org_z = o[2];
-            rh.ray.dir_x = d[0];
-            rh.ray.dir_y = d[1];
-            rh.ray.dir_z = d[2];
-            rh.ray.tnear = 0.0f;
-            rh.ray.tfar = 1e30f;
-            rh.ray.time = 0.0f;
-            rh.ray.mask = 0xffffffffu;
-            rh.ray.id = 0;
-            rh.ray.flags = 0;
-            rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-            rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-            rtcIntersect1(s.scene, &ctx, &rh);
-            hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-        }
-    }
-    state.counters["hit%"] = 100.0 * double(hits) / double(n);
-    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    castAll(state, threadsOf(state), [&](size_t i) {
+        RTCIntersectContext ctx;
+        rtcInitIntersectContext(&ctx);
+        RTCRayHit rh;
+        const point& o = rays.org[i];
+        const point& d = rays.dir[i];
+        rh.ray.org_x = o[0];
+        rh.ray.org_y = o[1];
+        rh.ray.org_z = o[2];
+        rh.ray.dir_x = d[0];
+        rh.ray.dir_y = d[1];
+        rh.ray.dir_z = d[2];
+        rh.ray.tnear = 0.0f;
+        rh.ray.tfar = 1e30f;
+        rh.ray.time = 0.0f;
+        rh.ray.mask = 0xffffffffu;
+        rh.ray.id = 0;
+        rh.ray.flags = 0;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(s.scene, &ctx, &rh);
+        return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    });
 }
 
 // The casters' own query calls: rtCore::hit (one handle per thread, as callers
@@ -275,16 +273,8 @@ void BM_RtEmbreeHit(benchmark::State& state)
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
     const meshkernel::rtEmbree rt(&m);
-    const int nt = threadsOf(state);
-    const long n = long(kRays);
-    size_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(nt) reduction(+ : hits)
-        for (long i = 0; i < n; ++i) hits += rt.hit(rays.org[size_t(i)], rays.dir[size_t(i)], 0.0f, 1e30f, false);
-    }
-    state.counters["hit%"] = 100.0 * double(hits) / double(n);
-    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    castAll(state, threadsOf(state),
+            [&](size_t i) { return rt.hit(rays.org[i], rays.dir[i], 0.0f, 1e30f, false); });
 }
 
 // Arguments: {threads (0 = all cores), mesh (0 sphere, 1 wavy grid)}.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ICP.h"
+#include "IcpTestKit.h"
 #include "KDtree.h"
 #include "MeshTransforms.h"
 #include "TestMeshes.h"
@@ -32,28 +33,8 @@ Mesh* blob()
     return m;
 }
 
-// Copy of m whose vertices are moved by inv(motion): placing it with `motion`
-// puts it back onto m.
-Mesh* movedCopy(const Mesh* m, const xform& motion)
-{
-    Mesh* c = new Mesh;
-    c->vertices = m->vertices;
-    c->faces = m->faces;
-    const xform back = invert_xform(motion);
-    for (point& v : c->vertices) v = back * v;
-    c->need_normals();
-    return c;
-}
-
-// Largest distance between where xf2 places mesh 2's vertices and the vertices of
-// mesh 1 they came from (meshes made by movedCopy).
-float placementError(const Mesh* m1, const Mesh* m2, const xform& xf2)
-{
-    float worst = 0.0f;
-    for (size_t i = 0; i < m1->vertices.size(); ++i)
-        worst = std::max(worst, len(xf2 * m2->vertices[i] - m1->vertices[i]));
-    return worst;
-}
+using icptest::movedCopy;
+using icptest::placementError;
 
 xform smallMotion()
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "IcpTestKit.h"
 #include "specialtools.h"
 #include "TestMeshes.h"
 
@@ -26,16 +27,8 @@ Mesh* symmetricBlob()
     return m;
 }
 
-Mesh* movedCopy(const Mesh* m, const xform& motion)
-{
-    Mesh* c = new Mesh;
-    c->vertices = m->vertices;
-    c->faces = m->faces;
-    const xform back = invert_xform(motion);
-    for (point& v : c->vertices) v = back * v;
-    c->need_normals();
-    return c;
-}
+using icptest::movedCopy;
+using icptest::placementError;
 
 }  // namespace
 
@@ -51,10 +44,7 @@ TEST(IcpAlignMeshes, RegistersAndReports)
     ASSERT_TRUE(icpAlignMeshes(m1.get(), m2.get(), &xf1, &xf2, &d, false, false, 0, true));
     EXPECT_GE(d, 0.0f);
     EXPECT_LT(d, 0.01f);
-    float worst = 0;
-    for (size_t i = 0; i < m1->vertices.size(); ++i)
-        worst = std::max(worst, len(xf2 * m2->vertices[i] - m1->vertices[i]));
-    EXPECT_LT(worst, 0.02f);
+    EXPECT_LT(placementError(m1.get(), m2.get(), xf2), 0.02f);
     EXPECT_NE(cap.err().find("ICP succeeded - distance = "), std::string::npos);
 }
 

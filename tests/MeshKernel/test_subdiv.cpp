@@ -142,6 +142,29 @@ Mesh* heightGrid(int n, const std::function<float(float, float)>& z)
 
 int gridId(int n, int i, int j) { return j * (n + 1) + i; }
 
+// heightGrid(n, z) before and after one step: the old positions and faces, the
+// subdivided mesh and, once the step has run, the new vertex of each old edge.
+struct SubdividedGrid {
+    const int n;
+    std::unique_ptr<Mesh> m;
+    const std::vector<point> P;
+    const std::vector<Face> oldFaces;
+    std::map<EdgeKey, int> ev;
+
+    SubdividedGrid(int size, const std::function<float(float, float)>& z)
+        : n(size), m(heightGrid(size, z)), P(m->vertices), oldFaces(m->faces)
+    {
+    }
+    bool subdivide(int scheme)
+    {
+        if (!subdiv(m.get(), scheme)) return false;
+        ev = edgeVertices(oldFaces, *m);
+        return true;
+    }
+    point at(int i, int j) const { return P[size_t(gridId(n, i, j))]; }
+    point moved(int i, int j) const { return m->vertices[size_t(gridId(n, i, j))]; }
+};
+
 struct MeshState {
     std::vector<point> vertices;
     std::vector<Face> faces;
@@ -326,29 +349,25 @@ TEST(Subdiv, LoopStencilsOnRegularVerticesByHand)
     auto z = [](float x, float y) { return std::sin(1.3f * x + 0.7f * y * y); };
     for (int scheme = 1; scheme <= 3; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme));
-        std::unique_ptr<Mesh> m(heightGrid(n, z));
-        const std::vector<point> P = m->vertices;
-        const std::vector<Face> oldFaces = m->faces;
-        ASSERT_TRUE(subdiv(m.get(), scheme));
-        auto at = [&](int i, int j) { return P[size_t(gridId(n, i, j))]; };
-        const auto ev = edgeVertices(oldFaces, *m);
+        SubdividedGrid g(n, z);
+        ASSERT_TRUE(g.subdivide(scheme));
         for (int j = 1; j < n; ++j)
             for (int i = 1; i < n; ++i) {
                 // Ring of (i, j): the four axis neighbours and the diagonal pair.
-                const point ring = at(i - 1, j) + at(i + 1, j) + at(i, j - 1) + at(i, j + 1) + at(i + 1, j + 1) +
-                                   at(i - 1, j - 1);
-                expectNear(m->vertices[size_t(gridId(n, i, j))], at(i, j) * 0.625f + ring * (0.375f / 6.0f), 1e-5f,
+                const point ring = g.at(i - 1, j) + g.at(i + 1, j) + g.at(i, j - 1) + g.at(i, j + 1) +
+                                   g.at(i + 1, j + 1) + g.at(i - 1, j - 1);
+                expectNear(g.moved(i, j), g.at(i, j) * 0.625f + ring * (0.375f / 6.0f), 1e-5f,
                            "vertex " + std::to_string(i) + "," + std::to_string(j));
             }
         // Horizontal edge (i, j)-(i+1, j) has wings (i+1, j+1) and (i, j-1).
         for (int i = 1; i < n - 1; ++i) {
-            const point want = (at(i, 2) + at(i + 1, 2)) * 0.375f + (at(i + 1, 3) + at(i, 1)) * 0.125f;
-            expectNear(m->vertices[size_t(ev.at(key(gridId(n, i, 2), gridId(n, i + 1, 2))))], want, 1e-5f,
+            const point want = (g.at(i, 2) + g.at(i + 1, 2)) * 0.375f + (g.at(i + 1, 3) + g.at(i, 1)) * 0.125f;
+            expectNear(g.m->vertices[size_t(g.ev.at(key(gridId(n, i, 2), gridId(n, i + 1, 2))))], want, 1e-5f,
                        "edge at " + std::to_string(i));
         }
         // Diagonal edge (1,1)-(2,2) has wings (2,1) and (1,2).
-        const point want = (at(1, 1) + at(2, 2)) * 0.375f + (at(2, 1) + at(1, 2)) * 0.125f;
-        expectNear(m->vertices[size_t(ev.at(key(gridId(n, 1, 1), gridId(n, 2, 2))))], want, 1e-5f, "diagonal");
+        const point want = (g.at(1, 1) + g.at(2, 2)) * 0.375f + (g.at(2, 1) + g.at(1, 2)) * 0.125f;
+        expectNear(g.m->vertices[size_t(g.ev.at(key(gridId(n, 1, 1), gridId(n, 2, 2))))], want, 1e-5f, "diagonal");
     }
 }
 
@@ -360,21 +379,16 @@ TEST(Subdiv, LoopBorderRules)
     auto z = [](float x, float y) { return std::cos(0.9f * x - 0.4f * y) + 0.1f * x * y; };
     for (int scheme = 1; scheme <= 3; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme));
-        std::unique_ptr<Mesh> m(heightGrid(n, z));
-        const std::vector<point> P = m->vertices;
-        const std::vector<Face> oldFaces = m->faces;
-        ASSERT_TRUE(subdiv(m.get(), scheme));
-        auto at = [&](int i, int j) { return P[size_t(gridId(n, i, j))]; };
-        auto moved = [&](int i, int j) { return m->vertices[size_t(gridId(n, i, j))]; };
-        const auto ev = edgeVertices(oldFaces, *m);
-        expectNear(moved(0, 0), at(0, 0) * 0.75f + (at(1, 0) + at(0, 1)) * 0.125f, 1e-5f, "corner 0,0");
-        expectNear(moved(n, 0), at(n, 0) * 0.75f + (at(n - 1, 0) + at(n, 1)) * 0.125f, 1e-5f, "corner n,0");
-        expectNear(moved(2, 0), at(2, 0) * 0.75f + (at(1, 0) + at(3, 0)) * 0.125f, 1e-5f, "bottom");
-        expectNear(moved(n, 2), at(n, 2) * 0.75f + (at(n, 1) + at(n, 3)) * 0.125f, 1e-5f, "right");
-        expectNear(moved(2, n), at(2, n) * 0.75f + (at(1, n) + at(3, n)) * 0.125f, 1e-5f, "top");
+        SubdividedGrid g(n, z);
+        ASSERT_TRUE(g.subdivide(scheme));
+        expectNear(g.moved(0, 0), g.at(0, 0) * 0.75f + (g.at(1, 0) + g.at(0, 1)) * 0.125f, 1e-5f, "corner 0,0");
+        expectNear(g.moved(n, 0), g.at(n, 0) * 0.75f + (g.at(n - 1, 0) + g.at(n, 1)) * 0.125f, 1e-5f, "corner n,0");
+        expectNear(g.moved(2, 0), g.at(2, 0) * 0.75f + (g.at(1, 0) + g.at(3, 0)) * 0.125f, 1e-5f, "bottom");
+        expectNear(g.moved(n, 2), g.at(n, 2) * 0.75f + (g.at(n, 1) + g.at(n, 3)) * 0.125f, 1e-5f, "right");
+        expectNear(g.moved(2, n), g.at(2, n) * 0.75f + (g.at(1, n) + g.at(3, n)) * 0.125f, 1e-5f, "top");
         for (int i = 0; i < n; ++i) {
             const int a = gridId(n, i, 0), b = gridId(n, i + 1, 0);
-            expectNear(m->vertices[size_t(ev.at(key(a, b)))], (P[a] + P[b]) * 0.5f, 1e-6f, "border edge");
+            expectNear(g.m->vertices[size_t(g.ev.at(key(a, b)))], (g.P[a] + g.P[b]) * 0.5f, 1e-6f, "border edge");
         }
     }
 }
@@ -390,22 +404,19 @@ TEST(Subdiv, ButterflyReproducesCubicsInsideAndAlongBorder)
     };
     for (int scheme = 4; scheme <= 5; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme));
-        std::unique_ptr<Mesh> m(heightGrid(n, z));
-        const std::vector<point> P = m->vertices;
-        const std::vector<Face> oldFaces = m->faces;
-        ASSERT_TRUE(subdiv(m.get(), scheme));
-        for (int v = 0; v < int(P.size()); ++v) EXPECT_EQ(m->vertices[size_t(v)], P[size_t(v)]);
-        const auto ev = edgeVertices(oldFaces, *m);
+        SubdividedGrid g(n, z);
+        ASSERT_TRUE(g.subdivide(scheme));
+        for (int v = 0; v < int(g.P.size()); ++v) EXPECT_EQ(g.m->vertices[size_t(v)], g.P[size_t(v)]);
         int checked = 0;
-        for (const auto& [e, id] : ev) {
-            const point a = P[size_t(e.first)], b = P[size_t(e.second)];
+        for (const auto& [e, id] : g.ev) {
+            const point a = g.P[size_t(e.first)], b = g.P[size_t(e.second)];
             const point mid = (a + b) * 0.5f;
             const bool inner = std::min({a[0], a[1], b[0], b[1]}) >= 2 && std::max({a[0], a[1], b[0], b[1]}) <= n - 2;
             // Border edges whose endpoints' faces hold no other border edge (the
             // faces at the corner (n, 0) hold two).
             const bool straightBorder = a[1] == 0 && b[1] == 0 && std::min(a[0], b[0]) >= 1 && std::max(a[0], b[0]) <= n - 2;
             if (!inner && !straightBorder) continue;
-            expectNear(m->vertices[size_t(id)], point(mid[0], mid[1], z(mid[0], mid[1])), 2e-5f,
+            expectNear(g.m->vertices[size_t(id)], point(mid[0], mid[1], z(mid[0], mid[1])), 2e-5f,
                        "edge " + std::to_string(e.first) + "-" + std::to_string(e.second));
             ++checked;
         }

@@ -17,28 +17,12 @@
 #include "pyrelledata.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "WizardTestKit.h"
 
 namespace {
 
-class WizardOrder : public ::testing::Test {
+class WizardOrder : public WizardOnForm {
 protected:
-    void SetUp() override
-    {
-        meshkernel::Mesh::set_verbose(false);
-        host = std::make_unique<QMainWindow>();
-        ui = std::make_unique<Ui_MainWindow>();
-        ui->setupUi(host.get());
-        scene = ui->OGLWidget->getOpenGLScene();
-        wizard = std::make_unique<Wizard>(ui.get(), scene);
-        wizard->initialize();
-    }
-    void TearDown() override
-    {
-        wizard.reset();
-        ui.reset();
-        host.reset();
-    }
-
     static PyrelleOrderStatus status(QString const& state)
     {
         PyrelleOrderStatus s;
@@ -58,11 +42,6 @@ protected:
     }
     int noteLabelsInScene() const { return int(scene->getAllLabelsStartingWithName("NoteLabel").size()); }
     int noteAxesInScene() const { return int(scene->getAllAxisStartingWithName("NoteAxi").size()); }
-
-    std::unique_ptr<QMainWindow> host;
-    std::unique_ptr<Ui_MainWindow> ui;
-    CustomOpenGLScene* scene = nullptr;
-    std::unique_ptr<Wizard> wizard;
 };
 
 // ---- order record ----

@@ -27,6 +27,7 @@
 #include "os_application.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "WizardTestKit.h"
 
 namespace {
 
@@ -96,24 +97,12 @@ private:
 // 0, 1, 15 (three steps).
 const QList<int> kScheme0 = {0, 1, 2, 3, 5, 6, 4};
 
-class WizardSteps : public ::testing::Test {
+class WizardSteps : public WizardOnForm {
 protected:
     void SetUp() override
     {
-        meshkernel::Mesh::set_verbose(false);
-        host = std::make_unique<QMainWindow>();
-        ui = std::make_unique<Ui_MainWindow>();
-        ui->setupUi(host.get());
-        scene = ui->OGLWidget->getOpenGLScene();
-        wizard = std::make_unique<Wizard>(ui.get(), scene);
-        wizard->initialize();
+        WizardOnForm::SetUp();
         wizard->setAutoSaveObserver([this]() { log.append(QStringLiteral("autosave")); });
-    }
-    void TearDown() override
-    {
-        wizard.reset();
-        ui.reset();
-        host.reset();
     }
 
     // Installs a recording command for every CommandID.
@@ -164,10 +153,6 @@ protected:
         return found;
     }
 
-    std::unique_ptr<QMainWindow> host;
-    std::unique_ptr<Ui_MainWindow> ui;
-    CustomOpenGLScene* scene = nullptr;
-    std::unique_ptr<Wizard> wizard;
     QStringList log;
     Probe* probes[Wizard::CommandCount] = {};
 };
