@@ -704,7 +704,11 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
     });
 }
 
-WorkerDataIM* workervsp(QString const& path, QString const&)
+namespace {
+
+// Reads the file at `path` with the given reader; a file that cannot be opened
+// gives a failed record.
+WorkerDataIM* readFileAt(QString const& path, WorkerDataIM* (*reader)(QIODevice&, QString const&))
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -713,7 +717,14 @@ WorkerDataIM* workervsp(QString const& path, QString const&)
         d->error = QStringLiteral("The file cannot be opened.");
         return d;
     }
-    return readProject(file, path);
+    return reader(file, path);
+}
+
+}  // namespace
+
+WorkerDataIM* workervsp(QString const& path, QString const&)
+{
+    return readFileAt(path, &readProject);
 }
 
 WorkerDataIM* readScene(QIODevice& device, QString const& path)
@@ -725,14 +736,7 @@ WorkerDataIM* readScene(QIODevice& device, QString const& path)
 
 WorkerDataIM* workervsb(QString const& path, QString const&)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        auto* d = new WorkerDataIM;
-        d->path = path;
-        d->error = QStringLiteral("The file cannot be opened.");
-        return d;
-    }
-    return readScene(file, path);
+    return readFileAt(path, &readScene);
 }
 
 // ---------------------------------------------------------------- single payloads

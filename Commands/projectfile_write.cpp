@@ -338,7 +338,12 @@ void writePlaneData(QDataStream& s, PlaneData const& p)
 
 // ---------------------------------------------------------------- files
 
-QByteArray assembleProject(WorkerDataEM const& d)
+namespace {
+
+// The file of the snapshot in memory: header, the entity sections, then what
+// the form adds after them.
+template <class Tail>
+QByteArray assembleFile(WorkerDataEM const& d, qint32 version, Tail tail)
 {
     QByteArray bytes;
     reserveFor(bytes, d);
@@ -346,49 +351,50 @@ QByteArray assembleProject(WorkerDataEM const& d)
     buffer.open(QIODevice::WriteOnly);
     QDataStream s(&buffer);
     prepareStream(s);
-    s << projectfile::kMagic << qint32(projectfile::kVersion);
+    s << projectfile::kMagic << version;
     writeEntitySections(s, d);
-    qint32 notes = 0;
-    for (note* n : d.notes)
-        if (n) ++notes;
-    s << notes;
-    for (note* n : d.notes)
-        if (n) writeNote(s, n, projectfile::kVersion);
-    writeDesignBlock(s, d);
+    tail(s);
     buffer.close();
     return bytes;
+}
+
+// Commits the bytes to the snapshot's path, sets its saved flag and logs the time.
+WorkerDataEM* commitSnapshot(WorkerDataEM* data, QByteArray (*assemble)(WorkerDataEM const&), const char* timing)
+{
+    if (!data) return data;
+    data->saved = false;
+    TimeMeasure timer;
+    data->saved = commitFile(data->path, data->assembled.isEmpty() ? assemble(*data) : data->assembled);
+    timer.notify(timing, true);
+    return data;
+}
+
+}  // namespace
+
+QByteArray assembleProject(WorkerDataEM const& d)
+{
+    return assembleFile(d, projectfile::kVersion, [&d](QDataStream& s) {
+        qint32 notes = 0;
+        for (note* n : d.notes)
+            if (n) ++notes;
+        s << notes;
+        for (note* n : d.notes)
+            if (n) writeNote(s, n, projectfile::kVersion);
+        writeDesignBlock(s, d);
+    });
 }
 
 QByteArray assembleScene(WorkerDataEM const& d)
 {
-    QByteArray bytes;
-    reserveFor(bytes, d);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream s(&buffer);
-    prepareStream(s);
-    s << projectfile::kMagic << qint32(projectfile::kSceneOnlyVersion);
-    writeEntitySections(s, d);
-    buffer.close();
-    return bytes;
+    return assembleFile(d, projectfile::kSceneOnlyVersion, [](QDataStream&) {});
 }
 
 WorkerDataEM* workervsp(WorkerDataEM* data)
 {
-    if (!data) return data;
-    data->saved = false;
-    TimeMeasure timer;
-    data->saved = commitFile(data->path, data->assembled.isEmpty() ? assembleProject(*data) : data->assembled);
-    timer.notify("-> VSP save file timing", true);
-    return data;
+    return commitSnapshot(data, &assembleProject, "-> VSP save file timing");
 }
 
 WorkerDataEM* workervsb(WorkerDataEM* data)
 {
-    if (!data) return data;
-    data->saved = false;
-    TimeMeasure timer;
-    data->saved = commitFile(data->path, assembleScene(*data));
-    timer.notify("-> VSB save file timing", true);
-    return data;
+    return commitSnapshot(data, &assembleScene, "-> VSB save file timing");
 }

@@ -19,6 +19,7 @@
 #include "customgraphicsview.h"
 #include "iconpushbutton.h"
 #include "qroundprogressbar.h"
+#include "ui_lines.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ void setFixedSizeOf(QWidget* w, int width, int height)
     w->setMaximumSize(QSize(width, height));
 }
 
-QFrame* makeLine(QWidget* parent, const char* name, QFrame::Shape shape)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
+using formparts::makeLine;
 
 // The tooth numbers of the FDI notation used by the per-tooth widgets: 11-18,
 // 21-28, 31-38, 41-48.

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui_lines.h"
+
 namespace {
 
 constexpr int kDefault = -1;  // a layout side left to the layout system
@@ -59,11 +61,7 @@ QFrame* modelRow(QWidget* parent, const char* name)
 
 QFrame* hLine(QWidget* parent, const char* name)
 {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
+    return formparts::makeLine(parent, name, QFrame::HLine);
 }
 
 QHBoxLayout* rowLayout(int spacing, int top)

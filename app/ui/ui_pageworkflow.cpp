@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui_lines.h"
+
 namespace {
 
 using Ui = Ui_PageWorkFlow;
@@ -203,12 +205,9 @@ QFrame* plainFrame(QWidget* parent, const char* name)
 
 QFrame* sectionLine(QWidget* parent, const char* name)
 {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QString::fromLatin1(name));
+    QFrame* line = formparts::makeLine(parent, name, QFrame::HLine);
     line->setLineWidth(0);
     line->setMidLineWidth(2);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
     return line;
 }
 
