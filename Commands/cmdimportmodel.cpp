@@ -127,12 +127,7 @@ bool CmdImportModel::confirmReplace(bool& replace)
         scene->showMessage(tr("Please wait: a file is being read"), false, false, false);
         return false;
     }
-    // A save behind the busy page is still reading the scene's objects; the
-    // open document must not be taken down under it.
-    if (CmdExportModel::isReadingScene()) {
-        scene->showMessage(tr("Please wait: the document is being saved"), false, false, false);
-        return false;
-    }
+    if (mainWindow->refuseWhileSaveReadsScene()) return false;
     if (mainWindow->getCurrentDocument().isEmpty() && !scene->haveObjects(false)) return true;
     // The open document is cleared only once the new one has been read.
     if (!mainWindow->confirmNewScene()) return false;

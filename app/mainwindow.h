@@ -105,6 +105,9 @@ public:
     quint64 getDocumentRevision() const { return documentRevision; }
     QString getLastPath() const { return lastPath; }
     void storeLastPath(const QString& file);
+    // True, with a note on the view, while a save still reads the scene's
+    // objects: nothing may clear the document meanwhile.
+    bool refuseWhileSaveReadsScene();
     bool checkBeforeLoad();
     bool openNewScene(bool force);
     // ---- deferred document replacement (mainwindow_document.cpp) ----

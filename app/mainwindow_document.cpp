@@ -111,6 +111,15 @@ void MainWindow::storeLastPath(const QString& file)
     if (info.exists() && !info.isDir()) lastPath = info.absolutePath();
 }
 
+bool MainWindow::refuseWhileSaveReadsScene()
+{
+    // A save behind the busy page is still reading the scene's objects: the
+    // open document must not be taken down under it.
+    if (!CmdExportModel::isReadingScene()) return false;
+    scene->showMessage(tr("Please wait: the document is being saved"), false, false, false);
+    return true;
+}
+
 bool MainWindow::checkBeforeLoad()
 {
     if (currentDocument.isEmpty() && !scene->haveObjects(false)) return true;
@@ -359,12 +368,7 @@ void MainWindow::loadTempDocument()
 void MainWindow::openStartupModel(const QString& path)
 {
     if (startupWatcher) return;  // one read at a time
-    // A save behind the busy page is still reading the scene's objects: the
-    // scene is not cleared under it.
-    if (CmdExportModel::isReadingScene()) {
-        scene->showMessage(tr("Please wait: the document is being saved"), false, false, false);
-        return;
-    }
+    if (refuseWhileSaveReadsScene()) return;
     if (!checkBeforeLoad()) return;
 
     startupWatcher = new QFutureWatcher<LoadedMesh*>(this);
