@@ -202,19 +202,11 @@ WorkerDataDef* workerDataDef(QString path, int slot)
 {
     auto* record = new WorkerDataDef;
     record->slot = slot;
-    meshkernel::Mesh* mesh = nullptr;
+    meshkernel::Mesh* mesh = readModelFile(path);
     try {
-        if (path.contains(QLatin1String(".obj"))) {
-            const QByteArray file = path.toUtf8();
-            const QByteArray folder = QStringLiteral("%1/").arg(QFileInfo(path).absolutePath()).toUtf8();
-            mesh = meshkernel::readObj(file.constData(), folder.constData(), true);
-        } else {
-            const QByteArray file = path.toLocal8Bit();
-            mesh = meshkernel::Mesh::read(file.constData());
-        }
         if (mesh) meshkernel::cleanAllSingularVertices(mesh);
     } catch (const std::exception&) {
-        // A file too large or too damaged to read counts as unreadable.
+        // A mesh too large to clean counts as unreadable.
         delete mesh;
         mesh = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <new>
 #include <string>
@@ -449,19 +450,23 @@ Mesh* load_point_list(const QString& path)
 
 }  // namespace
 
+Mesh* readModelFile(const QString& path)
+{
+    try {
+        if (path.contains(QLatin1String(".obj"))) {
+            const QByteArray base = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
+            return meshkernel::readObj(path.toUtf8().constData(), base.constData(), true);
+        }
+        return Mesh::read(path.toLocal8Bit().constData());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile)
 {
     auto* record = new LoadedMesh;
-    Mesh* mesh = nullptr;
-    if (path.contains(QLatin1String(".asc"))) {
-        mesh = load_point_list(path);
-    } else if (path.contains(QLatin1String(".obj"))) {
-        const QByteArray base = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
-        mesh = meshkernel::readObj(path.toUtf8().constData(), base.constData(), true);
-    } else {
-        mesh = Mesh::read(path.toLocal8Bit().constData());
-        if (mesh) mesh->need_normals();
-    }
+    Mesh* mesh = path.contains(QLatin1String(".asc")) ? load_point_list(path) : readModelFile(path);
     if (mesh) {
         mesh->need_normals();
         mesh->setOriginToBSphereCenter();

@@ -68,6 +68,12 @@ void writeMeshData(QDataStream& stream, const meshkernel::Mesh* mesh);
 // returns false.
 bool readMeshData(QDataStream& stream, meshkernel::Mesh* mesh);
 
+// Reads a model file: an OBJ (path containing ".obj") through readObj with the
+// file's folder for materials, any other kernel format through Mesh::read. Null
+// when nothing could be read, also when the reader gave up with an exception (a
+// file too large or too damaged).
+meshkernel::Mesh* readModelFile(const QString& path);
+
 // Result of loadMeshFile; the receiver owns both the record and its mesh.
 struct LoadedMesh {
     meshkernel::Mesh* mesh = nullptr;  // null when nothing was read
