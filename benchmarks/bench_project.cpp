@@ -79,10 +79,19 @@ struct Fixture {
     }
 };
 
+// Made on first use and destroyed by main before the application object: its
+// window must not outlive the application.
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    std::unique_ptr<Fixture>& f = fixtureSlot();
+    if (!f) f = std::make_unique<Fixture>();
+    return *f;
 }
 
 void counters(benchmark::State& state)
@@ -251,5 +260,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtureSlot().reset();
     return 0;
 }
