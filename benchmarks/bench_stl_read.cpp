@@ -7,7 +7,8 @@
 //     removed first, which welds by position like Mesh::read and gives the same
 //     vertex count (the like-for-like row);
 //   - a plain read of the file's bytes into memory, the floor for any reader (into
-//     a fresh buffer, and into a buffer reused across iterations).
+//     a fresh buffer on one thread and on all cores, and into a buffer reused
+//     across iterations).
 // Every row states its thread count, the vertices and faces it produced and the
 // machine's load average. The input lives in a private temporary folder that is
 // removed when the program ends. With --benchmark_repetitions each row also
@@ -16,13 +17,16 @@
 // file and building its normals and adjacency, beside the size of the final tables.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +188,49 @@ BENCHMARK(BM_PlainRead)
     ->ArgName("cold")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::min_of);
+
+// The file's bytes into a fresh buffer on several threads at once (pread of equal
+// ranges, one per thread): the floor at the thread count of a parallel reader.
+// Arguments: threads (0 = all cores), cold.
+void BM_PlainReadThreads(benchmark::State& state)
+{
+    const std::string& path = stl_path();
+    const int threads = bench::threads_arg(state.range(0));
+    Cache cache{state, path, state.range(1) != 0};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        cache.before();
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat st;
+        ::fstat(fd, &st);
+        const size_t size = size_t(st.st_size);
+        std::unique_ptr<char[]> data(new char[size]);  // not zeroed: each thread touches its own pages
+        size_t total = 0;
+#pragma omp parallel for schedule(static, 1) num_threads(threads) reduction(+ : total)
+        for (int t = 0; t < threads; ++t) {
+            const size_t lo = size * size_t(t) / size_t(threads), hi = size * size_t(t + 1) / size_t(threads);
+            size_t done = 0;
+            while (lo + done < hi) {
+                const ssize_t r = ::pread(fd, data.get() + lo + done, hi - lo - done, off_t(lo + done));
+                if (r <= 0) break;
+                done += size_t(r);
+            }
+            total += done;
+        }
+        ::close(fd);
+        bytes = total;
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.counters["threads"] = threads;
+    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+}
+BENCHMARK(BM_PlainReadThreads)
+    ->ArgNames({"threads", "cold"})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", bench::min_of);
