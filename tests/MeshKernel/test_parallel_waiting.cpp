@@ -19,8 +19,19 @@ extern char** environ;
 
 namespace {
 
-// Runs this program again with only ReportsWaitPolicy selected, the environment
-// without OMP_WAIT_POLICY plus `extra`, and returns what the child reported.
+// A start of this program with VD_WAIT_POLICY_REPORT set is a child of the test
+// below: it writes the policy it started with to that file and ends at once,
+// before any test runs.
+const bool kReportedAsChild = [] {
+    const char* report = std::getenv("VD_WAIT_POLICY_REPORT");
+    if (!report) return false;
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    std::ofstream(report) << (policy ? policy : "<unset>") << "\n";
+    std::_Exit(0);
+}();
+
+// Runs this program again with the environment without OMP_WAIT_POLICY plus
+// `extra`, and returns what the child reported.
 std::string policySeenByFreshStart(const std::string& extra)
 {
     testmesh::TempDir dir;
@@ -33,8 +44,8 @@ std::string policySeenByFreshStart(const std::string& extra)
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=ParallelWaiting.ReportsWaitPolicy";
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return "<spawn failed>";
     int status = 0;
@@ -47,16 +58,6 @@ std::string policySeenByFreshStart(const std::string& extra)
 }
 
 }  // namespace
-
-// The child's side: writes the policy it started with to the file named by
-// VD_WAIT_POLICY_REPORT (nothing to do in a normal run).
-TEST(ParallelWaiting, ReportsWaitPolicy)
-{
-    const char* report = std::getenv("VD_WAIT_POLICY_REPORT");
-    if (!report) GTEST_SKIP() << "runs as the child of StartsWithPassiveWaitingUnlessChosen";
-    const char* policy = std::getenv("OMP_WAIT_POLICY");
-    std::ofstream(report) << (policy ? policy : "<unset>") << "\n";
-}
 
 TEST(ParallelWaiting, StartsWithPassiveWaitingUnlessChosen)
 {
