@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -20,21 +21,17 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 bool buildFlaps(const MatrixXi& F, MatrixXi& E, VectorXi& EMAP, MatrixXi& EF, MatrixXi& EI)
 {
     const int m = int(F.rows());
-    struct Directed {
-        int lo, hi, slot;  // slot = f + m c
-    };
-    std::vector<Directed> d(size_t(m) * 3);
+    // (smaller << 32 | larger, slot = f + m c) per directed edge, sorted.
+    std::vector<std::pair<uint64_t, int>> d(size_t(m) * 3);
     for (int c = 0; c < 3; ++c)
         for (int f = 0; f < m; ++f) {
-            const int a = F(f, (c + 1) % 3), b = F(f, (c + 2) % 3);
-            d[size_t(f + m * c)] = Directed{std::min(a, b), std::max(a, b), f + m * c};
+            const uint32_t a = uint32_t(F(f, (c + 1) % 3)), b = uint32_t(F(f, (c + 2) % 3));
+            d[size_t(f + m * c)] = {uint64_t(std::min(a, b)) << 32 | std::max(a, b), f + m * c};
         }
-    std::sort(d.begin(), d.end(), [](const Directed& x, const Directed& y) {
-        return x.lo != y.lo ? x.lo < y.lo : (x.hi != y.hi ? x.hi < y.hi : x.slot < y.slot);
-    });
+    std::sort(d.begin(), d.end());
     size_t ne = 0;
     for (size_t i = 0; i < d.size(); ++i)
-        if (i == 0 || d[i].lo != d[i - 1].lo || d[i].hi != d[i - 1].hi) ++ne;
+        if (i == 0 || d[i].first != d[i - 1].first) ++ne;
     E.resize(Eigen::Index(ne), 2);
     EMAP.resize(Eigen::Index(m) * 3);
     EF.setConstant(Eigen::Index(ne), 2, -1);
@@ -42,12 +39,12 @@ bool buildFlaps(const MatrixXi& F, MatrixXi& E, VectorXi& EMAP, MatrixXi& EF, Ma
     bool manifold = true;
     int e = -1;
     for (size_t i = 0; i < d.size(); ++i) {
-        if (i == 0 || d[i].lo != d[i - 1].lo || d[i].hi != d[i - 1].hi) {
+        if (i == 0 || d[i].first != d[i - 1].first) {
             ++e;
-            E(e, 0) = d[i].lo;
-            E(e, 1) = d[i].hi;
+            E(e, 0) = int(d[i].first >> 32);
+            E(e, 1) = int(d[i].first & 0xffffffffu);
         }
-        const int slot = d[i].slot, f = slot % m, c = slot / m;
+        const int slot = d[i].second, f = slot % m, c = slot / m;
         EMAP(slot) = e;
         const int side = (F(f, (c + 1) % 3) == E(e, 0) && F(f, (c + 2) % 3) == E(e, 1)) ? 0 : 1;
         if (EF(e, side) != -1) manifold = false;
@@ -135,22 +132,37 @@ void connect_boundary_to_infinity(const MatrixXd& V, const MatrixXi& F, MatrixXd
         for (int c = 0; c < 3; ++c) FO(F.rows() + Eigen::Index(i), c) = extra[i][size_t(c)];
 }
 
-bool collapse_edge(int e, const RowVectorXd& p, MatrixXd& V, MatrixXi& F, MatrixXi& E, VectorXi& EMAP,
-                   MatrixXi& EF, MatrixXi& EI, int& a_e1, int& a_e2, int& a_f1, int& a_f2)
+namespace {
+
+// The collapse itself, with the faces around both ends of e already walked
+// (around0: around E(e, 0), around1: around E(e, 1); each false on a boundary).
+bool collapseWithRings(int e, const RowVectorXd& p, MatrixXd& V, MatrixXi& F, MatrixXi& E, VectorXi& EMAP,
+                       MatrixXi& EF, MatrixXi& EI, int& a_e1, int& a_e2, int& a_f1, int& a_f2,
+                       const std::vector<int>& around0, bool closed0, const std::vector<int>& around1, bool closed1)
 {
     const int m = int(F.rows());
-    if (E(e, 0) == E(e, 1) || EF(e, 0) < 0 || EF(e, 1) < 0) return false;
+    if (E(e, 0) == E(e, 1) || EF(e, 0) < 0 || EF(e, 1) < 0 || !closed0 || !closed1) return false;
     const int sEnd = E(e, 0) < E(e, 1) ? 0 : 1;
     const int s = E(e, sEnd), d = E(e, 1 - sEnd);
-    std::vector<int> ringS, ringD, nS, nD;
-    if (!facesAround(e, sEnd, F, EMAP, EF, EI, ringS) || !facesAround(e, 1 - sEnd, F, EMAP, EF, EI, ringD))
-        return false;
+    const std::vector<int>& ringS = sEnd == 0 ? around0 : around1;
+    const std::vector<int>& ringD = sEnd == 0 ? around1 : around0;
     // Link condition: the two one-rings share exactly the two opposite vertices.
+    std::vector<int> nS, nD;
     ringVertices(F, ringS, s, nS);
     ringVertices(F, ringD, d, nD);
-    std::vector<int> common;
-    std::set_intersection(nS.begin(), nS.end(), nD.begin(), nD.end(), std::back_inserter(common));
-    if (common.size() != 2) return false;
+    size_t common = 0;
+    for (size_t i = 0, j = 0; i < nS.size() && j < nD.size();) {
+        if (nS[i] < nD[j]) {
+            ++i;
+        } else if (nD[j] < nS[i]) {
+            ++j;
+        } else {
+            ++common;
+            ++i;
+            ++j;
+        }
+    }
+    if (common != 2) return false;
 
     V.row(s) = p;
     V.row(d) = p;
@@ -196,6 +208,19 @@ bool collapse_edge(int e, const RowVectorXd& p, MatrixXd& V, MatrixXi& F, Matrix
     return true;
 }
 
+}  // namespace
+
+bool collapse_edge(int e, const RowVectorXd& p, MatrixXd& V, MatrixXi& F, MatrixXi& E, VectorXi& EMAP,
+                   MatrixXi& EF, MatrixXi& EI, int& a_e1, int& a_e2, int& a_f1, int& a_f2)
+{
+    if (E(e, 0) == E(e, 1) || EF(e, 0) < 0 || EF(e, 1) < 0) return false;
+    std::vector<int> around0, around1;
+    const bool closed0 = facesAround(e, 0, F, EMAP, EF, EI, around0);
+    const bool closed1 = facesAround(e, 1, F, EMAP, EF, EI, around1);
+    return collapseWithRings(e, p, V, F, E, EMAP, EF, EI, a_e1, a_e2, a_f1, a_f2, around0, closed0, around1,
+                             closed1);
+}
+
 bool collapse_edge(const CostAndPlacement& cost, const PreCollapse& pre, const PostCollapse& post, MatrixXd& V,
                    MatrixXi& F, MatrixXi& E, VectorXi& EMAP, MatrixXi& EF, MatrixXi& EI, CostQueue& Q,
                    QueuePositions& Qit, MatrixXd& C, int& e, int& e1, int& e2, int& f1, int& f2)
@@ -209,14 +234,19 @@ bool collapse_edge(const CostAndPlacement& cost, const PreCollapse& pre, const P
     Qit[size_t(e)] = Q.end();
 
     // Faces around both ends, taken before the collapse changes the tables.
-    std::vector<int> around, aroundD;
-    facesAround(e, 0, F, EMAP, EF, EI, around);
-    facesAround(e, 1, F, EMAP, EF, EI, aroundD);
-    around.insert(around.end(), aroundD.begin(), aroundD.end());
+    std::vector<int> around0, around1;
+    bool closed0 = false, closed1 = false;
+    if (E(e, 0) != E(e, 1) && EF(e, 0) >= 0 && EF(e, 1) >= 0) {
+        closed0 = facesAround(e, 0, F, EMAP, EF, EI, around0);
+        closed1 = facesAround(e, 1, F, EMAP, EF, EI, around1);
+    }
 
     bool collapsed = false;
-    if (pre(V, F, E, EMAP, EF, EI, Q, Qit, C, e))
-        collapsed = collapse_edge(e, C.row(e), V, F, E, EMAP, EF, EI, e1, e2, f1, f2);
+    if (pre(V, F, E, EMAP, EF, EI, Q, Qit, C, e)) {
+        const RowVectorXd p = C.row(e);
+        collapsed = collapseWithRings(e, p, V, F, E, EMAP, EF, EI, e1, e2, f1, f2, around0, closed0, around1,
+                                      closed1);
+    }
     post(V, F, E, EMAP, EF, EI, Q, Qit, C, e, e1, e2, f1, f2, collapsed);
     if (!collapsed) {
         Qit[size_t(e)] = Q.emplace(kInf, e).first;
@@ -229,16 +259,20 @@ bool collapse_edge(const CostAndPlacement& cost, const PreCollapse& pre, const P
     const int m = int(F.rows());
     std::vector<int> done;
     RowVectorXd place(V.cols());
-    for (int n : around) {
+    around0.insert(around0.end(), around1.begin(), around1.end());
+    for (int n : around0) {
         if (isDeadFace(F, n)) continue;
         for (int c = 0; c < 3; ++c) {
             const int ei = EMAP(n + m * c);
             if (std::find(done.begin(), done.end(), ei) != done.end()) continue;
             done.push_back(ei);
-            if (Qit[size_t(ei)] != Q.end()) Q.erase(Qit[size_t(ei)]);
             double c_ = 0;
             cost(ei, V, F, E, EMAP, EF, EI, c_, place);
-            Qit[size_t(ei)] = Q.emplace(c_, ei).first;
+            CostQueue::iterator& at = Qit[size_t(ei)];
+            // An edge whose cost and placement did not change keeps its place.
+            if (at != Q.end() && at->first == c_ && C.row(ei) == place) continue;
+            if (at != Q.end()) Q.erase(at);
+            at = Q.emplace(c_, ei).first;
             C.row(ei) = place;
         }
     }
