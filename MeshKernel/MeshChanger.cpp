@@ -2,8 +2,10 @@
 #include "MeshChanger.h"
 
 #include <cmath>
+#include <memory>
 
 #include "EdgeCollapse.h"
+#include "SweptVolume.h"
 #include "selectors.h"
 
 namespace meshkernel {
@@ -18,6 +20,7 @@ struct MeshChangerImpl {
     VectorXi I, J;
 
     Mesh* resultMesh() const;
+    Mesh* sweep(const point& move, uint64_t level);
     Mesh* thresholdCollapse(const CostAndPlacement& cost, double limit);
 };
 
@@ -66,6 +69,26 @@ Mesh* MeshChangerImpl::resultMesh() const
     for (Eigen::Index i = 0; i < G.rows(); ++i) out->faces[size_t(i)] = Mesh::Face(G(i, 0), G(i, 1), G(i, 2));
     out->need_normals(true);
     return out;
+}
+
+// Swept volume of the snapshot translated by t * move, t over 50 samples of
+// [0, 1], on 100 grid cells, `level` cells outside; the result in U and G.
+Mesh* MeshChangerImpl::sweep(const point& move, uint64_t level)
+{
+    const Eigen::Vector3d d{double(move[0]), double(move[1]), double(move[2])};
+    const RigidMotion motion = [d](double t) {
+        Eigen::Transform<double, 3, Eigen::Affine> x = Eigen::Transform<double, 3, Eigen::Affine>::Identity();
+        x.translation() = t * d;
+        return x;
+    };
+    std::unique_ptr<Mesh> swept(sweptVolume(V, F, motion, 50, 100, level));
+    U.resize(Eigen::Index(swept->vertices.size()), 3);
+    for (size_t i = 0; i < swept->vertices.size(); ++i)
+        for (int c = 0; c < 3; ++c) U(Eigen::Index(i), c) = double(swept->vertices[i][c]);
+    G.resize(Eigen::Index(swept->faces.size()), 3);
+    for (size_t i = 0; i < swept->faces.size(); ++i)
+        for (int c = 0; c < 3; ++c) G(Eigen::Index(i), c) = swept->faces[i][c];
+    return resultMesh();
 }
 
 Mesh* MeshChangerImpl::thresholdCollapse(const CostAndPlacement& cost, double limit)
@@ -197,6 +220,31 @@ Mesh* MeshChanger::underMesh(Mesh* cover, Octree* octree, point direction)
         c = hidden ? d / 10000000.0 : d * 10000000.0;
     };
     return impl->thresholdCollapse(cost, double(0.0001f));
+}
+
+}  // namespace meshkernel
+
+namespace meshkernel {
+
+Mesh* MeshChanger::sweepSpace(point direction, float length)
+{
+    Mesh::dprintf("Computing swept volume...");
+    Mesh* out = impl->sweep(direction * length, 0);
+    Mesh::dprintf("Finished.\n");
+    return out;
+}
+
+Mesh* MeshChanger::offset(float distance)
+{
+    if (!(distance >= 0.0f) || !std::isfinite(distance)) {
+        impl->U.resize(0, 3);
+        impl->G.resize(0, 3);
+        return impl->resultMesh();
+    }
+    Mesh::dprintf("Computing fake swept volume...");
+    Mesh* out = impl->sweep(point(0, 0, 0), uint64_t(distance));
+    Mesh::dprintf("Finished.\n");
+    return out;
 }
 
 }  // namespace meshkernel

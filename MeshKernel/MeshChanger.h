@@ -1,7 +1,8 @@
-// Changed copies of one triangle mesh by edge collapses: decimation to a face
-// count (shortest edge, quadric error, or a plain length cost with the holes
-// left open), collapsing above a height, and collapsing away what lies under
-// another mesh along a direction.
+// Changed copies of one triangle mesh: decimation to a face count by edge
+// collapses (shortest edge, quadric error, or a plain length cost with the holes
+// left open), collapsing above a height, collapsing away what lies under another
+// mesh along a direction, the volume it sweeps along a straight move and a grid
+// offset of it.
 //
 // The changer snapshots the mesh's positions and faces at construction (the
 // mesh stays the caller's) and every operation starts again from that snapshot.
@@ -48,6 +49,15 @@ public:
     // shorter than 1000; others only when shorter than 1e-11. octree indexes the
     // cover's faces. Never null.
     Mesh* underMesh(Mesh* cover, Octree* octree, point direction);
+    // Surface of the solid the snapshot sweeps moving in a straight line by
+    // length * direction: 50 poses over the move, 100 grid cells on the longest
+    // side of the box they cover. The snapshot should be closed and outward-
+    // oriented. Never null (empty when no surface results).
+    Mesh* sweepSpace(point direction, float length);
+    // Surface a whole number of grid cells (distance truncated toward zero) outside
+    // the snapshot, on the grid of 100 cells along the longest side of its box.
+    // A negative or non-finite distance gives an empty mesh. Never null.
+    Mesh* offset(float distance);
 
 private:
     MeshChangerImpl* impl = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EdgeCollapse.h"
+#include "SweptVolume.h"
 #include "subdiv.h"
 
 namespace meshkernel {
@@ -161,6 +162,18 @@ Mesh* RemesherRaw::reduceByMaxEdgeSize(double length)
 Mesh* RemesherRaw::reduceByMaxEdgePercentualSize(float fraction)
 {
     return reduceByMaxEdgeSize(double(fraction * impl->meanEdgeLength));
+}
+
+Mesh* RemesherRaw::sweep(point direction, double level, int steps, int grid)
+{
+    if (steps < 1 || grid < 2 || !(level >= 0.0) || !std::isfinite(level)) return new Mesh();
+    const Eigen::Vector3d d{double(direction[0]), double(direction[1]), double(direction[2])};
+    const RigidMotion motion = [d](double t) {
+        Eigen::Transform<double, 3, Eigen::Affine> x = Eigen::Transform<double, 3, Eigen::Affine>::Identity();
+        x.translation() = t * d;
+        return x;
+    };
+    return sweptVolume(impl->V, impl->F, motion, uint64_t(steps), uint64_t(grid), uint64_t(level));
 }
 
 }  // namespace meshkernel

@@ -1,6 +1,7 @@
 // Remeshing by edge-collapse decimation (shortest edge first, merged at the
 // midpoint, holes closed during the run): to a face count after midpoint
-// refinement, or by as many collapses as there are edges shorter than a length.
+// refinement, or by as many collapses as there are edges shorter than a length;
+// and the swept volume of the mesh along a straight move.
 //
 // A RemesherRaw converts its mesh once into matrices and is immutable afterwards:
 // any number of operations, from several threads at once, each returning a new
@@ -38,6 +39,13 @@ public:
     // The same with length = fraction * the mean edge length over the faces'
     // edges (shared edges counted twice), taken at construction.
     Mesh* reduceByMaxEdgePercentualSize(float fraction);
+    // Closed surface `level` grid cells (truncated toward zero) outside the solid
+    // the mesh sweeps while it moves in a straight line by `direction`, sampled at
+    // `steps` poses, on a grid of `grid` cells along the longest side of the box the
+    // moving mesh covers (spacing: that side / (grid - 1)). The mesh should be
+    // closed and outward-oriented. An empty mesh for steps < 1, grid < 2, a
+    // negative or non-finite level, or when no surface results.
+    Mesh* sweep(point direction, double level, int steps, int grid);
 
 private:
     RemesherRawImpl* impl = nullptr;

@@ -1,7 +1,8 @@
 // Edge-collapse queue and its users: the edge-flap tables stay consistent through
 // every collapse; the mesh changer's decimations (targets, refusals, quality,
-// open meshes), its threshold collapses by height and under a cover; the raw
-// remesher's targets from face counts and edge lengths and its value semantics.
+// open meshes), its threshold collapses by height and under a cover, its swept
+// volume and grid offset; the raw remesher's targets from face counts and edge
+// lengths, its swept volume and its value semantics.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,35 @@ using meshkernel::RemesherRaw;
 namespace ec = meshkernel::collapse;
 
 namespace {
+
+// Box of a mesh's vertices.
+std::pair<point, point> bounds(const Mesh& m)
+{
+    point lo = m.vertices.at(0), hi = lo;
+    for (const point& p : m.vertices)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    return {lo, hi};
+}
+
+void expectBox(const Mesh& m, const point& lo, const point& hi, float tol)
+{
+    const auto [blo, bhi] = bounds(m);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(blo[a], lo[a], tol) << "min " << a;
+        EXPECT_NEAR(bhi[a], hi[a], tol) << "max " << a;
+    }
+}
+
+double volume(const Mesh& m)
+{
+    double v = 0;
+    for (const Mesh::Face& f : m.faces)
+        v += double(dot(m.vertices[size_t(f[0])], cross(m.vertices[size_t(f[1])], m.vertices[size_t(f[2])]))) / 6.0;
+    return v;
+}
 
 void toMatrices(const Mesh& m, ec::MatrixXd& V, ec::MatrixXi& F)
 {
@@ -329,4 +359,56 @@ TEST(RemesherRaw, DeclinedInputsAndValueSemantics)
     RemesherRaw moved(std::move(copy));
     copy = std::move(moved);
     EXPECT_EQ(std::unique_ptr<Mesh>(copy.remeshed(60))->faces, reference->faces);
+}
+
+TEST(MeshChanger, SweptVolumeAndGridOffset)
+{
+    std::unique_ptr<Mesh> cube(testmesh::cube());  // [0, 1]^3
+    MeshChanger changer(cube.get());
+    testmesh::CapturePrints cap(true);
+    // Moved by 2 along x: the box [0, 3] x [0, 1] x [0, 1], grid spacing 3 / 99.
+    std::unique_ptr<Mesh> swept(changer.sweepSpace(point(1, 0, 0), 2.0f));
+    EXPECT_NE(cap.out().find("Computing swept volume..."), std::string::npos);
+    EXPECT_NE(cap.out().find("Finished.\n"), std::string::npos);
+    ASSERT_FALSE(swept->faces.empty());
+    EXPECT_TRUE(decimtest::closedManifold(*swept));
+    expectBox(*swept, point(0, 0, 0), point(3, 1, 1), 3.0f / 99.0f);
+    EXPECT_NEAR(volume(*swept), 3.0, 0.1);
+    EXPECT_EQ(swept->normals.size(), swept->vertices.size());
+
+    // No move: the snapshot's own surface, the same as an offset of 0 cells.
+    std::unique_ptr<Mesh> still(changer.sweepSpace(point(1, 0, 0), 0.0f));
+    std::unique_ptr<Mesh> zero(changer.offset(0.0f));
+    EXPECT_EQ(still->vertices, zero->vertices);
+    EXPECT_EQ(still->faces, zero->faces);
+    expectBox(*zero, point(0, 0, 0), point(1, 1, 1), 1.0f / 99.0f);
+    // Whole cells only: 2.7 -> 2 and 0.5 -> 0. Two cells of 1 / 99 outside.
+    std::unique_ptr<Mesh> two(changer.offset(2.0f));
+    EXPECT_EQ(std::unique_ptr<Mesh>(changer.offset(2.7f))->vertices, two->vertices);
+    EXPECT_EQ(std::unique_ptr<Mesh>(changer.offset(0.5f))->vertices, zero->vertices);
+    const float g = 2.0f / 99.0f;
+    expectBox(*two, point(-g, -g, -g), point(1 + g, 1 + g, 1 + g), 0.5f / 99.0f);
+    EXPECT_TRUE(std::unique_ptr<Mesh>(changer.offset(-1.0f))->faces.empty());
+}
+
+TEST(RemesherRaw, SweptVolumeOnACoarseGrid)
+{
+    std::unique_ptr<Mesh> cube(testmesh::cube());
+    RemesherRaw remesher(cube.get());
+    // Moved by (0, 0, 3) over 8 poses; 21 grid cells: spacing 4 / 20 = 0.2.
+    std::unique_ptr<Mesh> swept(remesher.sweep(point(0, 0, 3), 0.0, 8, 21));
+    ASSERT_FALSE(swept->faces.empty());
+    EXPECT_TRUE(decimtest::closedManifold(*swept));
+    expectBox(*swept, point(0, 0, 0), point(1, 1, 4), 0.2f);
+    // Levels are whole cells: 2.9 -> 2 cells (0.4) outside, 0.5 -> none.
+    std::unique_ptr<Mesh> level2(remesher.sweep(point(0, 0, 3), 2.9, 8, 21));
+    EXPECT_EQ(std::unique_ptr<Mesh>(remesher.sweep(point(0, 0, 3), 2.0, 8, 21))->vertices, level2->vertices);
+    EXPECT_EQ(std::unique_ptr<Mesh>(remesher.sweep(point(0, 0, 3), 0.5, 8, 21))->vertices, swept->vertices);
+    expectBox(*level2, point(-0.4f, -0.4f, -0.4f), point(1.4f, 1.4f, 4.4f), 0.1f);
+    // Arguments outside the limits give an empty mesh.
+    for (Mesh* m : {remesher.sweep(point(0, 0, 3), -1.0, 8, 21), remesher.sweep(point(0, 0, 3), 0.0, 0, 21),
+                    remesher.sweep(point(0, 0, 3), 0.0, 8, 1)}) {
+        EXPECT_TRUE(m->vertices.empty() && m->faces.empty());
+        delete m;
+    }
 }
