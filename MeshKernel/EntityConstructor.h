@@ -132,8 +132,8 @@ public:
     meshkernel::Mesh* makeCurvesRibbon(std::vector<std::vector<meshkernel::point>> rings, bool closed) const;
     // The same loft attached to the mesh's border: the border vertices form row
     // 0 and every ring a further row; appended to the mesh, whose normals are
-    // recomputed; no weld. Returns the mesh; null when there is no ring, and
-    // (after an error line, the mesh unchanged) when the border or a ring
+    // recomputed; no weld. Returns the mesh. Null when there is no ring, and
+    // (after an error line, the mesh left unchanged) when the border or a ring
     // differs in size from the first ring or the border names no vertex.
     meshkernel::Mesh* makeCurvesRibbonFromMeshBound(meshkernel::Mesh* mesh, std::vector<int>& border,
                                                     std::vector<std::vector<meshkernel::point>>& rings,
