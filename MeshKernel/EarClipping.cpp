@@ -14,12 +14,14 @@ struct Node {
     double x, y;
     Node* prev = nullptr;
     Node* next = nullptr;
-    // z-order curve position and the links of the nodes sorted along it
-    int32_t z = -1;
-    Node* prevZ = nullptr;
-    Node* nextZ = nullptr;
+    // cut off the polygon (the grid index still lists it)
+    bool removed = false;
     // a hole of one point: kept even when it looks degenerate
     bool steiner = false;
+    // the list of candidate ears
+    bool candidate = false;
+    Node* cprev = nullptr;
+    Node* cnext = nullptr;
     Node(uint32_t idx, double px, double py) : i(idx), x(px), y(py) {}
 };
 
@@ -59,19 +61,6 @@ public:
         if (!outer || outer->next == outer->prev) return;
         if (rings.size() > 1) outer = eliminateHoles(rings, outer);
 
-        if (total > 80) {
-            double minX = rings[0][0][0], minY = rings[0][0][1], maxX = minX, maxY = minY;
-            for (const auto& q : rings[0]) {
-                minX = std::min(minX, q[0]);
-                minY = std::min(minY, q[1]);
-                maxX = std::max(maxX, q[0]);
-                maxY = std::max(maxY, q[1]);
-            }
-            minX_ = minX;
-            minY_ = minY;
-            const double size = std::max(maxX - minX, maxY - minY);
-            invSize_ = size != 0.0 ? 32767.0 / size : 0.0;
-        }
         triangles.reserve(3 * (total + 2 * rings.size()));
         work_.push_back({outer, 0});
         while (!work_.empty()) {
@@ -88,7 +77,17 @@ private:
     };
     std::deque<Node> pool_;
     std::vector<Work> work_;
-    double minX_ = 0.0, minY_ = 0.0, invSize_ = 0.0;
+    // Uniform grid over the nodes of the polygon being clipped, so that an ear
+    // test looks only at the points near the candidate triangle.
+    struct Grid {
+        double x0 = 0, y0 = 0, inv = 0;
+        int nx = 0, ny = 0;
+        std::vector<int> start;
+        std::vector<Node*> nodes;
+        bool active() const { return nx > 0; }
+        int cx(double x) const { return std::clamp(int((x - x0) * inv), 0, nx - 1); }
+        int cy(double y) const { return std::clamp(int((y - y0) * inv), 0, ny - 1); }
+    } grid_;
 
     Node* insertNode(uint32_t i, double x, double y, Node* last)
     {
@@ -110,8 +109,7 @@ private:
     {
         p->next->prev = p->prev;
         p->prev->next = p->next;
-        if (p->prevZ) p->prevZ->nextZ = p->nextZ;
-        if (p->nextZ) p->nextZ->prevZ = p->prevZ;
+        p->removed = true;
     }
 
     // Circular list of the ring, counter-clockwise when wantCcw, else clockwise.
@@ -162,33 +160,85 @@ private:
         triangles.push_back(c->i);
     }
 
+    // Candidate ears: the convex vertices, in their own circular list in polygon
+    // order. A reflex or flat vertex can only become convex when a neighbour is
+    // cut, so the walk skips the long reflex chains instead of crossing them on
+    // every round.
+    static void insertCandidateBefore(Node* q, Node*& head, Node* before)
+    {
+        q->candidate = true;
+        if (!head) {
+            q->cprev = q->cnext = q;
+            head = q;
+            return;
+        }
+        if (!before) before = head;
+        q->cnext = before;
+        q->cprev = before->cprev;
+        before->cprev->cnext = q;
+        before->cprev = q;
+    }
+    static void removeCandidate(Node* q, Node*& head)
+    {
+        q->candidate = false;
+        if (q->cnext == q) {
+            head = nullptr;
+        } else {
+            q->cprev->cnext = q->cnext;
+            q->cnext->cprev = q->cprev;
+            if (head == q) head = q->cnext;
+        }
+        q->cprev = q->cnext = nullptr;
+    }
+
     void earcutLinked(Node* ear, int pass)
     {
         if (!ear) return;
-        if (pass == 0 && invSize_ != 0.0) indexCurve(ear);
-        Node* stop = ear;
-        while (ear->prev != ear->next) {
-            Node* prev = ear->prev;
-            Node* next = ear->next;
-            if (invSize_ != 0.0 ? isEarHashed(ear) : isEar(ear)) {
-                emit(prev, ear, next);
-                removeNode(ear);
-                // Skipping the next vertex gives fewer slivers.
-                ear = next->next;
-                stop = next->next;
+        buildGrid(ear);
+        Node* head = nullptr;
+        {
+            Node* p = ear;
+            do {
+                p->candidate = false;
+                if (cross(p->prev, p, p->next) > 0) insertCandidateBefore(p, head, nullptr);
+                p = p->next;
+            } while (p != ear);
+        }
+        Node* polygon = ear;  // some node still in the polygon
+        Node* c = head;
+        Node* stop = c;
+        while (polygon->prev != polygon->next) {
+            if (!c) break;
+            Node* prev = c->prev;
+            Node* next = c->next;
+            if (grid_.active() ? isEarIndexed(c) : isEar(c)) {
+                emit(prev, c, next);
+                Node* after = c->cnext == c ? nullptr : c->cnext;
+                removeCandidate(c, head);
+                removeNode(c);
+                polygon = next;
+                // The neighbours may have become convex.
+                if (!prev->candidate && cross(prev->prev, prev, prev->next) > 0)
+                    insertCandidateBefore(prev, head, after);
+                if (!next->candidate && cross(next->prev, next, next->next) > 0)
+                    insertCandidateBefore(next, head, after);
+                // Go on after the next vertex: skipping it gives fewer slivers.
+                c = next->candidate ? next->cnext : (after && after->candidate ? after : head);
+                stop = c;
                 continue;
             }
-            ear = next;
-            if (ear == stop) {
-                if (pass == 0) {
-                    work_.push_back({filterPoints(ear), 1});
-                } else if (pass == 1) {
-                    work_.push_back({cureLocalIntersections(filterPoints(ear)), 2});
-                } else {
-                    splitEarcut(ear);
-                }
-                break;
-            }
+            c = c->cnext;
+            if (c == stop) break;
+        }
+        if (polygon->prev == polygon->next) return;
+        // No ear left: clean up, cure, or split, one stage after the other.
+        Node* start = c ? c : polygon;
+        if (pass == 0) {
+            work_.push_back({filterPoints(start), 1});
+        } else if (pass == 1) {
+            work_.push_back({cureLocalIntersections(filterPoints(start)), 2});
+        } else {
+            splitEarcut(start);
         }
     }
 
@@ -206,35 +256,54 @@ private:
         return true;
     }
 
-    bool blocks(const Node* p, const Node* a, const Node* b, const Node* c, double x0, double y0, double x1,
-                double y1) const
-    {
-        return p != a && p != c && p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 && !equals(p, a) &&
-               pointInTriangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) && cross(p->prev, p, p->next) <= 0;
-    }
-
-    bool isEarHashed(const Node* ear) const
+    bool isEarIndexed(const Node* ear) const
     {
         const Node *a = ear->prev, *b = ear, *c = ear->next;
         if (cross(a, b, c) <= 0) return false;
         const double x0 = std::min({a->x, b->x, c->x}), x1 = std::max({a->x, b->x, c->x});
         const double y0 = std::min({a->y, b->y, c->y}), y1 = std::max({a->y, b->y, c->y});
-        const int32_t minZ = zOrder(x0, y0), maxZ = zOrder(x1, y1);
-        const Node* p = ear->prevZ;
-        const Node* n = ear->nextZ;
-        while (p && p->z >= minZ && n && n->z <= maxZ) {
-            if (blocks(p, a, b, c, x0, y0, x1, y1)) return false;
-            p = p->prevZ;
-            if (blocks(n, a, b, c, x0, y0, x1, y1)) return false;
-            n = n->nextZ;
-        }
-        while (p && p->z >= minZ) {
-            if (blocks(p, a, b, c, x0, y0, x1, y1)) return false;
-            p = p->prevZ;
-        }
-        while (n && n->z <= maxZ) {
-            if (blocks(n, a, b, c, x0, y0, x1, y1)) return false;
-            n = n->nextZ;
+        const int j0 = grid_.cy(y0), j1 = grid_.cy(y1);
+        for (int j = j0; j <= j1; ++j) {
+            // The cells of this row that the triangle reaches: the x-extent of
+            // its edges clipped to the row's band.
+            const double lo = std::max(y0, grid_.y0 + j / grid_.inv), hi = std::min(y1, grid_.y0 + (j + 1) / grid_.inv);
+            double rx0 = x1, rx1 = x0;
+            auto clip = [&](const Node* u, const Node* v) {
+                double ya = u->y, yb = v->y, xa = u->x, xb = v->x;
+                if (ya > yb) {
+                    std::swap(ya, yb);
+                    std::swap(xa, xb);
+                }
+                if (yb < lo || ya > hi) return;
+                if (yb == ya) {
+                    rx0 = std::min({rx0, xa, xb});
+                    rx1 = std::max({rx1, xa, xb});
+                    return;
+                }
+                const double ta = std::max(0.0, (lo - ya) / (yb - ya)), tb = std::min(1.0, (hi - ya) / (yb - ya));
+                const double p0 = xa + (xb - xa) * ta, p1 = xa + (xb - xa) * tb;
+                rx0 = std::min({rx0, p0, p1});
+                rx1 = std::max({rx1, p0, p1});
+            };
+            clip(a, b);
+            clip(b, c);
+            clip(c, a);
+            if (rx0 > rx1) {
+                rx0 = x0;
+                rx1 = x1;
+            }
+            const int i0 = grid_.cx(rx0), i1 = grid_.cx(rx1);
+            for (int i = i0; i <= i1; ++i) {
+                const int cell = j * grid_.nx + i;
+                for (int k = grid_.start[size_t(cell)]; k < grid_.start[size_t(cell) + 1]; ++k) {
+                    const Node* p = grid_.nodes[size_t(k)];
+                    if (p->removed || p == a || p == b || p == c) continue;
+                    if (p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 && !equals(p, a) &&
+                        pointInTriangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) &&
+                        cross(p->prev, p, p->next) <= 0)
+                        return false;
+                }
+            }
         }
         return true;
     }
@@ -450,81 +519,50 @@ private:
         return inside;
     }
 
-    int32_t zOrder(double x, double y) const
+    // Indexes the polygon's nodes in a grid of about one cell per two points;
+    // small polygons go without.
+    void buildGrid(Node* start)
     {
-        auto q = [this](double v, double lo) {
-            const double s = (v - lo) * invSize_;
-            return uint32_t(std::clamp(s, 0.0, 32767.0));
-        };
-        uint32_t ix = q(x, minX_), iy = q(y, minY_);
-        auto spread = [](uint32_t v) {
-            v = (v | (v << 8)) & 0x00FF00FF;
-            v = (v | (v << 4)) & 0x0F0F0F0F;
-            v = (v | (v << 2)) & 0x33333333;
-            v = (v | (v << 1)) & 0x55555555;
-            return v;
-        };
-        return int32_t(spread(ix) | (spread(iy) << 1));
-    }
-
-    void indexCurve(Node* start)
-    {
+        grid_.nx = grid_.ny = 0;
+        size_t n = 0;
+        double minX = start->x, maxX = start->x, minY = start->y, maxY = start->y;
         Node* p = start;
         do {
-            if (p->z < 0) p->z = zOrder(p->x, p->y);
-            p->prevZ = p->prev;
-            p->nextZ = p->next;
+            ++n;
+            minX = std::min(minX, p->x);
+            maxX = std::max(maxX, p->x);
+            minY = std::min(minY, p->y);
+            maxY = std::max(maxY, p->y);
             p = p->next;
         } while (p != start);
-        p->prevZ->nextZ = nullptr;
-        p->prevZ = nullptr;
-        sortLinked(p);
-    }
-
-    // Bottom-up merge sort of the z-links by z.
-    static Node* sortLinked(Node* list)
-    {
-        int inSize = 1;
-        int numMerges;
+        if (n <= 80) return;
+        const double w = maxX - minX, h = maxY - minY;
+        const double cell = std::sqrt(std::max(w * h, std::max(w, h) * std::max(w, h) / double(n)) * 2.0 / double(n));
+        if (!(cell > 0.0) || !std::isfinite(cell)) return;
+        grid_.x0 = minX;
+        grid_.y0 = minY;
+        grid_.inv = 1.0 / cell;
+        grid_.nx = std::clamp(int(w / cell) + 1, 1, 1 << 15);
+        grid_.ny = std::clamp(int(h / cell) + 1, 1, 1 << 15);
+        while (double(grid_.nx) * grid_.ny > 4.0 * double(n) + 16) {
+            grid_.inv *= 0.5;
+            grid_.nx = std::max(1, (grid_.nx + 1) / 2);
+            grid_.ny = std::max(1, (grid_.ny + 1) / 2);
+        }
+        grid_.start.assign(size_t(grid_.nx) * size_t(grid_.ny) + 1, 0);
+        p = start;
         do {
-            Node* p = list;
-            list = nullptr;
-            Node* tail = nullptr;
-            numMerges = 0;
-            while (p) {
-                ++numMerges;
-                Node* q = p;
-                int pSize = 0;
-                for (int i = 0; i < inSize; ++i) {
-                    ++pSize;
-                    q = q->nextZ;
-                    if (!q) break;
-                }
-                int qSize = inSize;
-                while (pSize > 0 || (qSize > 0 && q)) {
-                    Node* e;
-                    if (pSize != 0 && (qSize == 0 || !q || p->z <= q->z)) {
-                        e = p;
-                        p = p->nextZ;
-                        --pSize;
-                    } else {
-                        e = q;
-                        q = q->nextZ;
-                        --qSize;
-                    }
-                    if (tail)
-                        tail->nextZ = e;
-                    else
-                        list = e;
-                    e->prevZ = tail;
-                    tail = e;
-                }
-                p = q;
-            }
-            tail->nextZ = nullptr;
-            inSize *= 2;
-        } while (numMerges > 1);
-        return list;
+            ++grid_.start[size_t(grid_.cy(p->y) * grid_.nx + grid_.cx(p->x)) + 1];
+            p = p->next;
+        } while (p != start);
+        for (size_t c = 1; c < grid_.start.size(); ++c) grid_.start[c] += grid_.start[c - 1];
+        grid_.nodes.assign(n, nullptr);
+        std::vector<int> fill(grid_.start.begin(), grid_.start.end() - 1);
+        p = start;
+        do {
+            grid_.nodes[size_t(fill[size_t(grid_.cy(p->y) * grid_.nx + grid_.cx(p->x))]++)] = p;
+            p = p->next;
+        } while (p != start);
     }
 };
 

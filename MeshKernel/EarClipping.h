@@ -8,10 +8,10 @@
 // triangle runs counter-clockwise (x right, y up).
 //
 // Holes are joined to the boundary by bridges (the leftmost hole point to a
-// visible boundary point), then ears are cut. Points are ordered along a
-// z-order curve once the polygon has more than 80 points, so that the ear test
-// only looks at the points near the candidate ear; the work stays close to
-// n log n for ordinary outlines. Outlines that leave no ear (self-touching or
+// visible boundary point), then ears are cut. Only convex vertices are tried
+// as ears, and once the polygon has more than 80 points they sit in a uniform
+// grid, so that the ear test only looks at the points near the candidate ear;
+// the work stays close to linear for ordinary outlines. Outlines that leave no ear (self-touching or
 // slightly crossing ones) are cured locally or split along a valid diagonal,
 // so some triangulation always comes out. A boundary of fewer than three
 // distinct points, or a point that is not finite, gives no triangle.

@@ -149,8 +149,13 @@ void smoothAndTrimModelBorder(Mesh* mesh, bool smoothAgain, point d)
     clearSelections(mesh);
 }
 
-int closeHoles(Mesh* mesh, bool triangulateOnly, bool smoothOption, int maxPasses)
+namespace {
+
+// closeHoles; loopsLeft receives the border loops (and untraceable border
+// pieces) the mesh has at the end.
+int closeHolesCounting(Mesh* mesh, bool triangulateOnly, bool smoothOption, int maxPasses, int& loopsLeft)
 {
+    loopsLeft = 0;
     if (!mesh) return 0;
     auto holes = std::make_unique<HoleFiller>(mesh);
     int pass = 0;
@@ -185,11 +190,20 @@ int closeHoles(Mesh* mesh, bool triangulateOnly, bool smoothOption, int maxPasse
         holes = std::make_unique<HoleFiller>(mesh);
         ++pass;
     }
+    loopsLeft = holes->getHolesNumber() + holes->getUntracedCount();
     const int open = std::max(holes->getHolesNumber() - 1, 0);
     if (open > 0)
         Mesh::eprintf("closeHoles: %d holes besides the outer border are still open after %d passes\n", open, pass);
     clearSelections(mesh);
     return open;
+}
+
+}  // namespace
+
+int closeHoles(Mesh* mesh, bool triangulateOnly, bool smoothOption, int maxPasses)
+{
+    int loopsLeft;
+    return closeHolesCounting(mesh, triangulateOnly, smoothOption, maxPasses, loopsLeft);
 }
 
 Mesh* addModelBase(Mesh* mesh, bool useGivenPoint, point d, point givenPoint, bool* closed)
@@ -216,14 +230,10 @@ Mesh* addModelBase(Mesh* mesh, bool useGivenPoint, point d, point givenPoint, bo
         catMeshes(mesh, base, true);
         mesh = weldMesh(mesh, false, false, 1e-6f);
     }
-    closeHoles(mesh, true, true, 5);
-    bool sealed = true;
-    {
-        const HoleFiller holes(mesh);
-        const int left = holes.getHolesNumber() + holes.getUntracedCount();
-        sealed = left == 0;
-        if (!sealed) Mesh::eprintf("addModelBase: the model with its base still has %d open border loops\n", left);
-    }
+    int left = 0;
+    closeHolesCounting(mesh, true, true, 5, left);
+    const bool sealed = left == 0;
+    if (!sealed) Mesh::eprintf("addModelBase: the model with its base still has %d open border loops\n", left);
     if (closed) *closed = sealed;
     clearSelections(mesh);
     return mesh;
