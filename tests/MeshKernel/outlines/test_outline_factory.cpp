@@ -423,6 +423,13 @@ TEST(BorderExtension, SideSurfaceUnderAHole)
         int low = 0;
         for (const point& v : wall->vertices) low += std::abs(v[2] + 2.0f) < 1e-5f;
         EXPECT_EQ(size_t(low), n);
+        // The border is turned so that the wall's faces look away from the model.
+        for (const auto& f : wall->faces) {
+            const point &a = wall->vertices[size_t(f[0])], &b = wall->vertices[size_t(f[1])],
+                        &c = wall->vertices[size_t(f[2])];
+            const point out = (a + b + c) / 3.0f - point(3, 3, 0);
+            EXPECT_GT(meshkernel::dot(meshkernel::cross(b - a, c - a), point(out[0], out[1], 0)), 0.0f);
+        }
         EXPECT_EQ(ec.makeSideSurface(model.get(), &kd, 1, 2.0f, 0, false, nullptr, nullptr), nullptr);
     }
     // Adapt: the rays meet a target 3 below; the model has a vertex near every

@@ -247,6 +247,9 @@ TEST(Polygon2D, SimpleOutlineQueries)
     EXPECT_TRUE(p.getResolvedPointsStatus().empty());
     // On the plane the points lose their height.
     for (const point& q : p.loopPoints3DOnPlane(-1, false)) EXPECT_EQ(q[2], 0.0f);
+    EXPECT_FALSE(p.isClockwise(in));
+    EXPECT_TRUE(p.isClockwise(std::vector<point>(in.rbegin(), in.rend())));
+    EXPECT_FALSE(p.isClockwise({}));
 
     const polygon2D empty(point(0, 0, 0), point(0, 0, 1), {}, 0, -1, 1e-4f);
     EXPECT_EQ(empty.getLoopsCount(), 1u);
