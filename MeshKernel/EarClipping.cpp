@@ -66,7 +66,7 @@ public:
         while (!work_.empty()) {
             const Work w = work_.back();
             work_.pop_back();
-            earcutLinked(w.ear, w.pass);
+            clipLinked(w.ear, w.pass);
         }
     }
 
@@ -191,7 +191,7 @@ private:
         q->cprev = q->cnext = nullptr;
     }
 
-    void earcutLinked(Node* ear, int pass)
+    void clipLinked(Node* ear, int pass)
     {
         if (!ear) return;
         buildGrid(ear);
@@ -238,7 +238,7 @@ private:
         } else if (pass == 1) {
             work_.push_back({cureLocalIntersections(filterPoints(start)), 2});
         } else {
-            splitEarcut(start);
+            splitAndClip(start);
         }
     }
 
@@ -331,7 +331,7 @@ private:
     }
 
     // Splits the polygon along a valid diagonal and triangulates both halves.
-    void splitEarcut(Node* start)
+    void splitAndClip(Node* start)
     {
         Node* a = start;
         do {
