@@ -131,6 +131,8 @@ Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& input
     w->removeSelectionFlags();
     cleanAllSingularVertices(w.get());
     keepClusterLargerThan(w.get(), 5);
+    // Nothing visible: the vertices a faceless mesh keeps are no visible part.
+    if (w->faces.empty()) return nullptr;
 
     const float h = 0.75f * source->stat(Mesh::StatOpMean, Mesh::StatValEdgeLength);
     const point down = -d;
