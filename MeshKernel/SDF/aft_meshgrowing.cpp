@@ -201,19 +201,18 @@ bool MESHGROWING::Memory_Allocate()
 
 bool MESHGROWING::PreP_NN_MeanDist(double* mean)
 {
+    // Nearest other point of every point, in parallel.
+    std::vector<double> nearest(size_t(N), kInf);
+    std::vector<int> nearestIndex(size_t(N), -1);
+#pragma omp parallel for schedule(dynamic, 4096)
+    for (int i = 0; i < N; ++i) sds.SearchClosestExclusive(&P[i], &nearestIndex[size_t(i)], &nearest[size_t(i)], i);
+
     // A point is a duplicate when, at its turn in index order, another point not
     // yet removed lies at distance 0: of each group of coinciding points the last
     // one stays. Only points with a partner at distance 0 need the ordered pass.
-    std::vector<uint8_t> coincident(size_t(N), 0);
-#pragma omp parallel for schedule(dynamic, 4096)
+    bool any = false;
     for (int i = 0; i < N; ++i) {
-        int j = -1;
-        double d = kInf;
-        sds.SearchClosestExclusive(&P[i], &j, &d, i);
-        coincident[size_t(i)] = (d <= 0.0) ? 1 : 0;
-    }
-    for (int i = 0; i < N; ++i) {
-        if (!coincident[size_t(i)]) continue;
+        if (!(nearest[size_t(i)] <= 0.0)) continue;
         int j = -1;
         double d = kInf;
         sds.SearchClosestExclusive(&P[i], &j, &d, i);
@@ -221,17 +220,16 @@ bool MESHGROWING::PreP_NN_MeanDist(double* mean)
             sds.RemovePoint(i);
             removed[size_t(i)] = 1;
             ++numRemoved;
+            any = true;
         }
     }
-    // Nearest other point of every point left, summed in index order.
-    std::vector<double> nearest(size_t(N), 0.0);
+    // Points whose nearest neighbour went are searched again.
+    if (any) {
 #pragma omp parallel for schedule(dynamic, 4096)
-    for (int i = 0; i < N; ++i) {
-        if (removed[size_t(i)]) continue;
-        int j = -1;
-        double d = kInf;
-        sds.SearchClosestExclusive(&P[i], &j, &d, i);
-        nearest[size_t(i)] = d;
+        for (int i = 0; i < N; ++i) {
+            if (removed[size_t(i)] || nearestIndex[size_t(i)] < 0 || !removed[size_t(nearestIndex[size_t(i)])]) continue;
+            sds.SearchClosestExclusive(&P[i], &nearestIndex[size_t(i)], &nearest[size_t(i)], i);
+        }
     }
     double sum = 0.0;
     for (int i = 0; i < N; ++i)
@@ -312,6 +310,16 @@ bool MESHGROWING::SCBMesher()
     if (!RunFront_SCB()) {
         std::printf("\nFailed RunFront_SCB\n");
         return false;
+    }
+    // A front that died early (a seed in a spot where the surface cannot be
+    // continued) leaves most points unused: grow again from a new seed among
+    // them, a bounded number of times.
+    for (int again = 0; again < 100 && numEdges < edgeCapacity; ++again) {
+        int used = 0;
+        for (int i = 0; i < N; ++i) used += pointTriangles[size_t(i)] > 0;
+        if (2 * used >= N - numRemoved || !SeedTriangle(false)) break;
+        std::printf("\n");
+        RunFront_SCB();
     }
     std::printf("\nPOST-PROCESSING\n");
     if (!PostP_FillTriplets() || !PostP_HealNMV()) return false;
@@ -405,20 +413,24 @@ bool MESHGROWING::SeedTriangle(bool withBall)
     }
     std::printf("Seed Triangle...");
     std::vector<int> listed;
-    for (int a = 0; a < N; ++a) {
-        // Points taken out of the grid do not enter the surface.
-        if (removed[size_t(a)]) continue;
+    for (int a = seedCursor; a < N; ++a) {
+        // Points taken out of the grid, or already in the surface, do not start
+        // a new one.
+        if (removed[size_t(a)] || pointEdges[size_t(a)] != 0) continue;
         int b = -1;
         double d = kInf;
         sds.SearchClosestExclusive(&P[a], &b, &d, a);
-        if (b < 0 || !std::isfinite(d)) continue;
+        if (b < 0 || !std::isfinite(d) || pointEdges[size_t(b)] != 0) continue;
         const Coord3D mid = mul(add(P[a], P[b]), 0.5);
         sds.SearchRadiusInto(&mid, 3.0 * d, -1, listed);
         for (const int c : listed) {
-            if (c == a || c == b) continue;
+            if (c == a || c == b || pointEdges[size_t(c)] != 0) continue;
             Coord3D o, n;
             double r2 = 0.0;
             if (!CircumCenter(P[a], P[c], P[b], &o, &r2, &n) || !std::isfinite(r2)) continue;
+            // A sliver (nearly collinear points) has a huge, empty circumsphere
+            // that may stand across the surface: no front grows from it.
+            if (r2 > 4.0 * d * d) continue;
             if (sds.EmptyBallTest(&o, r2 * 0.9999999) >= 0) continue;
             bool side = false;
             if (!CylinderTest(o, r2, n, a, b, c, &side)) continue;
@@ -433,29 +445,34 @@ bool MESHGROWING::SeedTriangle(bool withBall)
                 std::printf("Reversing Normal: Inner Ball");
                 side = !side;
             }
+            const int t = numTriangles;
             if (!side)
                 UpdateFront_Seed(a, b, c);
             else
                 UpdateFront_Seed(b, a, c);
-            std::printf("Found: %d %d %d\n", T[0][0], T[0][1], T[0][2]);
+            std::printf("Found: %d %d %d\n", T[size_t(t)][0], T[size_t(t)][1], T[size_t(t)][2]);
+            seedCursor = a + 1;
             return true;
         }
     }
+    seedCursor = N;
     return false;
 }
 
 void MESHGROWING::UpdateFront_Seed(int a, int b, int c)
 {
-    T.assign(1, Triangle{a, b, c});
-    E.clear();
+    const int t = numTriangles;
+    T.resize(size_t(t));
+    E.resize(size_t(numEdges));
+    T.push_back(Triangle{a, b, c});
     const int v[3] = {a, b, c};
     for (int k = 0; k < 3; ++k) {
-        E.push_back({v[k], v[(k + 1) % 3], 0, -1});
-        edgeMap.AddEdge(v[k], v[(k + 1) % 3], k);
-        queue.PushHigh(k);
+        const int e = numEdges++;
+        E.push_back({v[k], v[(k + 1) % 3], t, -1});
+        edgeMap.AddEdge(v[k], v[(k + 1) % 3], e);
+        queue.PushHigh(e);
     }
-    numTriangles = 1;
-    numEdges = 3;
+    numTriangles = t + 1;
     for (const int p : v) {
         pointEdges[size_t(p)] = 2;
         pointTriangles[size_t(p)] = 1;

@@ -128,6 +128,9 @@ public:
     double ballRadius = 0.0;
     std::vector<double> cosTable;  // present only while the front runs
 
+    // Where the next seed search starts (points before it were tried).
+    int seedCursor = 0;
+
     // The step in progress.
     int curEdge = -1, curA = -1, curB = -1, curT = -1, curC = -1;
 
