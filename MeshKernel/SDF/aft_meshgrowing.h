@@ -3,7 +3,11 @@
 //
 // MESHGROWING finds a seed triangle, then adds one triangle per open front edge:
 // among the points ahead of the edge it takes the one whose triangle has the
-// smallest circumsphere. Afterwards it fills the triangular gaps the front left
+// smallest circumsphere. A seed is a well-shaped triangle of unused points (its
+// circumradius at most twice the distance from its first point to that point's
+// nearest neighbour) with an empty circumsphere;
+// when the front stops with less than half of the points in the surface, it is
+// grown again from a new seed (at most 100 times). Afterwards it fills the triangular gaps the front left
 // and removes the triangles around non-manifold points. SCBMesher runs the whole
 // automatic pipeline (search grid, removal of duplicate points, thinning filter,
 // seed, front, post-processing, compaction); LibAFT (LibAFT.h) is the adapter

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KDtree.h"
+#include "SDF/LibAFT.h"
 #include "TestMeshes.h"
 #include "TriangulationWorkers.h"
 #include "VisibleSurface.h"
@@ -181,6 +182,23 @@ TEST(VisibleSurfaceRebuild, PoissonRouteGoesThroughTheCallersFiles)
     EXPECT_GT(r.mesh->faces.size(), 100u);
     // An output that cannot be written gives no mesh.
     EXPECT_FALSE(rebuild(ball.get(), point(0, 0, 1), dir.file("in.ply"), dir.file("no/such/dir/out.ply")).mesh);
+}
+
+TEST(PointCloudTriangulation, ArchScanPointsInTheirOwnOrder)
+{
+    // The arch's vertices as they come: the first points lie on the base rows,
+    // where three neighbours on one row make a sliver whose huge circumsphere
+    // is empty. Such a seed is refused (a front cannot grow from it), and a
+    // front that dies early is grown again from a new seed.
+    std::unique_ptr<Mesh> arch(syntheticArch());
+    LibAFT aft;
+    ASSERT_TRUE(aft.setNumPoints(int(arch->vertices.size())));
+    for (size_t i = 0; i < arch->vertices.size(); ++i)
+        aft.setPoint(int(i), arch->vertices[i][0], arch->vertices[i][1], arch->vertices[i][2]);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(aft.triangulate());
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(aft.getNumFaces(), int(arch->vertices.size()));
 }
 
 TEST(PointCloudTriangulation, SeededOrderGivesTheSameSurface)
