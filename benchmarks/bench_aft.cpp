@@ -191,6 +191,7 @@ Quality quality(const std::vector<Tri>& tris, size_t nv)
 
 struct Result {
     bool ok = false;
+    size_t points = 0;
     double seconds = 0;
     long peakKiB = 0;
     Quality q;
@@ -217,7 +218,8 @@ Result runChild(const std::function<void()>& prepare, const std::function<bool(s
         rusage ru;
         getrusage(RUSAGE_SELF, &ru);
         r.peakKiB = ru.ru_maxrss;
-        r.q = quality(tris, nv());
+        r.points = nv();
+        r.q = quality(tris, r.points);
         const ssize_t w = write(fd[1], &r, sizeof r);
         (void)w;
         _exit(0);
@@ -281,7 +283,8 @@ bool ballPivoting(const std::vector<point>& pts, std::vector<Tri>& tris)
 
 void row(const char* workload, size_t n, const char* who, const Result& r, int threads)
 {
-    std::printf("%-12s %9zu  %-14s %3d  %9.3f %10.1f  %9ld %8ld %8ld %8ld  %s\n", workload, n, who, threads, r.seconds,
+    std::printf("%-12.12s %9zu  %-14s %3d  %9.3f %10.1f  %9ld %8ld %8ld %8ld  %s\n", workload, n ? n : r.points, who,
+                threads, r.seconds,
                 double(r.peakKiB) / 1024.0, r.q.faces, r.q.border, r.q.nmEdges, r.q.nmVertices, r.ok ? "" : "FAILED");
     std::fflush(stdout);
 }

@@ -138,7 +138,9 @@ TEST(VisibleSurfaceRebuild, SyntheticArchLosesItsUndercuts)
     // Faces outward like the source near the top.
     r->need_normals(true);
     for (size_t i = 0; i < r->vertices.size(); ++i)
-        if (r->vertices[i][1] > 6.4f) EXPECT_GT(r->normals[i][1], 0.5f);
+        if (r->vertices[i][1] > 6.4f) {
+            EXPECT_GT(r->normals[i][1], 0.5f);
+        }
     // Reproducible: the same surface on every thread count.
     ASSERT_TRUE(b.mesh);
     EXPECT_EQ(r->vertices, b.mesh->vertices);
@@ -268,10 +270,11 @@ TEST(SurfaceWorkers, DelaunayWorkerProjectsAlongTheDirection)
         EXPECT_EQ(rec.mesh->vertices.size(), vertices);
         // The square's border points stay on its sides only when projected
         // along z; tilted, the waves bend them and add hull slivers.
-        if (dir[1] == 0.0f)
+        if (dir[1] == 0.0f) {
             EXPECT_EQ(rec.mesh->faces.size(), size_t(2 * 10 * 10));
-        else
+        } else {
             EXPECT_GE(rec.mesh->faces.size(), size_t(2 * 10 * 10));
+        }
         for (size_t f = 0; f < rec.mesh->faces.size(); ++f) {
             const point n = rec.mesh->trinorm(int(f));
             EXPECT_GT(dot(n, dir), 0.0f);

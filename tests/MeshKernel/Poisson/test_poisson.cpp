@@ -177,7 +177,9 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
         testing::internal::CaptureStderr();
         EXPECT_EQ(runSurfaceTrimmer(in, dir.file("bad_out.ply"), 5, 1.0f, 0.001f), -1);
         const std::string err = testing::internal::GetCapturedStderr();
-        if (b.header) EXPECT_NE(err.find("[ERROR] Failed to read ply header: " + in), std::string::npos) << err;
+        if (b.header) {
+            EXPECT_NE(err.find("[ERROR] Failed to read ply header: " + in), std::string::npos) << err;
+        }
         EXPECT_FALSE(std::filesystem::exists(dir.file("bad_out.ply")));
     }
 }

@@ -153,7 +153,9 @@ TEST(PointSearchGrid, SearchesAgreeWithBruteForceAndNeverReturnRemovedPoints)
         double dist = -1;
         grid.SearchClosestExclusive(&q, &idx, &dist, exclude);
         EXPECT_DOUBLE_EQ(dist, best);
-        if (bestI >= 0) EXPECT_EQ(d2(q, pts[size_t(idx)]), d2(q, pts[size_t(bestI)]));
+        if (bestI >= 0) {
+            EXPECT_EQ(d2(q, pts[size_t(idx)]), d2(q, pts[size_t(bestI)]));
+        }
 
         const double r = 0.9;
         grid.SearchRadiusExclusive(&q, r, exclude);
@@ -163,8 +165,12 @@ TEST(PointSearchGrid, SearchesAgreeWithBruteForceAndNeverReturnRemovedPoints)
         EXPECT_EQ(got, want);
         EXPECT_EQ(grid.numResult, int(want.size()));
         const int inside = grid.EmptyBallTest(&q, r * r);
-        if (want.empty() && exclude < 0) EXPECT_EQ(inside, -1);
-        if (inside >= 0) EXPECT_LT(d2(q, pts[size_t(inside)]), r * r);
+        if (want.empty() && exclude < 0) {
+            EXPECT_EQ(inside, -1);
+        }
+        if (inside >= 0) {
+            EXPECT_LT(d2(q, pts[size_t(inside)]), r * r);
+        }
 
         int kIdx[4];
         double kD[4];
