@@ -1,5 +1,6 @@
 #include "Octree.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -130,6 +131,10 @@ void Octree::insertface(int f)
 
 void Octree::insertfaceAt(int f, const point& p0, const point& p1, const point& p2)
 {
+    for (int k = 0; k < 3; ++k) {
+        faceBoundsLo[k] = std::min(faceBoundsLo[k], std::min(p0[k], std::min(p1[k], p2[k])));
+        faceBoundsHi[k] = std::max(faceBoundsHi[k], std::max(p0[k], std::max(p1[k], p2[k])));
+    }
     if (isLeaf()) {
         faces.push_back(f);
         return;
@@ -150,6 +155,46 @@ void Octree::rayIntersect(const point& origin, const point& direction, std::vect
 {
     const Ray ray(origin, direction);
     intersectedCubes(ray, nodes, 0.0, std::numeric_limits<double>::max());
+}
+
+namespace {
+
+// Whether the half-line o + t d (t >= 0) meets the box [lo, hi], widened by a
+// relative hair so that rounding cannot lose a face lying on the box's side.
+bool rayMeetsBox(const point& lo, const point& hi, const point& o, const point& d)
+{
+    double tmin = 0.0, tmax = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 3; ++k) {
+        if (!(lo[k] <= hi[k])) return false;
+        const double pad = 1e-6 * (double(hi[k]) - double(lo[k]) + std::fabs(double(lo[k])) + std::fabs(double(hi[k])));
+        const double l = double(lo[k]) - pad, h = double(hi[k]) + pad;
+        if (d[k] == 0.0f) {
+            if (o[k] < l || o[k] > h) return false;
+            continue;
+        }
+        double t1 = (l - double(o[k])) / double(d[k]);
+        double t2 = (h - double(o[k])) / double(d[k]);
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (!(tmin <= tmax)) return false;
+    }
+    return true;
+}
+
+void collectFaceBoundNodes(Octree* node, const point& o, const point& d, std::vector<Octree*>& nodes)
+{
+    if (!rayMeetsBox(node->faceBoundsLo, node->faceBoundsHi, o, d)) return;
+    if (!node->faces.empty()) nodes.push_back(node);
+    for (Octree* c : node->children)
+        if (c) collectFaceBoundNodes(c, o, d, nodes);
+}
+
+}  // namespace
+
+void Octree::rayIntersectFaceBounds(const point& origin, const point& direction, std::vector<Octree*>& nodes)
+{
+    collectFaceBoundNodes(this, origin, direction, nodes);
 }
 
 void Octree::intersectedCubes(const Ray& ray, std::vector<Octree*>& nodes, double t0, double t1)

@@ -42,6 +42,11 @@ public:
     float halfSize = 0.0f;
     float minSize = 0.0f;  // a node is subdivided only while halfSize > minSize
     std::vector<int> faces;
+    // Box around every face stored at this node or below it (empty while
+    // lo > hi). A face reaches outside the cubes its corners lie in, so the ray
+    // query that must find every face a ray hits tests these boxes.
+    point faceBoundsLo = point(1e30f, 1e30f, 1e30f);
+    point faceBoundsHi = point(-1e30f, -1e30f, -1e30f);
     Octree* children[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
     Octree(Mesh* mesh, const point& center, float halfSize, float minSize);
@@ -65,6 +70,11 @@ public:
     // half-line origin + t * direction (t > 0) crosses, depth-first, a node before
     // its descendants, children in octant order. The list is not cleared.
     void rayIntersect(const point& origin, const point& direction, std::vector<Octree*>& nodes);
+    // Appends every node with a non-empty face list whose face box (see
+    // faceBoundsLo) the half-line origin + t * direction (t >= 0) meets, in the
+    // same order as rayIntersect. Every face the ray hits at t >= 0 is listed by
+    // one of these nodes.
+    void rayIntersectFaceBounds(const point& origin, const point& direction, std::vector<Octree*>& nodes);
     // The recursion behind rayIntersect over the open parameter range (t0, t1).
     void intersectedCubes(const Ray& ray, std::vector<Octree*>& nodes, double t0, double t1);
     // Slab test: true when the ray meets this node's cube inside (t0, t1).

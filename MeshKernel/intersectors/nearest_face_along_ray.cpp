@@ -15,8 +15,11 @@ bool intersectWithRay(const Mesh* mesh, Octree* octree, point& hitPoint, int& fa
 {
     face = -1;
     if (!mesh || !octree) return false;
+    // The nodes whose faces' box the ray meets: a face is filed under the cubes
+    // of its corners but may cross other cubes, so the crossed cubes alone can
+    // miss the first face hit.
     std::vector<Octree*> nodes;
-    octree->rayIntersect(origin, direction, nodes);
+    octree->rayIntersectFaceBounds(origin, direction, nodes);
     if (nodes.empty()) return false;
 
     const size_t nf = mesh->faces.size();

@@ -9,7 +9,8 @@ namespace meshkernel {
 
 // The face of `mesh` hit first by the ray origin + t * direction (t > machine
 // epsilon, double precision; both faces sides count). Only the faces stored in
-// the octree nodes the ray crosses are tested, each once; among equally near
+// the octree nodes whose faces' box the ray meets are tested, each once (every
+// face the ray hits is among them); among equally near
 // hits the lowest face index wins. On a hit, `hitPoint` = origin + t * direction
 // and `face` is the face index; otherwise `face` is -1 and `hitPoint` is left
 // unchanged. The octree must have been built over this mesh as it is now; it

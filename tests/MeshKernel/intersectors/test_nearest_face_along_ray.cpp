@@ -3,11 +3,11 @@
 // and the octree builder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "TestMeshes.h"
@@ -53,8 +53,9 @@ std::vector<int> allFaces(const Mesh* m)
 
 TEST(NearestFaceAlongRay, AgreesWithAScanOfEveryFace)
 {
-    // A coarse closed sphere (rays list many candidates) and a fine flat grid
-    // (rays list few of its many faces).
+    // A coarse closed sphere (faces much larger than the octree's cells, which
+    // a ray may cross where no node files them) and a fine flat grid (rays list
+    // few of its many faces). The answer is exact in every case.
     std::unique_ptr<Mesh> sphere(testmesh::sphere(2.0f, 48, 24));
     std::unique_ptr<Mesh> grid(testmesh::grid(160));
     for (point& v : grid->vertices) v = point(v[0] / 80 - 1, v[1] / 80 - 1, 0.1f * std::sin(3 * v[0] / 80));
@@ -73,7 +74,6 @@ TEST(NearestFaceAlongRay, AgreesWithAScanOfEveryFace)
             rays.push_back({o, (target - o) * (0.5f + std::fabs(u(rng)))});
         }
 
-        int comparable = 0;
         std::vector<int> serialFace(rays.size());
         std::vector<point> serialPoint(rays.size());
         for (size_t i = 0; i < rays.size(); ++i) {
@@ -86,21 +86,6 @@ TEST(NearestFaceAlongRay, AgreesWithAScanOfEveryFace)
             serialPoint[i] = hitPoint;
             const Hit ref = scan(m, every, o, d);
 
-            // The octree keeps a face only in the cubes its corners reach, so a
-            // ray can cross a large face where no node lists it. Where the
-            // nearest face is among the candidates of the crossed nodes the
-            // answer is exact.
-            std::vector<Octree*> nodes;
-            tree->rayIntersect(o, d, nodes);
-            std::set<int> candidates;
-            for (const Octree* n : nodes) candidates.insert(n->faces.begin(), n->faces.end());
-            if (ref.face >= 0 && !candidates.count(ref.face)) {
-                if (hit) {
-                    EXPECT_GE(scan(m, {face}, o, d).t, ref.t);
-                }
-                continue;
-            }
-            ++comparable;
             EXPECT_EQ(face, ref.face);
             EXPECT_EQ(hit, ref.face >= 0);
             if (hit) {
@@ -110,7 +95,6 @@ TEST(NearestFaceAlongRay, AgreesWithAScanOfEveryFace)
                 EXPECT_EQ(hitPoint, point(99, 99, 99));
             }
         }
-        EXPECT_GT(comparable, int(rays.size()) * 9 / 10);
 
         // Many threads at once give the serial answers.
         std::vector<int> parallelFace(rays.size());
@@ -122,6 +106,50 @@ TEST(NearestFaceAlongRay, AgreesWithAScanOfEveryFace)
         EXPECT_EQ(parallelFace, serialFace);
         EXPECT_EQ(parallelPoint, serialPoint);
     }
+}
+
+TEST(NearestFaceAlongRay, FindsFacesCrossingCubesTheirCornersMiss)
+{
+    // A scan-density height field (edges about 0.2 mm over 40 mm, corners
+    // jittered). Rays aim at the centroids of faces whose corners lie in
+    // different depth-5 cubes of the octree: where a centroid lies in a cube that
+    // holds none of its face's corners, that cube does not file the face, and a
+    // query walking only the crossed cubes answers with a face behind it.
+    const int n = 200;
+    std::unique_ptr<Mesh> m(testmesh::grid(n));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    for (point& v : m->vertices) {
+        const float x = (v[0] + jitter(rng)) * 0.2f, y = (v[1] + jitter(rng)) * 0.2f;
+        v = point(x, y, 1.5f * std::sin(x * 0.4f) * std::cos(y * 0.3f));
+    }
+    std::unique_ptr<Octree> tree(buildMeshOctree(m.get()));
+    const float cube = 2.0f * tree->halfSize / 32.0f;
+    auto cell = [&](const point& p) {
+        const point q = (p - tree->boxCenter) / cube;
+        return std::array<int, 3>{int(std::floor(q[0])), int(std::floor(q[1])), int(std::floor(q[2]))};
+    };
+    const std::vector<int> every = allFaces(m.get());
+    std::uniform_real_distribution<float> tilt(-0.6f, 0.6f);
+    int rays = 0;
+    for (size_t f = 0; f < m->faces.size() && rays < 1500; ++f) {
+        const Mesh::Face& fc = m->faces[f];
+        const point c = m->centroid(int(f));
+        const auto cc = cell(c);
+        if (cc == cell(m->vertices[size_t(fc[0])]) || cc == cell(m->vertices[size_t(fc[1])]) ||
+            cc == cell(m->vertices[size_t(fc[2])]))
+            continue;
+        ++rays;
+        const point o = c + point(tilt(rng), tilt(rng), 1.0f) * 5.0f;
+        const point d = c - o;
+        point hit;
+        int face = -1;
+        const bool found = intersectWithRay(m.get(), tree.get(), hit, face, o, d);
+        const Hit ref = scan(m.get(), every, o, d);
+        ASSERT_EQ(face, ref.face) << "ray " << rays;
+        EXPECT_EQ(found, ref.face >= 0);
+    }
+    EXPECT_GT(rays, 50);
 }
 
 TEST(NearestFaceAlongRay, TiesBehindAndMisses)

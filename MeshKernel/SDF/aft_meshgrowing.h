@@ -1,0 +1,220 @@
+// Advancing-front surface growing over an unorganised point cloud (points only,
+// no normals).
+//
+// MESHGROWING finds a seed triangle, then adds one triangle per open front edge:
+// among the points ahead of the edge it takes the one whose triangle has the
+// smallest circumsphere. A seed is a well-shaped triangle of unused points (its
+// circumradius at most twice the distance from its first point to that point's
+// nearest neighbour) with an empty circumsphere;
+// when the front stops with less than half of the points in the surface, it is
+// grown again from a new seed (at most 100 times). Afterwards it fills the triangular gaps the front left
+// and removes the triangles around non-manifold points. SCBMesher runs the whole
+// automatic pipeline (search grid, removal of duplicate points, thinning filter,
+// seed, front, post-processing, compaction); LibAFT (LibAFT.h) is the adapter
+// through which the rest of the program uses it.
+//
+// Triangles are oriented: triangle (u, v, w) runs u -> v -> w, and the two
+// triangles of a closed edge run through it in opposite directions. An edge is
+// stored in the direction in which its first triangle runs through it. Edge
+// state -1 or below: open (front or border), with its history of failed steps
+// (each no-candidate failure subtracts 100, each normal-angle failure 1); state
+// 0 or above: closed, the state being its second triangle.
+//
+// Everything runs on the caller's thread except the pre-processing searches and
+// the seed's cylinder test, which are parallel loops whose results do not depend
+// on the thread count. Progress and failure texts go to standard output.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "SDF/aft_sds3d.h"
+
+namespace meshkernel {
+
+// Finds the edge between two points: one list per point (the larger index of
+// the pair) of records (smaller vertex, edge index).
+class PointEdgeMap {
+public:
+    PointEdgeMap() = default;
+    // All heads -1, no records; room reserved for `records` records.
+    void BuildPointEdgeMap(int points, int records);
+    // New record at the head of the list of the larger of a and b.
+    void AddEdge(int a, int b, int edge);
+    // The edge between a and b in either direction, or -1.
+    int GetEdge(int a, int b) const;
+    void Deallocate();
+
+private:
+    struct Record {
+        int smaller;
+        int edge;
+        int next;
+    };
+    std::vector<int> heads;
+    std::vector<Record> records;
+};
+
+// A stack of edge indices in a borrowed array, divided into levels: level 0 at
+// the top of the stack, higher levels deeper. Items of lower levels come out
+// first; inside a level the order follows the moves of Push and Pop.
+class SMALLPRIORITYQUEUE {
+public:
+    SMALLPRIORITYQUEUE() = default;
+    // Takes the array (which must have room for every item pushed at once) and
+    // sets `levels` empty levels.
+    void Set(int* array, int levels);
+    void Reset();
+    void Empty() { top = -1; }
+    bool IsEmpty() const { return top < 0; }
+    void PushHigh(int e);
+    // Nothing when level is not below the level count.
+    void Push(int e, int level);
+    // False when empty.
+    bool Pop(int* e);
+
+    int levelCount() const { return int(levelStart.size()); }
+    int size() const { return top + 1; }
+
+private:
+    int* data = nullptr;
+    std::vector<int> levelStart;
+    int top = -1;
+};
+
+class MESHGROWING {
+public:
+    struct Edge {
+        int v0 = -1;      // first vertex
+        int v1 = -1;      // second vertex
+        int t0 = -1;      // first triangle
+        int state = -1;   // below 0 open (with history), else the second triangle
+    };
+    using Triangle = std::array<int, 3>;
+
+    // Results of GetTriangle_SCB besides a candidate point (>= 0).
+    static constexpr int kNoCandidate = -1;
+    static constexpr int kEdgeTooLong = -2;
+    static constexpr int kNormalAngle = -3;
+    static constexpr int kClosedFan = -4;
+
+    // Points, borrowed.
+    int N = 0;
+    Coord3D* P = nullptr;
+
+    // Tables. The triangle and edge tables grow as needed; the front stops when
+    // the edge count reaches edgeCapacity, (int)(3.2 N).
+    std::vector<Triangle> T;
+    std::vector<Edge> E;
+    int numTriangles = 0;
+    int numEdges = 0;
+    int triangleCapacity = 0;
+    int edgeCapacity = 0;
+    int publicNumTriangles = 0;
+    int publicNumEdges = 0;
+
+    // Per point: edges created at it, triangles using it. A point whose two
+    // counts are equal and not zero has a closed fan.
+    std::vector<int32_t> pointEdges;
+    std::vector<int32_t> pointTriangles;
+    // Per point: taken out of the search grid (duplicate or filtered).
+    std::vector<uint8_t> removed;
+
+    std::vector<int> work;  // storage of the front queue
+    SDS3D sds;
+    PointEdgeMap edgeMap;
+    SMALLPRIORITYQUEUE queue;
+
+    int numRemoved = 0;
+    int numDeleted = 0;
+    double ballRadius = 0.0;
+    std::vector<double> cosTable;  // present only while the front runs
+
+    // Where the next seed search starts (points before it were tried).
+    int seedCursor = 0;
+
+    // The step in progress.
+    int curEdge = -1, curA = -1, curB = -1, curT = -1, curC = -1;
+
+    // Parameters.
+    double maxEdgeLength = 0.0;
+    double filterDivisor = 20.0;
+    int angleLevels = 3;
+    int extraLevels = 2;
+    bool reverseNormal = false;
+    bool postProcessing = true;
+    double normalThresholdSR = 0.0;
+    double normalThresholdTorus = -0.5;
+
+    MESHGROWING();
+    ~MESHGROWING() = default;
+    MESHGROWING(const MESHGROWING&) = delete;
+    MESHGROWING& operator=(const MESHGROWING&) = delete;
+
+    void InitParameters();
+    void MakePublic();
+    // 0 frees the triangle and edge tables, 1 the edge table only.
+    void Memory_Deallocate(int mode);
+
+    // Takes the count and the points (x, y, z doubles each), then allocates.
+    bool ImportPoints_Pointers(double* points, int n);
+    // False when the tables already exist.
+    bool Memory_Allocate();
+
+    // ---- pre-processing and pipeline
+    // Removes every other point strictly within r of each point not yet taken
+    // out by the filter, in index order. False when two or fewer points remain.
+    bool PreP_NN_Filter(double r);
+    // Removes the duplicate points (the last of each group of coinciding points
+    // stays) and writes the mean nearest-neighbour distance of the others.
+    bool PreP_NN_MeanDist(double* mean);
+    // The automatic pipeline.
+    bool SCBMesher();
+
+    // ---- seed and front
+    bool SeedTriangle(bool withBall);
+    bool RunFront_SCB();
+    int GetTriangle_SCB();
+    void GetSearchPoint(const Coord3D& a, const Coord3D& b, const Coord3D& nt, double x, Coord3D* centre,
+                        double* radius) const;
+    // Circumcentre o, squared radius r2 and unit normal n = (p3 - p1) x (p2 - p1)
+    // of three points; false when they do not span a plane.
+    static bool CircumCenter(const Coord3D& p1, const Coord3D& p2, const Coord3D& p3, Coord3D* o, double* r2,
+                             Coord3D* n);
+    static bool CircumCenter_Fast(const Coord3D& p1, const Coord3D& p2, const Coord3D& p3, const Coord3D& n,
+                                  Coord3D* o, double* r2);
+    // Whether points of the cloud lie within the circumcircle's cylinder and all
+    // on one side of the triangle's plane; `side` tells which (positive: along n).
+    bool CylinderTest(const Coord3D& o, double r2, const Coord3D& n, int a, int b, int c, bool* side) const;
+    void UpdateFront_Seed(int a, int b, int c);
+    void UpdateFront(int e1, int e2);
+
+    // ---- post-processing
+    bool PostP_FillTriplets();
+    bool PostP_HealNMV();
+    bool PostP_FindNMV(signed char* mark, int* count);
+    void PostP_Delete_NMV_Triangles_All(int v);
+    void PostP_Delete_NMV_BoundTriangle_idp(int t, int v);
+    void PostP_Delete_NMV_OverBound_Triangle(int t);
+    int PostP_UpdateEdge_DeletedTriangle(int p, int q, int t);
+    bool PostP_PostProcessing();
+    // Moves the triangles not deleted down in their order.
+    void PostP_Restore_t();
+
+    bool isBorderEdge(int e) const { return E[std::size_t(e)].t0 >= 0 && E[std::size_t(e)].state < 0; }
+    bool isDeleted(int t) const { return T[std::size_t(t)][0] == -1; }
+
+private:
+    int newEdge(int a, int b, int t);
+    void deleteTriangle(int t);
+    // Triangles around each point (built for the healing's deletions).
+    void buildPointTriangles();
+
+    std::vector<int> pointTriStart, pointTriList;
+    std::vector<int> borderCount;  // per point, present only during PostP_HealNMV
+    bool healed = false;           // PostP_HealNMV runs once per object
+};
+
+}  // namespace meshkernel

@@ -1,0 +1,299 @@
+#include "VisibleSurface.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "HoleFiller.h"
+#include "MeshComponents.h"
+#include "MeshRemove.h"
+#include "Poisson/PoissonEntries.h"
+#include "SDF/LibAFT.h"
+#include "cleaner.h"
+#include "lmsmooth.h"
+#include "rt/basicraytracing.h"
+#include "specialtools.h"
+
+namespace meshkernel {
+
+namespace {
+
+// Uniform draw in 0 .. m-1 from a minimal standard generator (rejection, so
+// that every value is equally likely and the sequence is the same everywhere).
+uint32_t drawBelow(std::minstd_rand& engine, uint32_t m)
+{
+    const uint64_t span = uint64_t(std::minstd_rand::max()) - std::minstd_rand::min() + 1;
+    const uint64_t limit = span - span % m;
+    for (;;) {
+        const uint64_t x = uint64_t(engine()) - std::minstd_rand::min();
+        if (x < limit) return uint32_t(x % m);
+    }
+}
+
+// Marks every vertex from which a ray along d (t in (tmin, 1e30)) meets the
+// mesh. rtCore serves one query at a time, so each thread gets its own.
+std::vector<uint8_t> hiddenVertices(const Mesh* hitMesh, const Mesh* from, const point& d, float tmin, bool cull)
+{
+    const long nv = long(from->vertices.size());
+    std::vector<uint8_t> hidden(size_t(nv), 0);
+    const int threads = nv > 20000 ? std::min(omp_get_max_threads(), 8) : 1;
+#pragma omp parallel num_threads(threads)
+    {
+        rtCore caster(hitMesh);
+#pragma omp for schedule(dynamic, 1024)
+        for (long i = 0; i < nv; ++i)
+            hidden[size_t(i)] = caster.hit(from->vertices[size_t(i)], d, tmin, 1e30f, cull) ? 1 : 0;
+    }
+    return hidden;
+}
+
+// Selects the faces turned away from d or touching a hidden vertex, and drops
+// them with the vertices left unused.
+void keepVisibleFaces(Mesh* w, const std::vector<uint8_t>& hidden, const point& d)
+{
+    std::vector<bool> drop(w->faces.size(), false);
+    for (size_t f = 0; f < w->faces.size(); ++f) {
+        const Mesh::Face& fc = w->faces[f];
+        drop[f] = dot(w->trinorm(int(f)), d) < 0.0f || hidden[size_t(fc[0])] || hidden[size_t(fc[1])] ||
+                  hidden[size_t(fc[2])];
+    }
+    remove_faces(w, drop);
+    remove_unused_vertices(w);
+}
+
+}  // namespace
+
+Mesh* triangulatePointCloud(Mesh* mesh, uint32_t seed)
+{
+    if (!mesh) return nullptr;
+    seed %= 2147483647u;
+    std::minstd_rand engine(seed == 0 ? 1u : seed);
+    std::vector<point>& v = mesh->vertices;
+    const size_t n = v.size();
+    if (n >= 2)
+        for (size_t p = 0; p + 1 < n; ++p) {
+            const uint32_t k = drawBelow(engine, uint32_t(n - p));
+            if (k != 0) std::swap(v[p], v[p + k]);
+        }
+    if (n > size_t(INT32_MAX)) return nullptr;
+
+    LibAFT aft;
+    if (!aft.setNumPoints(int(n))) return nullptr;
+    for (size_t i = 0; i < n; ++i) aft.setPoint(int(i), v[i][0], v[i][1], v[i][2]);
+    if (!aft.triangulate() || aft.getNumFaces() <= 0 || aft.getNumPoints() <= 0) return nullptr;
+
+    std::unique_ptr<Mesh> result(new Mesh);
+    result->vertices.resize(size_t(aft.getNumPoints()));
+    for (int j = 0; j < aft.getNumPoints(); ++j) {
+        point& p = result->vertices[size_t(j)];
+        aft.getTriangulationPoint(j, p[0], p[1], p[2]);
+    }
+    result->faces.resize(size_t(aft.getNumFaces()));
+    for (int j = 0; j < aft.getNumFaces(); ++j) {
+        Mesh::Face& f = result->faces[size_t(j)];
+        aft.getTriangulationFaceIndices(j, f[0], f[1], f[2]);
+    }
+    cleanAllSingularVertices(result.get());
+    remove_unused_vertices(result.get());
+    if (result->faces.empty()) return nullptr;
+    return result.release();
+}
+
+Mesh* poissonRemesh(Mesh* mesh, const std::string& inputPath, const std::string& outputPath)
+{
+    if (!mesh) return nullptr;
+    const bool written = mesh->write("norm:ply_ascii:" + inputPath);
+    delete mesh;
+    if (!written || !runPoissonReconstruction(inputPath, outputPath, 9, false, 2)) return nullptr;
+    Mesh* result = Mesh::read(outputPath);
+    if (!result) return nullptr;
+    result->need_normals(false);
+    result = weldMesh(result, true, false, 1e-6f);
+    cleanAllSingularVertices(result);
+    return result;
+}
+
+Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& inputPath, const std::string& outputPath,
+                            point d)
+{
+    if (!source || !tree || source->vertices.empty() || source->normals.size() != source->vertices.size())
+        return nullptr;
+    source->need_adjacentfaces(false);
+    std::unique_ptr<Mesh> w(new Mesh(source, false, false));
+
+    // Visible part: no hidden corner, facing the viewer.
+    const std::vector<uint8_t> hidden = hiddenVertices(source, w.get(), d, 1e-6f, true);
+    keepVisibleFaces(w.get(), hidden, d);
+    w->removeSelectionFlags();
+    cleanAllSingularVertices(w.get());
+    keepClusterLargerThan(w.get(), 5);
+    // Nothing visible: the vertices a faceless mesh keeps are no visible part.
+    if (w->faces.empty()) return nullptr;
+
+    const float h = 0.75f * source->stat(Mesh::StatOpMean, Mesh::StatValEdgeLength);
+    const point down = -d;
+
+    // Border of the visible part, with points inserted along long border edges.
+    struct Entry {
+        point p, n;
+    };
+    std::vector<Entry> border;
+    const int nv = int(w->vertices.size());
+    w->need_neighbors(false);
+    w->need_adjacentfaces(false);
+    std::vector<uint8_t> onBorder(size_t(nv), 0);
+    point c(0, 0, 0);
+    const bool haveNormals = w->normals.size() == size_t(nv);
+    for (int i = 0; i < nv; ++i) {
+        if (!w->is_bdy(i)) continue;
+        onBorder[size_t(i)] = 1;
+        border.push_back({w->vertices[size_t(i)], haveNormals ? w->normals[size_t(i)] : point(1, 0, 0)});
+        c += w->vertices[size_t(i)];
+    }
+    if (!border.empty()) c /= float(border.size());
+    std::vector<uint8_t> visited(size_t(nv), 0);
+    const size_t borderVertices = border.size();
+    for (int i = 0, b = 0; i < nv && size_t(b) < borderVertices; ++i) {
+        if (!onBorder[size_t(i)]) continue;
+        ++b;
+        visited[size_t(i)] = 1;
+        const point& pb = w->vertices[size_t(i)];
+        for (const int n : w->neighbors[size_t(i)]) {
+            if (!onBorder[size_t(n)] || visited[size_t(n)]) continue;
+            const point& pn = w->vertices[size_t(n)];
+            const float dx = pn[0] - pb[0], dz = pn[2] - pb[2];
+            if (std::sqrt(dx * dx + dz * dz) <= h) continue;
+            point m = haveNormals ? w->normals[size_t(i)] + w->normals[size_t(n)] : point(1, 0, 0);
+            normalize(m);
+            border.push_back({pb + 0.33f * (pn - pb), m});
+            border.push_back({pb + 0.66f * (pn - pb), m});
+        }
+    }
+
+    // The work mesh becomes the point set of the visible part.
+    w->neighbors.clear();
+    w->adjacentfaces.clear();
+    w->faces.clear();
+    auto s = [&](const point& p) { return dot(p - c, down); };
+    float depth = -3.4028235e38f;
+    point front(0, 0, 0);
+    float frontS = 3.4028235e38f;
+    for (const point& p : w->vertices) {
+        const float sp = s(p);
+        depth = std::max(depth, sp);
+        if (sp < frontS) {
+            frontS = sp;
+            front = p;
+        }
+    }
+    const int layers = h > 0.0f && depth > 0.0f ? int(2.0f * depth / h) : 0;
+
+    // Skirt: layer after layer along -d while the points stay outside the model.
+    std::vector<Entry> skirt, layer;
+    for (int k = 1; k <= layers && !border.empty(); ++k) {
+        layer.clear();
+        for (const Entry& e : border) {
+            const point q = e.p + h * down;
+            if (s(q) > depth) continue;
+            point cp;
+            const point* v = closestPointOnMesh(source, tree, q, cp, 0.0f);
+            if (!v) continue;
+            const size_t vi = size_t(v - source->vertices.data());
+            if (!(dot(q - cp, source->normals[vi]) > 0.0f)) continue;
+            layer.push_back({q, e.n});
+        }
+        if (layer.empty()) break;
+        skirt.insert(skirt.end(), layer.begin(), layer.end());
+        border.swap(layer);
+    }
+    if (w->normals.size() != w->vertices.size()) w->normals.assign(w->vertices.size(), point(1, 0, 0));
+    for (const Entry& e : skirt) {
+        w->vertices.push_back(e.p);
+        w->normals.push_back(e.n);
+    }
+
+    // Meshing.
+    Mesh* result = nullptr;
+    if (!inputPath.empty() && !outputPath.empty()) {
+        result = poissonRemesh(w.release(), inputPath, outputPath);
+        if (!result) return nullptr;
+    } else {
+        for (int attempt = 0; attempt < 10 && !result; ++attempt) {
+            result = triangulatePointCloud(w.get(), uint32_t(attempt + 1));
+            Mesh::dprintf("\n\nAFT Triangulation %i\n\n", attempt);
+        }
+        w.reset();
+        if (!result) return nullptr;
+        remove_unused_vertices(result);
+    }
+    result->need_normals(true);
+
+    // Orientation: the result's normals near the front point agree with the
+    // source's.
+    const float* fa = tree->closest_to_pt(&front[0], 0.0f);
+    if (fa && !result->vertices.empty()) {
+        const int a = int((fa - &source->vertices[0][0]) / 3);
+        KDtree resultTree(result->vertices);
+        const float* fb = resultTree.closest_to_pt(&front[0], 0.0f);
+        if (fb && a >= 0 && a < int(source->vertices.size())) {
+            const int b = int((fb - &result->vertices[0][0]) / 3);
+            source->need_neighbors(false);
+            result->need_neighbors(false);
+            point A(0, 0, 0), B(0, 0, 0);
+            for (const int n : source->neighbors[size_t(a)]) A += source->normals[size_t(n)];
+            for (const int n : result->neighbors[size_t(b)]) B += result->normals[size_t(n)];
+            normalize(A);
+            normalize(B);
+            if (dot(A, B) < 0.0f) result->flip();
+        }
+    }
+    return result;
+}
+
+Mesh* extractVisibleShell(Mesh* source, bool fillHoles, bool smooth, point d)
+{
+    if (!source) return nullptr;
+    std::unique_ptr<Mesh> r(new Mesh(source, false, false));
+    const std::vector<uint8_t> hidden = hiddenVertices(r.get(), r.get(), d, 0.0f, false);
+    keepVisibleFaces(r.get(), hidden, d);
+    r->removeSelectionFlags();
+    cleanAllSingularVertices(r.get());
+    keepLargerCluster(r.get());
+    if (smooth) lmsmooth(r.get(), 5, true, true, false, false, true, 3, 1.0f);
+    if (fillHoles) {
+        HoleFiller filler(r.get());
+        const int n = filler.getHolesNumber();
+        if (n > 0) {
+            std::vector<bool> mask(size_t(n), true);
+            double largest = 0.0;
+            int keep = -1;
+            std::vector<int> loop;
+            for (int i = 0; i < n; ++i) {
+                if (!filler.getHole(i, loop) || loop.empty()) continue;
+                double sum = 0.0;
+                for (size_t j = 0; j < loop.size(); ++j) {
+                    const point& pj = r->vertices[size_t(loop[j])];
+                    const point& pp = r->vertices[size_t(loop[(j + loop.size() - 1) % loop.size()])];
+                    sum += double((pp[0] + pj[0]) * (pp[2] - pj[2]));
+                }
+                const double area = std::fabs(0.5 * sum);
+                if (area > largest) {
+                    largest = area;
+                    keep = i;
+                }
+            }
+            if (keep >= 0) mask[size_t(keep)] = false;
+            filler.fillByHoleSelection(mask, true, false);
+        }
+        cleanAllSingularVertices(r.get());
+        keepLargerCluster(r.get());
+        remove_unused_vertices(r.get());
+    }
+    return r.release();
+}
+
+}  // namespace meshkernel

@@ -1,0 +1,52 @@
+// Undercut-free surfaces rebuilt from points.
+//
+// rebuildVisibleSurface keeps the part of a scanned arch that can be seen from
+// the side a view direction d points to, hangs a skirt of points from the
+// border of that part along -d (as long as it stays outside the model) and
+// meshes the point set into a new surface: an appliance inserted along -d fits
+// the result. The point set is meshed by the advancing-front mesher, or by
+// Poisson reconstruction through two PLY files when the caller names them.
+//
+// Results are reproducible: the mesher's point orders come from generators
+// seeded by the operation, so the same model gives the same surface on every
+// run and thread count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KDtree.h"
+#include "Mesh.h"
+
+namespace meshkernel {
+
+// A new mesh (owned by the caller), or null when meshing fails or nothing of
+// the source is visible. The source must carry one normal per vertex and gains
+// its neighbour and adjacent-face tables; `tree` is a KD-tree over its vertices.
+// Both paths non-empty choose the Poisson route (files written and read there);
+// otherwise the advancing-front mesher runs, up to 10 times with different point
+// orders, until it gives a surface. The result's normals are computed and its
+// faces turned like the source's near the front of the visible part.
+Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& inputPath, const std::string& outputPath,
+                            point direction);
+
+// A new mesh made by the advancing-front mesher from the vertices of `mesh`
+// (faces ignored), singular vertices cleaned and unused vertices removed; null
+// when the mesher fails. The vertices are first put in a random order, in
+// place (normals and other per-vertex tables are not reordered), drawn from a
+// minimal standard generator seeded with `seed` (0 counts as 1).
+Mesh* triangulatePointCloud(Mesh* mesh, uint32_t seed = 1);
+
+// Writes the mesh's points and normals as ASCII PLY to inputPath, deletes the
+// mesh, reconstructs with depth 9 and the Dirichlet boundary into outputPath and
+// returns that surface read back, welded (1e-6) and cleaned; null when the
+// reconstruction or the reading fails.
+Mesh* poissonRemesh(Mesh* mesh, const std::string& inputPath, const std::string& outputPath);
+
+// A new mesh: the source's faces visible from direction d (no vertex hidden by
+// the mesh along d, facing d), its largest piece, optionally smoothed, with
+// every opening but the largest (by its area seen along y) filled. Null for a
+// null source.
+Mesh* extractVisibleShell(Mesh* source, bool fillHoles, bool smooth, point direction);
+
+}  // namespace meshkernel
