@@ -1,0 +1,8 @@
+#include "gen.h"
+namespace partgen {
+
+
+
+
+void generateGlyphs(Writer&) {}
+}
