@@ -2,7 +2,8 @@
 // shape of quadrants 1 and 3) and their landmark points.
 //
 // A crown is a polar grid over an elliptic footprint: a graph of the
-// occlusal height w over (x, y) with steep walls down to the cervical border,
+// occlusal height w over (x, y) whose walls end in a narrow shoulder at the
+// cervical border,
 // a blade for incisors, a cusp for canines and cusp bumps for premolars and
 // molars. The template frame has x bucco-lingual (buccal at -x), y
 // mesio-distal and z = -w for upper teeth (occlusal end at -z), z = w for
@@ -30,16 +31,16 @@ struct ToothSpec {
 const ToothSpec kUpper[9] = {{},
                              {3.5f, 4.3f, 10.0f, Crown::Incisor},
                              {3.1f, 3.3f, 9.0f, Crown::Incisor},
-                             {3.9f, 3.8f, 10.5f, Crown::Canine},
+                             {4.2f, 3.5f, 10.5f, Crown::Canine},
                              {4.5f, 3.5f, 8.5f, Crown::Premolar},
                              {4.5f, 3.4f, 7.8f, Crown::Premolar},
                              {5.8f, 4.8f, 7.72f, Crown::Molar},
                              {5.5f, 4.5f, 7.2f, Crown::Molar, true},
                              {5.2f, 4.3f, 6.8f, Crown::Molar}};
 const ToothSpec kLower[9] = {{},
-                             {3.0f, 2.7f, 9.0f, Crown::Incisor},
-                             {3.2f, 2.9f, 9.5f, Crown::Incisor},
-                             {3.8f, 3.5f, 11.0f, Crown::Canine},
+                             {3.0f, 2.5f, 9.0f, Crown::Incisor},
+                             {3.2f, 2.7f, 9.5f, Crown::Incisor},
+                             {3.9f, 3.2f, 11.0f, Crown::Canine},
                              {3.8f, 3.5f, 8.5f, Crown::Premolar},
                              {4.1f, 3.6f, 8.0f, Crown::Premolar},
                              {5.3f, 5.6f, 7.5f, Crown::Molar},
@@ -93,11 +94,22 @@ Crowned crown(const ToothSpec& t, bool upper, int tooth)
     // Occlusal height over the footprint (u, v in footprint units, rho the
     // elliptic radius).
     auto height = [&](float u, float v, float rho) {
-        const float wall = std::pow(std::max(0.0f, 1.0f - std::pow(rho, 4.0f)), 0.35f);
+        // Walls: a smooth step from the occlusal table down to a narrow
+        // shoulder that slopes gently into the cervical border.
+        const float ramp = std::min(1.0f, std::max(0.0f, (rho - 0.5f) / 0.45f));
+        const float wall = 0.25f * (1.0f - rho) + 0.75f * (1.0f - ramp * ramp * (3.0f - 2.0f * ramp));
         float top = 1.0f;
         switch (t.crown) {
-        case Crown::Incisor: top = 1.0f - 0.55f * std::pow(std::fabs(u), 1.3f) + 0.03f * m * v; break;
-        case Crown::Canine: top = 1.0f - 0.45f * (u * u + v * v) + 0.04f * m * v; break;
+        case Crown::Incisor:
+            // A blade along y, a lingual cingulum and a fuller mesial corner.
+            top = 1.0f - 0.8f * (u - 0.08f) * (u - 0.08f) + 0.12f * m * v +
+                  0.15f * std::exp(-((u - 0.55f) * (u - 0.55f) + (v + 0.15f * m) * (v + 0.15f * m)) / 0.03f);
+            break;
+        case Crown::Canine:
+            // A cusp tip toward buccal and mesial, a broad lingual cingulum.
+            top = 1.0f - 0.45f * ((u + 0.12f) * (u + 0.12f) + (v - 0.2f * m) * (v - 0.2f * m)) +
+                  0.10f * std::exp(-((u - 0.6f) * (u - 0.6f) + v * v) / 0.06f);
+            break;
         case Crown::Premolar:
         case Crown::Molar: {
             top = 0.78f + 0.02f * m * v - 0.06f * std::exp(-(u * u) / 0.02f);
@@ -123,7 +135,7 @@ Crowned crown(const ToothSpec& t, bool upper, int tooth)
     mesh->vertices.push_back(place(0, 0, height(0, 0, 0)));
     std::vector<float> rhos;
     for (int k = 1; k <= rings; ++k) {
-        const float rho = 1.0f - std::pow(1.0f - float(k) / rings, 1.6f);
+        const float rho = 1.0f - std::pow(1.0f - float(k) / rings, 1.3f);
         rhos.push_back(rho);
         for (int j = 0; j < sectors; ++j) {
             float u, v;
