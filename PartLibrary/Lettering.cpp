@@ -9,6 +9,7 @@
 #include "MeshBooleans.h"
 #include "MeshComponents.h"
 #include "MeshTransforms.h"
+#include "ModelBase.h"
 #include "QuarnelConstructor.h"
 #include "RotationBetween.h"
 #include "rt/basicraytracing.h"
@@ -269,5 +270,6 @@ bool findSupport(Mesh* model, const QString& text, bool keepOrientation, point d
         if (!engraved) return false;
         refill(model, engraved);
     }
+    meshkernel::closeHoles(model, true, true, 5);
     return true;
 }

@@ -229,11 +229,36 @@ TEST(HookPathAndPlate, HookPathIsTwelvePointsInTheXZPlane)
     expectPoint(e.hi, 1.598f, 0.751f, 1.302f, 1e-5f);
 }
 
-TEST(Glyphs, CodesWithoutAGlyph)
+TEST(Glyphs, CodesWithAndWithoutAGlyph)
 {
     QuarnelConstructor q;
     for (int code : {0, 9, 13, 32, 126, 127, 160, 1000, 8481, 9889, -1})
         EXPECT_EQ(q.charModel(code), nullptr) << code;
+    // The braces are drawn as square brackets.
+    EXPECT_TRUE(sameMesh(*MeshPtr(q.charModel(123)), *MeshPtr(q.charModel(91))));
+    EXPECT_TRUE(sameMesh(*MeshPtr(q.charModel(125)), *MeshPtr(q.charModel(93))));
+
+    std::vector<int> codes = {8482, 9888};
+    for (int c = 33; c <= 125; ++c) codes.push_back(c);
+    for (int code : codes) {
+        MeshPtr g(q.charModel(code));
+        ASSERT_TRUE(g) << code;
+        EXPECT_TRUE(isClosedSolid(*g)) << code;
+        const Extents e = extents(*g);
+        EXPECT_EQ(e.lo[1], -0.75f) << code;
+        EXPECT_EQ(e.hi[1], 0.0f) << code;
+        EXPECT_NEAR(e.lo[0] + e.hi[0], 0.0f, 1e-5) << code;  // centred about x = 0
+    }
+    // Capitals stand on the base line and reach the cap height.
+    for (int code : {'H', 'I', 'E'}) {
+        const Extents e = extents(*MeshPtr(q.charModel(code)));
+        EXPECT_NEAR(e.lo[2], -1.241f, 1e-4) << code;
+        EXPECT_NEAR(e.hi[2], 1.241f, 1e-4) << code;
+    }
+    // A descender goes below the base line, lower case stays below the capitals.
+    EXPECT_LT(extents(*MeshPtr(q.charModel('g'))).lo[2], -1.6f);
+    EXPECT_LT(extents(*MeshPtr(q.charModel('x'))).hi[2], 0.8f);
+    EXPECT_GT(extents(*MeshPtr(q.charModel('W'))).hi[0], extents(*MeshPtr(q.charModel('I'))).hi[0] * 4);
 }
 
 // ------------------------------------------------------------------ TADs

@@ -1,8 +1,0 @@
-#include "gen.h"
-namespace partgen {
-
-
-
-
-void generateGlyphs(Writer&) {}
-}
