@@ -158,7 +158,9 @@ TEST(LabelMesh, NotchesAlongThePlatesTopEdge)
         const point at(cx + g, y, z);
         const point between(cx + g + 0.75f, y, z);
         EXPECT_GT(distance.getSignedDistanceFrom(at), 0.0f) << g;  // a notch
-        if (std::fabs(g + 0.75f) < w / 2 - 0.6f) EXPECT_LT(distance.getSignedDistanceFrom(between), 0.0f) << g;
+        if (std::fabs(g + 0.75f) < w / 2 - 0.6f) {
+            EXPECT_LT(distance.getSignedDistanceFrom(between), 0.0f) << g;
+        }
         ++notches;
     }
     EXPECT_GE(notches, 5);

@@ -150,10 +150,18 @@ TEST(ToothTemplates, LandmarksLieOnTheirOwnQuadrantsTemplate)
                 EXPECT_LT(dist(crown->vertices[size_t(v)], p), 0.45f) << q << tooth << " kind " << kind;
                 const bool mirrored = q == 2 || q == 4;
                 const float side = (q <= 2 ? 1.0f : -1.0f) * (mirrored ? -1.0f : 1.0f);
-                if (kind == 1) EXPECT_GT(p[1] * side, 0.0f);
-                if (kind == 2) EXPECT_LT(p[1] * side, 0.0f);
-                if (kind == 4 || kind == 6 || kind == 7 || kind == 10) EXPECT_LT(p[0], 0.0f);
-                if (kind == 5 || kind == 8 || kind == 9) EXPECT_GT(p[0], 0.0f);
+                if (kind == 1) {
+                    EXPECT_GT(p[1] * side, 0.0f);
+                }
+                if (kind == 2) {
+                    EXPECT_LT(p[1] * side, 0.0f);
+                }
+                if (kind == 4 || kind == 6 || kind == 7 || kind == 10) {
+                    EXPECT_LT(p[0], 0.0f);
+                }
+                if (kind == 5 || kind == 8 || kind == 9) {
+                    EXPECT_GT(p[0], 0.0f);
+                }
             }
             const auto all = t.getTemplateLandmarks(q, tooth, false);
             for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].first, all[i].first);

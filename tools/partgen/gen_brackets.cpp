@@ -148,7 +148,7 @@ Mesh* bracketOnPad(const Mesh* pad, const BracketSpec& s, float bodyScale = 1.0f
     const point lo = minPoint(*pad), hi = maxPoint(*pad);
     const float bottom = lo[1];
     const float topY = bottom + s.top;
-    Mesh* m = slab(pad, 0, 0, point(0, 0.2f, 0));
+    Mesh* m = slab(pad, point(0, 0.2f, 0));
     // The body starts just below the pad's surface at its centre, inside the slab.
     float centreY = hi[1];
     float nearest = 1e30f;

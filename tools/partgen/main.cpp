@@ -1,5 +1,6 @@
 // partgen <tables folder>: writes every stand-in table of the part library.
 #include <QGuiApplication>
+#include <omp.h>
 #include <cstdio>
 
 #include "gen.h"
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     meshkernel::Mesh::set_verbose(false);
+    // One thread: the order in which the booleans hand back their triangles
+    // depends on the thread schedule, and the tables must come out the same
+    // on every run.
+    omp_set_num_threads(1);
     partgen::Writer w;
     w.dir = argv[1];
     auto wanted = [&](const char* family) {

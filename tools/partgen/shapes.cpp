@@ -86,7 +86,7 @@ Mesh* gridSheet(int nu, int nv, const std::function<point(float, float)>& f)
     return m;
 }
 
-Mesh* slab(const Mesh* sheet, int, int, point offset)
+Mesh* slab(const Mesh* sheet, point offset)
 {
     Mesh* m = new Mesh();
     const int n = int(sheet->vertices.size());
@@ -311,7 +311,7 @@ double signedVolume(const Mesh& m)
     return v;
 }
 
-EdgeStats edgeStats(const Mesh& m, int)
+EdgeStats edgeStats(const Mesh& m)
 {
     EdgeStats s;
     std::map<std::pair<int, int>, int> directed;

@@ -32,7 +32,7 @@ Mesh* ringSurface(const std::vector<std::vector<point>>& rings, End start, End e
 // Open sheet over a (nu + 1) x (nv + 1) grid of points f(u, v), u, v in [0, 1].
 Mesh* gridSheet(int nu, int nv, const std::function<point(float, float)>& f);
 // A closed slab: the sheet and its copy moved by `offset`, joined at the border.
-Mesh* slab(const Mesh* sheet, int nu, int nv, point offset);
+Mesh* slab(const Mesh* sheet, point offset);
 
 // Points of a rounded rectangle (half sizes hx, hy, corner radius r) in the
 // plane spanned by ex and ey around c, counter-clockwise seen from ex x ey.
@@ -77,7 +77,7 @@ struct EdgeStats {
     int degenerate = 0;
     int unused = 0;
 };
-EdgeStats edgeStats(const Mesh& m, int usedVertexCount = -1);
+EdgeStats edgeStats(const Mesh& m);
 // Boundary loops in order (vertex indices), each edge a -> b of a face whose
 // reverse no face has.
 std::vector<std::vector<int>> boundaryLoops(const Mesh& m);
