@@ -82,7 +82,7 @@ TEST(TextMesh, LinesAndLineBreaks)
     MeshPtr trailing(textMesh("\r", 1.0f, false, 1.5f));
     ASSERT_TRUE(trailing);
     EXPECT_TRUE(trailing->vertices.empty());
-    EXPECT_TRUE(textMesh("A\r", 1.0f, false, 1.5f) != nullptr);
+    EXPECT_TRUE(MeshPtr(textMesh("A\r", 1.0f, false, 1.5f)));
     // Nothing to write.
     EXPECT_EQ(textMesh("", 1.0f, false, 1.5f), nullptr);
     EXPECT_EQ(textMesh("  ~ ", 1.0f, false, 1.5f), nullptr);
