@@ -1,0 +1,403 @@
+#include "TeethTemplates.h"
+
+#include <QByteArray>
+#include <cfloat>
+#include <cstring>
+#include <memory>
+
+#include "Frames.h"
+#include "MeshRemove.h"
+#include "MeshTransforms.h"
+#include "PartTables.h"
+#include "RotationBetween.h"
+#include "cleaner.h"
+#include "shared.h"
+#include "specialtools.h"
+
+using meshkernel::KDtree;
+using meshkernel::Mesh;
+using meshkernel::point;
+using meshkernel::xform;
+
+namespace {
+
+bool validNumbers(int quadrant, int tooth) { return quadrant >= 1 && quadrant <= 4 && tooth >= 1 && tooth <= 8; }
+
+bool upperSet(int quadrant) { return quadrant <= 2; }
+
+// Quadrants 2 and 4 use the stored templates mirrored in y.
+bool mirroredQuadrant(int quadrant) { return quadrant == 2 || quadrant == 4; }
+
+// One record of the landmark table: set (0 upper, 1 lower), tooth, kind and
+// the point on the stored template.
+struct LandmarkRecord {
+    int32_t set, tooth, kind;
+    float x, y, z;
+};
+static_assert(sizeof(LandmarkRecord) == 24, "landmark records are 24 bytes");
+
+point mid(const point& a, const point& b) { return (a + b) * 0.5f; }
+
+// d without its component along u, normalised; (1, 0, 0) when nothing is left.
+point horizontal(const point& d, const point& u)
+{
+    point h = d - u * dot(d, u);
+    if (len2(h) == 0.0f) return point(1, 0, 0);
+    return meshkernel::normalized(h);
+}
+
+point applyDirection(const xform& m, const point& d) { return m * d; }
+
+}  // namespace
+
+xform normalMatrix(const xform& m)
+{
+    xform n = meshkernel::invert_xform(m);
+    n[12] = n[13] = n[14] = 0.0;
+    std::swap(n[1], n[4]);
+    std::swap(n[2], n[8]);
+    std::swap(n[6], n[9]);
+    return n;
+}
+
+TeethTemplates::TeethTemplates(Mesh* upperArch_, KDtree* upperTree_, Mesh* lowerArch_, KDtree* lowerTree_, point up_)
+    : upperArch(upperArch_), lowerArch(lowerArch_), upperTree(upperTree_), lowerTree(lowerTree_), up(up_),
+      fitRMS(FLT_MAX)
+{
+    placement = meshkernel::WCStoWCS(point(0, 0, 0), point(1, 0, 0), point(0, 0, 1), point(0, 0, 0), point(1, 0, 0),
+                                     up);
+    placementDirections = normalMatrix(placement);
+}
+
+TeethTemplates::~TeethTemplates()
+{
+    delete templateTooth;
+    delete segmentedTooth;
+}
+
+Mesh* TeethTemplates::archOf(int q, KDtree** tree) const
+{
+    const bool upper = q < 3;
+    if (tree) *tree = upper ? upperTree : lowerTree;
+    return upper ? upperArch : lowerArch;
+}
+
+Mesh* TeethTemplates::getTemplateTooth(int q, int t) const
+{
+    if (!validNumbers(q, t)) return nullptr;
+    const QByteArray name = QByteArray(upperSet(q) ? "teeth/upper_" : "teeth/lower_") + QByteArray::number(t);
+    Mesh* mesh = partlibrary::meshFromResource(
+        name.constData(), mirroredQuadrant(q) ? partlibrary::Reflection::MirrorY : partlibrary::Reflection::None);
+    meshkernel::apply_xform(mesh, placement, true, true);
+    return mesh;
+}
+
+bool TeethTemplates::storedLandmark(bool upper, int t, int kind, point& p) const
+{
+    const QByteArrayView table = partlibrary::tableResource("teeth/landmarks");
+    const qsizetype n = table.size() / qsizetype(sizeof(LandmarkRecord));
+    for (qsizetype i = 0; i < n; ++i) {
+        LandmarkRecord r;
+        std::memcpy(&r, table.data() + i * qsizetype(sizeof r), sizeof r);
+        if (r.set == (upper ? 0 : 1) && r.tooth == t && r.kind == kind) {
+            p = point(r.x, r.y, r.z);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TeethTemplates::getTemplateLandmark(int q, int t, LandmarkType kind, point& out, bool applyFit, bool snap) const
+{
+    if (kind == LandmarkLingualPick) {
+        out = snap ? lingualMarginPoint : lingualPick;
+        return true;
+    }
+    if (kind == LandmarkBuccalPick) {
+        out = snap ? buccalMarginPoint : buccalPick;
+        return true;
+    }
+    point p;
+    if (!validNumbers(q, t) || !storedLandmark(upperSet(q), t, int(kind), p)) return false;
+    // The landmark goes with the template to its side.
+    if (mirroredQuadrant(q)) p[1] = -p[1];
+    p = placement * p;
+    if (applyFit || snap) p = fittedTransform * p;
+    KDtree* tree = nullptr;
+    const Mesh* arch = archOf(q, &tree);
+    if (snap && arch && tree) {
+        const int v = tree->closest_to_pt_idx(p.data(), 1.0f);
+        if (v < 0 || size_t(v) >= arch->vertices.size()) {
+            out = p;
+            return false;
+        }
+        out = arch->vertices[size_t(v)];
+        return true;
+    }
+    out = p;
+    return true;
+}
+
+std::vector<std::pair<int, point>> TeethTemplates::getTemplateLandmarks(int q, int t, bool applyFit) const
+{
+    std::vector<std::pair<int, point>> result;
+    for (int kind = 1; kind <= 10; ++kind) {
+        point p;
+        if (getTemplateLandmark(q, t, LandmarkType(kind), p, applyFit, false)) result.emplace_back(kind, p);
+    }
+    return result;
+}
+
+bool TeethTemplates::getTemplateAxis(int q, int t, int axis, point& origin, point& direction, bool applyFit) const
+{
+    if (!validNumbers(q, t)) return false;
+    point o(0, 0, 0);
+    point d(1, 0, 0);
+    if (axis == 1) d = point(0, 1, 0);
+    if (axis == 2) d = upperSet(q) ? point(0, 0, -1) : point(0, 0, 1);
+    if (q == 1 || q == 3) {
+        o[1] = -o[1];
+        d[1] = -d[1];
+    }
+    o = placement * o;
+    d = applyDirection(placementDirections, d);
+    if (applyFit) {
+        o = fittedTransform * o;
+        d = applyDirection(normalMatrix(fittedTransform), d);
+    }
+    origin = o;
+    direction = d;
+    return true;
+}
+
+bool TeethTemplates::getTemplateWCS(int q, int t, point& origin, point& a, point& b, point& c, bool applyFit) const
+{
+    if (!getTemplateAxis(q, t, 0, origin, a, applyFit) || !getTemplateAxis(q, t, 1, origin, b, applyFit) ||
+        !getTemplateAxis(q, t, 2, origin, c, applyFit))
+        return false;
+    meshkernel::normalize(a);
+    meshkernel::normalize(b);
+    meshkernel::normalize(c);
+    a = cross(b, c);
+    b = cross(c, a);
+    if (q == 1 || q == 4) {
+        a = -a;
+        b = -b;
+    }
+    return true;
+}
+
+Mesh* TeethTemplates::getTooth(bool applyFit) const
+{
+    if (!templateTooth) return nullptr;
+    Mesh* copy = new Mesh(templateTooth, false, false);
+    if (applyFit) meshkernel::apply_xform(copy, fittedTransform, true, true);
+    return copy;
+}
+
+Mesh* TeethTemplates::getSegmentedTooth() const
+{
+    return segmentedTooth ? new Mesh(segmentedTooth, false, false) : nullptr;
+}
+
+void TeethTemplates::resetFit()
+{
+    fittedTransform = xform();
+    fitRMS = FLT_MAX;
+}
+
+void TeethTemplates::cleanResults()
+{
+    delete templateTooth;
+    templateTooth = nullptr;
+    delete segmentedTooth;
+    segmentedTooth = nullptr;
+    marginLine.clear();
+    resetFit();
+}
+
+// The part of the arch inside the loop (selection with widening), without
+// unused vertices; null when the selection fails or is empty. The arch's
+// selections are cleared afterwards.
+Mesh* TeethTemplates::cutInsideLoop(Mesh* arch, const std::vector<int>& loop) const
+{
+    arch->need_neighbors(false);
+    arch->need_SelectionFlags();
+    Mesh* cut = nullptr;
+    if (!loop.empty() && meshkernel::selectInsideVertexLoop(arch, loop, true)) {
+        arch->selectFacesBySelectedVertices(false);
+        cut = new Mesh(arch, false, true);
+        cut->flags.clear();
+        if (cut->vertices.empty() || cut->faces.empty()) {
+            delete cut;
+            cut = nullptr;
+        } else {
+            meshkernel::remove_unused_vertices(cut);
+        }
+    }
+    arch->cleanSelectionFlag();
+    return cut;
+}
+
+bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, std::vector<point>& givenMargin,
+                                   point referenceA, point referenceB)
+{
+    // Check.
+    KDtree* tree = nullptr;
+    Mesh* arch = nullptr;
+    if (q >= 1 && q <= 4) {
+        arch = archOf(q, &tree);
+        if (!arch || !tree) return false;
+    }
+    // Record and reset.
+    quadrant = q;
+    tooth = t;
+    lingualPick = lingual;
+    buccalPick = buccal;
+    delete templateTooth;
+    templateTooth = nullptr;
+    delete segmentedTooth;
+    segmentedTooth = nullptr;
+    resetFit();
+    marginLine = givenMargin;
+
+    // Template, placed in the arch frame.
+    templateTooth = getTemplateTooth(q, t);
+    if (!templateTooth) return false;
+    templateTooth->need_bsphere(false);
+
+    // Initial fit: the template's buccal side turned towards the buccal pick
+    // and its origin on the picks' midpoint (or the mesio-distal landmarks
+    // onto the reference points).
+    const point u = up;
+    xform initial;
+    if (dist2(referenceA, referenceB) > 0.0f) {
+        point l1(0, 0, 0), l2(0, 0, 0);
+        getTemplateLandmark(q, t, LandmarkMesioDistal1, l1, false, false);
+        getTemplateLandmark(q, t, LandmarkMesioDistal2, l2, false, false);
+        const point from = (l2 == l1) ? point(1, 0, 0) : meshkernel::normalized(point(l2 - l1));
+        const point to = horizontal(referenceA - referenceB, u);
+        const xform r = meshkernel::rotationBetween(from[0], from[1], from[2], to[0], to[1], to[2], 1e-6);
+        initial = xform::translation(mid(referenceA, referenceB) - mid(l1, l2)) * r;
+    } else {
+        const point to = horizontal(buccal - lingual, u);
+        const xform r = meshkernel::rotationBetween(-1, 0, 0, to[0], to[1], to[2], 1e-6);
+        initial = xform::translation(mid(buccal, lingual)) * r;
+    }
+    initialFit = initial;
+    fittedTransform = initial;
+
+    if (givenMargin.empty()) {
+        // Neighbourhood: the arch around the placed template.
+        const point centre = fittedTransform * templateTooth->bsphere.center;
+        std::vector<const float*> near;
+        tree->find_n_closest_to_pt(near, centre.data(), 2.25f * templateTooth->bsphere.r);
+        if (t >= 4) {
+            // A hole over the middle of the occlusal surface keeps the margin
+            // paths from crossing it.
+            const point m = mid(buccal, lingual);
+            const float* centreVertex = tree->closest_to_ray(m.data(), u.data(), 0.0f);
+            if (centreVertex) {
+                const point c(centreVertex);
+                const float r = 0.25f * dist(buccal, lingual);
+                std::erase_if(near, [&](const float* p) { return dist(point(p), c) <= r; });
+            }
+        }
+        std::unique_ptr<Mesh> neighbourhood(new Mesh(arch, near));
+        meshkernel::cleanAllSingularVertices(neighbourhood.get());
+        meshkernel::remove_unused_vertices(neighbourhood.get());
+
+        // Margin line through the vertices nearest to the picks.
+        KDtree local(neighbourhood->vertices);
+        const int a = neighbourhood->faces.empty() ? -1 : local.closest_to_pt_idx(lingual.data(), 0.0f);
+        const int b = neighbourhood->faces.empty() ? -1 : local.closest_to_pt_idx(buccal.data(), 0.0f);
+        std::vector<int> loop;
+        marginLine.clear();
+        if (a >= 0 && b >= 0) meshkernel::traceLoopThroughTwoVertices(neighbourhood.get(), a, b, marginLine, loop, u);
+        loop.clear();
+        std::vector<point> onArch;
+        for (const point& p : marginLine) {
+            const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
+            if (v < 0) continue;
+            loop.push_back(v);
+            onArch.push_back(arch->vertices[size_t(v)]);
+        }
+        marginLine = onArch;
+        segmentedTooth = cutInsideLoop(arch, loop);
+    } else {
+        std::vector<int> loop;
+        std::vector<point> onArch;
+        for (const point& p : givenMargin) {
+            const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
+            if (v < 0) continue;
+            loop.push_back(v);
+            onArch.push_back(arch->vertices[size_t(v)]);
+        }
+        marginLine = onArch;
+        segmentedTooth = cutInsideLoop(arch, loop);
+    }
+
+    // Nothing was cut out: there is nothing to fit.
+    if (!segmentedTooth) {
+        fittedTransform = xform();
+        fitRMS = 100.0f;
+        return false;
+    }
+
+    // Fit the template onto the cut tooth: rigid, then with uniform scale.
+    const xform identity;
+    xform working = fittedTransform;
+    float distance = 0.0f;
+    if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, false, 0,
+                                    false))
+        working = xform();
+    if (meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, true, 0,
+                                   false)) {
+        fittedTransform = working;
+        fitRMS = distance >= 100.0f ? 100.0f : distance;
+        return true;
+    }
+    fittedTransform = xform();
+    fitRMS = 100.0f;
+    return false;
+}
+
+Mesh* TeethTemplates::getSegmentedToothRedefined(int q, int, std::vector<point>& margin)
+{
+    KDtree* tree = nullptr;
+    Mesh* arch = archOf(q, &tree);
+    if (!arch || !tree) return nullptr;
+    std::vector<int> loop;
+    std::vector<point> onArch;
+    for (const point& p : margin) {
+        const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
+        if (v < 0) continue;
+        loop.push_back(v);
+        onArch.push_back(arch->vertices[size_t(v)]);
+    }
+    margin = onArch;
+    return cutInsideLoop(arch, loop);
+}
+
+bool TeethTemplates::isValid()
+{
+    point origin(0, 0, 0), a(0, 0, 0), b(0, 0, 0), c(0, 0, 0);
+    getTemplateWCS(quadrant, tooth, origin, a, b, c, true);
+    std::vector<point> crossings;
+    const size_t n = marginLine.size();
+    for (size_t i = 0; i < n; ++i) {
+        const point& p = marginLine[i];
+        const point& q = marginLine[(i + 1) % n];
+        const float si = dot(p - origin, b), sj = dot(q - origin, b);
+        const point d = q - p;
+        const float db = dot(d, b);
+        if (si * sj <= 0.0f && db != 0.0f) crossings.push_back(p + d * (dot(origin - p, b) / db));
+    }
+    if (crossings.size() != 2) return false;
+    const bool secondBuccal = dot(crossings[1], a) >= dot(crossings[0], a);
+    buccalMarginPoint = crossings[secondBuccal ? 1 : 0];
+    lingualMarginPoint = crossings[secondBuccal ? 0 : 1];
+    point l;
+    return getTemplateLandmark(quadrant, tooth, LandmarkMesioDistal1, l, true, true) &&
+           getTemplateLandmark(quadrant, tooth, LandmarkMesioDistal2, l, true, true);
+}

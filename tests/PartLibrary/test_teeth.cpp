@@ -1,0 +1,519 @@
+// Tooth templates (placement, mirrored quadrants, landmarks, axes and tooth
+// frames) and tooth identification by template fitting on synthetic arches
+// made of the templates themselves.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "KDtree.h"
+#include "MeshComponents.h"
+#include "MeshRemove.h"
+#include "MeshTransforms.h"
+#include "PartChecks.h"
+#include "PartTables.h"
+#include "TeethTemplates.h"
+#include "rt/basicraytracing.h"
+#include "specialtools.h"
+
+using namespace partchecks;
+using meshkernel::KDtree;
+using meshkernel::xform;
+
+namespace {
+
+const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
+
+const point kUp(0, 1, 0);
+
+bool isIdentity(const xform& x) { return x == xform(); }
+
+double angleDegrees(point a, point b)
+{
+    meshkernel::normalize(a);
+    meshkernel::normalize(b);
+    return std::acos(std::clamp(double(dot(a, b)), -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+}  // namespace
+
+TEST(ToothTemplates, NumbersOutsideTheSchemeGiveNothing)
+{
+    TeethTemplates t(nullptr, nullptr, nullptr, nullptr, kUp);
+    point p(7, 7, 7), a, b, c;
+    for (auto [q, n] : {std::pair{0, 1}, std::pair{5, 1}, std::pair{1, 0}, std::pair{1, 9}, std::pair{-1, 3}}) {
+        EXPECT_EQ(t.getTemplateTooth(q, n), nullptr);
+        EXPECT_FALSE(t.getTemplateLandmark(q, n, TeethTemplates::LandmarkMesioDistal1, p, false, false));
+        EXPECT_FALSE(t.getTemplateAxis(q, n, 0, p, a, false));
+        EXPECT_FALSE(t.getTemplateWCS(q, n, p, a, b, c, false));
+    }
+    EXPECT_EQ(p, point(7, 7, 7));
+    // Kinds a tooth does not have.
+    EXPECT_FALSE(t.getTemplateLandmark(1, 6, TeethTemplates::LandmarkIncisal, p, false, false));
+    EXPECT_FALSE(t.getTemplateLandmark(3, 4, TeethTemplates::LandmarkBuccalSurface, p, false, false));
+    EXPECT_FALSE(t.getTemplateLandmark(1, 7, TeethTemplates::LandmarkLingualCusp1, p, false, false));
+    EXPECT_TRUE(t.getTemplateLandmark(3, 7, TeethTemplates::LandmarkLingualCusp1, p, false, false));
+    // The picks before any identification.
+    EXPECT_TRUE(t.getTemplateLandmark(9, 9, TeethTemplates::LandmarkBuccalPick, p, true, false));
+    EXPECT_EQ(p, point(0, 0, 0));
+    EXPECT_TRUE(t.getTemplateLandmark(0, 0, TeethTemplates::LandmarkLingualPick, p, false, true));
+    EXPECT_EQ(p, point(0, 0, 0));
+    EXPECT_EQ(t.getFitRMS(), 3.40282347e38f);
+    EXPECT_TRUE(isIdentity(t.getToothXform(true)));
+    EXPECT_TRUE(isIdentity(t.getToothXform(false)));
+    EXPECT_EQ(t.getTooth(true), nullptr);
+    EXPECT_EQ(t.getSegmentedTooth(), nullptr);
+    EXPECT_FALSE(t.reproject(p, p));
+}
+
+TEST(ToothTemplates, PlacementAndMirroredQuadrants)
+{
+    // With up (0, 0, 1) the placement is the identity: templates in their own frame.
+    TeethTemplates own(nullptr, nullptr, nullptr, nullptr, point(0, 0, 1));
+    TeethTemplates arch(nullptr, nullptr, nullptr, nullptr, kUp);
+    for (int tooth = 1; tooth <= 8; ++tooth)
+        for (auto [odd, even] : {std::pair{1, 2}, std::pair{3, 4}}) {
+            MeshPtr a(own.getTemplateTooth(odd, tooth)), b(own.getTemplateTooth(even, tooth));
+            ASSERT_TRUE(a && b);
+            ASSERT_EQ(a->vertices.size(), b->vertices.size());
+            for (size_t i = 0; i < a->vertices.size(); ++i) {
+                ASSERT_EQ(b->vertices[i][0], a->vertices[i][0]);
+                ASSERT_EQ(b->vertices[i][1], -a->vertices[i][1]);
+                ASSERT_EQ(b->vertices[i][2], a->vertices[i][2]);
+            }
+            for (size_t f = 0; f < a->faces.size(); ++f)
+                ASSERT_EQ(b->faces[f], Mesh::Face(a->faces[f][0], a->faces[f][2], a->faces[f][1]));
+            // Faces look out of the tooth: the occlusal end faces its own way.
+            const SurfaceStats s = surfaceStats(*b);
+            EXPECT_EQ(s.nonManifold, 0);
+            EXPECT_GT(s.boundaryEdges, 0);
+            // Up (0, 1, 0): (x, y, z) goes to (x, z, -y), and the frame with it.
+            MeshPtr placed(arch.getTemplateTooth(odd, tooth));
+            for (size_t i = 0; i < a->vertices.size(); i += 17) {
+                const point& p = a->vertices[i];
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(placed->vertices[i][k], point(p[0], p[2], -p[1])[k], 1e-5);
+            }
+            EXPECT_NEAR(placed->getXrefZ()[1], 1.0f, 1e-6);
+        }
+}
+
+TEST(ToothTemplates, AxesAndToothFrames)
+{
+    TeethTemplates t(nullptr, nullptr, nullptr, nullptr, kUp);
+    point o, d;
+    ASSERT_TRUE(t.getTemplateAxis(1, 3, 2, o, d, false));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], point(0, -1, 0)[k], 1e-6);
+    ASSERT_TRUE(t.getTemplateAxis(4, 3, 2, o, d, false));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], point(0, 1, 0)[k], 1e-6);
+    ASSERT_TRUE(t.getTemplateAxis(2, 5, 17, o, d, false));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], point(1, 0, 0)[k], 1e-6);
+
+    point a, b, c;
+    ASSERT_TRUE(t.getTemplateWCS(1, 6, o, a, b, c, false));
+    const point ea(-1, 0, 0), eb(0, 0, -1), ec(0, -1, 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(o[k], 0.0f, 1e-6);
+        EXPECT_NEAR(a[k], ea[k], 1e-6);
+        EXPECT_NEAR(b[k], eb[k], 1e-6);
+        EXPECT_NEAR(c[k], ec[k], 1e-6);
+    }
+    // Every quadrant: buccal a along the template's -x, occlusal c, right-handed.
+    for (int q = 1; q <= 4; ++q) {
+        ASSERT_TRUE(t.getTemplateWCS(q, 2, o, a, b, c, false));
+        EXPECT_NEAR(a[0], -1.0f, 1e-6) << q;
+        EXPECT_NEAR(c[1], q <= 2 ? -1.0f : 1.0f, 1e-6) << q;
+        const point axb = cross(a, b);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(axb[k], c[k], 1e-6) << q;
+    }
+}
+
+// Each landmark lies on the template of its own quadrant (also on the
+// mirrored ones), on the side its kind names.
+TEST(ToothTemplates, LandmarksLieOnTheirOwnQuadrantsTemplate)
+{
+    TeethTemplates t(nullptr, nullptr, nullptr, nullptr, point(0, 0, 1));
+    int found = 0;
+    for (int q = 1; q <= 4; ++q)
+        for (int tooth = 1; tooth <= 8; ++tooth) {
+            MeshPtr crown(t.getTemplateTooth(q, tooth));
+            KDtree tree(crown->vertices);
+            for (int kind = 1; kind <= 10; ++kind) {
+                point p;
+                if (!t.getTemplateLandmark(q, tooth, TeethTemplates::LandmarkType(kind), p, false, false)) continue;
+                ++found;
+                const int v = tree.closest_to_pt_idx(p.data(), 0.0f);
+                ASSERT_GE(v, 0);
+                EXPECT_LT(dist(crown->vertices[size_t(v)], p), 0.45f) << q << tooth << " kind " << kind;
+                const bool mirrored = q == 2 || q == 4;
+                const float side = (q <= 2 ? 1.0f : -1.0f) * (mirrored ? -1.0f : 1.0f);
+                if (kind == 1) {
+                    EXPECT_GT(p[1] * side, 0.0f);
+                }
+                if (kind == 2) {
+                    EXPECT_LT(p[1] * side, 0.0f);
+                }
+                if (kind == 4 || kind == 6 || kind == 7 || kind == 10) {
+                    EXPECT_LT(p[0], 0.0f);
+                }
+                if (kind == 5 || kind == 8 || kind == 9) {
+                    EXPECT_GT(p[0], 0.0f);
+                }
+            }
+            const auto all = t.getTemplateLandmarks(q, tooth, false);
+            for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].first, all[i].first);
+        }
+    EXPECT_EQ(found, 2 * 73);
+}
+
+// ------------------------------------------------------------------ identification
+
+namespace {
+
+// Boundary loops of a surface, each in the order of its border edges.
+std::vector<std::vector<int>> borderLoops(const Mesh& m)
+{
+    std::set<std::pair<int, int>> directed;
+    for (const auto& f : m.faces)
+        for (int k = 0; k < 3; ++k) directed.insert({f[k], f[(k + 1) % 3]});
+    std::map<int, int> next;
+    for (const auto& e : directed)
+        if (!directed.count({e.second, e.first})) next[e.first] = e.second;
+    std::vector<std::vector<int>> loops;
+    std::set<int> seen;
+    for (const auto& [start, unused] : next) {
+        if (seen.count(start)) continue;
+        std::vector<int> loop;
+        for (int v = start; !seen.count(v); v = next.at(v)) {
+            seen.insert(v);
+            loop.push_back(v);
+        }
+        loops.push_back(loop);
+    }
+    return loops;
+}
+
+// A synthetic arch: the templates of one arch (with a few micrometres of scan
+// noise) placed along a curve with known poses, their cervical borders on the
+// plane y = 0, set into a flat gum 1 mm higher: a grid with a hole around
+// every crown, each hole's rim joined to the crown's border by a strip, so
+// that every crown stands in a groove. Upper teeth point down (-y), lower
+// teeth up; all faces look to the occlusal side.
+struct SyntheticArch {
+    bool upper = true;
+    MeshPtr mesh;
+    std::unique_ptr<KDtree> tree;
+    // Pose of each tooth (key quadrant * 10 + tooth): rigid, applied after
+    // the placement of TeethTemplates::getTemplateTooth.
+    std::map<int, xform> pose;
+    std::map<int, point> centre, outward;
+};
+
+SyntheticArch buildArch(bool upper)
+{
+    SyntheticArch arch;
+    arch.upper = upper;
+    TeethTemplates library(nullptr, nullptr, nullptr, nullptr, kUp);
+    auto all = std::make_unique<Mesh>();
+    struct Crown {
+        point centre;
+        std::vector<int> border;  // indices into the arch mesh
+    };
+    std::vector<Crown> crowns;
+    for (int side = 0; side < 2; ++side) {
+        const int q = upper ? 1 + side : 4 - side;
+        float along = 1.0f;  // arc length from the midline
+        for (int tooth = 1; tooth <= 8; ++tooth) {
+            MeshPtr crown(library.getTemplateTooth(q, tooth));
+            crown->need_bbox(true);
+            const float width = crown->bbox.max[2] - crown->bbox.min[2];
+            const float cervical = upper ? crown->bbox.max[1] : crown->bbox.min[1];
+            // An arch of radius 26 around (0, 0, -20), the first quadrant of
+            // each arch at +x; the buccal side (-x) turned outward.
+            const float angle = (along + width / 2) / 26.0f;
+            const float sx = side == 0 ? 1.0f : -1.0f;
+            const point c(sx * 26.0f * std::sin(angle), -cervical, 26.0f * std::cos(angle) - 20.0f);
+            const point out = meshkernel::normalized(point(c[0], 0, c[2] + 20.0f));
+            const double turn = std::atan2(-double(out[2]), -double(out[0]));
+            const xform pose = xform::translation(c) * xform::rotation(-turn, 0.0, 1.0, 0.0);
+            meshkernel::apply_xform(crown.get(), pose, true, true);
+            const int key = q * 10 + tooth;
+            arch.pose[key] = pose;
+            arch.centre[key] = point(c[0], 0, c[2]);
+            arch.outward[key] = out;
+            const auto loops = borderLoops(*crown);
+            std::set<int> border(loops[0].begin(), loops[0].end());
+            for (size_t v = 0; v < crown->vertices.size(); ++v)
+                if (!border.count(int(v)))
+                    for (int k = 0; k < 3; ++k) crown->vertices[v][k] += 0.004f * float(std::sin(12.9898 * double(v) + 78.233 * k));
+            EXPECT_EQ(loops.size(), 1u);
+            Crown placed{point(c[0], 0, c[2]), {}};
+            const int offset = int(all->vertices.size());
+            for (int v : loops[0]) placed.border.push_back(v + offset);
+            crowns.push_back(placed);
+            meshkernel::catMeshes(all.get(), crown.release(), true);
+            along += width + 2.2f;
+        }
+    }
+    all->normals.clear();
+    all->need_bbox(true);
+
+    // The gum: a grid without the cells near a crown.
+    const float spacing = 0.25f;
+    const float x0 = all->bbox.min[0] - 3, z0 = all->bbox.min[2] - 3;
+    const int nx = int((all->bbox.max[0] + 3 - x0) / spacing) + 1, nz = int((all->bbox.max[2] + 3 - z0) / spacing) + 1;
+    // Distance of the crown's border from its centre in the direction of p.
+    // Distance of each crown's border from its centre, by direction (a
+    // degree per entry), and the same for a point's direction.
+    std::vector<std::vector<float>> radii;
+    for (const Crown& c : crowns) {
+        std::vector<float> r(360, 0.0f);
+        for (int v : c.border) {
+            const point& b = all->vertices[size_t(v)];
+            const double a = std::atan2(double(b[2] - c.centre[2]), double(b[0] - c.centre[0]));
+            const int bin = (int(std::floor(a * 180 / M_PI)) + 360) % 360;
+            for (int d = -8; d <= 8; ++d) {
+                float& slot = r[size_t((bin + d + 360) % 360)];
+                slot = std::max(slot, std::hypot(b[0] - c.centre[0], b[2] - c.centre[2]));
+            }
+        }
+        radii.push_back(r);
+    }
+    auto borderRadius = [&](const Crown& c, const point& p) {
+        const double a = std::atan2(double(p[2] - c.centre[2]), double(p[0] - c.centre[0]));
+        return radii[size_t(&c - crowns.data())][size_t((int(std::floor(a * 180 / M_PI)) + 360) % 360)];
+    };
+    auto nearCrown = [&](const point& p) {
+        for (const Crown& c : crowns)
+            if (std::hypot(p[0] - c.centre[0], p[2] - c.centre[2]) < borderRadius(c, p) + 0.25f) return true;
+        return false;
+    };
+    // The gum stands 1 mm over the cervical borders, so every crown sits in
+    // a groove.
+    const float s = upper ? -1.0f : 1.0f;
+    Mesh gum;
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) gum.vertices.push_back(point(x0 + i * spacing, 1.0f * s, z0 + j * spacing));
+    std::vector<bool> blocked(gum.vertices.size());
+    for (size_t v = 0; v < blocked.size(); ++v) blocked[v] = nearCrown(gum.vertices[v]);
+    for (int j = 0; j + 1 < nz; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+            const int a = j * nx + i, b = a + 1, c = a + nx + 1, d = a + nx;
+            if (blocked[size_t(a)] || blocked[size_t(b)] || blocked[size_t(c)] || blocked[size_t(d)]) continue;
+            gum.faces.push_back(Mesh::Face(a, b, c));
+            gum.faces.push_back(Mesh::Face(a, c, d));
+        }
+    meshkernel::remove_unused_vertices(&gum);
+    // Faces to the occlusal side, like the crowns'.
+    if (!upper)
+        for (auto& f : gum.faces) std::swap(f[1], f[2]);
+    const int gumOffset = int(all->vertices.size());
+    const auto holes = borderLoops(gum);
+    meshkernel::catMeshes(all.get(), new Mesh(gum), true);
+    all->normals.clear();
+
+    // Each hole's rim joined to the crown inside it by a strip, zipped by
+    // angle. Consecutive border vertices run the way their crown's and the
+    // gum's border edges run, so the strip takes the reverse of both.
+    for (const Crown& c : crowns) {
+        const std::vector<int>* rim = nullptr;
+        for (const auto& h : holes) {
+            const point& p = gum.vertices[size_t(h[0])];
+            if (std::hypot(p[0] - c.centre[0], p[2] - c.centre[2]) < borderRadius(c, p) + 1.0f) rim = &h;
+        }
+        EXPECT_NE(rim, nullptr);
+        if (!rim) continue;
+        std::vector<int> inner(c.border.rbegin(), c.border.rend()), outer;
+        for (int v : *rim) outer.push_back(v + gumOffset);
+        auto angleOf = [&](int v) {
+            const point& p = all->vertices[size_t(v)];
+            return std::atan2(double(p[2] - c.centre[2]), double(p[0] - c.centre[0]));
+        };
+        // The direction both loops turn in, and each loop started at its
+        // vertex nearest to angle 0.
+        const double turn = std::remainder(angleOf(inner[1]) - angleOf(inner[0]), 2 * M_PI) > 0 ? 1.0 : -1.0;
+        auto startAtZero = [&](std::vector<int>& loop) {
+            std::rotate(loop.begin(),
+                        std::min_element(loop.begin(), loop.end(),
+                                         [&](int a, int b) { return std::fabs(angleOf(a)) < std::fabs(angleOf(b)); }),
+                        loop.end());
+        };
+        startAtZero(inner);
+        startAtZero(outer);
+        // Angle of each vertex along the loop's turn, unwrapped from its start
+        // (a full turn past the last one).
+        auto unwrap = [&](const std::vector<int>& loop) {
+            std::vector<double> a(loop.size() + 1, 0.0);
+            for (size_t k = 1; k < loop.size(); ++k)
+                a[k] = a[k - 1] + turn * std::remainder(angleOf(loop[k]) - angleOf(loop[k - 1]), 2 * M_PI);
+            a[loop.size()] = 2 * M_PI;
+            return a;
+        };
+        const std::vector<double> ai = unwrap(inner), ao = unwrap(outer);
+        size_t i = 0, j = 0;
+        const size_t ni = inner.size(), no = outer.size();
+        while (i < ni || j < no) {
+            const bool advanceInner = j >= no || (i < ni && ai[i + 1] < ao[j + 1]);
+            if (advanceInner) {
+                all->faces.push_back(Mesh::Face(inner[i % ni], inner[(i + 1) % ni], outer[j % no]));
+                ++i;
+            } else {
+                all->faces.push_back(Mesh::Face(inner[i % ni], outer[(j + 1) % no], outer[j % no]));
+                ++j;
+            }
+        }
+    }
+    all->need_normals();
+    arch.mesh = std::move(all);
+    arch.tree = std::make_unique<KDtree>(arch.mesh->vertices);
+    return arch;
+}
+
+// Picks on the crown walls just above the cervical border: the arch
+// vertices farthest out (buccal) and farthest in (lingual) near the tooth.
+void picksFor(const SyntheticArch& arch, int key, point& buccal, point& lingual)
+{
+    const float s = arch.upper ? -1.0f : 1.0f;
+    const point c = arch.centre.at(key), out = arch.outward.at(key);
+    float best = -1e9f, worst = 1e9f;
+    for (const point& v : arch.mesh->vertices) {
+        const float h = s * v[1];
+        if (h < 0.1f || h > 0.5f) continue;
+        const point d(v[0] - c[0], 0, v[2] - c[2]);
+        if (len(d) > 7.0f) continue;
+        // Stay near the bucco-lingual line through the centre.
+        const float across = len(d - out * dot(d, out));
+        if (across > 1.0f) continue;
+        const float t = dot(d, out);
+        if (t > best) {
+            best = t;
+            buccal = v;
+        }
+        if (t < worst) {
+            worst = t;
+            lingual = v;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ToothIdentification, FindsEveryToothFrameOnASyntheticArch)
+{
+    for (bool upper : {true, false}) {
+        SyntheticArch arch = buildArch(upper);
+        // The synthetic arch is one edge-manifold surface with a single border.
+        const SurfaceStats st = surfaceStats(*arch.mesh);
+        ASSERT_EQ(st.nonManifold, 0);
+        ASSERT_EQ(borderLoops(*arch.mesh).size(), 1u);
+        TeethTemplates t(upper ? arch.mesh.get() : nullptr, upper ? arch.tree.get() : nullptr,
+                         upper ? nullptr : arch.mesh.get(), upper ? nullptr : arch.tree.get(), kUp);
+        for (int q : upper ? std::vector<int>{1, 2} : std::vector<int>{3, 4})
+            for (int tooth = 1; tooth <= 8; ++tooth) {
+                const int key = q * 10 + tooth;
+                SCOPED_TRACE(key);
+                point buccal, lingual;
+                picksFor(arch, key, buccal, lingual);
+                std::vector<point> margin;
+                ASSERT_TRUE(t.identifyTooth(q, tooth, buccal, lingual, margin, point(), point()));
+                EXPECT_LT(t.getFitRMS(), 0.05f);
+                EXPECT_GT(t.getMarginLine().size(), 20u);
+                MeshPtr segmented(t.getSegmentedTooth());
+                ASSERT_TRUE(segmented);
+
+                point o, a, b, c, to, ta, tb, tc;
+                ASSERT_TRUE(t.getTemplateWCS(q, tooth, o, a, b, c, true));
+                ASSERT_TRUE(t.getTemplateWCS(q, tooth, to, ta, tb, tc, false));
+                const xform& pose = arch.pose.at(key);
+                const point expected = pose * to;
+                EXPECT_LT(dist(o, expected), 0.1f);
+                auto turned = [&](const point& d) { return pose * d - pose * point(0, 0, 0); };
+                EXPECT_LT(angleDegrees(a, turned(ta)), 1.0);
+                EXPECT_LT(angleDegrees(b, turned(tb)), 1.0);
+                EXPECT_LT(angleDegrees(c, turned(tc)), 1.0);
+                // The fitted template's mesio-distal landmarks lie on the arch.
+                EXPECT_TRUE(t.isValid());
+            }
+    }
+}
+
+TEST(ToothIdentification, FailuresAreReportedAndLeaveNoTooth)
+{
+    SyntheticArch arch = buildArch(true);
+    TeethTemplates t(arch.mesh.get(), arch.tree.get(), nullptr, nullptr, kUp);
+    point buccal, lingual;
+    picksFor(arch, 13, buccal, lingual);
+    std::vector<point> none;
+
+    // No lower arch: false and nothing changes.
+    ASSERT_TRUE(t.identifyTooth(1, 3, buccal, lingual, none, point(), point()));
+    const float rms = t.getFitRMS();
+    const std::vector<point> margin = t.getMarginLine();
+    EXPECT_FALSE(t.identifyTooth(3, 3, buccal, lingual, none, point(), point()));
+    EXPECT_EQ(t.getFitRMS(), rms);
+    EXPECT_EQ(t.getMarginLine().size(), margin.size());
+
+    // The edited margin line cuts the same tooth out again; the line is
+    // snapped to the arch.
+    std::vector<point> edited = margin;
+    for (point& p : edited) p[0] += 0.01f;
+    MeshPtr redefined(t.getSegmentedToothRedefined(1, 3, edited));
+    ASSERT_TRUE(redefined);
+    EXPECT_EQ(redefined->vertices.size(), MeshPtr(t.getSegmentedTooth())->vertices.size());
+    EXPECT_EQ(edited, margin);
+
+    // A given margin line off the arch cuts nothing: no fit is run.
+    std::vector<point> away = {point(500, 0, 0), point(501, 0, 0), point(501, 0, 1)};
+    EXPECT_FALSE(t.identifyTooth(1, 3, buccal, lingual, away, point(), point()));
+    EXPECT_EQ(t.getSegmentedTooth(), nullptr);
+    EXPECT_TRUE(isIdentity(t.getToothXform(false)));
+    EXPECT_EQ(t.getFitRMS(), 100.0f);
+    EXPECT_EQ(t.getSegmentedToothRedefined(1, 3, away), nullptr);
+    EXPECT_TRUE(away.empty());
+
+    // A given margin line around a patch too small to fit on: the fit fails.
+    std::vector<point> tiny;
+    {
+        const int v = arch.tree->closest_to_pt_idx(buccal.data(), 0.0f);
+        arch.mesh->need_neighbors();
+        for (int w : arch.mesh->neighbors[size_t(v)]) tiny.push_back(arch.mesh->vertices[size_t(w)]);
+    }
+    EXPECT_FALSE(t.identifyTooth(1, 3, buccal, lingual, tiny, point(), point()));
+    EXPECT_TRUE(isIdentity(t.getToothXform(false)));
+    EXPECT_EQ(t.getFitRMS(), 100.0f);
+
+    // Quadrant 6: the results are reset, then false.
+    EXPECT_FALSE(t.identifyTooth(6, 3, buccal, lingual, none, point(), point()));
+    EXPECT_EQ(t.getTooth(false), nullptr);
+    EXPECT_EQ(t.getFitRMS(), 3.40282347e38f);
+    EXPECT_FALSE(t.isValid());
+}
+
+TEST(ToothIdentification, NoMarginOnAFlatArchIsAFailure)
+{
+    // A flat sheet has nothing a margin line could follow: the tooth cannot
+    // be cut out, which is reported instead of handing on the neighbourhood.
+    auto flat = std::make_unique<Mesh>();
+    const int n = 120;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) flat->vertices.push_back(point(-15 + 0.25f * i, 0, -15 + 0.25f * j));
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = j * n + i;
+            flat->faces.push_back(Mesh::Face(a, a + 1, a + n + 1));
+            flat->faces.push_back(Mesh::Face(a, a + n + 1, a + n));
+        }
+    KDtree tree(flat->vertices);
+    TeethTemplates t(flat.get(), &tree, nullptr, nullptr, kUp);
+    std::vector<point> none;
+    EXPECT_FALSE(t.identifyTooth(1, 4, point(2, 0, -3), point(2, 0, 3), none, point(), point()));
+    EXPECT_EQ(t.getSegmentedTooth(), nullptr);
+    EXPECT_TRUE(isIdentity(t.getToothXform(false)));
+    EXPECT_FALSE(t.getToothXform(true) == xform());
+    // The arch keeps no selection.
+    for (bool s : flat->selectionVertices) ASSERT_FALSE(s);
+}
+
