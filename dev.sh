@@ -31,7 +31,8 @@ case "$cmd" in
   run)
     scripts/install-deps.sh
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j "$JOBS"
+    # The program and what it links, not the tests (./dev.sh test builds those).
+    cmake --build build -j "$JOBS" --target VistradaDesigner
     if [[ -x build/VistradaDesigner ]]; then
       exec build/VistradaDesigner "$@"
     fi

@@ -102,7 +102,11 @@ WorkerDataIM* loadThroughKernel(QString const& file, QString const& name)
 {
     WorkerDataIM* record = newMeshRecord(file, name);
     std::unique_ptr<LoadedMesh> loaded(loadMeshFile(file, name, false));
-    if (loaded) record->mesh = loaded->mesh;
+    if (loaded) {
+        record->mesh = loaded->mesh;
+        // Why nothing was read; a mesh record carries no other error.
+        if (!record->mesh) record->error = modelReadErrorText(loaded->error);
+    }
     return record;
 }
 
@@ -373,6 +377,11 @@ void CmdImportModel::processCompleted()
         if (record->failed()) {
             failure = record->error;
             failedProject = true;
+        } else if (record->scheme != -1 && !Wizard::isSchemeId(record->scheme)) {
+            // Checked before anything is replaced: a workflow this version does
+            // not know cannot be opened.
+            failure = tr("It was made for a workflow this version does not know (%1).").arg(record->scheme);
+            failedProject = true;
         } else {
             // The user agreed to replace the open document: now that the new
             // one is in hand, the old one goes.
@@ -383,7 +392,7 @@ void CmdImportModel::processCompleted()
         if (job.replace && mainWindow) mainWindow->openNewScene(true);
         insertMeshList(record);
     } else if (!record->mesh || record->mesh->vertices.empty()) {
-        failure = tr("It holds no readable 3D model.");
+        failure = record->error.isEmpty() ? modelReadErrorText(meshkernel::ReadError::NoVertices) : record->error;
     } else {
         if (job.replace && mainWindow) mainWindow->openNewScene(true);
         insertMesh(record, true);
@@ -410,17 +419,15 @@ void CmdImportModel::processCompleted()
 
 void CmdImportModel::reportUnreadable(QString const& file, QString const& reason, bool project)
 {
-    LOG(WARNING) << (project ? "Cannot open project " : "Cannot import model ") << file.toStdString() << ": "
-                 << reason.toStdString();
+    LOG(INFO) << (project ? "Cannot open project " : "Model import failed: ") << file.toStdString() << ": "
+              << reason.toStdString();
     const QString shown = QDir::toNativeSeparators(file);
     if (project)
         warningMessage(tr("Open document"), tr("The file\n%1\ncannot be opened.\n%2\n\n"
                                                "Nothing was opened; the open document was not changed.")
                                                 .arg(shown, reason));
     else
-        warningMessage(tr("Import model"),
-                       tr("The file\n%1\ncannot be imported.\n%2\n\nNothing was added to the scene.")
-                           .arg(shown, reason));
+        warningMessage(tr("Import model"), unreadableModelText(file, reason));
 }
 
 void CmdImportModel::insertMesh(WorkerDataIM* record, bool showMessage)

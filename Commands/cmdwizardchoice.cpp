@@ -185,13 +185,16 @@ struct DepthScope {
     int& d;
 };
 
-// A loaded mesh the program can work with: faces, and only finite coordinates.
-bool isUsableMesh(const meshkernel::Mesh* mesh)
+// Why a loaded mesh is no model the program can work with (it needs faces and
+// finite coordinates); empty when it is one.
+QString unusableMeshReason(const meshkernel::Mesh* mesh)
 {
-    if (!mesh || mesh->vertices.empty() || mesh->faces.empty()) return false;
+    if (mesh->vertices.empty()) return modelReadErrorText(meshkernel::ReadError::NoVertices);
+    if (mesh->faces.empty()) return QCoreApplication::translate("ModelFiles", "the file holds points but no faces");
     for (const meshkernel::point& p : mesh->vertices)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
-    return true;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return QCoreApplication::translate("ModelFiles", "the file holds invalid coordinates");
+    return QString();
 }
 
 }  // namespace
@@ -202,19 +205,25 @@ WorkerDataDef* workerDataDef(QString path, int slot)
 {
     auto* record = new WorkerDataDef;
     record->slot = slot;
-    meshkernel::Mesh* mesh = readModelFile(path);
+    meshkernel::ReadError error = meshkernel::ReadError::None;
+    meshkernel::Mesh* mesh = readModelFile(path, &error);
+    if (!mesh) record->error = modelReadErrorText(error);
     try {
         if (mesh) meshkernel::cleanAllSingularVertices(mesh);
     } catch (const std::exception&) {
         // A mesh too large to clean counts as unreadable.
         delete mesh;
         mesh = nullptr;
+        record->error = QCoreApplication::translate("ModelFiles", "the model is too large for the memory available");
     }
     // Whatever cannot become a model (no faces left, damaged coordinates) is not
     // handed on.
-    if (mesh && !isUsableMesh(mesh)) {
-        delete mesh;
-        mesh = nullptr;
+    if (mesh) {
+        record->error = unusableMeshReason(mesh);
+        if (!record->error.isEmpty()) {
+            delete mesh;
+            mesh = nullptr;
+        }
     }
     record->mesh = mesh;
     return record;
@@ -443,7 +452,54 @@ void CmdWizardChoice::connectUI()
     initUI();
     ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageWizardStart::PageWizardStartIndex);
     QCoreApplication::processEvents();
-    if (scene) scene->showCommandTip(tr("Usage tip: Define the modeling type and import arch or faces models."));
+    if (scene) scene->showCommandTip(usageTip());
+}
+
+bool CmdWizardChoice::anyModel() const
+{
+    return scene && scene->haveObjects(false);
+}
+
+QString CmdWizardChoice::usageTip() const
+{
+    if (!wizard || !scene || wizard->getWizardScheme() < 0) {
+        if (wizard && scene && anyModel())
+            return tr("Usage tip: Choose the workflow for the model with \"Choose Workflow\".");
+        return tr("Usage tip: Define the modeling type and import arch or faces models.");
+    }
+    if (const_cast<CmdWizardChoice*>(this)->isCompleted()) {
+        if (ui && ui->tbNext && ui->tbNext->isEnabled()) return tr("Usage tip: Press Next to go on with the workflow.");
+        return tr("Usage tip: The models are in place. Save the project to keep them.");
+    }
+    if (wizard->isFaceMask()) return tr("Usage tip: Import the face model.");
+    const bool upper = scene->getObjectByName(latin(kUpperArch)) != nullptr;
+    if (wizard->isMelvo()) {
+        if (!upper && !scene->getObjectByName(latin(kLowerArch)))
+            return tr("Usage tip: Import the upper and the lower arch models.");
+        return upper ? tr("Usage tip: Import the lower arch model.") : tr("Usage tip: Import the upper arch model.");
+    }
+    if (wizard->isIndirectBonding() || wizard->isBracketTray())
+        return tr("Usage tip: Import the upper or the lower arch model.");
+    return wizard->isUpperWorkingArch() ? tr("Usage tip: Import the upper arch model.")
+                                        : tr("Usage tip: Import the lower arch model.");
+}
+
+void CmdWizardChoice::refreshGuidance()
+{
+    if (!started || !ui || !wizard) return;
+    const int s = wizard->getWizardScheme();
+    // Shown whenever there is something besides the chooser to look at.
+    ui->pbWorkFlows->setVisible(s >= 0 || anyModel() || ui->swWorkArea->currentIndex() != 1);
+    if (scene) scene->showCommandTip(usageTip());
+}
+
+void CmdWizardChoice::schemeChanged(int before)
+{
+    if (!wizard || wizard->getWizardScheme() == before) return;
+    // The scheme is stored with the project: a new one is a change to save, once
+    // there is something to save (a project needs a model).
+    if (mainWindow && scene && scene->haveObjects(false)) mainWindow->updateDocumentState(QString(), false);
+    refreshGuidance();
 }
 
 void CmdWizardChoice::runCommand()
@@ -510,11 +566,17 @@ void CmdWizardChoice::initUI()
         (static_cast<Ui_PageWorkFlow*>(ui)->*(row.caption))->setVisible(true);
     }
 
-    // 2. Without a scheme the chooser is what the user sees.
+    // 2. Without a scheme the chooser is what the user sees, unless a model is
+    //    already there (a scan opened from outside, a project saved before the
+    //    choice): then the model is shown and the button leads to the chooser.
     const int s = wizard->getWizardScheme();
-    ui->pbWorkFlows->setChecked(s < 0);
-    ui->pbWorkFlows->setVisible(s >= 0);
-    ui->swWorkArea->setCurrentIndex(s < 0 ? 1 : 0);
+    const bool chooser = s < 0 && !anyModel();
+    {
+        const QSignalBlocker blocker(ui->pbWorkFlows);
+        ui->pbWorkFlows->setChecked(chooser);
+    }
+    ui->pbWorkFlows->setVisible(!chooser);
+    ui->swWorkArea->setCurrentIndex(chooser ? 1 : 0);
 
     // 3.
     enableArchSelector();
@@ -641,6 +703,7 @@ void CmdWizardChoice::updateWorkFlowSelected()
         ui->tbCurrentWorkFlow->setToolTip(tr("Click here to get detailed information about this product"));
     }
     ui->tbInfoProduct->setVisible(wizard->haveProductLink());
+    ui->pbWorkFlows->setText(wizard->getWizardScheme() < 0 ? tr("Choose\nWorkflow") : tr("Change\nWorkflow"));
     QString code;
     const QPixmap key = wizard->getCurrentKeyIcon(code);
     ui->tbCurrentKey->setIcon(QIcon(key));
@@ -744,17 +807,28 @@ void CmdWizardChoice::processCompleted()
     const int slot = record ? record->slot : -1;
     meshkernel::Mesh* mesh = record ? record->mesh : nullptr;
     if (record) record->mesh = nullptr;
-    const QString name = modelName(slot);
-    if (!mesh || name.isEmpty() || !scene) {
+    if (!mesh || modelName(slot).isEmpty() || !scene) {
         // Nothing readable: the scene and the document stay as they were.
         delete mesh;
-        LOG(INFO) << "Model import failed: " << path.toStdString();
+        const QString reason = record ? record->error : QString();
+        LOG(INFO) << "Model import failed: " << path.toStdString()
+                  << (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
         finishImport();
-        warningMessage(tr("Import model"),
-                       tr("The file \"%1\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ and OFF "
-                          "meshes.")
-                           .arg(QDir::toNativeSeparators(path)));
+        warningMessage(tr("Import model"), unreadableModelText(path, reason));
         return;
+    }
+    adoptModel(slot, mesh, path);
+    finishImport();
+    // Handing the new model to the model editor (with its slot and this page to
+    // return to) belongs here once the model editor is part of the program.
+}
+
+Object3D* CmdWizardChoice::adoptModel(int slot, meshkernel::Mesh* mesh, QString const& path)
+{
+    const QString name = modelName(slot);
+    if (!mesh || name.isEmpty() || !scene) {
+        delete mesh;
+        return nullptr;
     }
 
     // The new model replaces the slot's model (and, for an arch, the working copy
@@ -808,10 +882,15 @@ void CmdWizardChoice::processCompleted()
         emit definitionAdded();
         if (mainWindow) mainWindow->updateDocumentState(QString(), false);
         LOG(INFO) << "Imported " << name.toStdString() << " from " << path.toStdString();
+        // The new model is shown, not the chooser.
+        if (ui) {
+            const QSignalBlocker blocker(ui->pbWorkFlows);
+            ui->pbWorkFlows->setChecked(false);
+            ui->swWorkArea->setCurrentIndex(0);
+        }
     }
-    finishImport();
-    // Handing the new model to the model editor (with its slot and this page to
-    // return to) belongs here once the model editor is part of the program.
+    refreshGuidance();
+    return object;
 }
 
 void CmdWizardChoice::finishImport()
@@ -935,6 +1014,7 @@ void CmdWizardChoice::onChangeWizard(int id)
 
 void CmdWizardChoice::applyWorkflowChange(int id, int scheme)
 {
+    const int before = wizard->getWizardScheme();
     if (m_workflowGroup)
         for (int i = 0; i < WorkflowButtonCount; ++i) m_workflowGroup->addButton(workflowButton(i), i);
     for (QCheckBox* box : {ui->cbTADS_ScanBody, ui->cbTADS_Heads, ui->cbManualRings})
@@ -953,6 +1033,15 @@ void CmdWizardChoice::applyWorkflowChange(int id, int scheme)
     // follow the new scheme here once the panel is part of the program.
     enableArchSelector();
     updateWorkFlowSelected();
+
+    // The choice is made: the chooser gives way to the models and the import
+    // page, and its button stays to come back to it.
+    {
+        const QSignalBlocker blocker(ui->pbWorkFlows);
+        ui->pbWorkFlows->setChecked(false);
+    }
+    ui->swWorkArea->setCurrentIndex(0);
+    schemeChanged(before);
 }
 
 void CmdWizardChoice::restoreTADSBoxes()
@@ -983,9 +1072,11 @@ void CmdWizardChoice::onChangeTADSWizard(bool)
         restoreTADSBoxes();
         return;
     }
+    const int before = wizard->getWizardScheme();
     const int scheme = checkedFamilyScheme(*this, kTADSVariants, variant);
     if (scheme >= 0) wizard->setWizardSchemeSilently(scheme);
     updateWorkFlowSelected();
+    schemeChanged(before);
 }
 
 void CmdWizardChoice::onChangeDISTAWizard(bool)
@@ -1008,6 +1099,7 @@ void CmdWizardChoice::onChangeDISTAWizard(bool)
     }
     if (scheme >= 0) wizard->setWizardSchemeSilently(scheme);
     updateWorkFlowSelected();
+    schemeChanged(s);
 }
 
 void CmdWizardChoice::onChangeActiveArch(int id)
@@ -1025,6 +1117,7 @@ void CmdWizardChoice::onChangeActiveArch(int id)
         scheme = lower ? 22 : 21;
     if (scheme != s) wizard->setWizardSchemeSilently(scheme);
     updateWorkFlowSelected();
+    schemeChanged(s);
 }
 
 // ---- scene clean-up ----

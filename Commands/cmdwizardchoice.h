@@ -28,11 +28,12 @@ class Mesh;
 // ---- the model loading job ----
 
 // Result of one model load: the slot it was asked for and the mesh read from the
-// file (null when the file could not be read). The receiver owns the record and,
-// until it hands it on, the mesh.
+// file (null when the file could not be read, error then says why). The receiver
+// owns the record and, until it hands it on, the mesh.
 struct WorkerDataDef {
     int slot = 0;
     meshkernel::Mesh* mesh = nullptr;
+    QString error;
 };
 
 // Run function of the load, for the thread pool: reads an OBJ file (a path
@@ -72,6 +73,15 @@ public:
     void enableArchSelector();
     void updateWorkFlowSelected();
     void sceneCleaner();
+
+    // Puts a mesh read from path into the slot as an import does (the model it
+    // replaces goes, the slot's member and edit button follow, the document is
+    // marked modified). Takes the mesh; returns the new model, null when it
+    // could not be placed (the mesh is then deleted).
+    Object3D* adoptModel(int slot, meshkernel::Mesh* mesh, QString const& path);
+    // The usage tip for the page's state: the workflow to choose, the models to
+    // import, or the next step.
+    QString usageTip() const;
 
     // ---- queries ----
     // The model of a slot (null when there is none or the slot is unknown).
@@ -139,6 +149,12 @@ private:
     bool designEntitiesExist() const;
     void restoreWorkingArch();
     void finishImport();
+    // After the scheme or a model changed: the chooser's button, the usage tip.
+    void refreshGuidance();
+    // A changed scheme is a change of the document.
+    void schemeChanged(int before);
+    // The scene holds a model (a shell) to show instead of the chooser.
+    bool anyModel() const;
 
     // The model members, by slot (scene objects, not owned).
     Object3D* m_upperModel = nullptr;

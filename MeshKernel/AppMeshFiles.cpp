@@ -2,21 +2,26 @@
 // tinyobjloader, the mesh record in Qt data streams and the generic loader.
 #include "AppMeshFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <new>
 #include <string>
+#include <strings.h>
 
 using meshkernel::Color;
 using meshkernel::Mesh;
 using meshkernel::point;
+using meshkernel::ReadError;
 
 // ------------------------------------------------------------------ safe output
 
@@ -238,12 +243,40 @@ void object_cb(void*, const char*) {}
 
 namespace meshkernel {
 
-Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords)
+namespace {
+
+// The start of the file is "solid" followed by text only: an ASCII STL.
+bool looksLikeAsciiStl(const char* path)
 {
-    if (!path) return nullptr;
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    char head[512];
+    in.read(head, sizeof head);
+    const std::streamsize n = in.gcount();
+    std::streamsize i = 0;
+    while (i < n && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+    if (n - i < 5 || strncasecmp(head + i, "solid", 5) != 0) return false;
+    for (std::streamsize k = i; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(head[k]);
+        if (!std::isprint(c) && !std::isspace(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords, ReadError* error)
+{
+    using E = ReadError;
+    const auto fail = [error](E why) -> Mesh* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (error) *error = E::None;
+    if (!path) return fail(E::CannotOpen);
     try {
         std::ifstream in(path, std::ios::in | std::ios::binary);
-        if (!in) return nullptr;
+        if (!in) return fail(E::CannotOpen);
+        if (in.peek() == std::ifstream::traits_type::eof()) return fail(E::Empty);
         const std::string baseDir = materialBaseDir ? materialBaseDir : "";
         tinyobj::MaterialFileReader materialReader(baseDir);
         ObjReadState state;
@@ -259,14 +292,14 @@ Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords)
         cb.object_cb = object_cb;
 
         std::string warn, err;
-        if (!tinyobj::LoadObjWithCallback(in, cb, &state, &materialReader, &warn, &err)) return nullptr;
-        if (state.positions.empty()) return nullptr;
+        if (!tinyobj::LoadObjWithCallback(in, cb, &state, &materialReader, &warn, &err)) return fail(E::Damaged);
+        if (state.positions.empty()) return fail(looksLikeAsciiStl(path) ? E::AsciiStl : E::NoVertices);
 
         // A triangle naming a vertex outside the table (index 0, a relative index,
         // an index past the last vertex) makes the whole file unreadable.
         const int nv = state.positions.size() > size_t(INT_MAX) ? INT_MAX : int(state.positions.size());
         for (int v : state.vertexIndices)
-            if (v < 0 || v >= nv) return nullptr;
+            if (v < 0 || v >= nv) return fail(E::FaceIndexOutOfRange);
 
         auto mesh = std::make_unique<Mesh>();
         mesh->vertices = std::move(state.positions);
@@ -286,7 +319,7 @@ Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords)
                                              state.vertexIndices[3 * i + 2]));
         return mesh.release();
     } catch (...) {
-        return nullptr;
+        return fail(E::Damaged);
     }
 }
 
@@ -450,23 +483,55 @@ Mesh* load_point_list(const QString& path)
 
 }  // namespace
 
-Mesh* readModelFile(const QString& path)
+Mesh* readModelFile(const QString& path, ReadError* error)
 {
     try {
         if (path.contains(QLatin1String(".obj"))) {
             const QByteArray base = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
-            return meshkernel::readObj(path.toUtf8().constData(), base.constData(), true);
+            return meshkernel::readObj(path.toUtf8().constData(), base.constData(), true, error);
         }
-        return Mesh::read(path.toLocal8Bit().constData());
+        return meshkernel::readMesh(path.toLocal8Bit().constData(), error);
     } catch (const std::exception&) {
+        if (error) *error = ReadError::Damaged;
         return nullptr;
     }
+}
+
+QString modelReadErrorText(ReadError error)
+{
+    const char* text = nullptr;
+    switch (error) {
+    case ReadError::None: return QString();
+    case ReadError::CannotOpen: text = QT_TRANSLATE_NOOP("ModelFiles", "the file cannot be opened"); break;
+    case ReadError::Empty: text = QT_TRANSLATE_NOOP("ModelFiles", "the file is empty"); break;
+    case ReadError::Truncated: text = QT_TRANSLATE_NOOP("ModelFiles", "the file is truncated"); break;
+    case ReadError::AsciiStl:
+        text = QT_TRANSLATE_NOOP("ModelFiles", "ASCII STL is not supported, only binary STL");
+        break;
+    case ReadError::FaceIndexOutOfRange:
+        text = QT_TRANSLATE_NOOP("ModelFiles", "a face index is out of range");
+        break;
+    case ReadError::UnknownFormat: text = QT_TRANSLATE_NOOP("ModelFiles", "it is not a mesh file"); break;
+    case ReadError::Damaged: text = QT_TRANSLATE_NOOP("ModelFiles", "the file is damaged"); break;
+    case ReadError::NoVertices: text = QT_TRANSLATE_NOOP("ModelFiles", "the file holds no vertices"); break;
+    }
+    return text ? QCoreApplication::translate("ModelFiles", text) : QString();
+}
+
+QString unreadableModelText(const QString& path, const QString& reason)
+{
+    QString text = QCoreApplication::translate(
+                       "ModelFiles", "The file \"%1\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ "
+                                     "and OFF meshes.")
+                       .arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty()) text += QLatin1Char('\n') + QCoreApplication::translate("ModelFiles", "Reason: %1.").arg(reason);
+    return text;
 }
 
 LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile)
 {
     auto* record = new LoadedMesh;
-    Mesh* mesh = path.contains(QLatin1String(".asc")) ? load_point_list(path) : readModelFile(path);
+    Mesh* mesh = path.contains(QLatin1String(".asc")) ? load_point_list(path) : readModelFile(path, &record->error);
     if (mesh) {
         mesh->need_normals();
         mesh->setOriginToBSphereCenter();

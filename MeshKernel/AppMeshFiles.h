@@ -15,6 +15,7 @@
 #include <tiny_obj_loader.h>
 
 #include "Mesh.h"
+#include "MeshReadError.h"
 
 // Writes a printable mesh: binary STL when the path ends in ".stl" (any case),
 // otherwise binary little-endian PLY with positions and triangles only. The file
@@ -28,8 +29,9 @@ namespace meshkernel {
 // vertex), triangles (other polygons are dropped) and, when a material is selected,
 // the texture file and (unless skipTexcoords) the texture coordinates. Null when the
 // file cannot be opened or read, has no positions, or a triangle names a vertex
-// outside the vertex table.
-Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords);
+// outside the vertex table; *error (when given) then tells why.
+Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords,
+              ReadError* error = nullptr);
 
 }  // namespace meshkernel
 
@@ -71,14 +73,22 @@ bool readMeshData(QDataStream& stream, meshkernel::Mesh* mesh);
 // Reads a model file: an OBJ (path containing ".obj") through readObj with the
 // file's folder for materials, any other kernel format through Mesh::read. Null
 // when nothing could be read, also when the reader gave up with an exception (a
-// file too large or too damaged).
-meshkernel::Mesh* readModelFile(const QString& path);
+// file too large or too damaged); *error (when given) then tells why.
+meshkernel::Mesh* readModelFile(const QString& path, meshkernel::ReadError* error = nullptr);
+
+// The reason a read failed, as shown to the user and written to the log
+// ("the file is truncated"); empty for None.
+QString modelReadErrorText(meshkernel::ReadError error);
+// The message of a model file that cannot be read: the file, the supported
+// formats and, when given, the reason.
+QString unreadableModelText(const QString& path, const QString& reason);
 
 // Result of loadMeshFile; the receiver owns both the record and its mesh.
 struct LoadedMesh {
     meshkernel::Mesh* mesh = nullptr;  // null when nothing was read
     QString name;
     QString path;
+    meshkernel::ReadError error = meshkernel::ReadError::None;  // why mesh is null
 };
 
 // Loads a point list (path containing ".asc"), an OBJ (path containing ".obj") or

@@ -15,8 +15,10 @@
 #include <memory>
 #include <new>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "MeshReadError.h"
 #include "MeshReaders.h"
 
 namespace meshkernel {
@@ -812,7 +814,9 @@ bool load_vvd_impl(FILE* f, Mesh* mesh)
 
 // ================================================================ dispatch and checks
 
-bool dispatch_by_magic(FILE* f, Mesh* mesh)
+// Picks the reader by the first bytes. recognised turns false when they are
+// those of no format.
+bool dispatch_by_magic(FILE* f, Mesh* mesh, bool& recognised)
 {
     const int c = getc_unlocked(f);
     switch (c) {
@@ -834,7 +838,10 @@ bool dispatch_by_magic(FILE* f, Mesh* mesh)
         const int c2 = getc_unlocked(f);
         if (c2 != EOF) ungetc(c2, f);
         ungetc(c, f);
-        if (c2 != 'M') return false;
+        if (c2 != 'M') {
+            recognised = false;
+            return false;
+        }
         return load_3ds(f, mesh);
     }
     case 'O': {
@@ -843,7 +850,10 @@ bool dispatch_by_magic(FILE* f, Mesh* mesh)
             Mesh::eprintf("Can't read header.\n");
             return false;
         }
-        if (std::strcmp(buf, "FF") != 0) return false;
+        if (std::strcmp(buf, "FF") != 0) {
+            recognised = false;
+            return false;
+        }
         return load_off(f, mesh);
     }
     case 'V': {
@@ -852,7 +862,10 @@ bool dispatch_by_magic(FILE* f, Mesh* mesh)
             Mesh::eprintf("Can't read header.\n");
             return false;
         }
-        if (std::strcmp(buf, "IVID") != 0) return false;
+        if (std::strcmp(buf, "IVID") != 0) {
+            recognised = false;
+            return false;
+        }
         return load_vvd(f, mesh);
     }
     case 'p': {
@@ -861,7 +874,10 @@ bool dispatch_by_magic(FILE* f, Mesh* mesh)
             Mesh::eprintf("Can't read header.\n");
             return false;
         }
-        if (buf[0] != 'l' || buf[1] != 'y') return false;
+        if (buf[0] != 'l' || buf[1] != 'y') {
+            recognised = false;
+            return false;
+        }
         return load_ply(f, mesh);
     }
     case 'f':
@@ -878,6 +894,7 @@ bool dispatch_by_magic(FILE* f, Mesh* mesh)
             return load_sm(f, mesh);
         }
         Mesh::eprintf("Unknown file type.\n");
+        recognised = false;
         return false;
     }
 }
@@ -931,6 +948,54 @@ bool indices_valid(const Mesh* mesh)
     return true;
 }
 
+// True when the bytes are text only. A binary STL may begin its header with
+// "solid" too, but its facet count and facets soon bring bytes that are no text.
+bool is_text(const unsigned char* bytes, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        if (!std::isprint(bytes[k]) && !std::isspace(bytes[k])) return false;
+    return true;
+}
+
+// Text that starts (after blanks) with "solid": an ASCII STL.
+bool looks_like_ascii_stl(const unsigned char* bytes, size_t n)
+{
+    size_t i = 0;
+    while (i < n && std::isspace(bytes[i])) ++i;
+    if (n - i < 5 || strncasecmp(reinterpret_cast<const char*>(bytes + i), "solid", 5) != 0) return false;
+    return is_text(bytes, n);
+}
+
+// Why a read failed, from the file itself where it can be looked at again (a
+// regular file) and from how the reader ended: stl when it was read as binary
+// STL, recognised false when its first bytes named no format, atEnd when the
+// reader ran into the end of the stream.
+ReadError classify_failure(FILE* f, bool stl, bool recognised, bool atEnd)
+{
+    using E = ReadError;
+    const int fd = fileno(f);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const long long size = st.st_size;
+        if (size == 0) return E::Empty;
+        unsigned char head[512];
+        const ssize_t got = pread(fd, head, sizeof head, 0);
+        if (got > 0 && looks_like_ascii_stl(head, size_t(got))) return E::AsciiStl;
+        if (stl) {
+            // Text throughout is no binary STL, whatever its name.
+            if (got > 0 && is_text(head, size_t(got))) return E::UnknownFormat;
+            if (size < 84 || got < 84) return E::Truncated;
+            const unsigned long long facets = (unsigned long long)head[80] | (unsigned long long)head[81] << 8 |
+                                              (unsigned long long)head[82] << 16 | (unsigned long long)head[83] << 24;
+            if ((unsigned long long)(size - 84) < facets * 50ULL) return E::Truncated;
+            return E::Damaged;
+        }
+    }
+    if (!recognised) return E::UnknownFormat;
+    if (atEnd) return E::Truncated;
+    return E::Damaged;
+}
+
 template <class Fn>
 bool guarded(Fn fn)
 {
@@ -982,22 +1047,9 @@ bool load_vvd(FILE* f, Mesh* mesh)
 
 // ---------------------------------------------------------------- Mesh::read
 
-Mesh* Mesh::read(const char* filename)
+static bool read_file(const char* filename, Mesh* mesh, ReadError& error)
 {
-    Mesh* mesh = new (std::nothrow) Mesh;
-    if (!mesh) return nullptr;
-    if (read_helper(filename, mesh)) return mesh;
-    delete mesh;
-    return nullptr;
-}
-
-Mesh* Mesh::read(const std::string& filename)
-{
-    return read(filename.c_str());
-}
-
-bool Mesh::read_helper(const char* filename, Mesh* mesh)
-{
+    error = ReadError::CannotOpen;
     if (!filename || !*filename || !mesh) return false;
 
     FILE* f = nullptr;
@@ -1009,29 +1061,68 @@ bool Mesh::read_helper(const char* filename, Mesh* mesh)
     } else {
         f = std::fopen(filename, "rb");
         if (!f) {
-            eprintf("Error opening [%s] for reading: %s.\n", filename, std::strerror(errno));
+            Mesh::eprintf("Error opening [%s] for reading: %s.\n", filename, std::strerror(errno));
             return false;
         }
     }
-    dprintf("Reading %s... ", name);
+    Mesh::dprintf("Reading %s... ", name);
 
+    const bool stl = stlStdin || has_suffix_nocase(filename, ".stl");
+    bool recognised = true;
     const bool ok = guarded([&] {
-        if (stlStdin || has_suffix_nocase(filename, ".stl")) return load_stl(f, mesh);
-        return dispatch_by_magic(f, mesh);
+        if (stl) return load_stl(f, mesh);
+        return dispatch_by_magic(f, mesh, recognised);
     });
+    if (!ok) {
+        error = classify_failure(f, stl, recognised, std::feof(f) != 0);
+    } else if (mesh->vertices.empty()) {
+        // A text file that reads as nothing may be an ASCII STL under another name.
+        const bool asciiStl = classify_failure(f, stl, true, false) == ReadError::AsciiStl;
+        error = asciiStl ? ReadError::AsciiStl : ReadError::NoVertices;
+    }
     std::fclose(f);
 
     if (!ok || mesh->vertices.empty()) {
-        eprintf("Error reading file [%s].\n", name);
+        Mesh::eprintf("Error reading file [%s].\n", name);
         return false;
     }
-    dprintf("Done.\n");
+    Mesh::dprintf("Done.\n");
     remap_index_range(mesh);
     if (!indices_valid(mesh)) {
-        eprintf("Error reading file [%s].\n", name);
+        Mesh::eprintf("Error reading file [%s].\n", name);
+        error = ReadError::FaceIndexOutOfRange;
         return false;
     }
+    error = ReadError::None;
     return true;
+}
+
+Mesh* readMesh(const char* filename, ReadError* error)
+{
+    ReadError why = ReadError::Damaged;
+    Mesh* mesh = new (std::nothrow) Mesh;
+    if (mesh && !read_file(filename, mesh, why)) {
+        delete mesh;
+        mesh = nullptr;
+    }
+    if (error) *error = why;
+    return mesh;
+}
+
+Mesh* Mesh::read(const char* filename)
+{
+    return readMesh(filename, nullptr);
+}
+
+Mesh* Mesh::read(const std::string& filename)
+{
+    return readMesh(filename.c_str(), nullptr);
+}
+
+bool Mesh::read_helper(const char* filename, Mesh* mesh)
+{
+    ReadError why = ReadError::None;
+    return read_file(filename, mesh, why);
 }
 
 }  // namespace meshkernel

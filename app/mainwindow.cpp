@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "AppMeshFiles.h"
+#include "cmdwizardchoice.h"
 #include "customgraphicsview.h"
 #include "customopenglscene.h"
 #include "preferences.h"
@@ -187,7 +187,7 @@ MainWindow::~MainWindow()
     if (startupWatcher) {
         startupWatcher->disconnect(this);
         startupWatcher->waitForFinished();
-        if (LoadedMesh* record = startupWatcher->result()) {
+        if (WorkerDataDef* record = startupWatcher->result()) {
             delete record->mesh;
             delete record;
         }

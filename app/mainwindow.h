@@ -41,7 +41,7 @@ class CmdMeasures;
 class SpaceMouseDialog;
 class UndoRedoObject3DStack;
 
-struct LoadedMesh;
+struct WorkerDataDef;
 template <typename T>
 class QFutureWatcher;
 
@@ -127,9 +127,10 @@ public:
     void saveTempDocument();
     void loadTempDocument();
     void cleanUnsupportedDocument();
-    // A mesh file given on the command line: read in the background, shown as
-    // "upperArch", the document marked modified. An unreadable file leaves the
-    // scene as it was and says so.
+    // A mesh file given on the command line or by a second instance: read in the
+    // background and placed as the upper arch model of the workflow's first step,
+    // as its import does; the document is marked modified. An unreadable file
+    // leaves the scene as it was and says why.
     void openStartupModel(const QString& path);
     // True while a start-up model is being read.
     bool isLoadingStartupModel() const { return startupWatcher != nullptr; }
@@ -260,5 +261,6 @@ private:
     bool parkDocuments = false;
 
     // The background read of a start-up model (openStartupModel).
-    QFutureWatcher<LoadedMesh*>* startupWatcher = nullptr;
+    QFutureWatcher<WorkerDataDef*>* startupWatcher = nullptr;
+    QString startupPath;
 };

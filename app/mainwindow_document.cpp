@@ -21,12 +21,15 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
+#include <easylogging++.h>
+
 #include "AppMeshFiles.h"
 #include "Object3D.h"
 #include "Tools3D.h"
 #include "cmdannotations.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
+#include "cmdwizardchoice.h"
 #include "customopenglscene.h"
 #include "modalseam.h"
 #include "undoredoObject3D.h"
@@ -66,7 +69,6 @@ bool isExistingFile(const QString& path)
     return info.exists() && !info.isDir();
 }
 
-const QString kUpperArch = QStringLiteral("upperArch");
 
 }  // namespace
 
@@ -370,45 +372,46 @@ void MainWindow::openStartupModel(const QString& path)
     if (startupWatcher) return;  // one read at a time
     if (refuseWhileSaveReadsScene()) return;
     if (!checkBeforeLoad()) return;
+    // The model goes to the workflow's first step, as an imported one does.
+    if (wizard->getCurrentStep() != 0) newDocument();
 
-    startupWatcher = new QFutureWatcher<LoadedMesh*>(this);
-    connect(startupWatcher, &QFutureWatcher<LoadedMesh*>::finished, this, &MainWindow::startupModelRead);
+    startupPath = path;
+    startupWatcher = new QFutureWatcher<WorkerDataDef*>(this);
+    connect(startupWatcher, &QFutureWatcher<WorkerDataDef*>::finished, this, &MainWindow::startupModelRead);
     showWaiter(true, tr("Loading model..."), true, false);
-    startupWatcher->setFuture(QtConcurrent::run([path]() { return loadMeshFile(path, kUpperArch, false); }));
+    LOG(INFO) << "Importing model " << path.toStdString() << " (slot " << int(CmdWizardChoice::UpperArchSlot) << ")";
+    startupWatcher->setFuture(QtConcurrent::run(workerDataDef, path, int(CmdWizardChoice::UpperArchSlot)));
 }
 
 void MainWindow::startupModelRead()
 {
-    QFutureWatcher<LoadedMesh*>* watcher = startupWatcher;
+    QFutureWatcher<WorkerDataDef*>* watcher = startupWatcher;
     startupWatcher = nullptr;
-    std::unique_ptr<LoadedMesh> record(watcher->result());
+    std::unique_ptr<WorkerDataDef> record(watcher->result());
     watcher->deleteLater();
     showWaiter(false, QString(), true, false);
 
     meshkernel::Mesh* mesh = record ? record->mesh : nullptr;
-    const QString path = record ? record->path : QString();
-    if (!mesh || mesh->vertices.empty() || mesh->faces.empty()) {
+    if (record) record->mesh = nullptr;
+    const QString path = startupPath;
+    auto* choice = qobject_cast<CmdWizardChoice*>(wizard->getCommand(0));
+    if (!mesh || !choice) {
         delete mesh;
-        runBox(this, tr("Open model"),
-               tr("The file \"%1\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ and OFF meshes.")
-                   .arg(QDir::toNativeSeparators(path)),
-               QMessageBox::Critical);
+        const QString reason = record ? record->error : QString();
+        LOG(INFO) << "Model import failed: " << path.toStdString()
+                  << (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
+        runBox(this, tr("Open model"), unreadableModelText(path, reason), QMessageBox::Critical);
         emit startupModelFinished(false);
         return;
     }
 
-    Object3D* object = scene->setObject(mesh, kUpperArch, true, false);
-    if (!object || object->getMesh() != mesh) {
-        // The name is taken by a model already in the scene: leave that one.
-        delete mesh;
-        runBox(this, tr("Open model"), tr("A model \"%1\" is already in the scene.").arg(kUpperArch),
-               QMessageBox::Warning);
+    Object3D* object = choice->adoptModel(record->slot, mesh, path);
+    if (!object) {
+        runBox(this, tr("Open model"), unreadableModelText(path, QString()), QMessageBox::Critical);
         emit startupModelFinished(false);
         return;
     }
     storeLastPath(path);
-    switchToOpenGLArea();
     tools->fitView();
-    updateDocumentState(QString(), false);
     emit startupModelFinished(true);
 }

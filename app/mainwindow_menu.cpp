@@ -24,6 +24,7 @@
 
 #include <easylogging++.h>
 
+#include "AppMeshFiles.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
@@ -314,10 +315,13 @@ void MainWindow::reImportModel()
 
     // The file is read before the old model is removed, so that a file that is
     // not a mesh leaves the document as it was.
-    std::unique_ptr<meshkernel::Mesh> mesh(meshkernel::Mesh::read(QFile::encodeName(path).toStdString()));
+    meshkernel::ReadError error = meshkernel::ReadError::None;
+    std::unique_ptr<meshkernel::Mesh> mesh(meshkernel::readMesh(QFile::encodeName(path).constData(), &error));
     if (!mesh || mesh->vertices.empty()) {
+        const QString reason = modelReadErrorText(mesh ? meshkernel::ReadError::NoVertices : error);
+        LOG(INFO) << "Model import failed: " << path.toStdString() << ": " << reason.toStdString();
         QMessageBox box(this);
-        menudialogs::prepareReImportUnreadable(box, path);
+        menudialogs::prepareReImportUnreadable(box, path, reason);
         modal::exec(box);
         return;
     }

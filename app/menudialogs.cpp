@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include "AppMeshFiles.h"
 #include "os_application.h"
 #include "pyrelledata.h"
 
@@ -48,10 +49,10 @@ void prepareReImportMissing(QMessageBox& box)
             QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void prepareReImportUnreadable(QMessageBox& box, const QString& path)
+void prepareReImportUnreadable(QMessageBox& box, const QString& path, const QString& reason)
 {
-    prepare(box, tr("ReImport Model"), tr("The selected file cannot be read as a model:\n%1").arg(path),
-            QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+    prepare(box, tr("ReImport Model"), unreadableModelText(path, reason), QMessageBox::Critical, QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 bool preparePyrelleNotice(QMessageBox& box, const PyrelleData& order, const QString& stateMessage)

@@ -16,8 +16,8 @@ namespace menudialogs {
 void prepareSpaceMouseNotice(QMessageBox& box);
 // "ReImport model" with a file whose base name is no model of the document.
 void prepareReImportMissing(QMessageBox& box);
-// "ReImport model" with a file that is not a readable mesh.
-void prepareReImportUnreadable(QMessageBox& box, const QString& path);
+// "ReImport model" with a file that is not a readable mesh, and why.
+void prepareReImportUnreadable(QMessageBox& box, const QString& path, const QString& reason);
 
 // Order-state notice. A rejected order ("State 100") asks whether to unlock the
 // project (Yes / No); any other state is told with Ok only. Returns whether the

@@ -183,7 +183,10 @@ void Wizard::fillScheme(int workType)
 
 void Wizard::setWizardScheme(int workType)
 {
-    if (workType < 0 || workType > 64) {
+    // -1: a document saved before its workflow was chosen. It opens on the
+    // scheme choice, like a new one; only other ids are not supported.
+    const bool noScheme = workType == -1;
+    if (!noScheme && !isSchemeId(workType)) {
         if (m_ui && m_ui->swWorkArea) m_ui->swWorkArea->setCurrentIndex(1);
         emit discard_document();
         return;
@@ -193,7 +196,13 @@ void Wizard::setWizardScheme(int workType)
     // The command to leave is the one running now, that is the current step of the
     // step list before the scheme changes it.
     Command* running = stepCommand(m_currentStep);
-    if (workType != m_workType) fillScheme(workType);
+    if (noScheme) {
+        cleanWizardBar();
+        m_workType = -1;
+        m_steps = {0};
+    } else if (workType != m_workType) {
+        fillScheme(workType);
+    }
     if (running) running->leave();
     dumpScene();
 
@@ -215,7 +224,7 @@ void Wizard::setWizardScheme(int workType)
 
 void Wizard::setWizardSchemeSilently(int workType)
 {
-    if (workType < 0 || workType > 64) {
+    if (!isSchemeId(workType)) {
         emit discard_document();
         return;
     }

@@ -58,6 +58,8 @@ public:
     void cleanWizardBar();
 
     // ---- scheme (wizard.cpp) ----
+    // True for the scheme ids 0 .. 64 (-1 is "no scheme chosen").
+    static bool isSchemeId(int workType) { return workType >= 0 && workType <= 64; }
     void fillScheme(int workType);
     void setWizardSchemeSilently(int workType);
     void reset();

@@ -7,8 +7,11 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <memory>
 #include <vector>
 
@@ -26,11 +29,13 @@
 #include "TestMeshes.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
+#include "cmdwizardchoice.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "note.h"
 #include "preferences.h"
 #include "projectfile.h"
+#include "ui_mainwindow.h"
 #include "undoredoObject3D.h"
 #include "wizard.h"
 
@@ -295,6 +300,14 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
         s.setVersion(QDataStream::Qt_5_6);
         s << quint32(0xDADAC0C0u) << qint32(25) << qint32(0x7fffffff);
     }
+    // A whole project of a workflow this version does not know.
+    QByteArray unknownScheme;
+    {
+        WorkerDataEM snapshot;
+        snapshot.objects = scene->getAllObject(false);
+        snapshot.scheme = 99;
+        unknownScheme = assembleProject(snapshot);
+    }
     QByteArray negativeLength = good;
     // The first record's length field (after magic, version, count and type).
     negativeLength.replace(16, 8, QByteArray::fromHex("FFFFFFFFFFFFFF00"));
@@ -310,6 +323,7 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
         {"header only", good.left(8)},
         {"huge shell count", hugeCount},
         {"negative record length", negativeLength},
+        {"unknown workflow", unknownScheme},
     };
 
     const QList<Object3D*> shellsBefore = scene->getAllObject(false);
@@ -326,6 +340,10 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
         EXPECT_EQ(boxes[1].text, "Open document");
         EXPECT_TRUE(boxes[1].informative.contains(QDir::toNativeSeparators(bad)));
         EXPECT_TRUE(boxes[1].informative.contains("the open document was not changed"));
+        if (std::string(cases[i].name) == "unknown workflow") {
+            EXPECT_TRUE(boxes[1].informative.contains("a workflow this version does not know (99)"))
+                << boxes[1].informative.toStdString();
+        }
 
         EXPECT_EQ(scene->getAllObject(false), shellsBefore);
         EXPECT_EQ(window->getCurrentDocument(), current);
@@ -353,6 +371,100 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
     EXPECT_EQ(requests.back().filter, "Project files (*.vsp)");
     EXPECT_EQ(scene->getAllObject(false), shellsBefore);
     EXPECT_EQ(window->getCurrentDocument(), current);
+}
+
+// Every state the user can save a project in reopens as it was saved, on a
+// fresh start and from the recent list after New: with and without a
+// workflow, with the scan handed to the window from outside (the first step's
+// upper arch) or a model no workflow slot takes. Saved and opened through the
+// window's own commands.
+TEST_F(Open, EverySavedStateReopens)
+{
+    struct Case {
+        const char* name;
+        int workflowButton;  // -1: no workflow chosen
+        bool scan;           // the upper arch from outside, else a plain imported model
+    };
+    const std::vector<Case> cases = {
+        {"models without a workflow", -1, true},
+        {"workflow and models", 2, true},
+        {"no workflow", -1, false},
+        {"a workflow without its models", 2, false},
+    };
+    const QString stl = dir.filePath("scan.stl");
+    {
+        std::unique_ptr<meshkernel::Mesh> cube(testmesh::cube());
+        ASSERT_TRUE(writeMeshFile(stl, cube.get()));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        window->openNewScene(true);
+        auto* choice = dynamic_cast<CmdWizardChoice*>(window->getWizard()->getCommand(0));
+        ASSERT_NE(choice, nullptr);
+        if (c.scan) {
+            window->openStartupModel(stl);
+            ASSERT_TRUE(scenetest::waitFor([this] { return !window->isLoadingStartupModel(); }, 20000));
+        } else {
+            CmdImportModel import(nullptr, nullptr, false, ENTITY_ANY, 0, window.get());
+            import.import(stl);
+            ASSERT_TRUE(waitLoaded(import));
+        }
+        if (c.workflowButton >= 0) choice->workflowButton(c.workflowButton)->click();
+        const int scheme = window->getWizard()->getWizardScheme();
+        EXPECT_EQ(scheme, c.workflowButton >= 0 ? 11 : -1);
+        QStringList shells;
+        for (Object3D* shell : scene->getAllObject(false)) shells << shell->getName();
+        ASSERT_FALSE(shells.isEmpty());
+
+        // "Save project..." on the untitled document asks for the file.
+        const QString path = dir.filePath(QStringLiteral("p%1.vsp").arg(i));
+        QAction* save = fileAction(QStringLiteral("Save project..."));
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(save->isEnabled());
+        boxes.clear();
+        fileAnswer = path;
+        save->trigger();
+        ASSERT_TRUE(waitSaved());
+        ASSERT_EQ(window->getCurrentDocument(), path);
+        EXPECT_EQ(prefs->getRecentDocs().value(0), path);
+
+        const auto expectReopened = [&](MainWindow& w) {
+            EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+            EXPECT_EQ(w.getCurrentDocument(), path);
+            EXPECT_EQ(w.windowTitle(), title(QFileInfo(path).fileName(), false));
+            EXPECT_EQ(w.getWizard()->getWizardScheme(), scheme);
+            EXPECT_EQ(w.getWizard()->getCurrentStep(), 0);
+            QStringList reopened;
+            for (Object3D* shell : w.getScene()->getAllObject(false)) reopened << shell->getName();
+            EXPECT_EQ(reopened, shells);
+            auto* page = dynamic_cast<CmdWizardChoice*>(w.getWizard()->getCommand(0));
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(page->isStarted());
+            EXPECT_EQ(page->getModel(0) != nullptr, c.scan);
+            EXPECT_EQ(w.getUI()->tbEditUpperModel->isVisibleTo(&w), c.scan);
+            // The model is in view and the chooser one click away.
+            EXPECT_EQ(w.getUI()->swWorkArea->currentIndex(), 0);
+            EXPECT_TRUE(w.getUI()->pbWorkFlows->isVisibleTo(&w));
+        };
+
+        // On a fresh start.
+        {
+            MainWindow fresh(prefs);
+            ASSERT_TRUE(openIn(fresh, path));
+            expectReopened(fresh);
+        }
+        // From the recent list, after New.
+        window->openNewScene(true);
+        boxes.clear();
+        QAction* recent = nullptr;
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->isVisible() && action->data().toString() == path) recent = action;
+        ASSERT_NE(recent, nullptr);
+        recent->trigger();
+        ASSERT_TRUE(scenetest::waitFor([this] { return window->getMenuBar()->isEnabled(); }, 20000));
+        expectReopened(*window);
+    }
 }
 
 TEST_F(Open, OpeningReplacesTheDocumentOnceRead)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -31,6 +32,7 @@
 #include "MeshComponents.h"
 #include "MainWindowTestKit.h"
 #include "MessageOnScene.h"
+#include "OverlayLogFrame.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
@@ -157,6 +159,8 @@ protected:
         const float at[3] = {1, 2, 3};
         ASSERT_NE(scene->setMarker(at, 0.5f, Qt::blue, name), nullptr);
     }
+    // The usage tip the view shows.
+    QString tip() const { return scene->getOverlayUI()->getMessage(); }
     QStringList shellNames() const
     {
         QStringList names;
@@ -180,6 +184,8 @@ TEST_F(WizardChoice, WithoutSchemeThePageOpensOnTheChooser)
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 1);
     EXPECT_TRUE(ui->pbWorkFlows->isChecked());
     EXPECT_TRUE(ui->pbWorkFlows->isHidden());
+    EXPECT_EQ(ui->pbWorkFlows->text(), "Choose\nWorkflow");
+    EXPECT_EQ(tip(), "Usage tip: Define the modeling type and import arch or faces models.");
     EXPECT_FALSE(ui->pbImportUpperArch->isEnabled());
     EXPECT_FALSE(ui->pbImportLowerArch->isEnabled());
     EXPECT_TRUE(checkedWorkflowButtons().isEmpty());
@@ -241,9 +247,8 @@ TEST_F(WizardChoice, ChoosingASchemeShowsItOnTheImportPage)
             EXPECT_TRUE(ui->cbTADS_ScanBody_DIST->isChecked());
         }
     }
-    // The chooser stays until the page is set up again with the scheme; then
-    // "Change Workflow" toggles between the chooser and the 3D view.
-    EXPECT_EQ(ui->swWorkArea->currentIndex(), 1);
+    // "Change Workflow" toggles between the chooser and the 3D view, also after
+    // the page was set up again.
     command->reInitUI();
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
     EXPECT_TRUE(ui->pbWorkFlows->isVisibleTo(window.get()));
@@ -253,6 +258,68 @@ TEST_F(WizardChoice, ChoosingASchemeShowsItOnTheImportPage)
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 1);
     ui->pbWorkFlows->click();
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
+}
+
+// Once a workflow is chosen the chooser gives way to the view, the button to
+// come back to it is there, the choice is a change to save (once there is a
+// model to save it with), and the tip says which model to import next, then
+// what follows.
+TEST_F(WizardChoice, AfterTheChoiceThePageSaysWhatToDoNext)
+{
+    ASSERT_EQ(ui->swWorkArea->currentIndex(), 1);
+    choose(2);  // scheme 11, upper working arch
+    EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
+    EXPECT_TRUE(ui->pbWorkFlows->isVisibleTo(window.get()));
+    EXPECT_FALSE(ui->pbWorkFlows->isChecked());
+    EXPECT_EQ(ui->pbWorkFlows->text(), "Change\nWorkflow");
+    EXPECT_FALSE(window->isDocumentModified());  // nothing a project could hold yet
+    EXPECT_EQ(tip(), "Usage tip: Import the upper arch model.");
+
+    // Back on the chooser, a new choice closes it again; with a model in the
+    // scene the new scheme is a change of the document.
+    addShell("lowerArch");
+    ui->pbWorkFlows->click();
+    ASSERT_EQ(ui->swWorkArea->currentIndex(), 1);
+    choose(3);  // retainer, scheme 10
+    EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
+    EXPECT_FALSE(ui->pbWorkFlows->isChecked());
+    EXPECT_TRUE(window->isDocumentModified());
+    // The working-arch radio changes the scheme, and so the model asked for.
+    window->updateDocumentState(QString(), true);
+    scene->removeObject(scene->getObjectByName("lowerArch"), false);
+    addShell("face");
+    ui->rbWorkLower->click();
+    EXPECT_EQ(wizard->getWizardScheme(), 14);
+    EXPECT_TRUE(window->isDocumentModified());
+    EXPECT_EQ(tip(), "Usage tip: Import the lower arch model.");
+    ui->rbWorkUpper->click();
+    EXPECT_EQ(tip(), "Usage tip: Import the upper arch model.");
+
+    // Per scheme, with what is imported: the tip.
+    struct Case {
+        int button;
+        QStringList models;
+        const char* tip;
+    };
+    const std::vector<Case> cases = {
+        {10, {}, "Usage tip: Import the upper and the lower arch models."},  // Melvo
+        {10, {"upperArch"}, "Usage tip: Import the lower arch model."},
+        {10, {"lowerArch"}, "Usage tip: Import the upper arch model."},
+        {10, {"upperArch", "lowerArch"}, "Usage tip: The models are in place. Save the project to keep them."},
+        {29, {}, "Usage tip: Import the upper or the lower arch model."},  // bracket tray
+        {17, {"upperArch"}, "Usage tip: Import the face model."},          // face mask
+        {14, {"upperArch"}, "Usage tip: Import the lower arch model."},    // K3177D works on the lower arch
+        {2, {"upperArch"}, "Usage tip: The models are in place. Save the project to keep them."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        for (const char* name : {"upperArch", "lowerArch", "face"})
+            if (Object3D* shell = scene->getObjectByName(name)) scene->removeObject(shell, false);
+        for (const QString& name : c.models) addShell(name);
+        choose(c.button);
+        EXPECT_EQ(command->usageTip(), c.tip);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(WizardChoice, GreyKeyAndConfigurationQuestions)
@@ -454,6 +521,48 @@ TEST_F(WizardChoice, ImportPutsEachScanIntoItsSlot)
     EXPECT_TRUE(command->isDefined());
 }
 
+// A scan handed to the window from outside (the command line, a second
+// instance) before any workflow is chosen: it becomes the upper arch model of
+// this step, the user sees it and has the way to the chooser, and keeps it
+// through the choice.
+TEST_F(WizardChoice, AScanFromOutsideWaitsForItsWorkflow)
+{
+    ASSERT_EQ(wizard->getWizardScheme(), -1);
+    window->openStartupModel(writeMesh("scan.stl", testmesh::cube()));
+    ASSERT_TRUE(scenetest::waitFor([this] { return !window->isLoadingStartupModel(); }, 60000));
+    Object3D* scan = scene->getObjectByName("upperArch");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(command->getModel(0), scan);
+    EXPECT_EQ(scan->getUniformColor(), QColor(230, 230, 230));
+    EXPECT_TRUE(ui->tbEditUpperModel->isVisibleTo(window.get()));
+    EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
+    EXPECT_TRUE(ui->pbWorkFlows->isVisibleTo(window.get()));
+    EXPECT_FALSE(ui->pbWorkFlows->isChecked());
+    EXPECT_EQ(ui->pbWorkFlows->text(), "Choose\nWorkflow");
+    EXPECT_EQ(tip(), "Usage tip: Choose the workflow for the model with \"Choose Workflow\".");
+    EXPECT_TRUE(window->isDocumentModified());
+    EXPECT_TRUE(boxes.empty());
+
+    // The page set up again (a step left and entered) looks the same.
+    command->reInitUI();
+    EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
+    EXPECT_TRUE(ui->pbWorkFlows->isVisibleTo(window.get()));
+    EXPECT_TRUE(ui->tbEditUpperModel->isVisibleTo(window.get()));
+
+    // To the chooser and a workflow: the scan stays the upper arch.
+    ui->pbWorkFlows->click();
+    ASSERT_EQ(ui->swWorkArea->currentIndex(), 1);
+    choose(2);
+    EXPECT_EQ(wizard->getWizardScheme(), 11);
+    EXPECT_EQ(scene->getObjectByName("upperArch"), scan);
+    EXPECT_EQ(command->getModel(0), scan);
+    EXPECT_TRUE(command->isCompleted());
+    EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
+    EXPECT_EQ(ui->pbWorkFlows->text(), "Change\nWorkflow");
+    EXPECT_EQ(tip(), "Usage tip: The models are in place. Save the project to keep them.");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
 {
     choose(2);
@@ -515,15 +624,27 @@ TEST_F(WizardChoice, UnreadableFilesLeaveSceneAndDocumentAlone)
     importFile(1, writeMesh("lower.stl", testmesh::cube()));
     Object3D* lower = scene->getObjectByName("lowerArch");
     ASSERT_NE(lower, nullptr);
-    const std::vector<std::pair<QString, QByteArray>> cases = {
-        {"garbage.stl", QByteArray("this is not a mesh at all, only some words\n").repeated(4)},
-        {"empty.ply", QByteArray()},
-        {"negative.off", QByteArray("OFF\n-5 2 0\n")},
-        {"points.obj", QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n")},
-        {"nan.off", QByteArray("OFF\n3 1 0\nnan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n")},
-        {"truncated.stl", QByteArray(80, 'x') + QByteArray("\xff\xff\xff\x0f", 4) + QByteArray(50, '\0')},
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        const char* reason;
     };
-    for (const auto& [name, bytes] : cases) {
+    const std::vector<Case> cases = {
+        {"garbage.stl", QByteArray("this is not a mesh at all, only some words\n").repeated(4),
+         "it is not a mesh file"},
+        {"empty.ply", QByteArray(), "the file is empty"},
+        {"negative.off", QByteArray("OFF\n-5 2 0\n"), "the file is damaged"},
+        {"points.obj", QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), "the file holds points but no faces"},
+        {"nan.off", QByteArray("OFF\n3 1 0\nnan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"),
+         "the file holds invalid coordinates"},
+        {"truncated.stl", QByteArray(80, 'x') + QByteArray("\xff\xff\xff\x0f", 4) + QByteArray(50, '\0'),
+         "the file is truncated"},
+        {"ascii.stl", QByteArray("solid arch\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                                 "   vertex 0 1 0\n  endloop\n endfacet\nendsolid arch\n"),
+         "ASCII STL is not supported, only binary STL"},
+        {"index.off", QByteArray("OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 9\n"), "a face index is out of range"},
+    };
+    for (const auto& [name, bytes, reason] : cases) {
         for (int slot : {0, 1}) {
             SCOPED_TRACE(name.toStdString() + " into slot " + std::to_string(slot));
             window->updateDocumentState(QString(), true);
@@ -536,7 +657,11 @@ TEST_F(WizardChoice, UnreadableFilesLeaveSceneAndDocumentAlone)
             EXPECT_EQ(failure.text, "Import model");
             EXPECT_EQ(failure.icon, QMessageBox::Warning);
             EXPECT_TRUE(failure.informative.contains(name)) << failure.informative.toStdString();
-            EXPECT_TRUE(failure.informative.contains("cannot be read")) << failure.informative.toStdString();
+            EXPECT_TRUE(failure.informative.contains("cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ "
+                                                    "and OFF meshes."))
+                << failure.informative.toStdString();
+            EXPECT_TRUE(failure.informative.endsWith(QStringLiteral("\nReason: %1.").arg(reason)))
+                << failure.informative.toStdString();
             EXPECT_EQ(shellNames(), before);
             EXPECT_EQ(scene->getObjectByName("lowerArch"), lower);
             EXPECT_EQ(command->getModel(0), nullptr);
@@ -551,6 +676,7 @@ TEST_F(WizardChoice, UnreadableFilesLeaveSceneAndDocumentAlone)
     importFile(0, dir.filePath("nowhere.stl"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Import model");
+    EXPECT_TRUE(boxes[0].informative.endsWith("\nReason: the file cannot be opened."));
     EXPECT_EQ(scene->getObjectByName("upperArch"), nullptr);
 }
 

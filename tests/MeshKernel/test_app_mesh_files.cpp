@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 using meshkernel::Color;
 using meshkernel::Mesh;
 using meshkernel::point;
+using meshkernel::ReadError;
 using testmesh::CapturePrints;
 using testmesh::read_bytes;
 using testmesh::TempDir;
@@ -495,6 +497,56 @@ TEST(LoadMeshFile, ObjAndKernelFormats)
     EXPECT_NEAR(pm->xrefO[0], 0.5f, 1e-5f);
     EXPECT_EQ(pm->xrefCenterOfRotation, point(0, 0, 0));
     EXPECT_FALSE(fs::exists(dir.file("c.ply")));  // deleted after reading
+}
+
+// Every failed model read says why, through the OBJ reader and the kernel's
+// readers alike, and the message keeps the list of supported files beside it.
+TEST(LoadMeshFile, FailuresSayWhy)
+{
+    using E = ReadError;
+    TempDir dir;
+    CapturePrints quiet;
+    const struct {
+        const char* name;
+        std::string bytes;
+        E error;
+    } cases[] = {
+        {"empty.obj", "", E::Empty},
+        {"faces only.obj", "f 1 2 3\n", E::NoVertices},
+        {"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", E::FaceIndexOutOfRange},
+        {"ascii.obj", "solid x\nendsolid x\n", E::AsciiStl},
+        {"ascii.stl", "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n", E::AsciiStl},
+        {"empty.stl", "", E::Empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(dir.file(c.name), c.bytes);
+        std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(dir.file(c.name)), "m", false));
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->mesh, nullptr);
+        EXPECT_EQ(int(rec->error), int(c.error));
+        delete rec->mesh;
+    }
+    std::unique_ptr<LoadedMesh> missing(loadMeshFile(q(dir.file("none.obj")), "m", false));
+    EXPECT_EQ(int(missing->error), int(E::CannotOpen));
+
+    // Each reason has its own text; the message names the file, the formats and the reason.
+    QStringList texts;
+    for (E e : {E::CannotOpen, E::Empty, E::Truncated, E::AsciiStl, E::FaceIndexOutOfRange, E::UnknownFormat,
+                E::Damaged, E::NoVertices}) {
+        const QString text = modelReadErrorText(e);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+        texts << text;
+    }
+    EXPECT_TRUE(modelReadErrorText(E::None).isEmpty());
+    EXPECT_EQ(modelReadErrorText(E::AsciiStl), "ASCII STL is not supported, only binary STL");
+    EXPECT_EQ(unreadableModelText("/scans/upper.stl", modelReadErrorText(E::Truncated)),
+              "The file \"/scans/upper.stl\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ and OFF "
+              "meshes.\nReason: the file is truncated.");
+    EXPECT_EQ(unreadableModelText("/scans/upper.stl", QString()),
+              "The file \"/scans/upper.stl\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ and OFF "
+              "meshes.");
 }
 
 TEST(LoadMeshFile, FailureGivesNullAndStillDeletes)

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "MeshReadError.h"
 #include "MeshReaders.h"
 #include "TestMeshes.h"
 
@@ -263,4 +265,56 @@ TEST(ReadStdin, TruncatedStlOnStandardInputFailsWithItsName)
         _exit(!m && cap.err() == "Error reading file [standard input].\n" ? 0 : 1);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+}
+
+// A failed read says why: the kind of fault the reader ran into, the same for a
+// file whatever reader its name or first bytes chose.
+TEST(ReadDispatch, FailuresSayWhy)
+{
+    using E = ReadError;
+    std::string stlHeader(80, '\0');
+    const auto facets = [](uint32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+    const std::string asciiStl = "solid cube\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                                 "   vertex 0 1 0\n  endloop\n endfacet\nendsolid cube\n";
+    testmesh::Bytes binaryPly;
+    binaryPly.raw("ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                  "property float z\nend_header\n")
+        .f(0)
+        .f(0)
+        .f(0)
+        .f(1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        E error;
+    } cases[] = {
+        {"empty.stl", "", E::Empty},
+        {"empty.ply", "", E::Empty},
+        {"header.stl", std::string(60, '\0'), E::Truncated},
+        {"cut.stl", stlHeader + facets(10) + std::string(100, '\0'), E::Truncated},
+        {"ascii.stl", asciiStl, E::AsciiStl},
+        {"ascii under another name.ply", asciiStl, E::AsciiStl},
+        {"words.stl", std::string("this is not a mesh at all, only some words\n") + std::string(80, 'x'),
+         E::UnknownFormat},
+        {"junk.dat", std::string("\x01\x02\x03", 3), E::UnknownFormat},
+        {"cut.off", "OFF\n3 1 0\n0 0 0\n1 0", E::Truncated},
+        {"cut.ply", binaryPly.s, E::Truncated},
+        {"index.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", E::FaceIndexOutOfRange},
+        {"negative count.off", "OFF\n-5 2 0\n", E::Damaged},
+        {"good.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", E::None},
+    };
+    TempDir dir;
+    CapturePrints quiet(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        testmesh::write_bytes(path, c.bytes);
+        E error = E::CannotOpen;
+        std::unique_ptr<Mesh> m(readMesh(path.c_str(), &error));
+        EXPECT_EQ(m != nullptr, c.error == E::None);
+        EXPECT_EQ(int(error), int(c.error));
+    }
+    E error = E::None;
+    EXPECT_EQ(readMesh(dir.file("missing.ply").c_str(), &error), nullptr);
+    EXPECT_EQ(int(error), int(E::CannotOpen));
 }

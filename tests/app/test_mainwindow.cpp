@@ -303,12 +303,17 @@ TEST_F(Window, StartupModelIsReadInTheBackgroundAndShown)
 
 TEST_F(Window, UnreadableStartupModelLeavesTheSceneAlone)
 {
-    const std::vector<std::pair<QString, QByteArray>> files = {
-        {"broken.stl", QByteArray("this is not a mesh at all, only some words\n").repeated(4)},
-        {"empty.ply", QByteArray()},
-        {"garbage.off", QByteArray("OFF\n-5 2 0\n")},
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        const char* reason;
     };
-    for (const auto& [name, bytes] : files) {
+    const std::vector<Case> files = {
+        {"broken.stl", QByteArray("this is not a mesh at all, only some words\n").repeated(4), "it is not a mesh file"},
+        {"empty.ply", QByteArray(), "the file is empty"},
+        {"garbage.off", QByteArray("OFF\n-5 2 0\n"), "the file is damaged"},
+    };
+    for (const auto& [name, bytes, reason] : files) {
         SCOPED_TRACE(name.toStdString());
         boxes.clear();
         window->getUI()->swWorkArea->setCurrentIndex(1);
@@ -325,6 +330,8 @@ TEST_F(Window, UnreadableStartupModelLeavesTheSceneAlone)
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(boxes[0].informative.contains(name)) << boxes[0].informative.toStdString();
         EXPECT_TRUE(boxes[0].informative.contains("cannot be read")) << boxes[0].informative.toStdString();
+        EXPECT_TRUE(boxes[0].informative.endsWith(QStringLiteral("Reason: %1.").arg(reason)))
+            << boxes[0].informative.toStdString();
     }
 
     // A missing file says the same.
@@ -335,6 +342,7 @@ TEST_F(Window, UnreadableStartupModelLeavesTheSceneAlone)
     EXPECT_FALSE(loaded);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[0].informative.endsWith("Reason: the file cannot be opened."));
 }
 
 TEST_F(Window, StartupModelOverAnOpenDocumentAsksFirst)

@@ -1,16 +1,17 @@
 // End-to-end start-up of the real program under the test's X display: session
 // lines of the operations log, the window title, the orderly close, the
-// hand-over from a second instance and a mesh named on the command line shown in
-// the view. Each run gets its own home, settings, data and runtime folders.
+// hand-over from a second instance, a mesh named on the command line shown in
+// the view (or, when unreadable, the reason in the log) and a project saved
+// without a workflow opened again. Each run gets its own home, settings, data
+// and runtime folders.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QColor>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -26,6 +27,8 @@
 #include "AppMeshFiles.h"
 #include "EntityConstructor.h"
 #include "Mesh.h"
+#include "Object3D.h"
+#include "projectfile.h"
 
 #ifndef VD_PROGRAM_PATH
 #define VD_PROGRAM_PATH ""
@@ -190,7 +193,8 @@ int differingPixels(const QImage& a, const QImage& b)
     return n;
 }
 
-// Pixels of the model colour the tests give meshes (a clear red, whatever the shading).
+// Pixels of a clear red model, whatever the shading (the colour a test gives a
+// project's shell).
 int modelPixels(const QImage& img)
 {
     int n = 0;
@@ -199,6 +203,21 @@ int modelPixels(const QImage& img)
         for (int x = 0; x < img.width(); ++x) {
             const int r = qRed(p[x]), g = qGreen(p[x]), b = qBlue(p[x]);
             if (r > 60 && r > g + 50 && r > b + 50) ++n;
+        }
+    }
+    return n;
+}
+
+// Pixels of a light grey model (imported arches are (230, 230, 230), shaded)
+// on the view's lighter background: grey and clearly darker than it.
+int archPixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int r = qRed(p[x]), g = qGreen(p[x]), b = qBlue(p[x]);
+            if (std::abs(r - g) <= 10 && std::abs(g - b) <= 10 && r >= 60 && r <= 225) ++n;
         }
     }
     return n;
@@ -231,10 +250,6 @@ protected:
         for (const char* d : {"home", "config", "data", "cache", "run", "work"}) QDir().mkpath(tmp.filePath(d));
         QFile::setPermissions(tmp.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         logPath = tmp.filePath(QStringLiteral("data/Quarnel/VistradaDesigner/operations.log"));
-        // Meshes are drawn in red, so the model is told apart from everything else.
-        QSettings store(tmp.filePath(QStringLiteral("config/Quarnel/VistradaDesigner.conf")), QSettings::IniFormat);
-        store.setValue(QStringLiteral("Preferences/DefMeshColor"), QColor(230, 40, 40));
-        store.sync();
     }
     void TearDown() override
     {
@@ -347,8 +362,11 @@ TEST_F(StartupE2E, MeshNamedOnTheCommandLineIsShown)
     ASSERT_TRUE(waitUntil([&] { return display.title(w) == kTitle + QStringLiteral("Untitled *"); }, 60000))
         << display.title(w).toStdString();
     int shown = 0;
-    EXPECT_TRUE(waitUntil([&] { return (shown = modelPixels(display.grab(w))) > 20000; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return (shown = archPixels(display.grab(w))) > 20000; }, 30000))
         << "model pixels: " << shown;
+    // Logged as an import.
+    EXPECT_TRUE(logHas(QStringLiteral("Importing model %1 (slot 0)").arg(stl)));
+    EXPECT_TRUE(logHas(QStringLiteral("Imported upperArch from %1").arg(stl)));
     // The 2.1 compatibility profile was asked for.
     ASSERT_TRUE(waitUntil([&] { return logHasStart(QStringLiteral("Graphics : OpenGL ")); }, 10000));
     for (const QString& m : logMessages())
@@ -375,7 +393,7 @@ TEST_F(StartupE2E, SecondInstanceHandsItsDocumentToTheFirst)
     ASSERT_TRUE(waitUntil([&] { return display.title(w) == kTitle + QStringLiteral("Untitled *"); }, 60000))
         << display.title(w).toStdString();
     int shown = 0;
-    EXPECT_TRUE(waitUntil([&] { return (shown = modelPixels(display.grab(w))) > 20000; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return (shown = archPixels(display.grab(w))) > 20000; }, 30000))
         << "model pixels: " << shown;
     ASSERT_TRUE(waitUntil([&] { return logHasStart(QStringLiteral("Graphics : OpenGL ")); }, 10000));
 
@@ -383,10 +401,72 @@ TEST_F(StartupE2E, SecondInstanceHandsItsDocumentToTheFirst)
     EXPECT_EQ(log.count(QStringLiteral("VistradaDesigner session started.")), 2);
     EXPECT_EQ(log.count(QStringLiteral("VistradaDesigner session concluded.")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Another instance of the application is already running.")));
+    // The first instance logs the load as an import; the path appears in no
+    // other line (the channel does not log what it carries).
+    const QString ball = QFileInfo(stl).absoluteFilePath();
+    EXPECT_TRUE(log.contains(QStringLiteral("Importing model %1 (slot 0)").arg(ball))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Imported upperArch from %1").arg(ball)));
     for (const QString& m : log) {
         if (m.startsWith(QLatin1String("Graphics : OpenGL "))) EXPECT_TRUE(m.endsWith(QLatin1String("Profile 1")));
-        EXPECT_FALSE(m.contains(QLatin1String("ball.stl"))) << "document paths stay out of the log";
+        if (m.contains(QLatin1String("ball.stl"))) {
+            EXPECT_TRUE(m.startsWith(QLatin1String("Importing model ")) || m.startsWith(QLatin1String("Imported ")))
+                << m.toStdString();
+        }
     }
+}
+
+// A project saved before any workflow was chosen (a scan from the command line,
+// saved at once) opens again on a fresh start: loaded, titled, not discarded.
+TEST_F(StartupE2E, ProjectSavedWithoutAWorkflowReopens)
+{
+    const QString project = tmp.filePath(QStringLiteral("work/p1.vsp"));
+    {
+        meshkernel::Mesh::set_verbose(false);
+        std::unique_ptr<meshkernel::Mesh> m(EntityConstructor().make_sphere_subdiv(8, 4));
+        ASSERT_TRUE(m);
+        for (auto& v : m->vertices) v *= 10.0f;
+        // In the colour the tests tell models apart by.
+        auto shell = std::make_unique<Object3D>(m.release(), QStringLiteral("upperArch"), QString(), 230 / 255.f,
+                                                40 / 255.f, 40 / 255.f, false);
+        WorkerDataEM snapshot;
+        snapshot.path = project;
+        snapshot.objects = {shell.get()};
+        snapshot.scheme = -1;
+        workervsp(&snapshot);
+        ASSERT_TRUE(snapshot.saved);
+    }
+    QProcess* p = launch({project});
+    const xcb_window_t w = waitForMainWindow(p);
+    ASSERT_NE(w, 0u) << "no main window";
+    ASSERT_TRUE(waitUntil([&] { return display.title(w) == kTitle + QStringLiteral("p1.vsp "); }, 60000))
+        << display.title(w).toStdString();
+    int shown = 0;
+    EXPECT_TRUE(waitUntil([&] { return (shown = modelPixels(display.grab(w))) > 20000; }, 30000))
+        << "model pixels: " << shown;
+    EXPECT_TRUE(logHas(QStringLiteral("Loaded ") + project));
+    // Still the document once everything has settled.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(display.title(w), kTitle + QStringLiteral("p1.vsp "));
+}
+
+// A scan that cannot be read says why, on the screen and in the log.
+TEST_F(StartupE2E, UnreadableScanSaysWhyInTheLog)
+{
+    const QString stl = tmp.filePath(QStringLiteral("work/ascii.stl"));
+    {
+        QFile f(stl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("solid arch\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                "   vertex 0 1 0\n  endloop\n endfacet\nendsolid arch\n");
+    }
+    QProcess* p = launch({stl});
+    const xcb_window_t w = waitForMainWindow(p);
+    ASSERT_NE(w, 0u) << "no main window";
+    const QString line = QStringLiteral("Model import failed: %1: ASCII STL is not supported, only binary STL").arg(stl);
+    EXPECT_TRUE(waitUntil([&] { return logHas(line); }, 60000)) << logMessages().join('\n').toStdString();
+    // Nothing was placed: the document stays untitled and unchanged.
+    EXPECT_EQ(display.title(w), kTitle + QStringLiteral("Untitled "));
 }
 
 // Figures for the notes, not a pass/fail check: start-up to the main window, and
@@ -424,7 +504,7 @@ TEST_F(StartupE2E, DISABLED_StartupFigures)
         const xcb_window_t w = waitForMainWindow(p);
         ASSERT_NE(w, 0u);
         const qint64 shownMs = t.elapsed();
-        ASSERT_TRUE(waitUntil([&] { return modelPixels(display.grab(w)) > 20000; }, 120000));
+        ASSERT_TRUE(waitUntil([&] { return archPixels(display.grab(w)) > 20000; }, 120000));
         const qint64 frameMs = t.elapsed();
         p->kill();
         p->waitForFinished(5000);

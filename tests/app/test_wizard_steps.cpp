@@ -580,16 +580,39 @@ TEST_F(WizardSteps, AnUnknownSchemeDiscardsTheDocument)
     atStep(2);
     int discards = 0;
     QObject::connect(wizard.get(), &Wizard::discard_document, [&discards]() { ++discards; });
-    for (int id : {-1, 65, 1000}) {
+    for (int id : {-2, 65, 1000}) {
         wizard->setWizardScheme(id);
         wizard->setWizardSchemeSilently(id);
     }
-    EXPECT_EQ(discards, 6);
+    // No scheme is a scheme only a loaded document may bring.
+    wizard->setWizardSchemeSilently(-1);
+    EXPECT_EQ(discards, 7);
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 1);
     EXPECT_EQ(wizard->getWizardScheme(), 0);
     EXPECT_EQ(wizard->getCurrentStep(), 2);
     EXPECT_EQ(buttons().size(), 7);
     EXPECT_TRUE(log.isEmpty());
+}
+
+// A document saved before its workflow was chosen is no unknown scheme: it
+// leaves the running step and opens on the scheme choice, keeping the document.
+TEST_F(WizardSteps, ALoadedDocumentWithoutSchemeOpensOnTheChoice)
+{
+    installAll();
+    atStep(2);
+    int discards = 0;
+    QObject::connect(wizard.get(), &Wizard::discard_document, [&discards]() { ++discards; });
+    const QString leftStep = hook(2, "leave");
+    wizard->setWizardScheme(-1);
+    EXPECT_EQ(discards, 0);
+    EXPECT_EQ(wizard->getWizardScheme(), -1);
+    EXPECT_EQ(wizard->getSteps(), QList<int>{0});
+    EXPECT_EQ(wizard->getCurrentStep(), 0);
+    EXPECT_EQ(buttons().size(), 1);
+    EXPECT_EQ(checkedButton(), 0);
+    EXPECT_FALSE(ui->tbNext->isEnabled());
+    EXPECT_FALSE(ui->tbPrev->isEnabled());
+    EXPECT_EQ(log, QStringList({leftStep, "0:initialize"}));
 }
 
 TEST_F(WizardSteps, ALoadedSchemeWithFewerStepsLeavesTheRunningCommand)

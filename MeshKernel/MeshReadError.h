@@ -1,0 +1,24 @@
+// Why a mesh file could not be read: readMesh is Mesh::read with the reason of a
+// failure.
+#pragma once
+
+#include "Mesh.h"
+
+namespace meshkernel {
+
+enum class ReadError {
+    None,
+    CannotOpen,           // the file could not be opened
+    Empty,                // the file holds no bytes
+    Truncated,            // the data ends before what the file announces
+    AsciiStl,             // an STL file in ASCII form (STL is read in binary form only)
+    FaceIndexOutOfRange,  // a face names a vertex the file does not have
+    UnknownFormat,        // the first bytes are those of no mesh format
+    Damaged,              // a mesh format whose content cannot be read
+    NoVertices,           // read, but without a single vertex
+};
+
+// As Mesh::read; on failure *error (when given) tells why, on success it is None.
+Mesh* readMesh(const char* filename, ReadError* error);
+
+}  // namespace meshkernel
