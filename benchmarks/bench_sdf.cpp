@@ -14,9 +14,14 @@
 // (OpenMP for the sampling, TBB inside OpenVDB, both limited to the count).
 //
 // The arch is itself meshed from a tree (a tube along a horseshoe with fourteen
-// crowns), so it is closed and outward. Usage: bench_sdf [cell ...]
+// crowns), so it is closed and outward. "cpu s" is the run's processor time
+// (user + system), a fairer figure than wall time on a shared machine; "eval
+// share" is the share of it spent evaluating the tree (its evaluation count
+// times the cost of one evaluation near the surface).
+// Usage: bench_sdf [cell ...]; VD_BENCH_THREADS=all skips the one-thread runs.
 #include <omp.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +51,13 @@ using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
+
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
 
 double now()
 {
@@ -119,6 +131,7 @@ private:
 
 struct Result {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;  // user + system time of the run's process
     long peakKb = 0, startKb = 0;
     long triangles = 0;
     long evals = 0, bounds = 0;
@@ -133,8 +146,14 @@ Result isolated(F f)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fd[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         Result r = f();
         r.peakKb = 0;
+        // CPU time spent before the run (inherited work is not counted by the
+        // child's rusage, but its own set-up is).
+        r.cpuSeconds = double(before.ru_utime.tv_sec + before.ru_stime.tv_sec) +
+                       1e-6 * double(before.ru_utime.tv_usec + before.ru_stime.tv_usec);
         if (write(fd[1], &r, sizeof r) != ssize_t(sizeof r)) _exit(1);
         _exit(0);
     }
@@ -146,6 +165,8 @@ Result isolated(F f)
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     r.peakKb = ru.ru_maxrss;
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) -
+                   r.cpuSeconds;
     return r;
 }
 
@@ -246,6 +267,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) cells.push_back(std::atof(argv[i]));
     if (cells.empty()) cells = {0.2, 0.12, 0.1};
     const int allThreads = omp_get_max_threads();
+    // VD_BENCH_THREADS=all runs on all cores only (1 and all by default).
+    std::vector<int> threadCounts = {1, allThreads};
+    if (const char* t = std::getenv("VD_BENCH_THREADS"); t && std::strcmp(t, "all") == 0) threadCounts = {allThreads};
 #if VD_HAVE_OPENVDB
     openvdb::initialize();
 #endif
@@ -285,14 +309,14 @@ int main(int argc, char** argv)
     const SDF_Rect3 dom = root->getDomain();
     std::printf("tree: %zu shell balls, domain %.1f x %.1f x %.1f mm (built in %.1f s); threads: 1 and %d\n",
                 shell->sampleCount(), dom.size[0], dom.size[1], dom.size[2], now() - t0, allThreads);
-    std::printf("\n%-6s %-8s %-8s %10s %10s %10s %10s %12s %12s %10s\n", "cell", "mesher", "threads", "seconds",
-                "triangles", "peak MB", "extra MB", "evaluations", "dense grid", "eval share");
+    std::printf("\n%-6s %-8s %-8s %10s %10s %10s %10s %10s %12s %12s %10s\n", "cell", "mesher", "threads", "seconds",
+                "cpu s", "triangles", "peak MB", "extra MB", "evaluations", "dense MB", "eval share");
 
     for (double cell : cells) {
         long long nodes = 1;
         for (int a = 0; a < 3; ++a) nodes *= (long long)std::ceil((dom.size[a] + 0.2) / cell);
         const double denseMb = double(nodes) * 8.0 / (1024.0 * 1024.0);
-        for (int threads : {1, allThreads}) {
+        for (int threads : threadCounts) {
             const Result ours = isolated([&]() {
                 omp_set_num_threads(threads);
                 Result r;
@@ -312,17 +336,17 @@ int main(int argc, char** argv)
             double evalShare = 0.0;
             {
                 const int sample = 20000;
-                double s = now(), sink = 0.0;
+                double s = cpuNow(), sink = 0.0;
                 for (int i = 0; i < sample; ++i) {
                     const point& v = arch->vertices[size_t(i) * 7 % arch->vertices.size()];
                     const point& nv = arch->normals[size_t(i) * 7 % arch->vertices.size()];
                     sink += root->eval(dvec3(v[0], v[1], v[2]) + dvec3(nv[0], nv[1], nv[2]) * (0.1 * (i % 13)));
                 }
-                const double per = (now() - s) / sample + (sink == 12345.0 ? 1 : 0);
-                evalShare = per * double(ours.evals) / threads / ours.seconds;
+                const double per = (cpuNow() - s) / sample + (sink == 12345.0 ? 1 : 0);
+                evalShare = per * double(ours.evals) / ours.cpuSeconds;
             }
-            std::printf("%-6.2f %-8s %-8d %10.2f %10ld %10.1f %10.1f %12ld %12.0f %9.0f%%\n", cell, "ours", threads,
-                        ours.seconds, ours.triangles, ours.peakKb / 1024.0, (ours.peakKb - ours.startKb) / 1024.0,
+            std::printf("%-6.2f %-8s %-8d %10.2f %10.2f %10ld %10.1f %10.1f %12ld %12.0f %9.0f%%\n", cell, "ours",
+                        threads, ours.seconds, ours.cpuSeconds, ours.triangles, ours.peakKb / 1024.0, (ours.peakKb - ours.startKb) / 1024.0,
                         ours.evals, denseMb, 100.0 * std::min(evalShare, 1.0));
             std::fflush(stdout);
 #if VD_HAVE_OPENVDB
@@ -336,8 +360,8 @@ int main(int argc, char** argv)
                 r.seconds = now() - s;
                 return r;
             });
-            std::printf("%-6.2f %-8s %-8d %10.2f %10ld %10.1f %10.1f %12ld %12.0f %10s\n", cell, "openvdb", threads,
-                        vdb.seconds, vdb.triangles, vdb.peakKb / 1024.0, (vdb.peakKb - vdb.startKb) / 1024.0,
+            std::printf("%-6.2f %-8s %-8d %10.2f %10.2f %10ld %10.1f %10.1f %12ld %12.0f %10s\n", cell, "openvdb",
+                        threads, vdb.seconds, vdb.cpuSeconds, vdb.triangles, vdb.peakKb / 1024.0, (vdb.peakKb - vdb.startKb) / 1024.0,
                         vdb.evals, denseMb, "");
             std::fflush(stdout);
 #endif

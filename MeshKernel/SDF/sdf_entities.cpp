@@ -627,6 +627,9 @@ double SDF_difference::eval(const dvec3& p) const
 SDF_Range SDF_difference::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     const SDF_Range b = base->evalBounds(lo, hi);
+    // Outside the base the cut can only raise the value: skip its bounds (often
+    // the costly part) and give up the upper bound.
+    if (b.lo > 0.0) return {b.lo, std::numeric_limits<double>::infinity()};
     const SDF_Range c = cut->evalBounds(lo, hi);
     return {std::max(b.lo, -c.hi), std::max(b.hi, -c.lo)};
 }
@@ -653,6 +656,7 @@ SDF_Range SDF_difference_rounded::evalBounds(const dvec3& lo, const dvec3& hi) c
     const double blend = k > 0.0f ? double(k) * 0.25 : 0.0;
     return boundsInDomain(lo, hi, 1.0, [this, blend](const dvec3& l, const dvec3& h) {
         const SDF_Range b = base->evalBounds(l, h);
+        if (b.lo > 0.0) return SDF_Range{b.lo, std::numeric_limits<double>::infinity()};
         const SDF_Range c = cut->evalBounds(l, h);
         const double kd = 4.0 * blend;
         if (b.lo >= -c.lo + kd) return b;                         // the base alone
