@@ -129,45 +129,11 @@ private:
     const SDF_Base& child;
 };
 
-struct Result {
-    double seconds = 0.0;
-    double cpuSeconds = 0.0;  // user + system time of the run's process
-    long peakKb = 0, startKb = 0;
-    long triangles = 0;
-    long evals = 0, bounds = 0;
-};
-
-// Runs f in a child process and returns what it wrote to the pipe.
-template <class F>
-Result isolated(F f)
+double cpuOfProcess()
 {
-    int fd[2];
-    if (pipe(fd) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        Result r = f();
-        r.peakKb = 0;
-        // CPU time spent before the run (inherited work is not counted by the
-        // child's rusage, but its own set-up is).
-        r.cpuSeconds = double(before.ru_utime.tv_sec + before.ru_stime.tv_sec) +
-                       1e-6 * double(before.ru_utime.tv_usec + before.ru_stime.tv_usec);
-        if (write(fd[1], &r, sizeof r) != ssize_t(sizeof r)) _exit(1);
-        _exit(0);
-    }
-    close(fd[1]);
-    Result r;
-    if (read(fd[0], &r, sizeof r) != ssize_t(sizeof r)) r = {};
-    close(fd[0]);
-    int status = 0;
     rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    r.peakKb = ru.ru_maxrss;
-    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) -
-                   r.cpuSeconds;
-    return r;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
 }
 
 #if VD_HAVE_OPENVDB
@@ -260,9 +226,94 @@ long vdbMesh(const SDF_Base& root, double cell, long& evals)
 
 }  // namespace
 
+// The arch and the appliance tree over it.
+struct Scene {
+    std::unique_ptr<Mesh> arch;
+    std::unique_ptr<meshkernel::KDtree> archTree;
+    SDFGarbageCollector gc;
+    SDF_Base* root = nullptr;
+    size_t balls = 0;
+};
+
+void buildScene(Scene& sc)
+{
+    sc.arch.reset(makeArch(0.14));
+    sc.arch->need_normals();
+    sc.archTree.reset(new meshkernel::KDtree(sc.arch->vertices));
+    auto* shell = new SDF_OffsetCustom(sc.arch.get(), 1.0f, 0.1f);
+    sc.gc.append(shell);
+    sc.balls = shell->sampleCount();
+    auto* joined = new SDF_union_rounded(0.5f);
+    sc.gc.append(joined);
+    joined->addSDF(*shell);
+    const std::vector<point> outer = horseshoe(1.0f, 2.0f, 10.0f), inner = horseshoe(0.55f, 6.0f, 10.0f);
+    for (size_t i = 0; i < 6 && i + 1 < outer.size() && i + 1 < inner.size(); ++i) {
+        auto* arm = new SDF_Capsule(outer[i + 1], inner[i + 1], 0.6f);
+        sc.gc.append(arm);
+        joined->addSDF(*arm);
+    }
+    for (float y : {4.0f, 8.0f}) {
+        auto* bar = new SDF_Tube(horseshoe(0.6f, y, 0.2f), 0.8f);
+        sc.gc.append(bar);
+        joined->addSDF(*bar);
+    }
+    auto* cut = new SDF_SurfClosedDist(sc.arch.get(), sc.archTree.get(), 0.0f);
+    sc.gc.append(cut);
+    cut->setDomainAs(joined->getDomain());
+    sc.root = new SDF_difference(*joined, *cut);
+    sc.gc.append(sc.root);
+}
+
+// One run in this process (started by the driver below): prints its figures.
+int runOne(double cell, int threads, bool vdb)
+{
+    omp_set_num_threads(threads);
+#if VD_HAVE_OPENVDB
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(threads));
+    openvdb::initialize();
+#endif
+    Scene sc;
+    buildScene(sc);
+    const long startKb = rssKb();
+    const double c0 = cpuOfProcess(), w0 = now();
+    long triangles = 0, evals = 0;
+    if (!vdb) {
+        CountingNode counted(*sc.root);
+        SDF_Render render;
+        std::unique_ptr<Mesh> m(render.march_cube(counted, dvec3(cell, cell, cell), 0.0));
+        triangles = m ? long(m->faces.size()) : 0;
+        evals = counted.evals.load();
+    } else {
+#if VD_HAVE_OPENVDB
+        triangles = vdbMesh(*sc.root, cell, evals);
+#endif
+    }
+    const double wall = now() - w0, cpu = cpuOfProcess() - c0;
+    // Share of the processor time spent evaluating: the run's evaluation count
+    // times the cost of one evaluation near the surface (one thread).
+    const int sample = 20000;
+    const double s0 = cpuNow();
+    double sink = 0.0;
+    for (int i = 0; i < sample; ++i) {
+        const size_t v = size_t(i) * 7 % sc.arch->vertices.size();
+        const point& p = sc.arch->vertices[v];
+        const point& n = sc.arch->normals[v];
+        sink += sc.root->eval(dvec3(p[0], p[1], p[2]) + dvec3(n[0], n[1], n[2]) * (0.1 * (i % 13)));
+    }
+    const double perEval = (cpuNow() - s0) / sample + (sink == 12345.0 ? 1e-30 : 0.0);
+    const SDF_Rect3 dom = sc.root->getDomain();
+    std::printf("RESULT %.3f %.3f %ld %ld %ld %.4f %zu %zu %.2f %.2f %.2f\n", wall, cpu, triangles, evals, startKb,
+                perEval * double(evals) / cpu, sc.arch->faces.size(), sc.balls, dom.size[0], dom.size[1],
+                dom.size[2]);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     Mesh::set_verbose(false);
+    if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(std::atof(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "openvdb") == 0);
+
     std::vector<double> cells;
     for (int i = 1; i < argc; ++i) cells.push_back(std::atof(argv[i]));
     if (cells.empty()) cells = {0.2, 0.12, 0.1};
@@ -270,102 +321,63 @@ int main(int argc, char** argv)
     // VD_BENCH_THREADS=all runs on all cores only (1 and all by default).
     std::vector<int> threadCounts = {1, allThreads};
     if (const char* t = std::getenv("VD_BENCH_THREADS"); t && std::strcmp(t, "all") == 0) threadCounts = {allThreads};
+    std::vector<std::string> meshers = {"ours"};
 #if VD_HAVE_OPENVDB
-    openvdb::initialize();
+    meshers.push_back("openvdb");
 #endif
-
-    double t0 = now();
-    std::unique_ptr<Mesh> arch(makeArch(0.14));
-    if (!arch) return 1;
-    arch->need_normals();
-    meshkernel::KDtree archTree(arch->vertices);
-    std::printf("arch: %zu triangles, %zu vertices (built in %.1f s)\n", arch->faces.size(), arch->vertices.size(),
-                now() - t0);
-
-    // The appliance tree.
-    t0 = now();
-    SDFGarbageCollector gc;
-    auto* shell = new SDF_OffsetCustom(arch.get(), 1.0f, 0.1f);
-    gc.append(shell);
-    auto* joined = new SDF_union_rounded(0.5f);
-    gc.append(joined);
-    joined->addSDF(*shell);
-    const std::vector<point> outer = horseshoe(1.0f, 2.0f, 10.0f), inner = horseshoe(0.55f, 6.0f, 10.0f);
-    for (size_t i = 0; i < 6 && i < outer.size() && i < inner.size(); ++i) {
-        auto* arm = new SDF_Capsule(outer[i + 1], inner[i + 1], 0.6f);
-        gc.append(arm);
-        joined->addSDF(*arm);
-    }
-    for (float y : {4.0f, 8.0f}) {
-        auto* bar = new SDF_Tube(horseshoe(0.6f, y, 0.2f), 0.8f);
-        gc.append(bar);
-        joined->addSDF(*bar);
-    }
-    auto* cut = new SDF_SurfClosedDist(arch.get(), &archTree, 0.0f);
-    gc.append(cut);
-    cut->setDomainAs(joined->getDomain());
-    auto* root = new SDF_difference(*joined, *cut);
-    gc.append(root);
-    const SDF_Rect3 dom = root->getDomain();
-    std::printf("tree: %zu shell balls, domain %.1f x %.1f x %.1f mm (built in %.1f s); threads: 1 and %d\n",
-                shell->sampleCount(), dom.size[0], dom.size[1], dom.size[2], now() - t0, allThreads);
-    std::printf("\n%-6s %-8s %-8s %10s %10s %10s %10s %10s %12s %12s %10s\n", "cell", "mesher", "threads", "seconds",
-                "cpu s", "triangles", "peak MB", "extra MB", "evaluations", "dense MB", "eval share");
-
-    for (double cell : cells) {
-        long long nodes = 1;
-        for (int a = 0; a < 3; ++a) nodes *= (long long)std::ceil((dom.size[a] + 0.2) / cell);
-        const double denseMb = double(nodes) * 8.0 / (1024.0 * 1024.0);
-        for (int threads : threadCounts) {
-            const Result ours = isolated([&]() {
-                omp_set_num_threads(threads);
-                Result r;
-                r.startKb = rssKb();
-                CountingNode counted(*root);
-                const double s = now();
-                SDF_Render render;
-                std::unique_ptr<Mesh> m(render.march_cube(counted, dvec3(cell, cell, cell), 0.0));
-                r.seconds = now() - s;
-                r.triangles = m ? long(m->faces.size()) : 0;
-                r.evals = counted.evals.load();
-                r.bounds = counted.bounds.load();
-                return r;
-            });
-            // Evaluation share: the evaluations of the run repeated on one
-            // thread over near-surface points, scaled to the run's count.
-            double evalShare = 0.0;
-            {
-                const int sample = 20000;
-                double s = cpuNow(), sink = 0.0;
-                for (int i = 0; i < sample; ++i) {
-                    const point& v = arch->vertices[size_t(i) * 7 % arch->vertices.size()];
-                    const point& nv = arch->normals[size_t(i) * 7 % arch->vertices.size()];
-                    sink += root->eval(dvec3(v[0], v[1], v[2]) + dvec3(nv[0], nv[1], nv[2]) * (0.1 * (i % 13)));
+    bool header = false;
+    for (double cell : cells)
+        for (int threads : threadCounts)
+            for (const std::string& mesher : meshers) {
+                // A fresh process per run: its peak resident set is its own, and no
+                // thread pool crosses a fork.
+                int fd[2];
+                if (pipe(fd) != 0) return 1;
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    dup2(fd[1], 1);
+                    close(fd[0]);
+                    char cellText[32], threadText[16];
+                    std::snprintf(cellText, sizeof cellText, "%g", cell);
+                    std::snprintf(threadText, sizeof threadText, "%d", threads);
+                    execl("/proc/self/exe", argv[0], "--one", cellText, threadText, mesher.c_str(), (char*)nullptr);
+                    _exit(127);
                 }
-                const double per = (cpuNow() - s) / sample + (sink == 12345.0 ? 1 : 0);
-                evalShare = per * double(ours.evals) / ours.cpuSeconds;
+                close(fd[1]);
+                std::string out;
+                char buf[512];
+                ssize_t got;
+                while ((got = read(fd[0], buf, sizeof buf)) > 0) out.append(buf, size_t(got));
+                close(fd[0]);
+                int status = 0;
+                rusage ru{};
+                wait4(pid, &status, 0, &ru);
+                const size_t at = out.find("RESULT ");
+                double wall = 0, cpu = 0, share = 0, dx = 0, dy = 0, dz = 0;
+                long tris = 0, evals = 0, startKb = 0;
+                size_t archFaces = 0, balls = 0;
+                if (at == std::string::npos ||
+                    std::sscanf(out.c_str() + at, "RESULT %lf %lf %ld %ld %ld %lf %zu %zu %lf %lf %lf", &wall, &cpu, &tris,
+                                &evals, &startKb, &share, &archFaces, &balls, &dx, &dy, &dz) != 11) {
+                    std::printf("%-6.2f %-8s %-8d run failed\n", cell, mesher.c_str(), threads);
+                    continue;
+                }
+                if (!header) {
+                    std::printf("arch: %zu triangles; tree: %zu shell balls, 6 capsules, 2 tubes, domain %.1f x %.1f x "
+                                "%.1f mm\n",
+                                archFaces, balls, dx, dy, dz);
+                    std::printf("\n%-6s %-8s %-8s %10s %10s %10s %10s %10s %12s %10s %10s\n", "cell", "mesher",
+                                "threads", "seconds", "cpu s", "triangles", "peak MB", "extra MB", "evaluations",
+                                "dense MB", "eval share");
+                    header = true;
+                }
+                long long nodes = 1;
+                for (double e : {dx, dy, dz}) nodes *= (long long)std::ceil((e + 0.2) / cell);
+                std::printf("%-6.2f %-8s %-8d %10.2f %10.2f %10ld %10.1f %10.1f %12ld %10.0f %9.0f%%\n", cell,
+                            mesher.c_str(), threads, wall, cpu, tris, ru.ru_maxrss / 1024.0,
+                            (ru.ru_maxrss - startKb) / 1024.0, evals, double(nodes) * 8.0 / (1024.0 * 1024.0),
+                            100.0 * std::min(share, 1.0));
+                std::fflush(stdout);
             }
-            std::printf("%-6.2f %-8s %-8d %10.2f %10.2f %10ld %10.1f %10.1f %12ld %12.0f %9.0f%%\n", cell, "ours",
-                        threads, ours.seconds, ours.cpuSeconds, ours.triangles, ours.peakKb / 1024.0, (ours.peakKb - ours.startKb) / 1024.0,
-                        ours.evals, denseMb, 100.0 * std::min(evalShare, 1.0));
-            std::fflush(stdout);
-#if VD_HAVE_OPENVDB
-            const Result vdb = isolated([&]() {
-                omp_set_num_threads(threads);
-                tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(threads));
-                Result r;
-                r.startKb = rssKb();
-                const double s = now();
-                r.triangles = vdbMesh(*root, cell, r.evals);
-                r.seconds = now() - s;
-                return r;
-            });
-            std::printf("%-6.2f %-8s %-8d %10.2f %10.2f %10ld %10.1f %10.1f %12ld %12.0f %10s\n", cell, "openvdb",
-                        threads, vdb.seconds, vdb.cpuSeconds, vdb.triangles, vdb.peakKb / 1024.0, (vdb.peakKb - vdb.startKb) / 1024.0,
-                        vdb.evals, denseMb, "");
-            std::fflush(stdout);
-#endif
-        }
-    }
     return 0;
 }
