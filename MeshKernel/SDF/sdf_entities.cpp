@@ -600,8 +600,14 @@ SDF_Range SDF_union_rounded::evalBounds(const dvec3& lo, const dvec3& hi) const
     const double blend = k > 0.0f ? double(k) * 0.25 : 0.0;
     return boundsInDomain(lo, hi, 1.0, [this, blend](const dvec3& l, const dvec3& h) {
         SDF_Range r = children[0]->evalBounds(l, h);
+        const double kd = 4.0 * blend;
         for (size_t i = 1; i < children.size(); ++i) {
             const SDF_Range c = children[i]->evalBounds(l, h);
+            if (c.lo >= r.hi + kd) continue;  // at least k above: no blend, the value stays
+            if (c.hi <= r.lo - kd) {
+                r = c;  // at least k below: the child's value alone
+                continue;
+            }
             r = {std::min(r.lo, c.lo) - blend, std::min(r.hi, c.hi)};
         }
         return r;
@@ -621,6 +627,9 @@ double SDF_difference::eval(const dvec3& p) const
 SDF_Range SDF_difference::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     const SDF_Range b = base->evalBounds(lo, hi);
+    // Outside the base the cut can only raise the value: skip its bounds (often
+    // the costly part) and give up the upper bound.
+    if (b.lo > 0.0) return {b.lo, std::numeric_limits<double>::infinity()};
     const SDF_Range c = cut->evalBounds(lo, hi);
     return {std::max(b.lo, -c.hi), std::max(b.hi, -c.lo)};
 }
@@ -647,7 +656,11 @@ SDF_Range SDF_difference_rounded::evalBounds(const dvec3& lo, const dvec3& hi) c
     const double blend = k > 0.0f ? double(k) * 0.25 : 0.0;
     return boundsInDomain(lo, hi, 1.0, [this, blend](const dvec3& l, const dvec3& h) {
         const SDF_Range b = base->evalBounds(l, h);
+        if (b.lo > 0.0) return SDF_Range{b.lo, std::numeric_limits<double>::infinity()};
         const SDF_Range c = cut->evalBounds(l, h);
+        const double kd = 4.0 * blend;
+        if (b.lo >= -c.lo + kd) return b;                         // the base alone
+        if (-c.hi >= b.hi + kd) return SDF_Range{-c.hi, -c.lo};  // the cut's mirror alone
         return SDF_Range{std::max(b.lo, -c.hi), std::max(b.hi, -c.lo) + blend};
     });
 }
@@ -720,8 +733,14 @@ SDF_Range SDF_intersection_rounded::evalBounds(const dvec3& lo, const dvec3& hi)
     const double blend = k > 0.0f ? double(k) * 0.25 : 0.0;
     return boundsInDomain(lo, hi, 1.0, [this, blend](const dvec3& l, const dvec3& h) {
         SDF_Range r = children[0]->evalBounds(l, h);
+        const double kd = 4.0 * blend;
         for (size_t i = 1; i < children.size(); ++i) {
             const SDF_Range c = children[i]->evalBounds(l, h);
+            if (c.hi <= r.lo - kd) continue;  // at least k below: the value stays
+            if (c.lo >= r.hi + kd) {
+                r = c;
+                continue;
+            }
             r = {std::max(r.lo, c.lo), std::max(r.hi, c.hi) + blend};
         }
         return r;

@@ -1,0 +1,383 @@
+// Meshing an appliance-like signed-distance tree: the offset shell of a closed
+// arch-sized mesh (about 500k triangles) smoothly united with six capsule arms
+// and two tubes, minus the arch itself, at cells of 0.2, 0.12 and 0.1 mm, on one
+// thread and on all cores. Every run happens in a child process of its own so
+// that its peak memory (resident set) is its own; "extra" is the peak less the
+// resident set at the start of the run (the shared input: the arch, its
+// distance structure and the node tree).
+//
+// When OpenVDB is available the same field is sampled into an OpenVDB float
+// grid of the same voxel size and meshed by its volumeToMesh (adaptivity 0):
+// the grid gets the field's values in every 8^3 leaf that the tree's bounds do
+// not put away from the surface, and negative tiles where they put it inside,
+// as a narrow-band level set would hold them. Both sides use the same threads
+// (OpenMP for the sampling, TBB inside OpenVDB, both limited to the count).
+//
+// The arch is itself meshed from a tree (a tube along a horseshoe with fourteen
+// crowns), so it is closed and outward. "cpu s" is the run's processor time
+// (user + system), a fairer figure than wall time on a shared machine; "eval
+// share" is the share of it spent evaluating the tree (its evaluation count
+// times the cost of one evaluation near the surface).
+// Usage: bench_sdf [cell ...]; VD_BENCH_THREADS=all skips the one-thread runs.
+#include <omp.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KDtree.h"
+#include "Mesh.h"
+#include "SDF/sdf_entities.h"
+#include "SDF/sdf_render.h"
+
+#if VD_HAVE_OPENVDB
+#include <openvdb/openvdb.h>
+#include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/global_control.h>
+#endif
+
+using meshkernel::dvec3;
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long rssKb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+// Points along the horseshoe x = 25 t, z = 25 (1 - t^2), t in [-1, 1], scaled.
+std::vector<point> horseshoe(float scale, float y, float step)
+{
+    std::vector<point> pts;
+    float t = -1.0f;
+    while (t <= 1.0f) {
+        pts.push_back(point(25.0f * t * scale, y, 25.0f * (1.0f - t * t) * scale));
+        const float speed = 25.0f * scale * std::sqrt(1.0f + 4.0f * t * t);
+        t += step / speed;
+    }
+    return pts;
+}
+
+Mesh* makeArch(double cell)
+{
+    SDFGarbageCollector gc;
+    // A plain union: a smooth one over this many children would pull the far
+    // field (their outside values) below zero.
+    auto* u = new SDF_union();
+    gc.append(u);
+    auto* base = new SDF_Tube(horseshoe(1.0f, 0.0f, 0.2f), 6.0f);
+    gc.append(base);
+    u->addSDF(*base);
+    const std::vector<point> crowns = horseshoe(1.0f, 5.0f, 5.0f);
+    for (size_t i = 0; i < crowns.size() && i < 14; ++i) {
+        auto* s = new SDF_Sphere(crowns[i], 4.0f);
+        gc.append(s);
+        u->addSDF(*s);
+    }
+    SDF_Render render;
+    return render.march_cube(*u, dvec3(cell, cell, cell), 0.0);
+}
+
+// Counts evaluations (per thread, summed on demand) around a tree.
+class CountingNode : public SDF_Base {
+public:
+    explicit CountingNode(const SDF_Base& c) : child(c) { setDomainAs(c.getDomain()); }
+    double eval(const dvec3& p) const override
+    {
+        evals.fetch_add(1, std::memory_order_relaxed);
+        return child.eval(p);
+    }
+    SDF_Range evalBounds(const dvec3& lo, const dvec3& hi) const override
+    {
+        bounds.fetch_add(1, std::memory_order_relaxed);
+        return child.evalBounds(lo, hi);
+    }
+    mutable std::atomic<long> evals{0}, bounds{0};
+
+private:
+    const SDF_Base& child;
+};
+
+double cpuOfProcess()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+#if VD_HAVE_OPENVDB
+// The field sampled into an OpenVDB grid: leaf blocks that may hold the surface
+// are evaluated voxel by voxel, blocks surely inside become negative tiles.
+long vdbMesh(const SDF_Base& root, double cell, long& evals)
+{
+    using namespace openvdb;
+    const SDF_Rect3 d = root.getDomain();
+    const dvec3 origin = d.origin - dvec3(0.1, 0.1, 0.1);
+    int n[3];
+    for (int a = 0; a < 3; ++a) n[a] = int(std::ceil((d.size[a] + 0.2) / cell));
+    const float background = 1.0f;
+    FloatGrid::Ptr grid = FloatGrid::create(background);
+    grid->setTransform(math::Transform::createLinearTransform(cell));
+    auto node = [&](int i, int j, int k) { return dvec3(origin[0] + i * cell, origin[1] + j * cell, origin[2] + k * cell); };
+
+    // Blocks of 64 voxels split down to the 8^3 leaves, as the bounds allow.
+    struct Block {
+        int o[3];
+        int s;
+    };
+    std::vector<Block> level;
+    for (int i = 0; i < n[0]; i += 64)
+        for (int j = 0; j < n[1]; j += 64)
+            for (int k = 0; k < n[2]; k += 64) level.push_back({{i, j, k}, 64});
+    std::vector<Block> leaves, inside;
+    while (!level.empty()) {
+        std::vector<int> cls(level.size());
+#pragma omp parallel for schedule(dynamic, 4)
+        for (long b = 0; b < long(level.size()); ++b) {
+            const Block& blk = level[size_t(b)];
+            const int hiI = std::min(blk.o[0] + blk.s, n[0] - 1), hiJ = std::min(blk.o[1] + blk.s, n[1] - 1),
+                      hiK = std::min(blk.o[2] + blk.s, n[2] - 1);
+            const SDF_Range r = root.evalBounds(node(blk.o[0], blk.o[1], blk.o[2]), node(hiI, hiJ, hiK));
+            cls[size_t(b)] = r.lo > 1e-4 ? 0 : (r.hi < -1e-4 ? 1 : 2);
+        }
+        std::vector<Block> next;
+        for (size_t b = 0; b < level.size(); ++b) {
+            const Block& blk = level[b];
+            if (cls[b] == 0) continue;
+            if (cls[b] == 1) {
+                inside.push_back(blk);
+                continue;
+            }
+            if (blk.s == 8) {
+                leaves.push_back(blk);
+                continue;
+            }
+            const int h = blk.s / 2;
+            for (int c = 0; c < 8; ++c) {
+                Block k{{blk.o[0] + (c & 1) * h, blk.o[1] + ((c >> 1) & 1) * h, blk.o[2] + ((c >> 2) & 1) * h}, h};
+                if (k.o[0] < n[0] && k.o[1] < n[1] && k.o[2] < n[2]) next.push_back(k);
+            }
+        }
+        level.swap(next);
+    }
+    using LeafT = FloatTree::LeafNodeType;
+    std::vector<LeafT*> made(leaves.size(), nullptr);
+    long count = 0;
+#pragma omp parallel for schedule(dynamic, 8) reduction(+ : count)
+    for (long b = 0; b < long(leaves.size()); ++b) {
+        const Block& blk = leaves[size_t(b)];
+        auto* leaf = new LeafT(Coord(blk.o[0], blk.o[1], blk.o[2]), background, false);
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j)
+                for (int k = 0; k < 8; ++k) {
+                    const int gi = blk.o[0] + i, gj = blk.o[1] + j, gk = blk.o[2] + k;
+                    if (gi >= n[0] || gj >= n[1] || gk >= n[2]) continue;
+                    leaf->setValueOn(Coord(gi, gj, gk), float(root.eval(node(gi, gj, gk))));
+                    ++count;
+                }
+        made[size_t(b)] = leaf;
+    }
+    evals = count;
+    FloatTree& tree = grid->tree();
+    for (LeafT* leaf : made) tree.addLeaf(leaf);
+    for (const Block& blk : inside)
+        for (int i = 0; i < blk.s; i += 8)
+            for (int j = 0; j < blk.s; j += 8)
+                for (int k = 0; k < blk.s; k += 8)
+                    tree.addTile(1, Coord(blk.o[0] + i, blk.o[1] + j, blk.o[2] + k), -background, false);
+    std::vector<Vec3s> points;
+    std::vector<Vec3I> triangles;
+    std::vector<Vec4I> quads;
+    tools::volumeToMesh(*grid, points, triangles, quads, 0.0, 0.0);
+    return long(triangles.size() + 2 * quads.size());
+}
+#endif
+
+}  // namespace
+
+// The arch and the appliance tree over it.
+struct Scene {
+    std::unique_ptr<Mesh> arch;
+    std::unique_ptr<meshkernel::KDtree> archTree;
+    SDFGarbageCollector gc;
+    SDF_Base* root = nullptr;
+    size_t balls = 0;
+};
+
+void buildScene(Scene& sc)
+{
+    sc.arch.reset(makeArch(0.14));
+    sc.arch->need_normals();
+    sc.archTree.reset(new meshkernel::KDtree(sc.arch->vertices));
+    auto* shell = new SDF_OffsetCustom(sc.arch.get(), 1.0f, 0.1f);
+    sc.gc.append(shell);
+    sc.balls = shell->sampleCount();
+    auto* joined = new SDF_union_rounded(0.5f);
+    sc.gc.append(joined);
+    joined->addSDF(*shell);
+    const std::vector<point> outer = horseshoe(1.0f, 2.0f, 10.0f), inner = horseshoe(0.55f, 6.0f, 10.0f);
+    for (size_t i = 0; i < 6 && i + 1 < outer.size() && i + 1 < inner.size(); ++i) {
+        auto* arm = new SDF_Capsule(outer[i + 1], inner[i + 1], 0.6f);
+        sc.gc.append(arm);
+        joined->addSDF(*arm);
+    }
+    for (float y : {4.0f, 8.0f}) {
+        auto* bar = new SDF_Tube(horseshoe(0.6f, y, 0.2f), 0.8f);
+        sc.gc.append(bar);
+        joined->addSDF(*bar);
+    }
+    auto* cut = new SDF_SurfClosedDist(sc.arch.get(), sc.archTree.get(), 0.0f);
+    sc.gc.append(cut);
+    cut->setDomainAs(joined->getDomain());
+    sc.root = new SDF_difference(*joined, *cut);
+    sc.gc.append(sc.root);
+}
+
+// One run in this process (started by the driver below): prints its figures.
+int runOne(double cell, int threads, bool vdb)
+{
+    omp_set_num_threads(threads);
+#if VD_HAVE_OPENVDB
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(threads));
+    openvdb::initialize();
+#endif
+    Scene sc;
+    buildScene(sc);
+    const long startKb = rssKb();
+    const double c0 = cpuOfProcess(), w0 = now();
+    long triangles = 0, evals = 0;
+    if (!vdb) {
+        CountingNode counted(*sc.root);
+        SDF_Render render;
+        std::unique_ptr<Mesh> m(render.march_cube(counted, dvec3(cell, cell, cell), 0.0));
+        triangles = m ? long(m->faces.size()) : 0;
+        evals = counted.evals.load();
+    } else {
+#if VD_HAVE_OPENVDB
+        triangles = vdbMesh(*sc.root, cell, evals);
+#endif
+    }
+    const double wall = now() - w0, cpu = cpuOfProcess() - c0;
+    // Share of the processor time spent evaluating: the run's evaluation count
+    // times the cost of one evaluation near the surface (one thread).
+    const int sample = 20000;
+    const double s0 = cpuNow();
+    double sink = 0.0;
+    for (int i = 0; i < sample; ++i) {
+        const size_t v = size_t(i) * 7 % sc.arch->vertices.size();
+        const point& p = sc.arch->vertices[v];
+        const point& n = sc.arch->normals[v];
+        sink += sc.root->eval(dvec3(p[0], p[1], p[2]) + dvec3(n[0], n[1], n[2]) * (0.1 * (i % 13)));
+    }
+    const double perEval = (cpuNow() - s0) / sample + (sink == 12345.0 ? 1e-30 : 0.0);
+    const SDF_Rect3 dom = sc.root->getDomain();
+    std::printf("RESULT %.3f %.3f %ld %ld %ld %.4f %zu %zu %.2f %.2f %.2f\n", wall, cpu, triangles, evals, startKb,
+                perEval * double(evals) / cpu, sc.arch->faces.size(), sc.balls, dom.size[0], dom.size[1],
+                dom.size[2]);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    Mesh::set_verbose(false);
+    if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(std::atof(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "openvdb") == 0);
+
+    std::vector<double> cells;
+    for (int i = 1; i < argc; ++i) cells.push_back(std::atof(argv[i]));
+    if (cells.empty()) cells = {0.2, 0.12, 0.1};
+    const int allThreads = omp_get_max_threads();
+    // VD_BENCH_THREADS=all runs on all cores only (1 and all by default).
+    std::vector<int> threadCounts = {1, allThreads};
+    if (const char* t = std::getenv("VD_BENCH_THREADS"); t && std::strcmp(t, "all") == 0) threadCounts = {allThreads};
+    std::vector<std::string> meshers = {"ours"};
+#if VD_HAVE_OPENVDB
+    meshers.push_back("openvdb");
+#endif
+    bool header = false;
+    for (double cell : cells)
+        for (int threads : threadCounts)
+            for (const std::string& mesher : meshers) {
+                // A fresh process per run: its peak resident set is its own, and no
+                // thread pool crosses a fork.
+                int fd[2];
+                if (pipe(fd) != 0) return 1;
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    dup2(fd[1], 1);
+                    close(fd[0]);
+                    char cellText[32], threadText[16];
+                    std::snprintf(cellText, sizeof cellText, "%g", cell);
+                    std::snprintf(threadText, sizeof threadText, "%d", threads);
+                    execl("/proc/self/exe", argv[0], "--one", cellText, threadText, mesher.c_str(), (char*)nullptr);
+                    _exit(127);
+                }
+                close(fd[1]);
+                std::string out;
+                char buf[512];
+                ssize_t got;
+                while ((got = read(fd[0], buf, sizeof buf)) > 0) out.append(buf, size_t(got));
+                close(fd[0]);
+                int status = 0;
+                rusage ru{};
+                wait4(pid, &status, 0, &ru);
+                const size_t at = out.find("RESULT ");
+                double wall = 0, cpu = 0, share = 0, dx = 0, dy = 0, dz = 0;
+                long tris = 0, evals = 0, startKb = 0;
+                size_t archFaces = 0, balls = 0;
+                if (at == std::string::npos ||
+                    std::sscanf(out.c_str() + at, "RESULT %lf %lf %ld %ld %ld %lf %zu %zu %lf %lf %lf", &wall, &cpu, &tris,
+                                &evals, &startKb, &share, &archFaces, &balls, &dx, &dy, &dz) != 11) {
+                    std::printf("%-6.2f %-8s %-8d run failed\n", cell, mesher.c_str(), threads);
+                    continue;
+                }
+                if (!header) {
+                    std::printf("arch: %zu triangles; tree: %zu shell balls, 6 capsules, 2 tubes, domain %.1f x %.1f x "
+                                "%.1f mm\n",
+                                archFaces, balls, dx, dy, dz);
+                    std::printf("\n%-6s %-8s %-8s %10s %10s %10s %10s %10s %12s %10s %10s\n", "cell", "mesher",
+                                "threads", "seconds", "cpu s", "triangles", "peak MB", "extra MB", "evaluations",
+                                "dense MB", "eval share");
+                    header = true;
+                }
+                long long nodes = 1;
+                for (double e : {dx, dy, dz}) nodes *= (long long)std::ceil((e + 0.2) / cell);
+                std::printf("%-6.2f %-8s %-8d %10.2f %10.2f %10ld %10.1f %10.1f %12ld %10.0f %9.0f%%\n", cell,
+                            mesher.c_str(), threads, wall, cpu, tris, ru.ru_maxrss / 1024.0,
+                            (ru.ru_maxrss - startKb) / 1024.0, evals, double(nodes) * 8.0 / (1024.0 * 1024.0),
+                            100.0 * std::min(share, 1.0));
+                std::fflush(stdout);
+            }
+    return 0;
+}
