@@ -149,6 +149,23 @@ Object3D* CustomOpenGLScene::setObjectExtended(meshkernel::Mesh* mesh, const QSt
     return object;
 }
 
+Object3D* CustomOpenGLScene::adoptObject(Object3D* object, bool fit)
+{
+    if (!object) return nullptr;
+    if (Object3D* existing = findByName(shellList, object->getName())) {
+        existing->forceMeshUpdate(true, nullptr, false);
+        update();
+        return nullptr;
+    }
+    shellList.push_back(object);
+    if (fit)
+        ZoomAll(false);
+    else
+        updateSceneCenterAndSize();
+    update();
+    return object;
+}
+
 Marker3D* CustomOpenGLScene::setMarker(const float* position, float size, const QColor& color, const QString& name,
                                        const QString& labelText, const QString& toolTip, float opacity)
 {

@@ -75,6 +75,13 @@ public:
     Object3D* setObject(meshkernel::Mesh* mesh, const QString& name, bool fit = false, bool hidden = false);
     Object3D* setObjectExtended(meshkernel::Mesh* mesh, const QString& name, const QString& filePath, bool hidden,
                                 float r, float g, float b, bool fit);
+    // Lists a shell built elsewhere (on a worker thread, with its search structures
+    // and buffers made there), under its own name, and returns it. When a shell of
+    // that name is already listed, that one is refreshed as by setObjectExtended
+    // and null is returned: the object stays the caller's.
+    Object3D* adoptObject(Object3D* object, bool fit);
+    // The vertex layout new shells are built with.
+    bool sharedMeshLayout() const { return meshLayoutShared; }
     Marker3D* setMarker(const float* position, float size, const QColor& color, const QString& name,
                         const QString& labelText = QString(), const QString& toolTip = QString(),
                         float opacity = 1.0f);

@@ -57,6 +57,27 @@ QString renamedShell(QString name)
     return name;
 }
 
+// Builds the shells of a read project on the calling (loading) thread, as the
+// scene would build them on the GUI thread: normals, bounds, KD-tree, octree and
+// the buffers' data. Each object takes its record's mesh over. Running out of
+// memory stops here; the shells left are built by the scene as before.
+void prepareShells(WorkerDataIM& record, bool sharedLayout, std::vector<Object3D*>& out)
+{
+    out.assign(record.shells.size(), nullptr);
+    try {
+        for (size_t i = 0; i < record.shells.size(); ++i) {
+            ShellData& entry = record.shells[i];
+            if (!entry.mesh) continue;
+            auto* object = new Object3D(entry.mesh, renamedShell(entry.name), QString(), float(entry.color.redF()),
+                                        float(entry.color.greenF()), float(entry.color.blueF()), sharedLayout);
+            entry.mesh = nullptr;
+            out[i] = object;
+            object->showColors(true, false);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // The common frame step of the mesh jobs: the frame origin at the bounding
 // sphere's centre, the centre of rotation at the world origin.
 void placeFrame(meshkernel::Mesh* mesh)
@@ -230,6 +251,7 @@ void CmdImportModel::startJob(QString const& file, QString const& name, bool tem
 
     job.watcher = new QFutureWatcher<WorkerDataIM*>;
     connect(job.watcher, &QFutureWatcherBase::finished, this, &CmdImportModel::processCompleted);
+    if (job.kind == JobKind::Project) job.prepared = std::make_shared<PreparedShells>();
     jobs.append(job);
 
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -242,8 +264,15 @@ void CmdImportModel::startJob(QString const& file, QString const& name, bool tem
         future = QtConcurrent::run(pool, &CmdImportModel::workerOBJ, file, name);
         break;
     case JobKind::Project: {
-        WorkerDataIM* (*reader)(QString const&, QString const&) = &workervsp;
-        future = QtConcurrent::run(pool, reader, file, name);
+        // The shells are built on the job's thread too, so that the GUI thread
+        // only lists them.
+        const std::shared_ptr<PreparedShells> prepared = job.prepared;
+        const bool sharedLayout = scene ? scene->sharedMeshLayout() : true;
+        future = QtConcurrent::run(pool, [file, name, prepared, sharedLayout]() -> WorkerDataIM* {
+            WorkerDataIM* record = workervsp(file, name);
+            if (record && !record->failed()) prepareShells(*record, sharedLayout, prepared->objects);
+            return record;
+        });
         break;
     }
     case JobKind::Mesh:
@@ -348,7 +377,7 @@ void CmdImportModel::processCompleted()
             // The user agreed to replace the open document: now that the new
             // one is in hand, the old one goes.
             if (job.replace && mainWindow) mainWindow->openNewScene(true);
-            insertProject(record, job.temporary);
+            insertProject(record, job.temporary, job.prepared.get());
         }
     } else if (!record->meshes.empty()) {
         if (job.replace && mainWindow) mainWindow->openNewScene(true);
@@ -434,21 +463,38 @@ void CmdImportModel::insertMeshList(WorkerDataIM* record)
     scene->fitAllView(false);
 }
 
-void CmdImportModel::insertProject(WorkerDataIM* record, bool temporary)
+CmdImportModel::PreparedShells::~PreparedShells()
+{
+    for (Object3D* object : objects) delete object;
+}
+
+void CmdImportModel::insertProject(WorkerDataIM* record, bool temporary, PreparedShells* prepared)
 {
     if (!scene) return;
     const int scheme = record->scheme;
 
-    // Shells, in the record's order.
-    for (ShellData& entry : record->shells) {
-        if (!entry.mesh) continue;
-        const QString name = renamedShell(entry.name);
-        meshkernel::Mesh* mesh = entry.mesh;
-        Object3D* shell = scene->setObjectExtended(mesh, name, QString(), false, float(entry.color.redF()),
-                                                   float(entry.color.greenF()), float(entry.color.blueF()), true);
-        // A second shell of a name already in the scene keeps the first one.
-        if (!shell || shell->getMesh() != mesh) continue;
-        entry.mesh = nullptr;
+    // Shells, in the record's order: those built by the loading job are listed,
+    // any other is built here.
+    for (size_t i = 0; i < record->shells.size(); ++i) {
+        ShellData& entry = record->shells[i];
+        Object3D* shell = nullptr;
+        Object3D* built = prepared && i < prepared->objects.size() ? prepared->objects[i] : nullptr;
+        if (built) {
+            // A second shell of a name already in the scene keeps the first one
+            // (the built one goes with the record's other leftovers).
+            shell = scene->adoptObject(built, true);
+            if (!shell) continue;
+            prepared->objects[i] = nullptr;
+        } else {
+            if (!entry.mesh) continue;
+            const QString name = renamedShell(entry.name);
+            meshkernel::Mesh* mesh = entry.mesh;
+            shell = scene->setObjectExtended(mesh, name, QString(), false, float(entry.color.redF()),
+                                             float(entry.color.greenF()), float(entry.color.blueF()), true);
+            // A second shell of a name already in the scene keeps the first one.
+            if (!shell || shell->getMesh() != mesh) continue;
+            entry.mesh = nullptr;
+        }
         shell->setOpacity(entry.opacity);
         shell->showColors(true, false);
         shell->setLocked(entry.locked);

@@ -16,12 +16,14 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 #include "Vec.h"
 #include "command.h"
 
 struct WorkerDataIM;
+class Object3D;
 template <typename T>
 class QFutureWatcher;
 
@@ -65,11 +67,22 @@ public slots:
 private:
     // What a running job reads and what its completion does.
     enum class JobKind { PointList, Obj, Mesh, Project };
+    // The shells of a read project, built on the loading job's thread (one per
+    // shell record, null where there is none); the completion slot lists them.
+    // Those never listed are deleted with this.
+    struct PreparedShells {
+        std::vector<Object3D*> objects;
+        PreparedShells() = default;
+        PreparedShells(const PreparedShells&) = delete;
+        PreparedShells& operator=(const PreparedShells&) = delete;
+        ~PreparedShells();
+    };
     struct Job {
         QFutureWatcher<WorkerDataIM*>* watcher = nullptr;
         JobKind kind = JobKind::Mesh;
         bool temporary = false;  // the temporary document
         bool replace = false;    // clear the open document once the project was read
+        std::shared_ptr<PreparedShells> prepared;  // projects only
     };
 
     // Whether the open document may be replaced. Asks the user only when a
@@ -80,7 +93,7 @@ private:
     // The parts of the completion slot.
     void insertMesh(WorkerDataIM* record, bool showMessage);
     void insertMeshList(WorkerDataIM* record);
-    void insertProject(WorkerDataIM* record, bool temporary);
+    void insertProject(WorkerDataIM* record, bool temporary, PreparedShells* prepared);
     void fillArmDefinitions(int scheme);
     void addBarDefinition(QString const& curveName, std::vector<meshkernel::point> const& points);
     void reportUnreadable(QString const& file, QString const& reason, bool project);

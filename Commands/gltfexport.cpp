@@ -480,19 +480,33 @@ bool write_glTF(const QString& path, const std::vector<meshkernel::Mesh*>& meshe
     tinygltf::Scene scene;
     scene.name = "Scene";
 
-    for (qsizetype i = 0; i < count; ++i) {
+    // The meshes are encoded at once, one per thread (each encoding is independent
+    // and runs on one thread), then put into the document in order.
+    auto drawable = [&meshes](qsizetype i) {
         const meshkernel::Mesh* mesh = meshes[size_t(i)];
+        return mesh && !mesh->vertices.empty() && !mesh->faces.empty();
+    };
+    std::vector<EncodedMesh> encodings(static_cast<size_t>(count));
+    std::vector<QString> failures(static_cast<size_t>(count));
+    std::vector<char> ok(static_cast<size_t>(count), 0);
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (qsizetype i = 0; i < count; ++i)
+        if (drawable(i)) ok[size_t(i)] = encodeMesh(*meshes[size_t(i)], tolerances.at(i), encodings[size_t(i)],
+                                                         failures[size_t(i)]);
+
+    for (qsizetype i = 0; i < count; ++i) {
         // Nothing to draw: left out, the other meshes are still written.
-        if (!mesh || mesh->vertices.empty() || mesh->faces.empty()) {
+        if (!drawable(i)) {
             qWarning().noquote() << "write_glTF: mesh" << i << "(" + names.at(i) + ") skipped: empty vertices or faces.";
             continue;
         }
-        EncodedMesh encoded;
-        QString why;
-        if (!encodeMesh(*mesh, tolerances.at(i), encoded, why)) {
-            setError(error, QStringLiteral("The mesh %1 (%2) cannot be written: %3.").arg(i).arg(names.at(i), why));
+        if (!ok[size_t(i)]) {
+            setError(error, QStringLiteral("The mesh %1 (%2) cannot be written: %3.")
+                                .arg(i)
+                                .arg(names.at(i), failures[size_t(i)]));
             return false;
         }
+        const EncodedMesh& encoded = encodings[size_t(i)];
 
         const int bufferIndex = int(model.buffers.size());
         tinygltf::Buffer buffer;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,10 +113,61 @@ double readRaw(In& in)
     return double(f);
 }
 
-// Any stored real (colours, values, texture coordinates).
-void readAny(In& in, float& out)
+// The next n stored numbers of width bytes each (reals of the stream's precision,
+// or 32-bit integers), read in large blocks and decoded in the stream's byte order:
+// the mesh arrays hold millions of them, too many to take one by one from the
+// stream. use(i, bits) receives number i as its raw bits and returns false to
+// stop. False when the bytes run out (the stream's status says so) or use stopped.
+template <class Use>
+bool forEachStored(In& in, size_t n, int width, Use use)
 {
-    out = narrow(readRaw(in));
+    constexpr size_t kBlock = size_t(1) << 22;  // bytes per read
+    const bool big = in.s.byteOrder() == QDataStream::BigEndian;
+    std::unique_ptr<uchar[]> block;
+    size_t i = 0;
+    while (i < n) {
+        const size_t count = std::min(n - i, kBlock / size_t(width));
+        const int bytes = int(count * size_t(width));
+        if (!block) block.reset(new uchar[std::min(n * size_t(width), kBlock)]);
+        if (in.s.readRawData(reinterpret_cast<char*>(block.get()), bytes) != bytes) {
+            in.s.setStatus(QDataStream::ReadPastEnd);
+            return in.good();
+        }
+        const uchar* p = block.get();
+        for (size_t k = 0; k < count; ++k, p += width) {
+            const quint64 bits = width == 8 ? (big ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p))
+                                            : (big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p));
+            if (!use(i + k, bits)) return false;
+        }
+        i += count;
+    }
+    return true;
+}
+
+// A stored real from its raw bits (a double, or a float's bits as read).
+double realOfBits(quint64 bits, int width)
+{
+    if (width == 8) {
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    const quint32 b = quint32(bits);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return double(f);
+}
+
+// n stored reals into out[0 .. n), each narrowed to float; with `checked`, each
+// must be a coordinate of sensible size (as readReal checks).
+bool readReals(In& in, size_t n, float* out, bool checked)
+{
+    const int width = int(in.realBytes());
+    return forEachStored(in, n, width, [&](size_t i, quint64 bits) {
+        const double d = realOfBits(bits, width);
+        out[i] = narrow(d);
+        return !checked || sensible(d) || in.fail(QStringLiteral("a number that is not a sensible size"));
+    });
 }
 
 // A coordinate, length or parameter: finite and of sensible size.
@@ -221,6 +273,10 @@ bool readLineWidth(In& in, int& width)
 
 // ---------------------------------------------------------------- payloads
 
+// The mesh arrays are filled as flat runs of numbers.
+static_assert(sizeof(point) == 3 * sizeof(float) && sizeof(meshkernel::Color) == 3 * sizeof(float) &&
+              sizeof(Mesh::Face) == 3 * sizeof(int));
+
 bool readMeshPayload(In& in, int type, ShellData& shell)
 {
     const qint64 fs = in.realBytes();
@@ -237,36 +293,40 @@ bool readMeshPayload(In& in, int type, ShellData& shell)
 
     if (!readCount(in, 3 * fs, n)) return false;
     vertices.resize(size_t(n));
-    for (point& p : vertices)
-        if (!readPoint(in, p)) return false;
+    if (!readReals(in, 3 * size_t(n), vertices.empty() ? nullptr : vertices[0].v, true)) return false;
 
     if (!readCount(in, 12, n)) return false;
     faces.resize(size_t(n));
-    for (Mesh::Face& f : faces) in.s >> f[0] >> f[1] >> f[2];
-    if (!in.good()) return false;
     const qint64 nv = qint64(vertices.size());
-    for (const Mesh::Face& f : faces)
-        for (int k = 0; k < 3; ++k)
-            if (f[k] < 0 || f[k] >= nv) return in.fail(QStringLiteral("a face naming a missing vertex"));
+    int* corner = faces.empty() ? nullptr : &faces[0][0];
+    // Every index is read before the first missing vertex is reported, as a
+    // stream that ends early is the first problem of such a record.
+    bool missing = false;
+    if (!forEachStored(in, 3 * size_t(n), 4, [&](size_t i, quint64 bits) {
+            corner[i] = qint32(quint32(bits));
+            missing = missing || corner[i] < 0 || corner[i] >= nv;
+            return true;
+        }))
+        return false;
+    if (missing) return in.fail(QStringLiteral("a face naming a missing vertex"));
 
     if (!readCount(in, 3 * fs, n)) return false;
     colors.resize(size_t(n));
-    for (meshkernel::Color& c : colors) {
-        readAny(in, c[0]);
-        readAny(in, c[1]);
-        readAny(in, c[2]);
-    }
+    if (!readReals(in, 3 * size_t(n), colors.empty() ? nullptr : &colors[0][0], false)) return false;
     if (!readCount(in, 3 * fs, n)) return false;
     texcoords.resize(size_t(n));
-    for (meshkernel::vec2& t : texcoords) {
-        float unused = 0.0f;
-        readAny(in, t[0]);
-        readAny(in, t[1]);
-        readAny(in, unused);
+    {
+        // Stored as triples; the third number is not kept.
+        const int width = int(fs);
+        if (!forEachStored(in, 3 * size_t(n), width, [&](size_t i, quint64 bits) {
+                if (i % 3 != 2) texcoords[i / 3][int(i % 3)] = narrow(realOfBits(bits, width));
+                return true;
+            }))
+            return false;
     }
     if (!readCount(in, fs, n)) return false;
     values.resize(size_t(n));
-    for (float& v : values) readAny(in, v);
+    if (!readReals(in, size_t(n), values.data(), false)) return false;
     if (!in.good()) return false;
 
     for (point& p : frame)

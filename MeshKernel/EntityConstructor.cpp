@@ -529,6 +529,30 @@ Mesh* EntityConstructor::make_torus(int rings, int pointsPerRing, float tubeRadi
                  [&](Mesh* mesh) { fillTorus(*this, mesh, M, N, tubeRadius); });
 }
 
+Mesh* EntityConstructor::make_knot(int slices, int segments, float radius) const
+{
+    const int S = clampSlices(slices), G = clampSlices(segments);
+    return build("make_knot", double(G) * (double(S) + 1), 2.0 * S * G, [&](Mesh* mesh) {
+        fillTorus(*this, mesh, S, G, radius);
+        for (int i = 0; i < S; ++i) {
+            // Centre and tangent of the trefoil curve at t.
+            const float t = circleAngle(i, S);
+            const point c((std::cos(t) + 2.0f * std::sin(2.0f * t)) / 3.0f,
+                          (std::sin(t) + 2.0f * std::cos(2.0f * t)) / 3.0f, std::cos(3.0f * t) / 3.0f);
+            point T(4.0f * std::cos(2.0f * t) - std::sin(t), std::cos(t) - 4.0f * std::sin(2.0f * t),
+                    -3.0f * std::sin(3.0f * t));
+            meshkernel::normalize(T);
+            point V = meshkernel::cross(T, point(0.0f, 0.0f, 1.0f));
+            meshkernel::normalize(V);
+            const point W = meshkernel::cross(V, T);
+            for (int j = 0; j < G; ++j) {
+                const float phi = circleAngle(j, G);
+                mesh->vertices[size_t(i * G + j)] = c + (V * std::sin(phi) + W * std::cos(phi)) * radius;
+            }
+        }
+    });
+}
+
 Mesh* EntityConstructor::make_klein(int rings, int pointsPerRing) const
 {
     const int M = clampSlices(rings), N = clampSlices(pointsPerRing);

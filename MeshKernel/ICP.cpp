@@ -78,7 +78,7 @@ bool buildCdf(const Mesh* m, const xform& xf, const std::vector<float>& weights,
     if (n == 0 || weights.size() != size_t(n) || m->normals.size() != size_t(n)) return false;
     cdf.assign(size_t(n), 0.0f);
     const xform nxf = normal_xform(xf);
-#pragma omp parallel for schedule(static) if (n > 8192)
+#pragma omp parallel for schedule(dynamic, 4096) if (n > 8192)
     for (int i = 0; i < n; ++i) {
         const float w = weights[size_t(i)];
         if (w == 0.0f) continue;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "Grid.h"
 #include "ICP.h"
@@ -23,7 +25,66 @@ bool isPointCloudWithGrid(const Mesh* m)
     return m->faces.empty() && m->tstrips.empty() && m->grid.empty();
 }
 
-// Weights of the vertices of A placed into B's local frame by xfAB.
+// Vertex of B reached from `from` by stepping to the neighbour nearest to p while
+// that brings it closer (a few steps at most); its squared distance in d2.
+int walkTowards(const Mesh* B, int from, const point& p, float& d2)
+{
+    const std::vector<std::vector<int>>& nbrs = B->neighbors;
+    const int nB = int(B->vertices.size());
+    d2 = dist2(B->vertices[size_t(from)], p);
+    for (int step = 0; step < 16; ++step) {
+        int next = -1;
+        for (int j : nbrs[size_t(from)]) {
+            if (unsigned(j) >= unsigned(nB)) continue;
+            const float d = dist2(B->vertices[size_t(j)], p);
+            if (d < d2) {
+                d2 = d;
+                next = j;
+            }
+        }
+        if (next < 0) break;
+        from = next;
+    }
+    return from;
+}
+
+// The open-border vertices of a mesh (is_bdy) and a KD-tree over their positions.
+struct Border {
+    std::vector<char> flag;
+    std::vector<point> points;
+    std::unique_ptr<KDtree> tree;
+    explicit Border(const Mesh* m)
+    {
+        const size_t n = m->vertices.size();
+        flag.assign(n, 0);
+        for (size_t v = 0; v < n; ++v) {
+            flag[v] = m->neighbors[v].size() != m->adjacentfaces[v].size();
+            if (flag[v]) points.push_back(m->vertices[v]);
+        }
+        if (!points.empty()) tree = std::make_unique<KDtree>(points);
+    }
+    // True when some border vertex may lie within squared distance bound of p.
+    bool near(const point& p, float bound) const { return tree && tree->closest_to_pt(p, bound) != nullptr; }
+};
+
+// Squared distance d2 raised by far more than the rounding of any distance
+// computation, so that comparisons against it hold whatever order the terms were
+// summed in.
+inline float withMargin(float d2)
+{
+    return d2 + d2 * 0x1p-18f + std::numeric_limits<float>::min();
+}
+
+// Weights of the vertices of A placed into B's local frame by xfAB: 1 when the
+// nearest vertex of B within maxdist exists and is not on an open border.
+//
+// Neighbouring vertices of A usually lie over neighbouring vertices of B. So each
+// vertex starts from the answer of the vertex before, walked closer over B's
+// neighbours to a vertex c. When c is within maxdist, not on the border, and no
+// border vertex of B is as near as c, the nearest vertex (whichever it is) is
+// within maxdist and not on the border either: the weight is 1 without the full
+// search. Otherwise the KD-tree search decides, started from c. The weights are
+// those of a full search for every vertex.
 void overlapWeights(Mesh* A, Mesh* B, const xform& xfAB, const Grid& gB, const KDtree* kdB, float maxdist2,
                     std::vector<float>& w)
 {
@@ -36,17 +97,37 @@ void overlapWeights(Mesh* A, Mesh* B, const xform& xfAB, const Grid& gB, const K
         B->need_adjacentfaces(false);
     }
     const int nB = int(B->vertices.size());
-#pragma omp parallel for schedule(static) if (n > 8192)
-    for (int i = 0; i < n; ++i) {
-        const point p = xfAB * A->vertices[size_t(i)];
-        if (!(p[0] >= gB.minx && p[0] <= gB.maxx && p[1] >= gB.miny && p[1] <= gB.maxy && p[2] >= gB.minz &&
-              p[2] <= gB.maxz))
-            continue;
-        if (gB.cells.empty() || !gB.cells[size_t(gB.cellIndex(p))]) continue;
-        const int j = kdB->closest_to_pt_idx(p, maxdist2);
-        if (j < 0 || j >= nB) continue;
-        if (!cloud && B->is_bdy(j)) continue;
-        w[size_t(i)] = 1.0f;
+    const bool walk = !cloud && B->neighbors.size() == size_t(nB) && B->adjacentfaces.size() == size_t(nB) &&
+                      !B->faces.empty();
+    std::unique_ptr<Border> border;
+    if (walk) border = std::make_unique<Border>(B);
+#pragma omp parallel if (n > 8192)
+    {
+        int hint = -1;
+        // Blocks of neighbouring vertices handed out as threads come free: on a
+        // busy machine a thread that is kept waiting holds up little work.
+#pragma omp for schedule(dynamic, 2048)
+        for (int i = 0; i < n; ++i) {
+            const point p = xfAB * A->vertices[size_t(i)];
+            if (!(p[0] >= gB.minx && p[0] <= gB.maxx && p[1] >= gB.miny && p[1] <= gB.maxy && p[2] >= gB.minz &&
+                  p[2] <= gB.maxz))
+                continue;
+            if (gB.cells.empty() || !gB.cells[size_t(gB.cellIndex(p))]) continue;
+            if (walk && hint >= 0) {
+                float d2 = 0.0f;
+                hint = walkTowards(B, hint, p, d2);
+                const float bound = withMargin(d2);
+                if (bound < maxdist2 && !border->flag[size_t(hint)] && !border->near(p, bound)) {
+                    w[size_t(i)] = 1.0f;
+                    continue;
+                }
+            }
+            const int j = kdB->closest_to_pt_idx(p, maxdist2, hint, nullptr);
+            if (j < 0 || j >= nB) continue;
+            hint = j;
+            if (walk ? border->flag[size_t(j)] != 0 : (!cloud && B->is_bdy(j))) continue;
+            w[size_t(i)] = 1.0f;
+        }
     }
 }
 

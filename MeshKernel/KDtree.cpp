@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 
@@ -463,6 +464,29 @@ const float* KDtree::closest_to_pt(const float* p, float maxdist2, const CompatF
     k.compat = compat;
     root->find_closest_to_pt(k);
     return k.best;
+}
+
+int KDtree::closest_to_pt_idx(const float* p, float maxdist2, int hint, const CompatFunc* compat) const
+{
+    if (npoints == 0 || !p) return -1;
+    if (maxdist2 <= 0.0f) maxdist2 = evalRadius();
+    float bound = maxdist2;
+    if (hint >= 0 && size_t(hint) < npoints) {
+        const float* h = base + 3 * size_t(hint);
+        // The margin keeps every node the full search would enter on its way to
+        // the answer: the answer lies no farther than the hint, and the box and
+        // split-plane tests round by far less than 2^-18 of a distance.
+        const float d2 = dist2(h, p);
+        const float withMargin = d2 + d2 * 0x1p-18f + std::numeric_limits<float>::min();
+        if (withMargin < bound && (!compat || (*compat)(h))) bound = withMargin;
+    }
+    Traversal_Info k;
+    k.query = p;
+    k.best_dist2 = bound;
+    k.best_dist = std::sqrt(bound);
+    k.compat = compat;
+    root->find_closest_to_pt(k);
+    return getIndex(k.best);
 }
 
 const float* KDtree::closest_to_ray(const float* origin, const float* dir, float maxdist2,

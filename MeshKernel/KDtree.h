@@ -104,6 +104,13 @@ public:
     {
         return getIndex(closest_to_pt(p, maxdist2, compat));
     }
+    // The same query given a point of the indexed array that is probably close
+    // (hint, an index; ignored when out of range or not accepted): the search
+    // starts with a bound just above the hint's distance instead of maxdist2, so
+    // it prunes most of the tree at once. The answer is the one closest_to_pt
+    // gives, equal distances included (the tighter start bound only skips nodes
+    // that cannot hold a point as near as the hint).
+    int closest_to_pt_idx(const float* p, float maxdist2, int hint, const CompatFunc* compat) const;
     // Accepted point nearest to the infinite line through origin along dir, with
     // squared distance to the line < maxdist2 (<= 0: the default bound), or null.
     const float* closest_to_ray(const float* origin, const float* dir, float maxdist2 = 0.0f,

@@ -169,14 +169,17 @@ constexpr size_t kParallelSort = size_t(1) << 16;
 Rec* radix_sort_word(Rec* a, Rec* tmp, size_t n, int w)
 {
     constexpr int kBits = 11, kBuckets = 1 << kBits;
-    const int C = n >= kParallelSort ? omp_get_max_threads() : 1;  // chunks, one per thread
+    // Chunks, a few per thread, taken as threads come free (a thread kept waiting
+    // on a busy machine then holds up little work); any count gives the same order.
+    const int threads = n >= kParallelSort ? omp_get_max_threads() : 1;
+    const int C = threads > 1 ? 4 * threads : 1;
     std::vector<size_t> hist(size_t(C) * kBuckets);
     Rec* src = a;
     Rec* dst = tmp;
     for (int shift = 0; shift < 32; shift += kBits) {
         auto digit = [w, shift](const Rec& r) { return (canon(r.k[w]) >> shift) & (kBuckets - 1); };
         std::fill(hist.begin(), hist.end(), 0);
-#pragma omp parallel for schedule(static, 1) num_threads(C) if (C > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (C > 1)
         for (int c = 0; c < C; ++c) {
             size_t* h = &hist[size_t(c) * kBuckets];
             for (size_t i = n * size_t(c) / size_t(C), e = n * size_t(c + 1) / size_t(C); i < e; ++i)
@@ -194,7 +197,7 @@ Rec* radix_sort_word(Rec* a, Rec* tmp, size_t n, int w)
                 run += count;
             }
         if (constant) continue;
-#pragma omp parallel for schedule(static, 1) num_threads(C) if (C > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (C > 1)
         for (int c = 0; c < C; ++c) {
             size_t* pos = &hist[size_t(c) * kBuckets];
             for (size_t i = n * size_t(c) / size_t(C), e = n * size_t(c + 1) / size_t(C); i < e; ++i)
@@ -469,11 +472,12 @@ bool read_stl_range(FILE* f, int fd, off_t data, StlRange& range, Rec* tables, M
 }
 
 // A regular file of at least kSplitFacets facets is read in ranges of at most
-// kRangeFacets facets (a multiple of the thread count, so that each thread gets
-// the same share), each welded on its own with a position table small enough to
-// stay in cache.
+// kRangeFacets facets (a multiple of the thread count), each welded on its own
+// with a position table small enough to stay in cache. Threads take the ranges as
+// they come free, several each: on a busy machine a thread that is kept waiting
+// holds up one small range, not a whole share.
 constexpr size_t kSplitFacets = size_t(1) << 16;
-constexpr size_t kRangeFacets = size_t(1) << 17;
+constexpr size_t kRangeFacets = size_t(1) << 15;
 
 bool load_stl_impl(FILE* f, Mesh* mesh)
 {
@@ -514,7 +518,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     if (regular) {
         reserve_huge(mesh->faces, fbase + n);
         mesh->faces.resize(fbase + n);
-#pragma omp parallel for schedule(static) num_threads(T) if (T > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
         for (size_t r = 0; r < R; ++r) {
             try {
                 ranges[r].ok =
@@ -542,7 +546,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
 
     // The records of all ranges in one array, numbered in file order, then sorted.
     ScratchArray<Rec> recs(total);
-#pragma omp parallel for schedule(static) num_threads(T) if (T > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
     for (size_t r = 0; r < R; ++r) {
         ranges[r].positions->emit(recs.get() + offset[r], offset[r]);
         ranges[r].positions.reset();
@@ -584,7 +588,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
 
     // Record numbers of each range become vertex numbers.
     const int vb = int(vbase);
-#pragma omp parallel for schedule(static) num_threads(T) if (T > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
     for (size_t r = 0; r < R; ++r) {
         int* ids = &mesh->faces[fbase + ranges[r].first][0];
         const Rec* map = vertexOf + offset[r];

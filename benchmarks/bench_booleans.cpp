@@ -2,6 +2,8 @@
 // layers (the kit on plain records, the LibCork adapter, booleanMeshes on Mesh
 // records) and, when CGAL is installed, through CGAL's corefinement called directly
 // on the same records. Both sides time the conversion from and to plain arrays.
+// Ours runs on one thread and on all cores, CGAL's corefinement on one: the
+// one-thread rows ("threads=1" in the label) compare like with like.
 //
 // Two scenes:
 //   offset - two geodesic spheres of radius 10, the second moved by (7.3, 0.31, 0.17):
@@ -148,6 +150,17 @@ const Scene& scene(int which)
 
 BooleanKitOp kitOp(int op) { return op == 0 ? BooleanKitOp::Union : BooleanKitOp::Difference; }
 
+// Thread count for the row: third argument, 1 or 0 for all cores (CGAL's
+// corefinement runs on one thread: its rows are run with 1 only).
+struct RowThreads {
+    int saved = omp_get_max_threads();
+    explicit RowThreads(const benchmark::State& state)
+    {
+        omp_set_num_threads(state.range(2) == 0 ? omp_get_num_procs() : int(state.range(2)));
+    }
+    ~RowThreads() { omp_set_num_threads(saved); }
+};
+
 void label(benchmark::State& state)
 {
     static const char* const names[] = {"offset", "bumpy", "walls"};
@@ -158,6 +171,7 @@ void label(benchmark::State& state)
 // args: scene (0 offset, 1 bumpy, 2 walls), operation (0 union, 1 difference)
 void BM_BooleanKit(benchmark::State& state)
 {
+    const RowThreads threads(state);
     const Scene& s = scene(int(state.range(0)));
     size_t tris = 0;
     for (auto _ : state) {
@@ -173,6 +187,7 @@ void BM_BooleanKit(benchmark::State& state)
 
 void BM_LibCork(benchmark::State& state)
 {
+    const RowThreads threads(state);
     const Scene& s = scene(int(state.range(0)));
     size_t tris = 0;
     for (auto _ : state) {
@@ -201,6 +216,7 @@ void BM_LibCork(benchmark::State& state)
 // the closedness test builds), result meshes with normals.
 void BM_BooleanMeshes(benchmark::State& state)
 {
+    const RowThreads threads(state);
     const Scene& s = scene(int(state.range(0)));
     const int op = state.range(1) == 0 ? meshkernel::BOOL_UNION : meshkernel::BOOL_DIFFERENCE;
     size_t tris = 0;
@@ -268,6 +284,7 @@ bool cgalDirect(int op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriMes
 template <class K>
 void BM_CgalDirect(benchmark::State& state)
 {
+    const RowThreads threads(state);
     const Scene& s = scene(int(state.range(0)));
     size_t tris = 0;
     for (auto _ : state) {
@@ -286,11 +303,21 @@ void BM_CgalDirectEpeck(benchmark::State& state) { BM_CgalDirect<CGAL::Exact_pre
 void BM_CgalDirectEpick(benchmark::State& state) { BM_CgalDirect<CGAL::Exact_predicates_inexact_constructions_kernel>(state); }
 #endif
 
+// Ours on one thread (the like-for-like rows against CGAL) and on all cores.
 void args(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"scene", "op"});
+    b->ArgNames({"scene", "op", "threads"});
     for (int sc : {0, 1, 2})
-        for (int op : {0, 1}) b->Args({sc, op});
+        for (int op : {0, 1})
+            for (int t : {1, 0}) b->Args({sc, op, t});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void cgalArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"scene", "op", "threads"});
+    for (int sc : {0, 1, 2})
+        for (int op : {0, 1}) b->Args({sc, op, 1});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
@@ -300,8 +327,8 @@ BENCHMARK(BM_BooleanKit)->Apply(args);
 BENCHMARK(BM_LibCork)->Apply(args);
 BENCHMARK(BM_BooleanMeshes)->Apply(args);
 #if VD_HAVE_CGAL
-BENCHMARK(BM_CgalDirectEpeck)->Apply(args);
-BENCHMARK(BM_CgalDirectEpick)->Apply(args);
+BENCHMARK(BM_CgalDirectEpeck)->Apply(cgalArgs);
+BENCHMARK(BM_CgalDirectEpick)->Apply(cgalArgs);
 #endif
 
 BENCHMARK_MAIN();

@@ -1,5 +1,9 @@
-// KD-tree build and nearest-point queries on 1M points, single thread and all
-// cores, beside nanoflann when it is installed.
+// KD-tree build, nearest-point, 6-nearest and radius queries on 1M points, single
+// thread and all cores, beside nanoflann when it is installed (same points, same
+// queries, same bucket size, same thread count per row; nanoflann builds on one
+// thread). The radius query is the one the collision test of a handle drag runs:
+// every point within 1.5 units (about 14 per query here), sorted nearest first on
+// both sides; "found" is the mean count, equal on both sides.
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -47,8 +51,9 @@ void run_queries(benchmark::State& state, const MakeSearcher& make_searcher)
 {
     const int nt = threads_of(state);
     const long nq = long(query_points().size());
+    size_t found = 0;
     for (auto _ : state) {
-        size_t found = 0;
+        found = 0;
 #pragma omp parallel num_threads(nt) reduction(+ : found)
         {
             auto search = make_searcher();
@@ -57,8 +62,12 @@ void run_queries(benchmark::State& state, const MakeSearcher& make_searcher)
         }
         benchmark::DoNotOptimize(found);
     }
+    state.counters["threads"] = nt;
+    state.counters["found"] = double(found) / double(nq);
     state.SetItemsProcessed(int64_t(state.iterations()) * nq);
 }
+
+constexpr float kRadius = 1.5f;
 
 void BM_KDtreeBuild(benchmark::State& state)
 {
@@ -69,6 +78,7 @@ void BM_KDtreeBuild(benchmark::State& state)
         benchmark::DoNotOptimize(t.root);
     }
     omp_set_num_threads(omp_get_num_procs());
+    state.counters["threads"] = threads_of(state);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pts.size()));
 }
 
@@ -95,6 +105,19 @@ void BM_KDtreeKNearest6(benchmark::State& state)
     });
 }
 
+void BM_KDtreeRadius(benchmark::State& state)
+{
+    const auto& pts = data_points();
+    const auto& q = query_points();
+    const meshkernel::KDtree t(pts.data(), pts.size());
+    run_queries(state, [&] {
+        return [&, out = std::vector<const float*>()](long i) mutable {
+            t.find_n_closest_to_pt(out, q[i].v, kRadius, nullptr);
+            return out.size();
+        };
+    });
+}
+
 #if VD_HAVE_NANOFLANN
 struct Cloud {
     const std::vector<point>* pts;
@@ -115,6 +138,7 @@ void BM_NanoflannBuild(benchmark::State& state)
         NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
         benchmark::DoNotOptimize(&t);
     }
+    state.counters["threads"] = 1;
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.pts->size()));
 }
 
@@ -139,6 +163,20 @@ void nanoflann_k_nearest(benchmark::State& state)
 
 void BM_NanoflannNearest(benchmark::State& state) { nanoflann_k_nearest<1>(state); }
 
+// nanoflann takes the squared radius; sorted results as ours.
+void BM_NanoflannRadius(benchmark::State& state)
+{
+    Cloud c{&data_points()};
+    NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
+    const auto& q = query_points();
+    run_queries(state, [&] {
+        return [&, out = std::vector<std::pair<uint32_t, float>>()](long i) mutable {
+            out.clear();
+            return size_t(t.radiusSearch(q[i].v, kRadius * kRadius, out, nanoflann::SearchParams(32, 0.0f, true)));
+        };
+    });
+}
+
 void BM_NanoflannKNearest6(benchmark::State& state) { nanoflann_k_nearest<6>(state); }
 #endif
 
@@ -148,10 +186,12 @@ void BM_NanoflannKNearest6(benchmark::State& state) { nanoflann_k_nearest<6>(sta
 BENCHMARK(BM_KDtreeBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KDtreeNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KDtreeKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KDtreeRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if VD_HAVE_NANOFLANN
 BENCHMARK(BM_NanoflannBuild)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NanoflannNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NanoflannKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NanoflannRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 BENCHMARK_MAIN();

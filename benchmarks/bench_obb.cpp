@@ -110,6 +110,7 @@ void BM_CGAL_OptimalBox(benchmark::State& state)
         benchmark::DoNotOptimize(volume);
     }
     state.counters["volume"] = volume;
+    state.counters["threads"] = 1;  // CGAL's search runs on the calling thread
 }
 BENCHMARK(BM_CGAL_OptimalBox)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -19,8 +19,10 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -79,10 +81,19 @@ struct Fixture {
     }
 };
 
+// Made on first use and destroyed by main before the application object: its
+// window must not outlive the application.
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    std::unique_ptr<Fixture>& f = fixtureSlot();
+    if (!f) f = std::make_unique<Fixture>();
+    return *f;
 }
 
 void counters(benchmark::State& state)
@@ -147,10 +158,21 @@ void BM_AssembleProjectInMemory(benchmark::State& state)
 
 // ---- reopening ----
 
+// Argument 1 ("cold") evicts the file from the page cache before every read,
+// outside the timing.
+void evictWhenCold(benchmark::State& state, const Fixture& f)
+{
+    if (state.range(0) == 0) return;
+    state.PauseTiming();
+    bench::evict_from_cache(f.path.toStdString());
+    state.ResumeTiming();
+}
+
 void BM_ReadProject(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
+        evictWhenCold(state, f);
         WorkerDataIM* record = workervsp(f.path, QString());
         if (record->failed()) state.SkipWithError("read failed");
         state.PauseTiming();
@@ -165,6 +187,7 @@ void BM_ReadSameBytes(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
+        evictWhenCold(state, f);
         QFile file(f.path);
         if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(file.readAll());
@@ -172,13 +195,15 @@ void BM_ReadSameBytes(benchmark::State& state)
     counters(state);
 }
 
-// The whole open command on a fresh window: the read on the pool, then the
-// completion slot on the GUI thread (shells, KD-trees, the wizard's signals).
-// "gui_ms" is the part the GUI thread is blocked in the completion slot.
+// The whole open command on a fresh window: the read and the building of the
+// shells (normals, KD-trees, octrees, buffer data) on the pool, then the
+// completion slot on the GUI thread (listing the shells, the other entities, the
+// wizard's signals). "gui_ms" is the part the GUI thread is blocked in the
+// completion slot, "gui_max_ms" the longest of the runs.
 void BM_ReopenThroughTheCommand(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double guiMs = 0.0;
+    double guiMs = 0.0, guiMaxMs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<MainWindow>(OS_application::preferences());
@@ -190,7 +215,9 @@ void BM_ReopenThroughTheCommand(benchmark::State& state)
         QElapsedTimer gui;
         gui.start();
         while (open.getBusyCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        guiMs += double(gui.nsecsElapsed()) / 1e6;
+        const double ms = double(gui.nsecsElapsed()) / 1e6;
+        guiMs += ms;
+        guiMaxMs = std::max(guiMaxMs, ms);
         if (window->getScene()->getAllObject(false).size() != 2) state.SkipWithError("open failed");
         state.PauseTiming();
         window.reset();
@@ -198,6 +225,8 @@ void BM_ReopenThroughTheCommand(benchmark::State& state)
     }
     counters(state);
     state.counters["gui_ms"] = guiMs / double(state.iterations());
+    state.counters["gui_max_ms"] = guiMaxMs;
+    state.counters["load1"] = bench::load_average();
 }
 
 // ---- autosave ----
@@ -233,8 +262,8 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteSameBytesAtomic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteSameBytesPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AssembleProjectInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadProject)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSameBytes)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReopenThroughTheCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_AutosaveBlocksTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -251,5 +280,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtureSlot().reset();
     return 0;
 }

@@ -1,11 +1,18 @@
 // Ray casting on a 1M-triangle sphere (and a 1M-triangle wavy grid): our
 // hierarchy's build and nearest-hit queries beside Embree's scene commit and
-// rtcIntersect1, one ray per call, same rays, single thread and all cores.
+// rtcIntersect1, one ray per call, same rays, same thread count on both sides,
+// single thread and all cores. Our traversal is watertight (no ray slips between
+// two triangles sharing an edge), so Embree runs both with its default scene and
+// with its robust flag (RTC_SCENE_FLAG_ROBUST, its watertight mode): the robust
+// rows are the like-for-like ones. The all-hits query (every crossing of a ray,
+// sorted by distance) is compared with Embree's rtcIntersect1 and an intersection
+// filter that records each hit and rejects it so that traversal goes on.
 #include <benchmark/benchmark.h>
 
 #include <embree3/rtcore.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -80,6 +87,9 @@ const Rays& raysOf(const benchmark::State& state)
 // Thread count argument: 1, or 0 for all cores.
 int threadsOf(const benchmark::State& state) { return state.range(0) == 0 ? omp_get_num_procs() : int(state.range(0)); }
 
+// Embree rows: third argument 1 for the robust (watertight) scene flag.
+bool robustOf(const benchmark::State& state) { return state.range(2) != 0; }
+
 struct Flat {
     std::vector<float> v;
     std::vector<uint32_t> f;
@@ -95,16 +105,36 @@ Flat flatten(const Mesh& m)
     return r;
 }
 
-// An Embree scene over the mesh, as rtEmbree builds it (default build quality).
+// Embree's hits of one ray when it records all of them (see EmbreeScene).
+struct AllHitsContext {
+    RTCIntersectContext ctx;  // first member: Embree hands this pointer to the filter
+    std::vector<std::pair<float, unsigned>>* hits;
+};
+
+// Intersection filter of the all-hits scenes: records the hit and rejects it.
+void recordHit(const RTCFilterFunctionNArguments* args)
+{
+    auto* c = reinterpret_cast<AllHitsContext*>(args->context);
+    const RTCRay ray = rtcGetRayFromRayN(args->ray, args->N, 0);
+    const RTCHit hit = rtcGetHitFromHitN(args->hit, args->N, 0);
+    c->hits->emplace_back(ray.tfar, hit.primID);
+    args->valid[0] = 0;
+}
+
+// An Embree scene over the mesh, as rtEmbree builds it (default build quality),
+// optionally with the robust flag and with the all-hits filter.
 struct EmbreeScene {
     RTCDevice device = nullptr;
     RTCScene scene = nullptr;
     double commitSeconds = 0.0;
-    explicit EmbreeScene(const Mesh& m)
+    // buildThreads 1 builds on one thread; 0 lets Embree use every core.
+    explicit EmbreeScene(const Mesh& m, bool robust = false, bool allHits = false, int buildThreads = 0)
     {
-        device = rtcNewDevice(nullptr);
+        device = rtcNewDevice(buildThreads == 1 ? "threads=1" : nullptr);
         scene = rtcNewScene(device);
+        if (robust) rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST);
         RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        if (allHits) rtcSetGeometryIntersectFilterFunction(g, recordHit);
         auto* vb = static_cast<float*>(
             rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, m.vertices.size()));
         auto* ib = static_cast<uint32_t*>(
@@ -137,6 +167,7 @@ void BM_BvhBuild(benchmark::State& state)
         benchmark::DoNotOptimize(t.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3));
     }
     omp_set_num_threads(omp_get_num_procs());
+    state.counters["threads"] = threadsOf(state);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.faces.size()));
 }
 
@@ -154,12 +185,14 @@ void BM_RtCoreConstruct(benchmark::State& state)
 }
 
 // Embree's scene commit alone (manual timing: the device and buffers are set up
-// outside the measured span). Embree uses all cores through its own threads.
+// outside the measured span), on one thread ("threads=1") or on all cores
+// through Embree's own threads. Arguments: {threads, mesh, robust}.
 void BM_EmbreeCommit(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
+    state.counters["threads"] = threadsOf(state);
     for (auto _ : state) {
-        EmbreeScene s(m);
+        EmbreeScene s(m, robustOf(state), false, state.range(0) == 1 ? 1 : 0);
         state.SetIterationTime(s.commitSeconds);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.faces.size()));
@@ -191,6 +224,7 @@ void castAll(benchmark::State& state, int nt, const Hit& hit)
         for (long i = 0; i < n; ++i) hits += hit(size_t(i));
     }
     state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.counters["threads"] = nt;
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
@@ -218,7 +252,7 @@ void BM_EmbreeIntersect1(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
-    EmbreeScene s(m);
+    EmbreeScene s(m, robustOf(state));
     castAll(state, threadsOf(state), [&](size_t i) {
         RTCIntersectContext ctx;
         rtcInitIntersectContext(&ctx);
@@ -277,22 +311,136 @@ void BM_RtEmbreeHit(benchmark::State& state)
             [&](size_t i) { return rt.hit(rays.org[i], rays.dir[i], 0.0f, 1e30f, false); });
 }
 
+// Every crossing of each ray, sorted by distance: our allHits; "hit%" is the
+// share of rays with a hit and "crossings" the mean crossings per ray (the same
+// on both sides: 2 per hitting ray on the closed sphere).
+void BM_BvhAllHits(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    const Flat flat = flatten(m);
+    bvh::TriangleBvh tree;
+    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    const int nt = threadsOf(state);
+    const long n = long(kRays);
+    size_t hits = 0, crossings = 0;
+    for (auto _ : state) {
+        hits = crossings = 0;
+#pragma omp parallel num_threads(nt) reduction(+ : hits, crossings)
+        {
+            std::vector<bvh::Hit> found;
+#pragma omp for schedule(dynamic, 1024)
+            for (long i = 0; i < n; ++i) {
+                bvh::Ray r;
+                for (int a = 0; a < 3; ++a) {
+                    r.org[a] = rays.org[size_t(i)][a];
+                    r.dir[a] = rays.dir[size_t(i)][a];
+                }
+                found.clear();
+                const size_t k = tree.allHits(r, bvh::TraceOptions(), found);
+                hits += k > 0;
+                crossings += k;
+            }
+        }
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.counters["crossings"] = double(crossings) / double(n);
+    state.counters["threads"] = nt;
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// The same with Embree: the filter collects the hits, which are then sorted by
+// (distance, triangle) and stripped of repeats (a triangle referenced from two
+// leaves may be reported twice), as our query returns them.
+void BM_EmbreeAllHits(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    EmbreeScene s(m, robustOf(state), true);
+    const int nt = threadsOf(state);
+    const long n = long(kRays);
+    size_t hits = 0, crossings = 0;
+    for (auto _ : state) {
+        hits = crossings = 0;
+#pragma omp parallel num_threads(nt) reduction(+ : hits, crossings)
+        {
+            std::vector<std::pair<float, unsigned>> found;
+            AllHitsContext c;
+            c.hits = &found;
+#pragma omp for schedule(dynamic, 1024)
+            for (long i = 0; i < n; ++i) {
+                rtcInitIntersectContext(&c.ctx);
+                RTCRayHit rh;
+                const point& o = rays.org[size_t(i)];
+                const point& d = rays.dir[size_t(i)];
+                rh.ray.org_x = o[0];
+                rh.ray.org_y = o[1];
+                rh.ray.org_z = o[2];
+                rh.ray.dir_x = d[0];
+                rh.ray.dir_y = d[1];
+                rh.ray.dir_z = d[2];
+                rh.ray.tnear = 0.0f;
+                rh.ray.tfar = 1e30f;
+                rh.ray.time = 0.0f;
+                rh.ray.mask = 0xffffffffu;
+                rh.ray.id = 0;
+                rh.ray.flags = 0;
+                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                found.clear();
+                rtcIntersect1(s.scene, &c.ctx, &rh);
+                std::sort(found.begin(), found.end());
+                found.erase(std::unique(found.begin(), found.end(),
+                                        [](const auto& a, const auto& b) { return a.second == b.second; }),
+                            found.end());
+                hits += !found.empty();
+                crossings += found.size();
+            }
+        }
+    }
+    state.counters["hit%"] = 100.0 * double(hits) / double(n);
+    state.counters["crossings"] = double(crossings) / double(n);
+    state.counters["threads"] = nt;
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
 // Arguments: {threads (0 = all cores), mesh (0 sphere, 1 wavy grid)}.
 void queryArgs(benchmark::internal::Benchmark* b)
 {
+    b->ArgNames({"threads", "mesh"});
     for (int mesh : {0, 1})
         for (int threads : {1, 0}) b->Args({threads, mesh});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// Embree rows: the same, each with the default and the robust scene.
+void embreeQueryArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"threads", "mesh", "robust"});
+    for (int mesh : {0, 1})
+        for (int threads : {1, 0})
+            for (int robust : {0, 1}) b->Args({threads, mesh, robust});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_BvhBuild)->Args({1, 0})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BvhBuild)->ArgNames({"threads", "mesh"})->Args({1, 0})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtCoreConstruct)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EmbreeCommit)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EmbreeCommit)
+    ->ArgNames({"threads", "mesh", "robust"})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_RtEmbreeConstruct)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BvhNearest)->Apply(queryArgs);
-BENCHMARK(BM_EmbreeIntersect1)->Apply(queryArgs);
+BENCHMARK(BM_EmbreeIntersect1)->Apply(embreeQueryArgs);
+BENCHMARK(BM_BvhAllHits)->Apply(queryArgs);
+BENCHMARK(BM_EmbreeAllHits)->Apply(embreeQueryArgs);
 BENCHMARK(BM_RtCoreHit)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtEmbreeHit)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,25 +1,36 @@
 // Reading a binary STL of about 1M triangles (a closed geodesic sphere, so every
-// corner position is shared by about six facets):
+// corner position is shared by about six facets), with the file in the page cache
+// (warm) and evicted from it before every read (cold):
 //   - Mesh::read with corner welding, on one thread and on all cores;
-//   - Assimp's import with aiProcess_JoinIdenticalVertices (as is, which keeps the
-//     per-facet normals and so welds little, and with the normals removed first,
-//     which welds by position like Mesh::read);
+//   - Assimp's import with aiProcess_JoinIdenticalVertices (one thread): as is,
+//     which keeps the per-facet normals and so welds little, and with the normals
+//     removed first, which welds by position like Mesh::read and gives the same
+//     vertex count (the like-for-like row);
 //   - a plain read of the file's bytes into memory, the floor for any reader (into
-//     a fresh buffer, and into a buffer reused across iterations).
+//     a fresh buffer on one thread and on all cores, and into a buffer reused
+//     across iterations).
+// Every row states its thread count, the vertices and faces it produced and the
+// machine's load average. The input lives in a private temporary folder that is
+// removed when the program ends. With --benchmark_repetitions each row also
+// reports its minimum, the run least disturbed by other work on a busy machine.
 // Run with --peak-memory instead to print the peak resident memory of reading the
 // file and building its normals and adjacency, beside the size of the final tables.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "Mesh.h"
 
@@ -37,28 +48,53 @@ constexpr int kTriangles = 1000000;
 const std::string& stl_path()
 {
     static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string p = std::string(dir && *dir ? dir : "/tmp") + "/vd_bench_stl_" + std::to_string(getpid()) + ".stl";
+        const std::string p = bench::temp_folder().file("sphere.stl");
         meshkernel::Mesh* m = bench::sphere_mesh(kTriangles);
         if (!bench::write_binary_stl(m, p)) {
             std::fprintf(stderr, "cannot write %s\n", p.c_str());
             std::exit(1);
         }
         delete m;
-        std::atexit([] { std::remove(stl_path().c_str()); });
         return p;
     }();
     return path;
 }
 
+// Cold rows (range "cold" = 1) evict the file before every iteration, outside the
+// timing, and report the share of its pages still cached when the read began.
+struct Cache {
+    benchmark::State& state;
+    const std::string& path;
+    bool cold;
+    double cachedAtStart = 0.0;
+    size_t reads = 0;
+    void before()
+    {
+        if (!cold) return;
+        state.PauseTiming();
+        bench::evict_from_cache(path);
+        cachedAtStart += bench::cached_share(path);
+        ++reads;
+        state.ResumeTiming();
+    }
+    ~Cache()
+    {
+        state.counters["cached%"] = cold ? 100.0 * cachedAtStart / double(reads ? reads : 1) : 100.0;
+        state.counters["load1"] = bench::load_average();
+    }
+};
+
+// Arguments: threads (0 = all cores), cold.
 void BM_MeshRead(benchmark::State& state)
 {
     const std::string& path = stl_path();
     meshkernel::Mesh::set_verbose(false);
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(int(state.range(0)));
+    const int threads = bench::threads_arg(state.range(0));
+    bench::ThreadScope scope(threads);
+    Cache cache{state, path, state.range(1) != 0};
     size_t nv = 0, nf = 0;
     for (auto _ : state) {
+        cache.before();
         meshkernel::Mesh* m = meshkernel::Mesh::read(path);
         if (!m) {
             state.SkipWithError("Mesh::read failed");
@@ -68,18 +104,29 @@ void BM_MeshRead(benchmark::State& state)
         nf = m->faces.size();
         delete m;
     }
-    omp_set_num_threads(saved);
+    state.counters["threads"] = threads;
     state.counters["vertices"] = double(nv);
     state.counters["faces"] = double(nf);
 }
-BENCHMARK(BM_MeshRead)->ArgName("threads")->Arg(1)->Arg(omp_get_num_procs())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeshRead)
+    ->ArgNames({"threads", "cold"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::min_of);
 
 #if VD_HAVE_ASSIMP
+// Assimp imports on the calling thread. Argument: cold.
 void assimp_import(benchmark::State& state, bool dropNormals)
 {
     const std::string& path = stl_path();
+    Cache cache{state, path, state.range(0) != 0};
     size_t nv = 0, nf = 0;
     for (auto _ : state) {
+        cache.before();
         Assimp::Importer importer;
         unsigned flags = aiProcess_JoinIdenticalVertices;
         if (dropNormals) {
@@ -94,6 +141,7 @@ void assimp_import(benchmark::State& state, bool dropNormals)
         nv = scene->mMeshes[0]->mNumVertices;
         nf = scene->mMeshes[0]->mNumFaces;
     }
+    state.counters["threads"] = 1;
     state.counters["vertices"] = double(nv);
     state.counters["faces"] = double(nf);
 }
@@ -102,21 +150,29 @@ void BM_AssimpJoinIdenticalVertices(benchmark::State& state)
 {
     assimp_import(state, false);
 }
-BENCHMARK(BM_AssimpJoinIdenticalVertices)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssimpJoinIdenticalVertices)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AssimpJoinIdenticalVerticesWithoutNormals(benchmark::State& state)
 {
     assimp_import(state, true);
 }
-BENCHMARK(BM_AssimpJoinIdenticalVerticesWithoutNormals)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssimpJoinIdenticalVerticesWithoutNormals)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 
-// The file's bytes into a fresh buffer, as any reader must at least do.
+// The file's bytes into a fresh buffer, as any reader must at least do (one
+// thread). Argument: cold.
 void BM_PlainRead(benchmark::State& state)
 {
     const std::string& path = stl_path();
+    Cache cache{state, path, state.range(0) != 0};
     size_t bytes = 0;
     for (auto _ : state) {
+        cache.before();
         FILE* f = std::fopen(path.c_str(), "rb");
         std::fseek(f, 0, SEEK_END);
         const long size = std::ftell(f);
@@ -128,7 +184,56 @@ void BM_PlainRead(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(bytes) * state.iterations());
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::min_of);
+
+// The file's bytes into a fresh buffer on several threads at once (pread of equal
+// ranges, one per thread): the floor at the thread count of a parallel reader.
+// Arguments: threads (0 = all cores), cold.
+void BM_PlainReadThreads(benchmark::State& state)
+{
+    const std::string& path = stl_path();
+    const int threads = bench::threads_arg(state.range(0));
+    Cache cache{state, path, state.range(1) != 0};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        cache.before();
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat st;
+        ::fstat(fd, &st);
+        const size_t size = size_t(st.st_size);
+        std::unique_ptr<char[]> data(new char[size]);  // not zeroed: each thread touches its own pages
+        size_t total = 0;
+#pragma omp parallel for schedule(static, 1) num_threads(threads) reduction(+ : total)
+        for (int t = 0; t < threads; ++t) {
+            const size_t lo = size * size_t(t) / size_t(threads), hi = size * size_t(t + 1) / size_t(threads);
+            size_t done = 0;
+            while (lo + done < hi) {
+                const ssize_t r = ::pread(fd, data.get() + lo + done, hi - lo - done, off_t(lo + done));
+                if (r <= 0) break;
+                done += size_t(r);
+            }
+            total += done;
+        }
+        ::close(fd);
+        bytes = total;
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.counters["threads"] = threads;
+    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+}
+BENCHMARK(BM_PlainReadThreads)
+    ->ArgNames({"threads", "cold"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::min_of);
 
 // The same into a buffer allocated once: the copy alone, without the page faults
 // of fresh memory (which cost more than the copy on some virtual machines).
@@ -176,9 +281,7 @@ long peak_rss_kb()
 // count.
 int peak_memory()
 {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(dir && *dir ? dir : "/tmp") + "/vd_bench_stl_peak_" + std::to_string(getpid()) + ".stl";
+    const std::string path = bench::temp_folder().file("peak.stl");
     const pid_t child = fork();
     if (child == 0) {
         meshkernel::Mesh* m = bench::sphere_mesh(kTriangles);

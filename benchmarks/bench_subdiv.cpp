@@ -1,6 +1,8 @@
 // One subdivision step of a closed 1M-triangle sphere: Loop (and planar
 // midpoints) on one thread and on all cores, beside OpenMesh's Loop subdivider
-// when it is installed. Copying the input and converting it to OpenMesh's
+// when it is installed. OpenMesh subdivides on one thread: the ratio row is our
+// Loop on one thread (scheme 1, threads 1) against it; both produce the same
+// face count ("faces_out"). Copying the input and converting it to OpenMesh's
 // structure are not timed; building the adjacency the step needs is.
 #include <benchmark/benchmark.h>
 
@@ -34,10 +36,11 @@ const Mesh& base_mesh()
 
 // Arguments: scheme, thread count (0 = all cores).
 struct Threads {
-    explicit Threads(const benchmark::State& state)
+    explicit Threads(benchmark::State& state)
     {
         const int n = state.range(1) == 0 ? omp_get_num_procs() : int(state.range(1));
         omp_set_num_threads(n);
+        state.counters["threads"] = n;
     }
     ~Threads() { omp_set_num_threads(omp_get_num_procs()); }
 };
@@ -91,6 +94,7 @@ void BM_OpenMeshLoop(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["faces_out"] = double(faces);
+    state.counters["threads"] = 1;
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(base_mesh().faces.size()));
 }
 BENCHMARK(BM_OpenMeshLoop)->Unit(benchmark::kMillisecond)->UseRealTime();

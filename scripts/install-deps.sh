@@ -24,7 +24,7 @@ BUILD_PKGS=(
   xvfb xauth libgl1-mesa-dri mesa-utils libqt6svg6
   x11-utils libxcb1-dev fonts-dejavu-core
 )
-BENCH_PKGS=(libassimp-dev libnanoflann-dev libopenmesh-dev libopen3d-dev)
+BENCH_PKGS=(libassimp-dev libnanoflann-dev libopenmesh-dev libopen3d-dev libmeshoptimizer-dev)
 
 want=("${BUILD_PKGS[@]}")
 if [[ "${1:-}" == "--bench" ]]; then want+=("${BENCH_PKGS[@]}"); fi

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,32 @@ TEST_F(SceneRegistry, ShellOfAnExistingNameIsReturnedAndTheNewMeshStaysWithTheCa
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(names(scene->getAllObject()), QStringList({"upperArch", "lowerArch"}));
     EXPECT_EQ(names(scene->getAllObject(true)), QStringList({"upperArch"}));
+}
+
+TEST_F(SceneRegistry, ShellsBuiltOnAnotherThreadAreListedUnlessTheNameIsTaken)
+{
+    // Built on a worker thread as the project loading job does: the scene only
+    // lists the finished object (fitting the view to it), and refuses a second
+    // one of a listed name, which stays the caller's.
+    Object3D* built = nullptr;
+    Object3D* twin = nullptr;
+    std::thread worker([&] {
+        built = new Object3D(movedCube(10, 0, 0), "upperArch", QString(), 1.0f, 0.0f, 0.0f, scene->sharedMeshLayout());
+        twin = new Object3D(movedCube(0, 0, 0), "upperArch", QString(), 0.0f, 1.0f, 0.0f, scene->sharedMeshLayout());
+    });
+    worker.join();
+    const meshkernel::dvec3 shift = scene->getShift();
+    EXPECT_EQ(scene->adoptObject(built, true), built);
+    EXPECT_EQ(names(scene->getAllObject()), QStringList({"upperArch"}));
+    EXPECT_NE(scene->getShift()[0], shift[0]);  // fitted to the new shell
+    ASSERT_NE(built->getMesh(), nullptr);
+    EXPECT_EQ(built->getMesh()->normals.size(), built->getMesh()->vertices.size());
+
+    EXPECT_EQ(scene->adoptObject(twin, true), nullptr);
+    EXPECT_EQ(scene->getAllObject().size(), 1);
+    EXPECT_EQ(scene->getObjectByName("upperArch"), built);
+    delete twin;  // not adopted
+    EXPECT_EQ(scene->adoptObject(nullptr, true), nullptr);
 }
 
 TEST_F(SceneRegistry, MarkersHandlesAndDisksAreFoundOrCreated)

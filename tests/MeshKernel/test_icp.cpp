@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "Grid.h"
 #include "ICP.h"
 #include "IcpTestKit.h"
 #include "KDtree.h"
@@ -382,4 +383,81 @@ TEST(ICPOverlapWeights, BoxGridDistanceAndBorder)
     compute_overlaps(a.get(), &empty, xform(), xform(), &ka, &ke, wa, wb, md, 0);
     EXPECT_TRUE(wb.empty());
     EXPECT_EQ(std::count(wa.begin(), wa.end(), 1.0f), 0);
+}
+
+namespace {
+
+// The weights by their definition, one full nearest-vertex search per vertex.
+std::vector<float> referenceWeights(Mesh* A, Mesh* B, const xform& xfA, const xform& xfB, const KDtree& kdB,
+                                    float maxdist)
+{
+    const Grid g(B->vertices);
+    const xform xfAB = invert_xform(xfB) * xfA;
+    const bool cloud = B->faces.empty();
+    std::vector<float> w(A->vertices.size(), 0.0f);
+    for (size_t i = 0; i < A->vertices.size(); ++i) {
+        const point p = xfAB * A->vertices[i];
+        if (!(p[0] >= g.minx && p[0] <= g.maxx && p[1] >= g.miny && p[1] <= g.maxy && p[2] >= g.minz &&
+              p[2] <= g.maxz))
+            continue;
+        if (!g.cells[size_t(g.cellIndex(p))]) continue;
+        const int j = kdB.closest_to_pt_idx(p, maxdist * maxdist);
+        if (j >= 0 && (cloud || !B->is_bdy(j))) w[i] = 1.0f;
+    }
+    return w;
+}
+
+// Wavy sheet of n x n quads over 10 x 10 units with a square hole in the middle (a border inside
+// the mesh) and, when `seam`, its middle row of vertices doubled: the faces above
+// the row use the copies, so two coincident border vertices lie along the seam.
+Mesh* holedSheet(int n, bool seam)
+{
+    std::unique_ptr<Mesh> g(testmesh::grid(n));
+    for (point& v : g->vertices) {
+        v = v * (10.0f / float(n));
+        v[2] = 0.2f * std::sin(3.0f * v[0]) * std::cos(2.0f * v[1]);
+    }
+    Mesh* m = new Mesh;
+    m->vertices = g->vertices;
+    const int row = n / 2, copies = int(m->vertices.size());
+    if (seam)
+        for (int i = 0; i <= n; ++i) m->vertices.push_back(m->vertices[size_t(row * (n + 1) + i)]);
+    for (const auto& f : g->faces) {
+        point c = (g->vertices[size_t(f[0])] + g->vertices[size_t(f[1])] + g->vertices[size_t(f[2])]) / 3.0f;
+        if (std::fabs(c[0] - 5.0f) < 1.0f && std::fabs(c[1] - 3.0f) < 1.0f) continue;  // the hole
+        Mesh::Face nf = f;
+        const float ymid = g->vertices[size_t(row * (n + 1))][1];
+        if (seam && c[1] > ymid)
+            for (int k = 0; k < 3; ++k)
+                if (nf[k] / (n + 1) == row) nf[k] = copies + nf[k] % (n + 1);
+        m->faces.push_back(nf);
+    }
+    m->need_normals();
+    return m;
+}
+
+}  // namespace
+
+TEST(ICPOverlapWeights, SameAsOneFullSearchPerVertex)
+{
+    // Partial overlap, a hole, a doubled seam, a slight tilt and several limits: the
+    // weights equal those of a full search for every vertex (the fast path that
+    // starts from the neighbouring vertex's answer must never decide differently).
+    std::unique_ptr<Mesh> a(holedSheet(80, true)), b(holedSheet(64, false));
+    KDtree ka(a->vertices), kb(b->vertices);
+    const xform moves[] = {xform(), xform::translation(3.0, 0.4, 0.01),
+                           xform::translation(2.0, -1.0, 0.0) * xform::rotation(0.05, 0.3, 0.2, 1.0)};
+    for (const xform& xf2 : moves)
+        for (float maxdist : {0.02f, 0.08f, 0.3f, 2.0f}) {
+            SCOPED_TRACE(testing::Message() << "maxdist " << maxdist);
+            std::vector<float> wa, wb;
+            float md = maxdist;
+            compute_overlaps(a.get(), b.get(), xform(), xf2, &ka, &kb, wa, wb, md, 0);
+            const std::vector<float> ra = referenceWeights(a.get(), b.get(), xform(), xf2, kb, maxdist);
+            const std::vector<float> rb = referenceWeights(b.get(), a.get(), xf2, xform(), ka, maxdist);
+            EXPECT_EQ(wa, ra);
+            EXPECT_EQ(wb, rb);
+            EXPECT_GT(std::count(wa.begin(), wa.end(), 1.0f), 0);
+            EXPECT_GT(std::count(wa.begin(), wa.end(), 0.0f), 0);
+        }
 }

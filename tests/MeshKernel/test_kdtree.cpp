@@ -1,6 +1,6 @@
 // KD-tree: structure invariants, every query against brute force on random and
-// tie-heavy point sets, the default bound, predicates (including NormCompat) and
-// concurrent queries.
+// tie-heavy point sets (the nearest-point query also started from hints), the
+// default bound, predicates (including NormCompat) and concurrent queries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,6 +226,15 @@ TEST(KDtree, QueriesMatchBruteForce)
                         EXPECT_EQ(d2(got, q.v), d2(want, q.v));
                         EXPECT_TRUE(accepted(c, got));
                     }
+                    // Started from a hint (the answer, the nearest point, a random
+                    // one, the farthest, none, out of range): the very same point,
+                    // also among ties.
+                    const int n = int(s.pts.size());
+                    const int hints[] = {t.getIndex(got), t.getIndex(ref.empty() ? nullptr : ref.front().second),
+                                         int(rng() % unsigned(n)), t.getIndex(ref.empty() ? nullptr : ref.back().second),
+                                         -1, n};
+                    for (int h : hints)
+                        EXPECT_EQ(t.closest_to_pt_idx(q.v, bound2, h, c), t.getIndex(got)) << "hint " << h;
                 }
 
                 // k nearest: exactly the first k of the brute-force order.

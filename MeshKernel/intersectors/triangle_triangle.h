@@ -1,0 +1,61 @@
+// Exact-sign triangle/triangle tests after Guigue and Devillers ("Fast and
+// robust triangle-triangle overlap test using orientation predicates", JGT 2003),
+// in double precision: every decision is the sign of a 3x3 determinant of the
+// input coordinates as rounded, compared with exactly 0. There is no tolerance.
+//
+// Triangles are closed: a shared vertex, touching edges or a vertex lying on the
+// other triangle count as a common point. Coplanar triangles are projected on the
+// coordinate plane that the first triangle's normal favours and tested in 2D.
+//
+// A 3D point of the double forms is three consecutive doubles (x, y, z); a 2D
+// point two (u, v). The functions are pure (apart from the out-parameters of
+// triangles_intersection_3d) and safe on any thread. Results: 1 when the
+// triangles share a point, 0 when they don't.
+//
+// Degenerate triangles (zero area) are not rejected: a zero normal leads to the
+// coplanar stage and a zero 2D orientation counts as counter-clockwise, so two
+// distinct single points may be reported as overlapping. Callers pass triangles
+// of non-zero area. Non-finite coordinates take the branches of a zero sign.
+#pragma once
+
+#include "Vec.h"
+
+namespace meshkernel {
+
+// Single-precision entry: the coordinates are widened to double (exactly) and
+// handed to triangles_overlap_3d in the same order.
+int triangles_overlap(const point& p1, const point& q1, const point& r1, const point& p2, const point& q2,
+                      const point& r2);
+
+int triangles_overlap_3d(const double p1[3], const double q1[3], const double r1[3], const double p2[3],
+                         const double q2[3], const double r2[3]);
+
+// Both triangles lie in one plane; `normal` is the first triangle's normal
+// (q1 - p1) x (r1 - p1). The largest of its absolute components picks the
+// projection: x (strictly above z, at least y) -> (z, y), y (strictly above z, at
+// least x) -> (x, z), otherwise (x, y).
+int coplanar_triangles_overlap(const double p1[3], const double q1[3], const double r1[3], const double p2[3],
+                               const double q2[3], const double r2[3], const double normal[3]);
+
+// 2D test for triangles in either orientation (clockwise ones are reordered).
+int triangles_overlap_2d(const double p1[2], const double q1[2], const double r1[2], const double p2[2],
+                         const double q2[2], const double r2[2]);
+
+// 2D test for two counter-clockwise (or zero-orientation) triangles.
+int ccw_triangles_overlap_2d(const double p1[2], const double q1[2], const double r1[2], const double p2[2],
+                             const double q2[2], const double r2[2]);
+
+// The overlap test that also constructs the segment where the two planes' common
+// line crosses both triangles:
+//   - no common point: 0; nothing written;
+//   - not coplanar and meeting: 1; source and target written (equal for a single
+//     common point), coplanar untouched;
+//   - coplanar: coplanar := 1 and the 2D answer; source and target untouched.
+// coplanar is never cleared: set it to 0 before the call. An end point is a
+// division by a determinant that can round to 0 for contacts within rounding
+// error; it is passed on as it comes (possibly not finite) with the result 1.
+int triangles_intersection_3d(const double p1[3], const double q1[3], const double r1[3], const double p2[3],
+                              const double q2[3], const double r2[3], int& coplanar, double source[3],
+                              double target[3]);
+
+}  // namespace meshkernel

@@ -1,0 +1,232 @@
+// Decimation of a closed 1M-triangle surface to 100k triangles: the threshold-
+// sweep quadric decimator and the queue-based quadric (QSlim) path of the mesh
+// changer, beside meshoptimizer's simplifier and CGAL's edge collapse with
+// Garland-Heckbert plane quadrics when they are installed. Every run is single-
+// threaded (none of the four simplifiers uses threads); the input is the same
+// bumpy geodesic sphere for all. Counters: the output triangle count and the
+// two-sided Hausdorff distance to the input (over the vertices of both, measured
+// with the kernel's point-to-mesh distance, outside the timed part). The sphere
+// has radius 10 with bumps of amplitude 0.3.
+//
+// VD_BENCH_SCAN=<file> adds the same runs on a real scan, refined by midpoint
+// subdivision to at least 1M triangles first.
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "BenchMeshes.h"
+#include "Decimator.h"
+#include "MeshChanger.h"
+#include "meshDistance.h"
+#include "subdiv.h"
+
+#if VD_HAVE_MESHOPTIMIZER
+#include <meshoptimizer.h>
+#endif
+#if VD_HAVE_CGAL
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_stop_predicate.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_plane_policies.h>
+#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+#endif
+
+namespace {
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+constexpr int kTarget = 100000;
+
+// 0: the bumpy sphere; 1: the scan named by VD_BENCH_SCAN (null when unset).
+const Mesh* input(int which)
+{
+    static std::unique_ptr<Mesh> meshes[2];
+    static bool made[2] = {false, false};
+    if (!made[which]) {
+        made[which] = true;
+        if (which == 0) {
+            Mesh* m = bench::sphere_mesh(1000000, 10.0f);
+            for (point& p : m->vertices) {
+                const float bump = 1.0f + 0.03f * std::sin(1.3f * p[0]) * std::sin(1.1f * p[1]) * std::sin(0.9f * p[2]);
+                p = p * bump;
+            }
+            meshes[0].reset(m);
+        } else if (const char* path = std::getenv("VD_BENCH_SCAN")) {
+            Mesh* m = Mesh::read(path);
+            if (m) {
+                while (m->faces.size() < 1000000 && meshkernel::subdiv(m, 0)) {
+                }
+                meshes[1].reset(m);
+            }
+        }
+    }
+    return meshes[which].get();
+}
+
+double hausdorff(const Mesh& a, const Mesh& b)
+{
+    const meshkernel::meshDistance da(&a), db(&b);
+    double worst = 0;
+#pragma omp parallel for reduction(max : worst)
+    for (int i = 0; i < int(a.vertices.size()); ++i)
+        worst = std::max(worst, double(db.getUnsignedDistanceFrom(a.vertices[size_t(i)])));
+#pragma omp parallel for reduction(max : worst)
+    for (int i = 0; i < int(b.vertices.size()); ++i)
+        worst = std::max(worst, double(da.getUnsignedDistanceFrom(b.vertices[size_t(i)])));
+    return worst;
+}
+
+void report(benchmark::State& state, const Mesh* in, const Mesh* out)
+{
+    if (!out) {
+        state.SkipWithError("no result");
+        return;
+    }
+    state.counters["in_tris"] = double(in->faces.size());
+    state.counters["out_tris"] = double(out->faces.size());
+    state.counters["hausdorff"] = hausdorff(*in, *out);
+    state.counters["threads"] = 1;
+}
+
+const Mesh* inputOrSkip(benchmark::State& state)
+{
+    const Mesh* in = input(int(state.range(0)));
+    if (!in) state.SkipWithError("VD_BENCH_SCAN not set or unreadable");
+    return in;
+}
+
+// Second argument: 1 keeps the open borders of a scan in place.
+void BM_Decimator(benchmark::State& state)
+{
+    const Mesh* in = inputOrSkip(state);
+    if (!in) return;
+    Mesh::set_verbose(false);
+    std::unique_ptr<Mesh> out;
+    for (auto _ : state) {
+        meshkernel::Decimator d(const_cast<Mesh*>(in));
+        out.reset(d.decimate(kTarget, 7.0f, state.range(1) != 0, false));
+    }
+    report(state, in, out.get());
+}
+
+void BM_MeshChangerQuadric(benchmark::State& state)
+{
+    const Mesh* in = inputOrSkip(state);
+    if (!in) return;
+    Mesh::set_verbose(false);
+    std::unique_ptr<Mesh> out;
+    for (auto _ : state) {
+        meshkernel::MeshChanger changer(const_cast<Mesh*>(in));
+        out.reset(changer.simpleQuadric(kTarget));
+    }
+    report(state, in, out.get());
+}
+
+#if VD_HAVE_MESHOPTIMIZER
+// Target error 1 (relative to the mesh extent): the triangle count decides.
+void BM_Meshoptimizer(benchmark::State& state)
+{
+    const Mesh* in = inputOrSkip(state);
+    if (!in) return;
+    std::vector<unsigned> indices;
+    for (const Mesh::Face& f : in->faces)
+        for (int c = 0; c < 3; ++c) indices.push_back(unsigned(f[c]));
+    std::unique_ptr<Mesh> out;
+    for (auto _ : state) {
+        std::vector<unsigned> dst(indices.size());
+        const size_t n = meshopt_simplify(dst.data(), indices.data(), indices.size(), &in->vertices[0][0],
+                                          in->vertices.size(), sizeof(point), size_t(kTarget) * 3, 1.0f, 0, nullptr);
+        out = std::make_unique<Mesh>();
+        out->vertices = in->vertices;
+        for (size_t i = 0; i + 2 < n; i += 3)
+            out->faces.push_back(Mesh::Face(int(dst[i]), int(dst[i + 1]), int(dst[i + 2])));
+    }
+    // Unused vertices do not count: measure over the used ones only.
+    std::vector<int> map(out->vertices.size(), -1);
+    Mesh compact;
+    for (Mesh::Face& f : out->faces)
+        for (int c = 0; c < 3; ++c) {
+            int& m = map[size_t(f[c])];
+            if (m < 0) {
+                m = int(compact.vertices.size());
+                compact.vertices.push_back(out->vertices[size_t(f[c])]);
+            }
+            f[c] = m;
+        }
+    compact.faces = out->faces;
+    report(state, in, &compact);
+}
+#endif
+
+#if VD_HAVE_CGAL
+void BM_CgalGarlandHeckbert(benchmark::State& state)
+{
+    using K = CGAL::Simple_cartesian<double>;
+    using SM = CGAL::Surface_mesh<K::Point_3>;
+    namespace SMS = CGAL::Surface_mesh_simplification;
+    const Mesh* in = inputOrSkip(state);
+    if (!in) return;
+    std::unique_ptr<Mesh> out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SM sm;
+        std::vector<SM::Vertex_index> vi;
+        for (const point& p : in->vertices) vi.push_back(sm.add_vertex(K::Point_3(p[0], p[1], p[2])));
+        for (const Mesh::Face& f : in->faces) sm.add_face(vi[size_t(f[0])], vi[size_t(f[1])], vi[size_t(f[2])]);
+        state.ResumeTiming();
+        // The edge count of a closed mesh is 1.5 times its face count.
+        SMS::Count_stop_predicate<SM> stop(size_t(kTarget) * 3 / 2 + 1);
+        SMS::GarlandHeckbert_plane_policies<SM, K> policies(sm);
+        SMS::edge_collapse(sm, stop,
+                           CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        state.PauseTiming();
+        sm.collect_garbage();
+        out = std::make_unique<Mesh>();
+        for (SM::Vertex_index v : sm.vertices()) {
+            const K::Point_3& p = sm.point(v);
+            out->vertices.push_back(point(float(p.x()), float(p.y()), float(p.z())));
+        }
+        for (SM::Face_index f : sm.faces()) {
+            int c[3], k = 0;
+            for (SM::Vertex_index v : vertices_around_face(sm.halfedge(f), sm)) c[k++] = int(v);
+            out->faces.push_back(Mesh::Face(c[0], c[1], c[2]));
+        }
+        state.ResumeTiming();
+    }
+    report(state, in, out.get());
+}
+#endif
+
+void args(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"input"});
+    b->Arg(0)->Arg(1);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Decimator)
+    ->ArgNames({"input", "keep_border"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_MeshChangerQuadric)->Apply(args);
+#if VD_HAVE_MESHOPTIMIZER
+BENCHMARK(BM_Meshoptimizer)->Apply(args);
+#endif
+#if VD_HAVE_CGAL
+BENCHMARK(BM_CgalGarlandHeckbert)->Apply(args);
+#endif
+
+BENCHMARK_MAIN();
