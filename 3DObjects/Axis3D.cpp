@@ -6,8 +6,7 @@
 #include <cmath>
 
 #include "intersectors/ray_mesh_intersectors.h"
-#include "os_application.h"
-#include "preferences.h"
+#include "SceneStyle.h"
 #include "SceneGL.h"
 
 Axis3D::Axis3D(float* o, float* d, float l, float* c, int t, QString const& n)
@@ -145,8 +144,7 @@ void Axis3D::drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass)
     if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
     if (!vertexBuffer.bind()) return;
     const int aPos = scenegl::feedFloats(program, "a_position", 0, 3, 12);
-    Preferences* prefs = OS_application::preferences();
-    const QVector3D c = selected && prefs ? prefs->getSelectionColorAxisVec() : QVector3D(color[0], color[1], color[2]);
+    const QVector3D c = selected ? SceneStyle::current().selectedAxis : QVector3D(color[0], color[1], color[2]);
     program->setUniformValue("lineColor", c);
     // Core profiles have no wide lines.
     const bool core = QOpenGLContext::currentContext()->format().profile() == QSurfaceFormat::CoreProfile;

@@ -11,8 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "os_application.h"
-#include "preferences.h"
+#include "SceneStyle.h"
 #include "SceneGL.h"
 
 using Vec3 = Curve3D::Vec3;
@@ -289,9 +288,8 @@ void Curve3D::drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass)
     if (hasPointColors) {
         aCol = scenegl::feedFloats(program, "a_color", 12, 3, stride);
     } else {
-        Preferences* prefs = OS_application::preferences();
         const QVector3D c =
-            selected && prefs ? prefs->getSelectionColorCurvesVec() : QVector3D(color[0], color[1], color[2]);
+            selected ? SceneStyle::current().selectedCurve : QVector3D(color[0], color[1], color[2]);
         program->setUniformValue("lineColor", c);
     }
 

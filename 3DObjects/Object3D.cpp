@@ -11,8 +11,7 @@
 #include "Octree.h"
 #include "biharmonicdeformer.h"
 #include "meshDistance.h"
-#include "os_application.h"
-#include "preferences.h"
+#include "SceneStyle.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ void Object3D::initDefaults(QString const& nm, QString const& path, float r, flo
     filePath = path;
     color = Vec3(r, g, b);
     if (r < 0.0f || g < 0.0f || b < 0.0f) {
-        const QVector3D def = OS_application::preferences()->getDefaultColorMeshesVec();
+        const QVector3D def = SceneStyle::current().defaultMesh;
         color = Vec3(def.x(), def.y(), def.z());
     }
     xform = meshkernel::xform::identity();

@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "os_application.h"
-#include "preferences.h"
+#include "SceneStyle.h"
 
 namespace {
 
@@ -140,24 +139,24 @@ void Object3D::drawGeometry(QOpenGLShaderProgram* program, int pass)
     const DrawEntryPoints ep = entryPoints();
 
     // Colours.
-    Preferences* prefs = OS_application::preferences();
+    const SceneStyle& style = SceneStyle::current();
     QVector3D front, back;
     if (alternativeColor) {
         front = toQt(alternativeFrontColor);
         back = toQt(alternativeBackColor);
     } else {
-        front = selected ? prefs->getSelectionColorMeshesVec() : toQt(color);
+        front = selected ? style.selectedMesh : toQt(color);
         if (backFaceColorDisabled)
             back = front;
         else
-            back = selected ? prefs->getSelectionBackColorMeshesVec() : prefs->getDefaultBackColorMeshesVec();
+            back = selected ? style.selectedMeshBack : style.defaultMeshBack;
     }
     if (collisionFlag) front = QVector3D(1.0f, 0.0f, 0.0f);
 
     program->setUniformValue("frontColor", front);
     program->setUniformValue("backColor", back);
-    program->setUniformValue("selFrontColor", prefs->getSelectionColorMeshesPartialVec());
-    program->setUniformValue("selBackColor", prefs->getSelectionBackColorMeshesPartialVec());
+    program->setUniformValue("selFrontColor", style.selectedMeshPartial);
+    program->setUniformValue("selBackColor", style.selectedMeshPartialBack);
     program->setUniformValue("shinmode", shinMode ? 1 : 0);
     if (shinMode) {
         program->setUniformValue("ambientColor", toQt(ambientColor));

@@ -12,8 +12,7 @@
 #include "SceneGL.h"
 #include "SceneMath.h"
 #include "intersectors/ray_mesh_intersectors.h"
-#include "os_application.h"
-#include "preferences.h"
+#include "SceneStyle.h"
 
 namespace {
 
@@ -270,7 +269,7 @@ void Plane3D::releaseTexture()
 void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hiddenPass, bool grid)
 {
     if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
-    Preferences* prefs = OS_application::preferences();
+    const SceneStyle& style = SceneStyle::current();
 
     const int aPos = program->attributeLocation("a_position");
     const int aNor = program->attributeLocation("a_normal");
@@ -286,7 +285,7 @@ void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hidden
         if (fill) {
             program->setUniformValue("alpha", opacity);
             program->setUniformValue("selection", 0);
-            const QVector3D c = selected && prefs ? prefs->getSelectionColorPlanesVec() : qvec(color);
+            const QVector3D c = selected ? style.selectedPlane : qvec(color);
             program->setUniformValue("frontColor", c);
             program->setUniformValue("backColor", c);
             program->setUniformValue("bcenter", qvec(origin));
@@ -315,7 +314,7 @@ void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hidden
             }
             if (texture) texture->release();
         } else {
-            const QVector3D lc = selected && prefs ? prefs->getSelectionColorCurvesVec() : qvec(gridColor);
+            const QVector3D lc = selected ? style.selectedCurve : qvec(gridColor);
             program->setUniformValue("lineColor", lc);
             setLineWidth(hiddenPass ? 0.1f : 1.0f);
             glDrawArrays(GL_LINE_LOOP, 0, 4);
@@ -331,7 +330,7 @@ void Plane3D::drawGeometry(QOpenGLShaderProgram* program, bool fill, bool hidden
     // The grid is drawn only as far as it was built.
     if (grid && gridVertexCount >= 4 && gridBuffer.count<Vec3>() >= size_t(gridVertexCount) && gridBuffer.bind()) {
         scenegl::feedFloats(program, aPos, 0, 3, 12);
-        const QVector3D lc = selected && prefs ? prefs->getSelectionColorCurvesVec() : qvec(gridColor);
+        const QVector3D lc = selected ? style.selectedCurve : qvec(gridColor);
         program->setUniformValue("lineColor", lc);
         setLineWidth(4.0f);
         glDrawArrays(GL_LINES, 0, 4);

@@ -194,9 +194,8 @@ UndoRedoObject3DStack::~UndoRedoObject3DStack()
     for (DataChange& e : redoStack) deleteDataChangeContents(&e);
 }
 
-void UndoRedoObject3DStack::connectScene(MainWindow* ownerWindow, CustomOpenGLScene* s)
+void UndoRedoObject3DStack::connectScene(CustomOpenGLScene* s)
 {
-    owner = ownerWindow;
     scene = s;
     enabled = s != nullptr;
 }

@@ -21,7 +21,6 @@ class Axis3D;
 class CustomOpenGLScene;
 class Curve3D;
 class Label3D;
-class MainWindow;
 class Marker3D;
 class Measure3D;
 class Object3D;
@@ -82,17 +81,16 @@ struct DataChange {
 class UndoRedoObject3DStack : public QObject {
     Q_OBJECT
 public:
-    // No scene, no owner, disabled, limit 10, both lists empty.
+    // No scene, disabled, limit 10, both lists empty.
     UndoRedoObject3DStack();
     // When enabled, drops every entry (releasing references, freeing payloads).
     ~UndoRedoObject3DStack() override;
     UndoRedoObject3DStack(const UndoRedoObject3DStack&) = delete;
     UndoRedoObject3DStack& operator=(const UndoRedoObject3DStack&) = delete;
 
-    // Keeps both; the stack is enabled exactly when the scene is not null.
-    void connectScene(MainWindow* owner, CustomOpenGLScene* scene);
+    // Keeps the scene; the stack is enabled exactly when it is not null.
+    void connectScene(CustomOpenGLScene* scene);
     CustomOpenGLScene* getScene() const { return scene; }
-    MainWindow* getOwner() const { return owner; }
 
     // While disabled pushes record nothing, undo, redo and forget change nothing
     // and the clear operations keep the entries.
@@ -209,7 +207,6 @@ private:
     void emitState();
 
     CustomOpenGLScene* scene = nullptr;
-    MainWindow* owner = nullptr;
     bool enabled = false;
     int stackLimit = 10;
     std::vector<DataChange> undoStack;  // oldest first

@@ -13,8 +13,6 @@
 
 #include "customopenglscene.h"
 #include "glwidget.h"
-#include "mainwindow.h"
-#include "os_application.h"
 
 CustomGraphicsView::CustomGraphicsView(QWidget* parent) : QGraphicsView(parent)
 {
@@ -91,9 +89,7 @@ void CustomGraphicsView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void CustomGraphicsView::dropEvent(QDropEvent* event)
 {
-    // The main window opens dropped documents.
-    auto* app = qobject_cast<OS_application*>(QCoreApplication::instance());
-    if (app != nullptr && app->getWindow() != nullptr) app->getWindow()->dropEvent(event);
+    emit dropped(event);
 }
 
 QImage* CustomGraphicsView::takeSnapShot()

@@ -2,9 +2,10 @@
 // widget and whose scene is the 3D scene. The scene draws the 3D content in its
 // background pass and the overlay items on top. The view keeps the scene
 // rectangle equal to the widget, turns the Shift and Escape keys into scene state
-// and hands dropped files on.
+// and hands dropped files on (dropped()).
 #pragma once
 
+#include <QDropEvent>
 #include <QGraphicsView>
 
 class CustomOpenGLScene;
@@ -26,6 +27,10 @@ public:
     QImage* takeSnapShot();
     // Repaints the view (the flag is not used).
     void setUIVisible(bool visible);
+
+signals:
+    // Something was dropped on the view; whoever opens documents takes the event.
+    void dropped(QDropEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

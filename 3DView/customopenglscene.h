@@ -335,6 +335,16 @@ public:
     bool getSelectionMode() const { return selectionMode; }
     bool isOutlineInProgress() const { return outlineInProgress; }
     void resetSelection();
+
+    // The user's mouse scheme: with three buttons the middle button pans and the
+    // right one rotates; Alt-click as double click also makes Control-drag pan.
+    // The application sets it from the preferences whenever they change.
+    struct MouseScheme {
+        bool threeButtons = false;
+        bool altAsDoubleClick = false;
+    };
+    void setMouseScheme(const MouseScheme& scheme) { mouseScheme = scheme; }
+    const MouseScheme& getMouseScheme() const { return mouseScheme; }
     void setSelectionShapeRect();
     void setSelectionShapePolygon();
     void setSelectionShapeLasso();
@@ -560,6 +570,7 @@ private:
     Marker3D* currentSelectedMarker = nullptr;
     bool pickMode = false;
     bool pickContinuosly = false;
+    MouseScheme mouseScheme;
     bool objectPicking = false;
     bool curvePicking = false;
     bool selectionMode = false;

@@ -2,8 +2,8 @@
 // drag zoom), the pick of a double click (or of an Alt-click), continuous picking
 // on the active shell, drags of manipulator handles through the handle manager,
 // and the area outlines of the selection mode. Two user preferences change the
-// mapping: the three-button scheme (middle button pans, right button rotates) and
-// Alt-click as double click (which also makes Control-drag pan).
+// mapping (setMouseScheme): the three-button scheme (middle button pans, right
+// button rotates) and Alt-click as double click (which also makes Control-drag pan).
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 
@@ -12,26 +12,8 @@
 #include "SelectorItem.h"
 #include "customopenglscene.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 
 namespace {
-
-struct MouseScheme {
-    bool threeButtons = false;
-    bool altAsDoubleClick = false;
-};
-
-// Read at every event: the preferences may change while the view is open.
-MouseScheme mouseScheme()
-{
-    MouseScheme s;
-    if (Preferences* p = OS_application::preferences()) {
-        s.threeButtons = p->use3ButtonsMouse();
-        s.altAsDoubleClick = p->isALTasMDC();
-    }
-    return s;
-}
 
 meshkernel::point pointer(const QPoint& p)
 {
@@ -75,7 +57,7 @@ bool CustomOpenGLScene::pickDispatch(const QPoint& p, Qt::KeyboardModifiers modi
         pickCurve(p);
         return true;
     }
-    if (pickContinuosly && !mouseScheme().threeButtons) {
+    if (pickContinuosly && !mouseScheme.threeButtons) {
         pickContinuoslyRunning = true;
         pickPoint(p);
         return true;
@@ -109,7 +91,7 @@ void CustomOpenGLScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
     const QPoint p = viewPosition(event);
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const MouseScheme scheme = mouseScheme();
+    const MouseScheme scheme = mouseScheme;
 
     if (scheme.altAsDoubleClick && mods.testFlag(Qt::AltModifier)) {
         lastMousePosition = p;
@@ -156,7 +138,7 @@ void CustomOpenGLScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const QPoint p = viewPosition(event);
     const Qt::KeyboardModifiers mods = event->modifiers();
     const Qt::MouseButtons buttons = event->buttons();
-    const MouseScheme scheme = mouseScheme();
+    const MouseScheme scheme = mouseScheme;
 
     if (pickContinuoslyRunning && buttons.testFlag(Qt::LeftButton) && p != lastMousePosition) {
         if (!scheme.threeButtons || mods == Qt::ShiftModifier || mods == Qt::ControlModifier) {

@@ -141,8 +141,6 @@ void CmdAnnotations::direct_execution(bool on)
     if (on) {
         ui->gbViewerInfo->setVisible(false);
         ui->pbEditBonding->setVisible(wizard && (wizard->isIndirectBonding() || wizard->isBracketTray()));
-        // The brackets positions panel (BondingForm) would be shown here for the
-        // indirect-bonding schemes; the panel is not part of the program yet.
         connectUI();
     } else {
         ui->pbEditBonding->setVisible(false);
@@ -551,7 +549,6 @@ void CmdAnnotations::initialize()
         framework = scene->getObjectByName(QStringLiteral("frameWork"));
     }
 
-    // The brackets positions panel would be hidden here (not part of the program yet).
     ui->pbEditBonding->setVisible(false);
     ui->frameFeedBack->setVisible(framework != nullptr);
     if (framework) {
@@ -567,8 +564,6 @@ void CmdAnnotations::initialize()
         setExpanderOpacity(1.0f);
     }
 
-    // The scene tree panel's set-up for viewing (annotation buttons, rows,
-    // opacities) belongs here; the panel is not part of the program yet.
     if (tools && wizard) tools->workingView(wizard->isUpperWorkingArch());
     onEnableViewerUI(scene->haveObjects());
     scene->update();

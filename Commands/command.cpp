@@ -48,7 +48,6 @@ Command::Command(QAction* action_, QWidget* button_, bool checkable, ModelTreeEn
         tools = mainWindow->getTools();
         scene = mainWindow->getScene();
         wizard = mainWindow->getWizard();
-        // The scene tree panel (the scene's getTreeViewUI()) is not built yet: treeView stays null.
         undoRedo = mainWindow->getUndoRedo();
         helpOnScene = scene ? scene->getHelpOnScene() : nullptr;
         ui = mainWindow->getUI();

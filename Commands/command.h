@@ -111,7 +111,7 @@ protected:
     Tools3D* tools = nullptr;
     MainWindow* mainWindow = nullptr;
     Wizard* wizard = nullptr;
-    TreeViewFrame* treeView = nullptr;  // the scene tree panel; not built yet, stays null
+    TreeViewFrame* treeView = nullptr;  // the scene tree panel; stays null
     Ui_MainWindow* ui = nullptr;
     Preferences* prefs = nullptr;
     CustomOpenGLScene* scene = nullptr;

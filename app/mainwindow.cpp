@@ -231,8 +231,18 @@ void MainWindow::setConnections()
 {
     scene = ui->OGLWidget->getOpenGLScene();
     tools = new Tools3D(scene, undoRedo);
-    undoRedo->connectScene(this, scene);  // the stack becomes active
+    undoRedo->connectScene(scene);  // the stack becomes active
     overlayUI = scene->getOverlayUI();
+    // Documents dropped on the view open here.
+    connect(ui->OGLWidget, &CustomGraphicsView::dropped, this, &MainWindow::dropEvent);
+    // The scene follows the user's mouse scheme.
+    if (prefs) {
+        const auto pushMouseScheme = [this] {
+            scene->setMouseScheme({prefs->use3ButtonsMouse(), prefs->isALTasMDC()});
+        };
+        pushMouseScheme();
+        connect(prefs, &Preferences::displayChanged, this, pushMouseScheme);
+    }
 }
 
 void MainWindow::setMenuEnabled(bool enabled)

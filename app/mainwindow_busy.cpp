@@ -102,11 +102,7 @@ void MainWindow::updateProgress(float value)
 
 void MainWindow::checkUpdates(bool manual)
 {
-    // The update checker (QSimpleUpdater) is not part of the program yet. For the
-    // feed "https://<update host>" + kUpdateFeedPath it gets: module version
-    // "3.0.64"; notify on finish = manual; notify only about mandatory updates =
-    // false when manual, else !Preferences::canIcheckUpdates(); notify on update,
-    // downloader enabled; no custom appcast; then checkForUpdates.
+    // No update check is made: no network request leaves the program.
     Q_UNUSED(manual);
     Q_UNUSED(kUpdateFeedPath);
 }
@@ -147,8 +143,8 @@ void MainWindow::setExpanderModel(const QString& code)
     QPixmap pixmap;
     if (!picture.picture.isEmpty() && pixmap.load(picture.picture))
         pixmap = pixmap.scaledToHeight(80, Qt::FastTransformation);
-    // The buttons live on pages built with their steps; a page that is not there
-    // yet is skipped.
+    // The buttons live on pages built with their steps; a page that is missing
+    // is skipped.
     for (const char* name : kExpanderButtons) {
         if (auto* button = findChild<QToolButton*>(QLatin1String(name))) {
             button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
@@ -183,8 +179,6 @@ void MainWindow::toggleAnnotationsPage(bool on)
 void MainWindow::toggleMeasuresPage(bool on)
 {
     switchToolPage(on);
-    // CmdMeasures::direct_execution(on) shows and fills the measuring page; the
-    // measuring command is not part of the program yet.
 }
 
 void MainWindow::sendFeedBackByEmail(bool approved)
@@ -223,8 +217,6 @@ void MainWindow::toggleStructureModelDistanceMap()
     }
     Object3D* arch = scene->getObjectByName(wizard->getWorkingArchName());
     if (!structure || !arch) return;
-    // The distance legend (CustomOpenGLScene::setLegendVisible) is not part of the
-    // program yet.
     if (structure->haveMeshColors())
         structure->cleanMeshColors();
     else

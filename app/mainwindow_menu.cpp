@@ -3,10 +3,8 @@
 // bound to the view tools and to the view-button strip on the scene, and the
 // window's own commands.
 //
-// The window's own commands (project save and save as, open, local changes,
-// model editor, annotations, measures, rotation centre) and the preferences,
-// device and about dialogs are not part of the program yet: their fields stay
-// null and the menu entries that would run them are created disabled.
+// A menu entry whose command or dialog the window does not hold (its field is
+// null) is created disabled.
 #include "mainwindow.h"
 
 #include <QAction>
@@ -60,9 +58,8 @@ struct ViewPreset {
 
 void MainWindow::prepareMenu()
 {
-    // 1-3. The window's own commands. CmdLocalChanges, CmdEditor (with its
-    // definitionChanged() to the wizard) and CmdMeasures are not part of the
-    // program yet: their fields stay null.
+    // 1-3. The window's own commands; the local-changes, editor and measures
+    // fields stay null.
     // ---- project save and open (cmdexportmodel.cpp, cmdimportmodel.cpp) ----
     saveCommand = new CmdExportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     saveCommand->setDocAction(true);
@@ -83,8 +80,6 @@ void MainWindow::prepareMenu()
         connect(wizard, &Wizard::discard_document, this, &MainWindow::onDiscardLoading);
         connect(wizard, &Wizard::notifyPyrelleUpdate, this, &MainWindow::onNotifyPyrelleUpdate);
     }
-    // The web client's order-status reply would reach the wizard here; there is
-    // no web client yet.
     importCommand->setDocAction(true);  // opens project documents
     commands.append(importCommand);
     // ---- annotations (cmdannotations.cpp) ----
@@ -180,8 +175,7 @@ void MainWindow::prepareMenu()
 
     rotationCenterAction =
         new QAction(QIcon(QStringLiteral(":/svg/Resources/svg/RotationCenter.svg")), tr("Rotation center"), this);
-    // Bound to the rotation-centre command (CmdRotationCenter), which is not part
-    // of the program yet; it sits in no menu.
+    // Bound to no command; it sits in no menu.
     rotationCenterAction->setEnabled(false);
 
     if (overlayUI && scene) {
@@ -213,14 +207,12 @@ void MainWindow::prepareMenu()
     prefsMenu->setObjectName(QStringLiteral("menuPreferences"));
     QAction* prefsAction = new QAction(tr("Preferences"), this);
     prefsAction->setShortcuts(QKeySequence::Preferences);
-    // The preferences dialog is not part of the program yet.
     prefsAction->setEnabled(false);
     connect(prefsAction, &QAction::triggered, this, &MainWindow::showPreferencesDialog);
     prefsMenu->addAction(prefsAction);
     // Decided once: a device connected later does not bring the entry.
     if (spaceMouse && spaceMouse->isRunning()) {
         QAction* deviceAction = new QAction(tr("Space Mouse"), this);
-        // The device dialog is not part of the program yet.
         deviceAction->setEnabled(false);
         connect(deviceAction, &QAction::triggered, this, &MainWindow::showSpaceMouseFromMenu);
         prefsMenu->addAction(deviceAction);
@@ -229,13 +221,11 @@ void MainWindow::prepareMenu()
     QMenu* aboutMenu = new QMenu(tr("About"), mainMenuBar);
     aboutMenu->setObjectName(QStringLiteral("menuAbout"));
     QAction* aboutAction = new QAction(tr("About"), this);
-    // The about dialog is not part of the program yet.
     aboutAction->setEnabled(false);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
     aboutMenu->addAction(aboutAction);
     aboutMenu->addSeparator();
     QAction* updatesAction = new QAction(tr("Check Updates"), this);
-    // The update checker is not part of the program yet.
     updatesAction->setEnabled(false);
     connect(updatesAction, &QAction::triggered, this, &MainWindow::manualCheckUpdates);
     aboutMenu->addAction(updatesAction);
@@ -262,8 +252,7 @@ void MainWindow::prepareMenu()
 
 void MainWindow::showPreferencesDialog()
 {
-    // A modal PrefsDialog on prefs, spaceMouse and wizard, destroyed when closed:
-    // the dialog is not part of the program yet (its entry is disabled).
+    // Its entry is disabled: nothing to show.
 }
 
 void MainWindow::showSpaceMouseFromMenu()
@@ -279,8 +268,7 @@ void MainWindow::showSpaceMouseFromMenu()
 
 void MainWindow::showAboutDialog()
 {
-    // A modal AboutDialog with prefs->getLanguagePref(): the dialog is not part of
-    // the program yet (its entry is disabled).
+    // Its entry is disabled: nothing to show.
 }
 
 void MainWindow::manualCheckUpdates()
@@ -349,8 +337,6 @@ void MainWindow::reImportModel()
             shell->setSavedInDocument(false);
         }
     }
-    // "upper_undercut" (the surface visible along (0, -1, 0), rebuilt from the new
-    // model) needs the visible-surface rebuild of the spatial-query library, which
-    // is not part of the program yet: an existing one is left as it is.
+    // An existing "upper_undercut" is left as it is.
     scene->update();
 }

@@ -1,5 +1,5 @@
-// The operations log: the one home of easylogging++'s storage, its set-up and the
-// session banners.
+// The operations log: its set-up and the session banners (easylogging++'s storage
+// lives with the view library, the lowest layer that writes to the log).
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -7,8 +7,6 @@
 #include <easylogging++.h>
 
 #include "os_application.h"
-
-INITIALIZE_EASYLOGGINGPP
 
 namespace {
 constexpr const char* kLogFileName = "operations.log";

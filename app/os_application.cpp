@@ -30,6 +30,7 @@
 
 #include <easylogging++.h>
 
+#include "SceneStyle.h"
 #include "mainwindow.h"
 #include "preferences.h"
 #include "udpcom.h"
@@ -195,6 +196,7 @@ OS_application::OS_application(int& argc, char** argv, StartMode mode)
         }
         silenceOperationsLog();
         prefs = new Preferences(this);
+        styleSceneFromPreferences();
         return;
     }
     buildFull();
@@ -217,9 +219,8 @@ void OS_application::buildFull()
 
     if (languagePreference() == 1) installTranslators();
 
-    // The web client (and with it the network check) is not part of this build.
-
     prefs = new Preferences(this);
+    styleSceneFromPreferences();
     LOG(INFO) << "System settings completed";
 
     // A document is taken only when it is the one argument. It is kept as an
@@ -321,8 +322,7 @@ bool OS_application::event(QEvent* e)
 void OS_application::startApp()
 {
     if (!udp || udp->isServer()) {
-        // The automatic update check belongs here; the updater is not part of
-        // this build, so no network request is made at start-up.
+        // No network request is made at start-up.
         startApplicationInterface();
         if (splash && window) splash->finish(window);
         connect(this, &QGuiApplication::lastWindowClosed, this, &QCoreApplication::quit);
@@ -401,6 +401,12 @@ void OS_application::command(int cmd, QString path)
 
 Preferences* OS_application::getPreferences() const { return prefs; }
 
+void OS_application::styleSceneFromPreferences()
+{
+    SceneStyle::setCurrent(prefs->sceneStyle());
+    connect(prefs, &Preferences::displayChanged, this, [this] { SceneStyle::setCurrent(prefs->sceneStyle()); });
+}
+
 MainWindow* OS_application::getWindow() const { return window; }
 
 WebServiceClient* OS_application::getWebServiceClient() const { return webClient; }
@@ -408,6 +414,7 @@ WebServiceClient* OS_application::getWebServiceClient() const { return webClient
 Preferences* OS_application::preferences()
 {
     if (auto* app = qobject_cast<OS_application*>(QCoreApplication::instance())) return app->getPreferences();
-    static Preferences fallback;
+    // Read only: a tool that only draws must not rewrite the user's settings.
+    static Preferences fallback(nullptr, Preferences::StoreAccess::ReadOnly);
     return &fallback;
 }

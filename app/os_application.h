@@ -132,13 +132,15 @@ public slots:
 
 private:
     void buildFull();
+    // The scene objects' colours follow the preferences from now on.
+    void styleSceneFromPreferences();
     void createSplash();
     void installTranslators();
 
     QSplashScreen* splash = nullptr;
     MainWindow* window = nullptr;
     Preferences* prefs = nullptr;
-    WebServiceClient* webClient = nullptr;  // the web client is not built yet: stays null
+    WebServiceClient* webClient = nullptr;  // stays null
     QString fileToOpen;
     UDPCom* udp = nullptr;
     QTranslator* appTranslator = nullptr;

@@ -1,5 +1,7 @@
 #include "preferences.h"
 
+#include "SceneStyle.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -202,16 +204,26 @@ const QColor kMeshBackColour(0, 141, 211);
 
 // ---- life ----
 
-Preferences::Preferences(QObject* parent) : QObject(parent)
+Preferences::Preferences(QObject* parent, StoreAccess access) : QObject(parent)
 {
     language = systemLanguage();
     lastUpdateCheck = yesterday();
-    loadPreferences();
+    if (access == StoreAccess::ReadWrite)
+        loadPreferences();
+    else
+        readStore();
 }
 
 Preferences::~Preferences() = default;
 
 void Preferences::loadPreferences()
+{
+    readStore();
+    savePreferences();
+    emit displayChanged();
+}
+
+void Preferences::readStore()
 {
     const std::unique_ptr<QSettings> store = openStore();
     const QSettings& s = *store;
@@ -260,8 +272,6 @@ void Preferences::loadPreferences()
     threeButtonsMouse = readBool(s, "3ButtonsMouse", false);
 
     loadSpaceMouseData(store.get());
-
-    savePreferences();
 }
 
 void Preferences::savePreferences()
@@ -319,9 +329,18 @@ void Preferences::setAutoSaveNotification(int minutes) { autoSaveNotification = 
 void Preferences::setAutoSaveActive(bool value) { autoSave = value; savePreferences(); }
 void Preferences::setTempDocumentActive(bool value) { tempDocument = value; savePreferences(); }
 void Preferences::setShininess(int value) { shininess = value; savePreferences(); }
-void Preferences::setALTasMDC(bool value) { altAsDoubleClick = value; }
+void Preferences::setALTasMDC(bool value)
+{
+    altAsDoubleClick = value;
+    emit displayChanged();
+}
 void Preferences::setSimplifiedDialogs(bool value) { nonNativeFileDialog = value; savePreferences(); }
-void Preferences::set3ButtonsMouse(bool value) { threeButtonsMouse = value; savePreferences(); }
+void Preferences::set3ButtonsMouse(bool value)
+{
+    threeButtonsMouse = value;
+    savePreferences();
+    emit displayChanged();
+}
 void Preferences::setPreviewArchesOpacity(int value) { previewArchesOpacity = value; savePreferences(); }
 void Preferences::setSelectionRadiusDefault(int value) { selectionDefault = value; savePreferences(); }
 void Preferences::setSelectionRadiusPref1(int value) { selectionPref1 = value; savePreferences(); }
@@ -362,6 +381,7 @@ void Preferences::resetPreferences()
     tempDocument = true;
     shininess = 64;
     savePreferences();
+    emit displayChanged();
 }
 
 int Preferences::loadCommonPreference(int, QByteArray&) { return 0; }
@@ -370,41 +390,56 @@ void Preferences::saveCommonPreferences() {}
 // ---- colours ----
 
 QVector3D Preferences::getDefaultColorUpVec() const { return vec(defColorUp); }
-void Preferences::setDefaultColorUp(const QColor& c) { defColorUp = c; }
+void Preferences::setDefaultColorUp(const QColor& c) { defColorUp = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultColorDownVec() const { return vec(defColorDown); }
-void Preferences::setDefaultColorDown(const QColor& c) { defColorDown = c; }
+void Preferences::setDefaultColorDown(const QColor& c) { defColorDown = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultColorMeshesVec() const { return vec(defMeshColor); }
-void Preferences::setDefaultColorMeshes(const QColor& c) { defMeshColor = c; }
+void Preferences::setDefaultColorMeshes(const QColor& c) { defMeshColor = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultBackColorMeshesVec() const { return vec(defMeshBackColor); }
-void Preferences::setDefaultBackColorMeshes(const QColor& c) { defMeshBackColor = c; }
+void Preferences::setDefaultBackColorMeshes(const QColor& c) { defMeshBackColor = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultColorPlanesVec() const { return vec(defPlaneColor); }
-void Preferences::setDefaultColorPlanes(const QColor& c) { defPlaneColor = c; }
+void Preferences::setDefaultColorPlanes(const QColor& c) { defPlaneColor = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultColorAxisVec() const { return vec(defAxisColor); }
-void Preferences::setDefaultColorAxis(const QColor& c) { defAxisColor = c; }
+void Preferences::setDefaultColorAxis(const QColor& c) { defAxisColor = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultColorCurvesVec() const { return vec(defCurveColor); }
-void Preferences::setDefaultColorCurves(const QColor& c) { defCurveColor = c; }
+void Preferences::setDefaultColorCurves(const QColor& c) { defCurveColor = c; emit displayChanged(); }
 QVector3D Preferences::getDefaultColorPointsVec() const { return vec(defPointColor); }
-void Preferences::setDefaultColorPoints(const QColor& c) { defPointColor = c; }
+void Preferences::setDefaultColorPoints(const QColor& c) { defPointColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionColorMeshesVec() const { return vec(selMeshColor); }
-void Preferences::setSelectionColorMeshes(const QColor& c) { selMeshColor = c; }
+void Preferences::setSelectionColorMeshes(const QColor& c) { selMeshColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionBackColorMeshesVec() const { return vec(selBackMeshColor); }
-void Preferences::setSelectionBackColorMeshes(const QColor& c) { selBackMeshColor = c; }
+void Preferences::setSelectionBackColorMeshes(const QColor& c) { selBackMeshColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionColorMeshesPartialVec() const { return vec(selPartialMeshColor); }
-void Preferences::setSelectionColorMeshesPartial(const QColor& c) { selPartialMeshColor = c; }
+void Preferences::setSelectionColorMeshesPartial(const QColor& c) { selPartialMeshColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionBackColorMeshesPartialVec() const { return vec(selPartialMeshBackColor); }
-void Preferences::setSelectionBackColorMeshesPartial(const QColor& c) { selPartialMeshBackColor = c; }
+void Preferences::setSelectionBackColorMeshesPartial(const QColor& c) { selPartialMeshBackColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionColorPlanesVec() const { return vec(selPlaneColor); }
-void Preferences::setSelectionColorPlanes(const QColor& c) { selPlaneColor = c; }
+void Preferences::setSelectionColorPlanes(const QColor& c) { selPlaneColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionColorAxisVec() const { return vec(selAxisColor); }
-void Preferences::setSelectionColorAxis(const QColor& c) { selAxisColor = c; }
+void Preferences::setSelectionColorAxis(const QColor& c) { selAxisColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionColorCurvesVec() const { return vec(selCurveColor); }
-void Preferences::setSelectionColorCurves(const QColor& c) { selCurveColor = c; }
+void Preferences::setSelectionColorCurves(const QColor& c) { selCurveColor = c; emit displayChanged(); }
 QVector3D Preferences::getSelectionColorPointsVec() const { return vec(selPointColor); }
-void Preferences::setSelectionColorPoints(const QColor& c) { selPointColor = c; }
+void Preferences::setSelectionColorPoints(const QColor& c) { selPointColor = c; emit displayChanged(); }
 QVector3D Preferences::getAmbientColorVec() const { return vec(ambientColor); }
-void Preferences::setAmbientColor(const QColor& c) { ambientColor = c; savePreferences(); }
+void Preferences::setAmbientColor(const QColor& c) { ambientColor = c; savePreferences(); emit displayChanged(); }
 QVector3D Preferences::getSpecularColorVec() const { return vec(specularColor); }
-void Preferences::setSpecularColor(const QColor& c) { specularColor = c; savePreferences(); }
+void Preferences::setSpecularColor(const QColor& c) { specularColor = c; savePreferences(); emit displayChanged(); }
+
+SceneStyle Preferences::sceneStyle() const
+{
+    SceneStyle style;
+    style.defaultMesh = vec(defMeshColor);
+    style.defaultMeshBack = vec(defMeshBackColor);
+    style.selectedMesh = vec(selMeshColor);
+    style.selectedMeshBack = vec(selBackMeshColor);
+    style.selectedMeshPartial = vec(selPartialMeshColor);
+    style.selectedMeshPartialBack = vec(selPartialMeshBackColor);
+    style.selectedPlane = vec(selPlaneColor);
+    style.selectedAxis = vec(selAxisColor);
+    style.selectedCurve = vec(selCurveColor);
+    return style;
+}
 
 // ---- design-parameter defaults ----
 

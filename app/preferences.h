@@ -23,11 +23,17 @@
 #include "spacemousedata.h"
 
 class QSettings;
+struct SceneStyle;
 
 class Preferences : public QObject {
     Q_OBJECT
 public:
-    explicit Preferences(QObject* parent = nullptr);
+    // How construction treats the store: the application's object reads it and
+    // writes it back whole (defaults filled in); a read-only object only reads it
+    // and leaves the store as it found it until one of its saving setters runs.
+    enum class StoreAccess { ReadWrite, ReadOnly };
+
+    explicit Preferences(QObject* parent = nullptr, StoreAccess access = StoreAccess::ReadWrite);
     ~Preferences() override;
 
     // Reads every key from the store (defaults for missing or unreadable values),
@@ -151,6 +157,8 @@ public:
     QColor getAmbientColor() const { return ambientColor; }
     QVector3D getAmbientColorVec() const;
     void setAmbientColor(const QColor& c);  // saves
+    // The colours scene objects draw with, as these preferences set them.
+    SceneStyle sceneStyle() const;
     QColor getSpecularColor() const { return specularColor; }
     QVector3D getSpecularColorVec() const;
     void setSpecularColor(const QColor& c);  // saves
@@ -280,7 +288,16 @@ public:
     static QByteArray getContainerKey();
     // ---- end of glTF container key ----
 
+signals:
+    // A value the scene draws or reacts with changed: a colour, the mouse scheme
+    // (three-button mouse, Alt-click as double click), or all of them after a load
+    // or a reset.
+    void displayChanged();
+
 private:
+    // Reads every key from the store, without writing it.
+    void readStore();
+
     // The design-parameter floats as one table: key, member, factory value and
     // reset group (0..3, kAllGroups: only the reset of every group, kNoGroup: never reset).
     static constexpr int kAllGroups = -2;

@@ -37,7 +37,7 @@ quint16 readPortNote(const QString& path)
 
 }  // namespace
 
-UDPCom::UDPCom(QObject* parent, const QString& lockFolder) : QObject(parent)
+UDPCom::UDPCom(QObject* parent, const QString& lockFolder, Ports ports) : QObject(parent)
 {
     server = true;
     socket = new QUdpSocket(this);
@@ -48,11 +48,11 @@ UDPCom::UDPCom(QObject* parent, const QString& lockFolder) : QObject(parent)
     lock->setStaleLockTime(0);  // stale only when its owner is gone
     portNote = folder + QStringLiteral("/VistradaDesigner.instance.port");
 
-    if (socket->bind(QHostAddress::LocalHost, kPrimaryPort)) {
+    if (socket->bind(QHostAddress::LocalHost, ports.primary)) {
         // The usual first instance. The lock tells later instances that a live
         // first instance exists even if the port changes hands.
         if (lock->tryLock(0)) QFile::remove(portNote);
-        destPort = kPrimaryPort;
+        destPort = ports.primary;
     } else if (lock->tryLock(0)) {
         // The primary port is taken, but by no instance of ours (nobody alive
         // holds the lock): another program. Run as the first instance on a port of
@@ -66,10 +66,10 @@ UDPCom::UDPCom(QObject* parent, const QString& lockFolder) : QObject(parent)
         }
     } else {
         // A live first instance exists: this process only sends.
-        socket->bind(QHostAddress::LocalHost, kFallbackPort);
+        socket->bind(QHostAddress::LocalHost, ports.fallback);
         server = false;
         const quint16 noted = readPortNote(portNote);
-        destPort = noted != 0 ? noted : kPrimaryPort;
+        destPort = noted != 0 ? noted : ports.primary;
     }
     connect(socket, &QUdpSocket::readyRead, this, &UDPCom::readyRead);
 }

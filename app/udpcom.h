@@ -10,15 +10,23 @@
 class QLockFile;
 class QUdpSocket;
 
+// The ports of the channel: the first instance's, and the one a later instance
+// sends from.
+struct UDPComPorts {
+    quint16 primary = 62554;
+    quint16 fallback = 62555;
+};
+
 class UDPCom : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kPrimaryPort = 62554;
-    static constexpr quint16 kFallbackPort = 62555;
+    using Ports = UDPComPorts;
+    static constexpr quint16 kPrimaryPort = Ports().primary;
+    static constexpr quint16 kFallbackPort = Ports().fallback;
 
     // Folder of the instance lock (and of the port note of a first instance that
     // could not bind the primary port); the per-user runtime folder by default.
-    explicit UDPCom(QObject* parent = nullptr, const QString& lockFolder = QString());
+    explicit UDPCom(QObject* parent = nullptr, const QString& lockFolder = QString(), Ports ports = Ports());
     ~UDPCom() override;
 
     // True when this process is the first instance.

@@ -63,8 +63,7 @@ void Wizard::initialize()
 {
     if (m_stepMapper) return;  // initialised once
 
-    // Commands whose class is not part of the program stay null: their steps
-    // cannot be entered.
+    // Commands without a class stay null: their steps cannot be entered.
     for (CommandID id = 0; id < CommandCount; ++id) connectCommand(createStepCommand(id, m_mainWindow));
 
     if (m_ui) {

@@ -82,7 +82,7 @@ public:
     void setCurrentStep(int step) { m_currentStep = step; }
     // CommandID of the current step; -1 when there is none.
     CommandID getCurrentStepCommand() const;
-    // Command of the current step; null when there is none or it is not built.
+    // Command of the current step; null when there is none or it has no class.
     Command* getCurrentStepCommandTool() const;
     bool isNextStepCompleted() const;
     bool isLastStepDefined() const;
@@ -98,7 +98,7 @@ public:
     int getStepCount() const { return int(m_steps.size()); }
     QList<QToolButton*> getStepButtons() const { return m_stepButtons; }
     // The command with that id; null when the id is out of range or the command
-    // is not built.
+    // has no class.
     Command* getCommand(CommandID id) const;
     // Progress (0..100) last sent to the step bar's dial.
     float getProgress() const { return m_progress; }
@@ -162,7 +162,7 @@ public:
     // How the wizard creates the command behind a CommandID: every step command
     // gets no action, no button, checkable false, the entity kind, the selection
     // count and the main window, plus the trailing mode where `mode` >= 0.
-    // `create` is null while the command class is not part of the program.
+    // A null `create`: the step has no command class and cannot be entered.
     struct StepCommandSpec {
         CommandID id;
         const char* className;
@@ -191,7 +191,7 @@ public:
     static bool lowerWorkingArchOf(int workType, CustomOpenGLScene const* scene);
     // The CommandID table; null for an id outside 0 .. CommandCount - 1.
     static StepCommandSpec const* stepCommandSpec(CommandID id);
-    // A new command for that id, or null while its class is not built.
+    // A new command for that id, or null when its `create` is null.
     static Command* createStepCommand(CommandID id, MainWindow* mainWindow);
     static bool isStepCommandAvailable(CommandID id);
 
@@ -365,7 +365,7 @@ signals:
     void notifyPyrelleUpdate();
 
 private:
-    // True when `step` is an index of the step list whose command is built.
+    // True when `step` is an index of the step list whose command exists.
     bool isStepAvailable(int step) const;
     Command* stepCommand(int step) const;
     void resume();
@@ -373,7 +373,7 @@ private:
     CustomOpenGLScene* scene() const;
     // Connects the command's three signals to the step machine.
     void wireCommand(Command* command);
-    // The tooltip of a step button whose command is not part of the program.
+    // The tooltip of a step button whose command does not exist.
     static QString unavailableStepToolTip();
 
     MainWindow* m_mainWindow = nullptr;

@@ -325,7 +325,7 @@ template <class C>
 }
 
 // The wizard creates the step commands in this order; the index is the CommandID.
-// A null `create`: the command class is not part of the program yet.
+// A null `create`: the step has no command class.
 const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
     {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, nullptr},

@@ -4,9 +4,8 @@
 
 namespace {
 
-// Object names of the command stack's pages by index. The pages of the steps
-// whose forms are not built yet are empty placeholder pages under these names,
-// so that every page keeps its index.
+// Object names of the command stack's pages by index. A step without a form of
+// its own gets an empty page under its name, so that every page keeps its index.
 const char* const kCommandPageNames[Ui_MainFrame::CommandPageCount] = {
     "pageWaiter",           "pageWizardStart",      "pageSelection",      "pageAnnotations",
     "pageRetainerHoles",    "pageArms",             "pageSupports",       "pageViewer",

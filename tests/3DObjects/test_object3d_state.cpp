@@ -13,9 +13,8 @@
 #include "KDtree.h"
 #include "Object3D.h"
 #include "Octree.h"
+#include "SceneStyle.h"
 #include "TestMeshes.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -103,9 +102,13 @@ TEST(Object3DState, ConstructionFromMeshPreparesEverything)
     for (int s = 0; s < 3; ++s) EXPECT_EQ(o.crossAxes[s], -1);
 }
 
-TEST(Object3DState, NegativeColourComponentTakesTheDefaultMeshColour)
+TEST(Object3DState, NegativeColourComponentTakesTheStyleDefaultMeshColour)
 {
-    const QVector3D def = OS_application::preferences()->getDefaultColorMeshesVec();
+    const SceneStyle factory = SceneStyle::current();
+    SceneStyle style = factory;
+    style.defaultMesh = QVector3D(0.25f, 0.5f, 0.75f);
+    SceneStyle::setCurrent(style);
+    const QVector3D def = style.defaultMesh;
     struct Case {
         float r, g, b;
         bool useDefault;
@@ -118,6 +121,7 @@ TEST(Object3DState, NegativeColourComponentTakesTheDefaultMeshColour)
         const point want = c.useDefault ? point(def.x(), def.y(), def.z()) : point(c.r, c.g, c.b);
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(o.color[k], want[k]) << c.r << " " << c.g << " " << c.b;
     }
+    SceneStyle::setCurrent(factory);
 }
 
 TEST(Object3DState, ReferenceCountDeletesWithTheLastHolder)

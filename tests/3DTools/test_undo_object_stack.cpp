@@ -108,7 +108,7 @@ protected:
     {
         scene = scenetest::makeScene();
         stack = std::make_unique<UndoRedoObject3DStack>();
-        stack->connectScene(nullptr, scene.get());
+        stack->connectScene(scene.get());
     }
     void TearDown() override
     {

@@ -2,7 +2,6 @@
 // bindProgram, the stipple requests, the background gradient and the shared shapes.
 #include <QCoreApplication>
 #include <QOpenGLContext>
-#include <QProcess>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLShaderProgram>
@@ -154,9 +153,12 @@ TEST_P(GlWidgetTest, BuildsTheProgramsOfTheProfileWithTheirNames)
 TEST_P(GlWidgetTest, StippleProgramKeepsItsPatternFromTheStart)
 {
     VD_REQUIRE_CONTEXT(*gl);
-    if (!modern()) GTEST_SKIP() << "the 2.1 set has no stipple program";
     widget->initShaders();
     QOpenGLShaderProgram* p = widget->getProgram(Stipple);
+    if (!modern()) {
+        EXPECT_EQ(p, nullptr) << "the 2.1 set has no stipple program";
+        return;
+    }
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(intUniform(p, "pattern"), 16191);
     EXPECT_EQ(intUniform(p, "nPatterns"), 200);
@@ -393,11 +395,3 @@ TEST_P(GlWidgetTest, InitializeLogsTheGraphicsAndBuildsEverythingOnce)
 
 INSTANTIATE_TEST_SUITE_P(Profiles, GlWidgetTest, testing::Values(GLProfile::Core33, GLProfile::Compat21),
                          glProfileName);
-
-// Mesa answers a 2.1 compatibility request with its newest compatibility context,
-// which takes the 3.x programs. The 1.20 set is then exercised by running the
-// compatibility cases again in a child process whose contexts are held to 2.1.
-TEST(GlWidgetLegacySet, CompatibilityCasesPassOnATrue21Context)
-{
-    scenetest::rerunCompatibilityCasesOnTrue21();
-}

@@ -26,8 +26,6 @@
 #include "customgraphicsview.h"
 #include "customopenglscene.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using meshkernel::point;
 
@@ -64,7 +62,8 @@ protected:
 // even show the widget, so the tests skip (or fail under VD_REQUIRE_GL).
 bool openGLAvailable()
 {
-    static const bool available = GLTestContext(GLProfile::Core33).ok();
+    // Either profile will do: a process held to 2.1 has no 3.3 contexts.
+    static const bool available = GLTestContext(GLProfile::Core33).ok() || GLTestContext(GLProfile::Compat21).ok();
     return available;
 }
 
@@ -83,8 +82,6 @@ protected:
     {
         VD_REQUIRE_SHOWN_VIEW();
         meshkernel::Mesh::set_verbose(false);
-        OS_application::preferences()->set3ButtonsMouse(false);
-        OS_application::preferences()->setALTasMDC(false);
         view = std::make_unique<CustomGraphicsView>();
         view->resize(800, 600);
         view->show();

@@ -153,11 +153,10 @@ TEST(ToolStrip, StaysNinetyHighWithTheViewButtonsCentredAndRotationCentreHidden)
     }
 }
 
-// The view icons are SVG files: they draw only where Qt's SVG image support
-// is installed.
+// The view icons are SVG files, drawn by Qt's SVG image support (a dependency).
 TEST(ToolStrip, ViewButtonsShowTheirIcons)
 {
-    if (!QImageReader::supportedImageFormats().contains("svg")) GTEST_SKIP() << "no SVG image support installed";
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("svg")) << "Qt's SVG image support is missing";
     OverlayLogFrame strip;
     strip.show();
     QApplication::processEvents();

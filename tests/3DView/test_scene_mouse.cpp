@@ -21,8 +21,6 @@
 #include "SelectorItem.h"
 #include "TestMeshes.h"
 #include "customopenglscene.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using meshkernel::point;
 
@@ -82,9 +80,6 @@ protected:
     void SetUp() override
     {
         scene = scenetest::makeHandleScene();  // looking along -Z, 24 pixels per millimetre
-        prefs = OS_application::preferences();
-        prefs->set3ButtonsMouse(false);
-        prefs->setALTasMDC(false);
         QObject::connect(scene.get(), &CustomOpenGLScene::viewProgrammaticallyChanged, [this] { ++viewChanged; });
         QObject::connect(scene.get(), &CustomOpenGLScene::pointPicked, [this](point) { ++pointsPicked; });
         QObject::connect(scene.get(), &CustomOpenGLScene::pickContinuoslyEnd, [this] { ++continuousEnds; });
@@ -103,8 +98,6 @@ protected:
     }
     void TearDown() override
     {
-        prefs->set3ButtonsMouse(false);
-        prefs->setALTasMDC(false);
         scene.reset();
     }
 
@@ -161,7 +154,6 @@ protected:
     QPoint pixel(point world) const { return scenetest::viewPixel(*scene, world); }
 
     std::unique_ptr<CustomOpenGLScene> scene;
-    Preferences* prefs = nullptr;
     int viewChanged = 0;
     int pointsPicked = 0;
     int continuousEnds = 0;
@@ -195,8 +187,7 @@ TEST_F(SceneMouse, DragsMapToCameraMovesUnderBothSchemes)
         {true, true, Qt::LeftButton, Qt::ControlModifier, Move::Pan},
     };
     for (const Case& c : cases) {
-        prefs->set3ButtonsMouse(c.threeButtons);
-        prefs->setALTasMDC(c.altAsDoubleClick);
+        scene->setMouseScheme({c.threeButtons, c.altAsDoubleClick});
         const Camera before(*scene);
         drag(QPoint(380, 280), QPoint(440, 340), c.button, c.mods);
         const Move got = classify(before, Camera(*scene));
@@ -282,7 +273,7 @@ TEST_F(SceneMouse, AltClickPicksOnlyWithItsPreference)
     release(on, Qt::LeftButton, Qt::AltModifier);
     EXPECT_TRUE(signals_.isEmpty());
 
-    prefs->setALTasMDC(true);
+    scene->setMouseScheme({false, true});
     press(on, Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier);  // Alt tested as a bit
     release(on, Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(signals_, QStringList{"objectPicked:plate"});
@@ -311,7 +302,7 @@ TEST_F(SceneMouse, ControlTestedExactlyOnDoubleClickAndAsABitOnAltClick)
         {"Alt-click", true, Qt::AltModifier, true},
         {"Alt+Control click", true, Qt::AltModifier | Qt::ControlModifier, false},
     };
-    prefs->setALTasMDC(true);
+    scene->setMouseScheme({false, true});
     for (const Case& c : cases) {
         m1->setPos(at);
         scene->resetCurrentSelected();
@@ -332,7 +323,7 @@ TEST_F(SceneMouse, ControlTestedExactlyOnDoubleClickAndAsABitOnAltClick)
     }
 
     // A Control-press only selects the marker near the point or clears the selection.
-    prefs->setALTasMDC(false);
+    scene->setMouseScheme({false, false});
     m1->setPos(at);
     signals_.clear();
     press(near, Qt::LeftButton, Qt::ControlModifier);
@@ -371,7 +362,7 @@ TEST_F(SceneMouse, ContinuousPickingWithTwoButtonScheme)
 
 TEST_F(SceneMouse, ContinuousPickingWithThreeButtonScheme)
 {
-    prefs->set3ButtonsMouse(true);
+    scene->setMouseScheme({true, false});
     scene->setObject(plate(5.0f, 0.0f), "arch");
     scene->setActiveMesh("arch");
     scene->setPickContinuosly(true);

@@ -37,11 +37,7 @@ using nlohmann::json;
 
 QString validatorScript()
 {
-    // tests/Commands/test_gltf_export.cpp -> scripts/gltf-validate.js
-    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    dir.cdUp();
-    dir.cdUp();
-    return dir.filePath(QStringLiteral("scripts/gltf-validate.js"));
+    return QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QStringLiteral("scripts/gltf-validate.js"));
 }
 
 // Runs the Khronos validator; a missing validator or node is a failure, not a skip.

@@ -24,6 +24,7 @@
 #include "MainWindowTestKit.h"
 #include "MessageOnScene.h"
 #include "SceneTestKit.h"
+#include "customgraphicsview.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "preferences.h"
@@ -320,6 +321,12 @@ TEST_F(Document, DragAndDropOfFiles)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].informative, "The selected document file does not exist!");
     EXPECT_FALSE(scene->haveObjects(false));
+
+    // Dropped on the 3D view, the same files reach the window.
+    QDropEvent onView(QPointF(5, 5), Qt::CopyAction, &withUrls, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->getUI()->OGLWidget->viewport(), &onView);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].informative, "The selected document file does not exist!");
 
     // A dropped project that exists is recorded and the 3D view shows.
     const QString project = makeFile("p.vsp");

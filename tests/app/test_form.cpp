@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GLTestContext.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -481,8 +482,8 @@ TEST(FormLook, ImportButtonShowsItsPressedPictureOnlyWhileDown)
 TEST(FormLayout, ColumnAndBarsKeepTheirSizeAtEveryWidth)
 {
     // A shown window holds the OpenGL view, which needs a display with OpenGL.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs a display with OpenGL (run under Xvfb)";
+    VD_REQUIRE_DISPLAY(QGuiApplication::platformName() != QLatin1String("offscreen"),
+                       "needs a display with OpenGL (run under Xvfb)");
     FormWindow form;
     const Ui_MainWindow& u = form.ui;
     form.window.resize(1400, 900);

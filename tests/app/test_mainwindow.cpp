@@ -29,6 +29,7 @@
 #include "Mesh.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
+#include "SceneStyle.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "Tools3D.h"
@@ -131,6 +132,34 @@ TEST_F(Window, SpaceMouseSwitchOffLeavesTheReaderInactive)
     ASSERT_NE(other.getSpaceMouse(), nullptr);
     EXPECT_FALSE(other.getSpaceMouse()->isEnabled());
     prefs->setSpaceMouse(true);
+}
+
+// The scene takes the mouse scheme and the application's scene style the
+// preferences set, at construction and whenever they change.
+TEST_F(Window, SceneFollowsTheMouseSchemeAndColoursOfThePreferences)
+{
+    CustomOpenGLScene* scene = window->getScene();
+    struct Case {
+        bool threeButtons, altAsDoubleClick;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+        prefs->set3ButtonsMouse(c.threeButtons);
+        prefs->setALTasMDC(c.altAsDoubleClick);
+        EXPECT_EQ(scene->getMouseScheme().threeButtons, c.threeButtons);
+        EXPECT_EQ(scene->getMouseScheme().altAsDoubleClick, c.altAsDoubleClick);
+    }
+    prefs->set3ButtonsMouse(true);
+    {
+        MainWindow other(prefs);
+        EXPECT_TRUE(other.getScene()->getMouseScheme().threeButtons);
+    }
+    prefs->set3ButtonsMouse(false);
+
+    const QColor before = prefs->getSelectionColorCurves();
+    prefs->setSelectionColorCurves(QColor(0, 51, 102));
+    EXPECT_EQ(SceneStyle::current().selectedCurve, QVector3D(0.0f, 0.2f, 0.4f));
+    prefs->setSelectionColorCurves(before);
+    EXPECT_EQ(SceneStyle::current().selectedCurve, prefs->getSelectionColorCurvesVec());
 }
 
 TEST_F(Window, WheelOverDecimalSpinBoxScrollsInsteadOfChanging)

@@ -4,6 +4,7 @@
 // "SpaceMouse log".
 #include <QAction>
 #include <QApplication>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GLTestContext.h"
 #include "AppMeshFiles.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -239,12 +241,13 @@ TEST_F(Menus, ViewPresetsFromTheMenuAndTheStripTurnTheCamera)
 TEST_F(Menus, ViewPresetsFromTheKeyboard)
 {
     // Showing the window needs a display with OpenGL (the 3D view).
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "no display: the window cannot be shown";
+    VD_REQUIRE_DISPLAY(QGuiApplication::platformName() != QLatin1String("offscreen"),
+                       "no display: the window cannot be shown");
     window->show();
+    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     window->activateWindow();
-    if (!scenetest::waitFor([this] { return QApplication::activeWindow() == window.get(); }))
-        GTEST_SKIP() << "the window could not be activated on this display";
+    ASSERT_TRUE(scenetest::waitFor([this] { return QApplication::activeWindow() == window.get(); }))
+        << "the window could not be activated";
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
     for (const Preset& p : kPresets) {
         scrambleView();

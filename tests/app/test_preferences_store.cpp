@@ -220,6 +220,33 @@ TEST_F(PreferencesStore, EmptyStoreGivesEveryDefaultAndWritesEverySavedKey)
     EXPECT_EQ(storedKeyCount(), 119);
 }
 
+// A read-only object (what a tool without the application gets) reads the stored
+// values like the application's object but writes nothing: not on an empty store,
+// not over a damaged value.
+TEST_F(PreferencesStore, ReadOnlyObjectReadsWithoutWritingTheStore)
+{
+    {
+        Preferences p(nullptr, Preferences::StoreAccess::ReadOnly);
+        for (const Row& r : rows()) EXPECT_EQ(r.get(p), r.def) << r.key.toStdString();
+        EXPECT_EQ(storedKeyCount(), 0);
+    }
+    putRaw("SelMeshColor", QColor(1, 2, 3));
+    putRaw("FrameWorkTessellation", 0.01f);
+    putRaw("Shininess", QStringLiteral("not a number"));
+    {
+        Preferences p(nullptr, Preferences::StoreAccess::ReadOnly);
+        EXPECT_EQ(p.getSelectionColorMeshes(), QColor(1, 2, 3));
+        EXPECT_FLOAT_EQ(p.getTessellation(), 0.05f);
+        EXPECT_EQ(p.getShininess(), 64);
+        EXPECT_EQ(storedKeyCount(), 3);
+        EXPECT_FLOAT_EQ(getRaw("FrameWorkTessellation").toFloat(), 0.01f);
+        EXPECT_EQ(getRaw("Shininess").toString(), QStringLiteral("not a number"));
+    }
+    // The application's object fills the store in.
+    Preferences app;
+    EXPECT_EQ(storedKeyCount(), 119);
+}
+
 TEST_F(PreferencesStore, SaveAllThenReloadGivesEveryValueBack)
 {
     const std::vector<Row> table = rows();

@@ -57,6 +57,15 @@ class UdpComTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Two ports nobody holds, so that the tests never meet a running program
+        // (or each other) on the program's own ports.
+        QUdpSocket a, b;
+        ASSERT_TRUE(a.bind(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(b.bind(QHostAddress::LocalHost, 0));
+        ports.primary = a.localPort();
+        ports.fallback = b.localPort();
+        a.close();
+        b.close();
         ASSERT_TRUE(dir.isValid());
         lockDir = dir.filePath(QStringLiteral("run"));
         QDir().mkpath(lockDir);
@@ -66,6 +75,7 @@ protected:
     QTemporaryDir dir;
     QString lockDir;
     QString stl;
+    UDPCom::Ports ports;
 };
 
 }  // namespace
@@ -139,15 +149,14 @@ TEST_F(UdpComTest, AcceptanceRuleTable)
 
 TEST_F(UdpComTest, FirstInstanceListensAndLaterOneHandsOverItsDocument)
 {
-    UDPCom first(nullptr, lockDir);
-    if (first.serverPort() != UDPCom::kPrimaryPort) GTEST_SKIP() << "port 62554 is held by another program";
+    UDPCom first(nullptr, lockDir, ports);
+    ASSERT_EQ(first.serverPort(), ports.primary);
     ASSERT_TRUE(first.isServer());
-    EXPECT_EQ(first.serverPort(), UDPCom::kPrimaryPort);
     Received received(&first);
 
-    UDPCom later(nullptr, lockDir);
+    UDPCom later(nullptr, lockDir, ports);
     EXPECT_FALSE(later.isServer());
-    EXPECT_EQ(later.serverPort(), UDPCom::kPrimaryPort);
+    EXPECT_EQ(later.serverPort(), ports.primary);
 
     // The path (blanks, a percent sign, characters beyond ASCII) arrives as sent.
     ASSERT_TRUE(later.sendMessageToServer(1, stl));
@@ -165,25 +174,25 @@ TEST_F(UdpComTest, FirstInstanceListensAndLaterOneHandsOverItsDocument)
 
 TEST_F(UdpComTest, RejectedDatagramsHaveNoEffectAndMessagesQueuedBeforeTheLoopAllArrive)
 {
-    UDPCom first(nullptr, lockDir);
-    if (first.serverPort() != UDPCom::kPrimaryPort) GTEST_SKIP() << "port 62554 is held by another program";
+    UDPCom first(nullptr, lockDir, ports);
+    ASSERT_EQ(first.serverPort(), ports.primary);
     ASSERT_TRUE(first.isServer());
     Received received(&first);
 
     // Sent before the receiver's event loop runs: garbage, a missing file, an
     // unknown command, then two good messages.
-    sendRaw("garbage", UDPCom::kPrimaryPort);
-    sendRaw("1 " + dir.filePath(QStringLiteral("missing.stl")).toUtf8(), UDPCom::kPrimaryPort);
-    sendRaw("5 " + stl.toUtf8(), UDPCom::kPrimaryPort);
-    sendRaw("1 " + stl.toUtf8(), UDPCom::kPrimaryPort);
-    sendRaw("0 ", UDPCom::kPrimaryPort);
+    sendRaw("garbage", ports.primary);
+    sendRaw("1 " + dir.filePath(QStringLiteral("missing.stl")).toUtf8(), ports.primary);
+    sendRaw("5 " + stl.toUtf8(), ports.primary);
+    sendRaw("1 " + stl.toUtf8(), ports.primary);
+    sendRaw("0 ", ports.primary);
 
     ASSERT_TRUE(received.waitFor(2));
     EXPECT_EQ(received.items[0].first, 1);
     EXPECT_EQ(received.items[0].second, stl);
     EXPECT_EQ(received.items[1].first, 0);
     // Nothing else follows: a marker sent last arrives third.
-    sendRaw("0 ", UDPCom::kPrimaryPort);
+    sendRaw("0 ", ports.primary);
     ASSERT_TRUE(received.waitFor(3));
     EXPECT_EQ(received.items.size(), 3);
 }
@@ -191,18 +200,18 @@ TEST_F(UdpComTest, RejectedDatagramsHaveNoEffectAndMessagesQueuedBeforeTheLoopAl
 TEST_F(UdpComTest, PortHeldByAnotherProgramDoesNotMakeEveryLaunchALaterInstance)
 {
     QUdpSocket foreign;  // some other program on the primary port
-    if (!foreign.bind(QHostAddress::LocalHost, UDPCom::kPrimaryPort)) GTEST_SKIP() << "port 62554 is busy";
+    ASSERT_TRUE(foreign.bind(QHostAddress::LocalHost, ports.primary));
 
-    auto* first = new UDPCom(nullptr, lockDir);
+    auto* first = new UDPCom(nullptr, lockDir, ports);
     ASSERT_TRUE(first->isServer());
-    EXPECT_NE(first->serverPort(), UDPCom::kPrimaryPort);
+    EXPECT_NE(first->serverPort(), ports.primary);
     EXPECT_NE(first->serverPort(), 0);
     Received received(first);
 
     {
         // A later instance finds the live first one through the lock and sends to
         // the port it listens on, not to the other program.
-        UDPCom later(nullptr, lockDir);
+        UDPCom later(nullptr, lockDir, ports);
         EXPECT_FALSE(later.isServer());
         EXPECT_EQ(later.serverPort(), first->serverPort());
         ASSERT_TRUE(later.sendMessageToServer(1, stl));
@@ -215,14 +224,14 @@ TEST_F(UdpComTest, PortHeldByAnotherProgramDoesNotMakeEveryLaunchALaterInstance)
     // Once the first instance has gone, the next launch is the first instance again.
     delete first;
     EXPECT_FALSE(QFile::exists(lockDir + QStringLiteral("/VistradaDesigner.instance.port")));
-    UDPCom next(nullptr, lockDir);
+    UDPCom next(nullptr, lockDir, ports);
     EXPECT_TRUE(next.isServer());
 }
 
 TEST_F(UdpComTest, LockLeftByACrashedInstanceDoesNotCount)
 {
     QUdpSocket foreign;
-    if (!foreign.bind(QHostAddress::LocalHost, UDPCom::kPrimaryPort)) GTEST_SKIP() << "port 62554 is busy";
+    ASSERT_TRUE(foreign.bind(QHostAddress::LocalHost, ports.primary));
 
     // A process takes the instance lock and dies without releasing it.
     const QString lockPath = lockDir + QStringLiteral("/VistradaDesigner.instance.lock");
@@ -237,18 +246,18 @@ TEST_F(UdpComTest, LockLeftByACrashedInstanceDoesNotCount)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(lockPath));
 
-    UDPCom channel(nullptr, lockDir);
+    UDPCom channel(nullptr, lockDir, ports);
     EXPECT_TRUE(channel.isServer());
 }
 
 TEST_F(UdpComTest, ThirdInstanceStillSendsWhenBothPortsAreTaken)
 {
-    UDPCom first(nullptr, lockDir);
-    if (first.serverPort() != UDPCom::kPrimaryPort) GTEST_SKIP() << "port 62554 is held by another program";
+    UDPCom first(nullptr, lockDir, ports);
+    ASSERT_EQ(first.serverPort(), ports.primary);
     ASSERT_TRUE(first.isServer());
     Received received(&first);
-    UDPCom second(nullptr, lockDir);
-    UDPCom third(nullptr, lockDir);  // 62555 is taken by the second
+    UDPCom second(nullptr, lockDir, ports);
+    UDPCom third(nullptr, lockDir, ports);  // the fallback port is taken by the second
     EXPECT_FALSE(third.isServer());
     ASSERT_TRUE(third.sendMessageToServer(0, QString()));
     ASSERT_TRUE(received.waitFor(1));

@@ -449,8 +449,8 @@ TEST_F(WizardSchemes, TablesAgreeWithEachOther)
     }
 }
 
-// The command table: classes, the arguments that differ, and no command exists
-// yet, so none is created and every step command reports unavailable.
+// The command table: classes, the arguments that differ, and the steps without a
+// command class, whose commands are not created and report unavailable.
 TEST_F(WizardSchemes, CommandTable)
 {
     struct Row {

@@ -1,7 +1,7 @@
 // The wizard's step machine and step bar on a real form and scene: the order in
 // which the commands' hooks run on forward, backward and post-processing moves,
 // the resume rule after a scheme is set, definition changes, the step bar's
-// buttons, Prev/Next and progress, and the steps whose command is not built.
+// buttons, Prev/Next and progress, and the steps without a command.
 //
 // The step commands are small recording commands installed per CommandID.
 #include <QDesktopServices>

@@ -35,6 +35,12 @@ GLTestContext::GLTestContext(GLProfile profile) : prof(profile)
         why = QString("got OpenGL %1.%2 instead of 3.3").arg(got.majorVersion()).arg(got.minorVersion());
         return;
     }
+    // A 2.1 case on a newer context would test the newer programs under the 2.1
+    // name; the test main holds such runs to 2.1 (TestMain.h).
+    if (profile == GLProfile::Compat21 && got.majorVersion() >= 3 && qEnvironmentVariableIsSet("VD_REQUIRE_GL")) {
+        why = QString("got OpenGL %1.%2 instead of 2.1").arg(got.majorVersion()).arg(got.minorVersion());
+        return;
+    }
     surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(got);
     surface->create();

@@ -1,7 +1,8 @@
 // A real OpenGL context for drawing tests: an offscreen surface, a context of the
 // asked profile (3.3 core or 2.1 compatibility) and a framebuffer to draw into and
 // read back. Without a display the tests skip, unless VD_REQUIRE_GL is set in the
-// environment (./dev.sh test sets it and runs the tests under Xvfb with Mesa).
+// environment (./dev.sh test sets it and runs the tests under Xvfb with Mesa);
+// under VD_REQUIRE_GL a 2.1 context that comes out newer fails too.
 #pragma once
 
 #include <QSurfaceFormat>
@@ -62,6 +63,16 @@ private:
                 FAIL() << "no OpenGL context: " << (glctx).error().toStdString(); \
             GTEST_SKIP() << "no OpenGL context: " << (glctx).error().toStdString(); \
         }                                                                          \
+    } while (0)
+
+// Skips a test whose condition on the display does not hold (a display at all, a
+// shown window); under VD_REQUIRE_GL, which promises a display, fails it instead.
+#define VD_REQUIRE_DISPLAY(condition, why)                       \
+    do {                                                         \
+        if (!(condition)) {                                      \
+            if (qEnvironmentVariableIsSet("VD_REQUIRE_GL")) FAIL() << (why); \
+            GTEST_SKIP() << (why);                               \
+        }                                                        \
     } while (0)
 
 // Both profiles, for value-parameterised drawing tests.

@@ -1,28 +1,12 @@
-// Test main of the Qt parts: the application object exists before any test, with
-// settings kept away from the user's own.
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
+// Test main of the commands and the shell: the light application object (names,
+// preferences and a quiet log; no window, no single-instance channel, no
+// operations-log file) exists before any test.
+#include "TestMain.h"
 #include "os_application.h"
 
 int main(int argc, char** argv)
 {
-    // Without a display the widgets run offscreen; GL tests then skip (see GLTestContext.h).
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    // Settings stores of the tests live in a private folder removed at exit.
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    QCoreApplication::setOrganizationDomain("test.vistrada.invalid");
-    QCoreApplication::setApplicationName("VistradaDesignerTests");
-    testing::InitGoogleTest(&argc, argv);
-    // The light application object: names, preferences and a quiet log; no
-    // window, no single-instance channel, no operations-log file.
-    OS_application app(argc, argv, OS_application::StartMode::Light);
-    return RUN_ALL_TESTS();
+    return vdtest::runAllTests(argc, argv, [](int& c, char** v) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<OS_application>(c, v, OS_application::StartMode::Light);
+    });
 }

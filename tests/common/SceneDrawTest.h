@@ -1,6 +1,7 @@
 // Shared set-up of the drawing tests of the scene objects and the view: a real
 // context of the test's profile with an unshown glWidget, orthographic views,
-// pixel readers, and the re-run of the compatibility cases on a true 2.1 context.
+// and pixel readers. (The test main runs the compatibility cases on a true 2.1
+// context: TestMain.h.)
 #pragma once
 
 #include <QCoreApplication>
@@ -10,8 +11,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QVector3D>
 #include <algorithm>
 #include <cmath>
@@ -136,29 +135,5 @@ protected:
         return false;
     }
 };
-
-// Mesa answers a 2.1 compatibility request with its newest compatibility context,
-// which takes the 3.x programs. The body of a test that runs the compatibility
-// cases of this program again in a child process whose contexts are held to 2.1
-// (skipped when the version is already forced or the cases already ran on 2.1).
-inline void rerunCompatibilityCasesOnTrue21()
-{
-    if (qEnvironmentVariableIsSet("MESA_GL_VERSION_OVERRIDE")) GTEST_SKIP() << "version already forced";
-    {
-        GLTestContext probe(GLProfile::Compat21);
-        VD_REQUIRE_CONTEXT(probe);
-        if (probe.context()->format().majorVersion() < 3) GTEST_SKIP() << "the compatibility cases ran on 2.1";
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MESA_GL_VERSION_OVERRIDE", "2.1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Profiles/*Compat21"});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const std::string out = (child.readAllStandardOutput() + child.readAllStandardError()).toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
-}
 
 }  // namespace scenetest

@@ -16,9 +16,8 @@
 #include "Plane3D.h"
 #include "SceneDrawTest.h"
 #include "SceneObjects.h"
+#include "SceneStyle.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using Vec3 = Plane3D::Vec3;
 
@@ -398,7 +397,7 @@ TEST_P(PlaneDraw, OpaquePlaneCoversItsSquare)
     EXPECT_EQ(at(img, 4, 0), QColor(0, 0, 0));
     EXPECT_EQ(at(img, -2, 8), QColor(0, 0, 0));
 
-    // Selected: the preferences' plane selection colour; hidden: nothing.
+    // Selected: the scene style's plane selection colour; hidden: nothing.
     ASSERT_TRUE(gl->beginFrame(64, 64, Qt::black));
     p.showAsSelected(true);
     prog = bind(VN);
@@ -409,7 +408,8 @@ TEST_P(PlaneDraw, OpaquePlaneCoversItsSquare)
     q.setVisible(false);
     q.drawGeometry(prog, true, false, false);
     img = gl->grab();
-    const QColor sel = OS_application::preferences()->getSelectionColorPlanes();
+    const QColor sel = QColor::fromRgbF(SceneStyle::current().selectedPlane.x(), SceneStyle::current().selectedPlane.y(),
+                                         SceneStyle::current().selectedPlane.z());
     EXPECT_TRUE(shadeOf(at(img, -2, 0), sel)) << at(img, -2, 0).name().toStdString();
     EXPECT_EQ(at(img, 6, 6), QColor(0, 0, 0));
     EXPECT_EQ(q.vertices().uploads(), 0);  // a hidden plane sends nothing
@@ -476,7 +476,8 @@ TEST_P(PlaneDraw, OutlineGridAndTexture)
     p.drawGeometry(prog, false, false, true);
     EXPECT_EQ(error(), GLenum(GL_NO_ERROR));
     img = gl->grab();
-    const QColor sel = OS_application::preferences()->getSelectionColorCurves();
+    const QColor sel = QColor::fromRgbF(SceneStyle::current().selectedCurve.x(), SceneStyle::current().selectedCurve.y(),
+                                         SceneStyle::current().selectedCurve.z());
     EXPECT_TRUE(near(img, -5, 2, sel));
     EXPECT_TRUE(near(img, 2.5f, 3.2f, sel));  // grid line x = 2.5
     EXPECT_TRUE(near(img, 0, -3.7f, sel));    // centre line

@@ -30,10 +30,6 @@
 #include "Object3D.h"
 #include "projectfile.h"
 
-#ifndef VD_PROGRAM_PATH
-#define VD_PROGRAM_PATH ""
-#endif
-
 namespace {
 
 // ---- the X display, spoken to directly ----
@@ -239,8 +235,7 @@ class StartupE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QString::fromUtf8(VD_PROGRAM_PATH).isEmpty() || !QFile::exists(QStringLiteral(VD_PROGRAM_PATH)))
-            GTEST_SKIP() << "the program is not built";
+        ASSERT_TRUE(QFile::exists(QStringLiteral(VD_PROGRAM_PATH))) << "the program is not built";
         // Without a display the tests skip, unless VD_REQUIRE_GL asks for them (./dev.sh test).
         if (qEnvironmentVariableIsEmpty("DISPLAY") || !display.ok()) {
             if (qEnvironmentVariableIsSet("VD_REQUIRE_GL")) FAIL() << "no X display";

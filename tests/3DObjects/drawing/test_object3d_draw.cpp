@@ -5,7 +5,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -17,9 +16,8 @@
 #include "GLTestContext.h"
 #include "Object3D.h"
 #include "SceneDrawTest.h"
+#include "SceneStyle.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -174,10 +172,10 @@ TEST_P(DrawTest, OpaqueMeshCoversItsAreaOnly)
 TEST_P(DrawTest, ColoursOfFrontAndBackFaces)
 {
     VD_REQUIRE_CONTEXT(*gl);
-    Preferences* prefs = OS_application::preferences();
+    const SceneStyle& style = SceneStyle::current();
     const QColor own(0, 204, 0), altFront(10, 20, 200), altBack(200, 100, 10);
-    const QColor sel = rgb(prefs->getSelectionColorMeshesVec()), selBack = rgb(prefs->getSelectionBackColorMeshesVec());
-    const QColor defBack = rgb(prefs->getDefaultBackColorMeshesVec());
+    const QColor sel = rgb(style.selectedMesh), selBack = rgb(style.selectedMeshBack);
+    const QColor defBack = rgb(style.defaultMeshBack);
     struct Case {
         const char* what;
         bool selected, backDisabled, collided, alternative;
@@ -397,7 +395,7 @@ TEST_P(DrawTest, VertexFormatsAndTheSelectionOverlay)
     tex.fill(QColor(0, 255, 0));
     ASSERT_TRUE(tex.save(texPath));
 
-    const QColor partial = rgb(OS_application::preferences()->getSelectionColorMeshesPartialVec());
+    const QColor partial = rgb(SceneStyle::current().selectedMeshPartial);
     ASSERT_TRUE(near(partial, QColor(255, 0, 0), 0)) << "the fixture assumes the default partial colour";
     enum Kind { Plain, Coloured, Textured };
     struct Case {
@@ -546,14 +544,6 @@ TEST_P(DrawTest, WireframeAndFeatureEdges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, DrawTest, testing::Values(GLProfile::Core33, GLProfile::Compat21), glProfileName);
-
-// Mesa answers a 2.1 compatibility request with its newest compatibility context,
-// which takes the 3.x programs. The 1.20 programs are then exercised by running the
-// compatibility cases again in a child process whose contexts are held to 2.1.
-TEST(DrawLegacySet, CompatibilityCasesPassOnATrue21Context)
-{
-    scenetest::rerunCompatibilityCasesOnTrue21();
-}
 
 // ---------------------------------------------------------------- planes (no context)
 

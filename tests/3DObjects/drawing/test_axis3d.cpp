@@ -12,9 +12,8 @@
 #include "GLTestContext.h"
 #include "SceneDrawTest.h"
 #include "SceneObjects.h"
+#include "SceneStyle.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using Vec3 = Axis3D::Vec3;
 
@@ -208,7 +207,7 @@ TEST(Axis3D, ReferenceCountKeepsSharedAxes)
 
 using AxisDraw = scenetest::SquareFrameTest;
 
-// An axis is one line in its colour (selected: the preferences' axis colour),
+// An axis is one line in its colour (selected: the scene style's axis colour),
 // as wide as its thickness where the context has wide lines, 1 pixel in the
 // hidden pass.
 TEST_P(AxisDraw, LineInItsColourAndWidth)
@@ -237,7 +236,8 @@ TEST_P(AxisDraw, LineInItsColourAndWidth)
     EXPECT_EQ(error(), GLenum(GL_NO_ERROR));
     img = gl->grab();
     rows = 0;
-    const QColor sel = OS_application::preferences()->getSelectionColorAxis();
+    const QVector3D selVec = SceneStyle::current().selectedAxis;
+    const QColor sel = QColor::fromRgbF(selVec.x(), selVec.y(), selVec.z());
     for (int y = 0; y < 64; ++y) rows += rgb(img, mid.x(), y) == sel;
     EXPECT_EQ(rows, 1);
 

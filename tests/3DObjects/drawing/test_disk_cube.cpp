@@ -13,8 +13,6 @@
 #include "SceneDrawTest.h"
 #include "SceneObjects.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 #include "Disk3D.h"
 #include "Mesh.h"
 

@@ -13,9 +13,8 @@
 #include "GLTestContext.h"
 #include "SceneDrawTest.h"
 #include "SceneObjects.h"
+#include "SceneStyle.h"
 #include "glwidget.h"
-#include "os_application.h"
-#include "preferences.h"
 
 using Vec3 = Curve3D::Vec3;
 
@@ -364,7 +363,8 @@ TEST_P(CurveDraw, LineStripInItsColours)
     c.drawGeometry(prog, true);
     EXPECT_EQ(error(), GLenum(GL_NO_ERROR));
     img = gl->grab();
-    const QColor sel = OS_application::preferences()->getSelectionColorCurves();
+    const QVector3D selVec = SceneStyle::current().selectedCurve;
+    const QColor sel = QColor::fromRgbF(selVec.x(), selVec.y(), selVec.z());
     EXPECT_TRUE(near(img, 0, -8, sel));
     EXPECT_FALSE(near(img, 0, -8, QColor(255, 0, 0)));
 
