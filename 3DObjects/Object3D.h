@@ -268,6 +268,11 @@ public:
     void mapCurvature(bool on, float scaleFactor, float smoothing);
     void mapDistanceToBounds(int32_t rings);
     void mapPointsAround(QList<std::pair<Vec3, float>> const& points);
+    // Colour ramp over t in [0, 1]: red to blue, or blue to red when reversed.
+    static meshkernel::Color rampColor(float t, bool reverse);
+    // The value range [lo, hi] over which the last mapDistances spread its ramp
+    // (lo red, hi blue); false before any.
+    bool getDistanceMapRange(float& lo, float& hi) const;
     // ---- end of queries ----
 
 private:
@@ -317,8 +322,6 @@ private:
     // Range symmetric about 0 when minimum < 0 < maximum: (-max, max) when
     // maximum > |minimum|, otherwise (minimum, |minimum|).
     static void mirroredRange(float minimum, float maximum, float& lo, float& hi);
-    // Colour ramp over t in [0, 1]: red to blue, or blue to red when reversed.
-    static meshkernel::Color rampColor(float t, bool reverse);
     // Normalised position of value in (lo, lo + range), clamped to [0, 1]; the
     // middle of the ramp when the range is empty.
     static float rampPosition(float value, float lo, float range);
@@ -429,6 +432,10 @@ public:
     // colliding), which keeps the list of colliding names and updates this flag.
     bool collisionFlag = false;
     QString name;
+    // Range of the last distance map (getDistanceMapRange).
+    bool distanceMapRangeSet = false;
+    float distanceMapLow = 0.0f;
+    float distanceMapHigh = 0.0f;
 
     // Whether the GL entry points were set up (first draw).
     bool glFunctionsReady = false;

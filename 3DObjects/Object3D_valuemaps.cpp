@@ -37,6 +37,14 @@ Color Object3D::rampColor(float t, bool reverse)
     return Color::hsv(4.0f * t, 0.7f + 0.3f * (1.0f - t), 0.7f + 0.3f * (1.0f - t));
 }
 
+bool Object3D::getDistanceMapRange(float& lo, float& hi) const
+{
+    if (!distanceMapRangeSet) return false;
+    lo = distanceMapLow;
+    hi = distanceMapHigh;
+    return true;
+}
+
 float Object3D::rampPosition(float value, float lo, float range)
 {
     // All values equal (an object against an identical copy): the middle.
@@ -81,6 +89,9 @@ void Object3D::mapDistances(Object3D* target, float maxDistance)
     float lo = 0.0f, hi = 0.0f;
     mirroredRange(vmin, vmax, lo, hi);
     const float range = hi - lo;
+    distanceMapRangeSet = true;
+    distanceMapLow = lo;
+    distanceMapHigh = hi;
     Mesh::dprintf("Mirrored Range distances %f - %f : %f - mean %f\n", double(lo), double(hi), double(range),
                   double(mean));
 

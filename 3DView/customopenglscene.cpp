@@ -30,10 +30,12 @@
 #include "Plane3D.h"
 #include "glwidget.h"
 #include "HelpOnScene.h"
+#include "MeasureLegend.h"
 #include "MessageOnScene.h"
 #include "OverlayLogFrame.h"
 #include "QGraphicsLabel.h"
 #include "ToolBarOnScene.h"
+#include "TreeViewFrame.h"
 #include "customOpenGLMessageBox.h"
 
 namespace {
@@ -838,8 +840,16 @@ void CustomOpenGLScene::createOverlays()
 {
     overlayLog = new OverlayLogFrame(nullptr);
     overlayLogProxy = addWidget(overlayLog);
+    createBondingForm();
+    treeView = new TreeViewFrame(this);
+    treeViewProxy = addWidget(treeView);
     helpOnScene = new HelpOnScene(this);
     helpOnSceneProxy = addWidget(helpOnScene);
+
+    legend = new MeasureLegend(-5.0f, 5.0f, 10, 30, 400);
+    legend->setPos(5, 0);
+    addItem(legend);
+    legend->hide();
 
     toolBar = new ToolBarOnScene(this);
     messageItem = new MessageOnScene(toolBar);
@@ -880,8 +890,26 @@ void CustomOpenGLScene::placeOverlays(float w, float h)
         overlayLogProxy->setGeometry(QRectF(0, 0, w, hint));
         overlayLogProxy->setPos(0, h - hint);
     }
+    if (bondingFormProxy) bondingFormProxy->setPos(w - bondingFormProxy->size().width() - 10, 0);
+    if (legend) {
+        // The bar's left edge about 15 pixels from the view's left edge,
+        // centred on the height above the tool strip.
+        const qreal strip = overlayLogProxy ? overlayLogProxy->effectiveSizeHint(Qt::MaximumSize).height() : 0.0;
+        legend->resizeLegend(int(30.0f * screenScale), int(h * 0.8f));
+        legend->setPos(30.0f * screenScale + 15.0f, (h - strip - 15.0) / 2.0);
+    }
+    placeTreePanel();
     if (helpOnSceneProxy) helpOnSceneProxy->setPos(w - helpOnSceneProxy->size().width() - 10, 10);
     if (toolBar) toolBar->setPos(w / 2.0f, 40);
+}
+
+void CustomOpenGLScene::placeTreePanel()
+{
+    // The panel stands at the top left; while the legend is shown it moves to
+    // the right of the legend's texts, so that neither covers the other.
+    if (!treeViewProxy) return;
+    const qreal x = (legend && legend->isVisible()) ? legend->sceneBoundingRect().right() + 5.0 : 0.0;
+    treeViewProxy->setPos(x, 0);
 }
 
 customOpenGLMessageBox* CustomOpenGLScene::getMessageBox(const QString& title, const QString& text,

@@ -40,6 +40,7 @@ class SpecialConstructor;
 class QGraphicsLabel;
 class OverlayLogFrame;
 class HelpOnScene;
+class BondingForm;
 class MessageOnScene;
 class ToolBarOnScene;
 class customOpenGLMessageBox;
@@ -47,6 +48,8 @@ class QGraphicsProxyWidget;
 class QGraphicsRectItem;
 enum CustomOpenGLMessageBoxType : int;
 class SelectorItem;
+class TreeViewFrame;
+class MeasureLegend;
 class QOpenGLShaderProgram;
 class QGraphicsSceneMouseEvent;
 class QGraphicsSceneWheelEvent;
@@ -258,6 +261,10 @@ public:
     // World ray through a view pixel: origin in front of the scene on the viewer's
     // side, direction the view direction.
     void getPickingData(const QPoint& position, float* origin, float* direction) const;
+    // The point on the line of sight through the middle of the view, `offset`
+    // nearer to the viewer than p's depth along that line (the brush radius
+    // preview: p the centre and offset the radius of the edited mesh's sphere).
+    meshkernel::point getNearPointView(meshkernel::point p, float offset) const;
     void pickHandlerData(QPoint pixel, meshkernel::point& origin, meshkernel::point& direction) const;
     // The projection limits of a width x height view as (min, max) pairs.
     static void SetLimits(float width, float height, float* x, float* y, float* z);
@@ -379,6 +386,13 @@ public:
     bool canRedoTransf() const;
     void setBackHandler(Handler3D* handle);
 
+    // The distance legend: shown and hidden; its range, band count and
+    // per-band percentages.
+    void setLegendVisible(bool visible);
+    void setLegendRange(float minimum, float maximum, int bands);
+    void setLegendDistribution(const std::vector<float>& percentages);
+    void cleanLegendDistribution();
+
     void setMouseWheelSensibility(int speed) { mouseWheelSpeed = speed; }
     int getMouseWheelSensibility() const { return mouseWheelSpeed; }
 
@@ -442,6 +456,19 @@ public:
     QGraphicsProxyWidget* getHelpOnSceneProxy() const { return helpOnSceneProxy; }
     QGraphicsProxyWidget* getMessageBoxProxy() const { return messageBoxProxy; }
     QGraphicsRectItem* getLightIndicator() const { return lightIndicator; }
+    // ---- bracket positions table (customopenglscene_bonding.cpp) ----
+    // Never null once the scene is built; its proxy starts hidden and sits in the
+    // top right corner of the view.
+    BondingForm* getBondingForm() const { return bondingForm; }
+    QGraphicsProxyWidget* getBondingFormProxy() const { return bondingFormProxy; }
+    // Shows or hides the panel, then expands (true) or collapses its chart.
+    void setBondingFormVisible(bool visible, bool tableVisible);
+    // ---- end of bracket positions table ----
+    // The scene tree panel (per-group opacity) and its proxy, at the top left.
+    TreeViewFrame* getTreeViewUI() const { return treeView; }
+    QGraphicsProxyWidget* getTreeViewProxy() const { return treeViewProxy; }
+    // The colour legend of distance maps (hidden until a map is shown).
+    MeasureLegend* getLegend() const { return legend; }
     // The on-screen label item of a marker, or null.
     QGraphicsLabel* getMarkerLabel(Marker3D* marker) const { return markerLabels.value(marker, nullptr); }
     // ---- end of view overlays ----
@@ -598,6 +625,8 @@ private:
     void createOverlays();
     void destroyOverlays();
     void placeOverlays(float width, float height);
+    // The tree panel's place: beside the legend while it is shown.
+    void placeTreePanel();
     OverlayLogFrame* overlayLog = nullptr;
     QGraphicsProxyWidget* overlayLogProxy = nullptr;
     HelpOnScene* helpOnScene = nullptr;
@@ -607,6 +636,14 @@ private:
     customOpenGLMessageBox* messageBox = nullptr;
     QGraphicsProxyWidget* messageBoxProxy = nullptr;
     QGraphicsRectItem* lightIndicator = nullptr;
+    // ---- bracket positions table (private) ----
+    void createBondingForm();
+    BondingForm* bondingForm = nullptr;
+    QGraphicsProxyWidget* bondingFormProxy = nullptr;
+    // ---- end of bracket positions table (private) ----
+    TreeViewFrame* treeView = nullptr;
+    QGraphicsProxyWidget* treeViewProxy = nullptr;
+    MeasureLegend* legend = nullptr;
     // ---- end of view overlays (private) ----
 
     // ---- picking (customopenglscene_picking.cpp) (private) ----

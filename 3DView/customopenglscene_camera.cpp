@@ -435,3 +435,14 @@ float CustomOpenGLScene::getVPScale(int mode) const
     if (mode == 0) return float(10.0 / d);
     return float(0.2 / (d * zoom));
 }
+
+meshkernel::point CustomOpenGLScene::getNearPointView(meshkernel::point p, float offset) const
+{
+    const QRectF rect = sceneRect();
+    const QPoint middle(int(rect.width() * 0.5), int(rect.height() * 0.5));
+    float o[3], d[3];
+    getPickingData(middle, o, d);
+    const meshkernel::point origin(o[0], o[1], o[2]), direction(d[0], d[1], d[2]);
+    const float t = meshkernel::dot(p - origin, direction) - offset;
+    return origin + t * direction;
+}

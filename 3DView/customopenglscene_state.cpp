@@ -10,6 +10,7 @@
 #include "Label3D.h"
 #include "Marker3D.h"
 #include "Measure3D.h"
+#include "MeasureLegend.h"
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "customopenglscene.h"
@@ -366,4 +367,28 @@ bool CustomOpenGLScene::canRedoTransf() const
 void CustomOpenGLScene::setBackHandler(Handler3D* handle)
 {
     if (handlersManager != nullptr) handlersManager->setBackHandler(handle);
+}
+
+// ---------------------------------------------------------------------------
+// Distance legend
+
+void CustomOpenGLScene::setLegendVisible(bool visible)
+{
+    if (legend) legend->setVisible(visible);
+    placeTreePanel();
+}
+
+void CustomOpenGLScene::setLegendRange(float minimum, float maximum, int bands)
+{
+    if (legend) legend->setRange(minimum, maximum, bands);
+}
+
+void CustomOpenGLScene::setLegendDistribution(const std::vector<float>& percentages)
+{
+    if (legend) legend->setDistribution(percentages);
+}
+
+void CustomOpenGLScene::cleanLegendDistribution()
+{
+    if (legend) legend->cleanDistribution();
 }

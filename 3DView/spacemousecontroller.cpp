@@ -324,7 +324,12 @@ void SpaceMouseController::processData()
     if (!(translationReceived && rotationReceived)) return;
     translationReceived = false;
     rotationReceived = false;
-    const SpaceMouseData current = getParameters();
+    SpaceMouseData current;
+    {
+        // One whole set of settings per report.
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        current = settings;
+    }
     emit motionDecoded(motionRecord(axis, current));
 }
 

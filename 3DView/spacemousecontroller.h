@@ -61,22 +61,26 @@ public:
     // device was opened. Called by the constructor.
     bool initialize();
 
-    // Settings: the reader applies a change from the next report on.
-    void resetDefaultParameters();
-    void setParameters(const SpaceMouseData& data);
-    SpaceMouseData getParameters() const;
+    // Settings: the reader applies a change from the next report on, and decodes
+    // every report with one whole set (the GUI thread's copy-in and the reader's
+    // copy-out take the same lock). Virtual, like the start/pause/LED operations
+    // and isRunning below, so that the settings dialogs can be driven by a
+    // stand-in controller.
+    virtual void resetDefaultParameters();
+    virtual void setParameters(const SpaceMouseData& data);
+    virtual SpaceMouseData getParameters() const;
 
     // enabled on and the LED as the settings say / enabled off and the LED off.
     // Neither starts nor stops the reader thread. No device: nothing.
-    void start();
-    void pause();
+    virtual void start();
+    virtual void pause();
     void enableLED(bool on);
-    void refreshLED();
+    virtual void refreshLED();
     // Makes the listener inactive, waits until the reader has left its loop and
     // turns the LED off.
     void kill();
 
-    bool isRunning() const { return running.load(); }
+    virtual bool isRunning() const { return running.load(); }
     bool isEnabled() const { return enabled.load(); }
     bool isDeviceOpen() const { return deviceOpen; }
 

@@ -17,6 +17,7 @@
 #include "Curve3D.h"
 #include "Object3D.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "note.h"
@@ -42,14 +43,42 @@ void Command::setExpanderOpacity(float opacity)
 {
     if (!scene) return;
     for (Object3D* shell : scene->getAllObject())
-        if (shell && shell->getName().startsWith(QLatin1String("exp"))) shell->setOpacity(opacity);
+        if (shell && shell->getName().contains(QLatin1String("exp"))) shell->setOpacity(opacity);
 }
 
 void Command::setExpandersVisible(bool visible)
 {
     if (!scene) return;
     for (Object3D* shell : scene->getAllObject())
-        if (shell && shell->getName().startsWith(QLatin1String("exp"))) shell->setVisible(visible);
+        if (shell && shell->getName().contains(QLatin1String("exp"))) shell->setVisible(visible);
+}
+
+void Command::showBuiltAppliance()
+{
+    if (!scene || !ui) return;
+    for (Object3D* shell : scene->getAllObjectStartingWithName(QStringLiteral("label"))) shell->setVisible(false);
+
+    Object3D* framework = scene->getObjectByName(QStringLiteral("frameWork_refined"));
+    if (framework) {
+        if (Object3D* plain = scene->getObjectByName(QStringLiteral("frameWork"))) plain->setVisible(false);
+    } else {
+        framework = scene->getObjectByName(QStringLiteral("frameWork"));
+    }
+
+    ui->pbEditBonding->setVisible(false);
+    ui->frameFeedBack->setVisible(framework != nullptr);
+    if (framework) {
+        framework->setVisible(true);
+        framework->setOpacity(1.0f);
+        for (Object3D* band : scene->getAllObjectStartingWithName(QStringLiteral("band_"))) band->setVisible(false);
+    } else {
+        for (Object3D* band : scene->getAllObjectStartingWithName(QStringLiteral("band_"))) band->setVisible(true);
+        for (const char* part : {"arm_", "armAdd_", "bar_"})
+            for (Curve3D* curve : scene->getAllCurvesStartingWithName(QString::fromLatin1(part)))
+                curve->setVisible(true);
+        setExpandersVisible(true);
+        setExpanderOpacity(1.0f);
+    }
 }
 
 // ---- the command ----
@@ -269,9 +298,12 @@ void CmdAnnotations::cleanOnExit()
 void CmdAnnotations::onBack()
 {
     cleanOnExit();
-    // The tree panel's annotation button (onEditAnnotations(false)) closes the
-    // page through the main window; without the panel the window is asked directly.
-    if (mainWindow) mainWindow->toggleAnnotationsPage(false);
+    // The tree panel leaves its editing mode and closes the page through the
+    // main window; without the panel the window is asked directly.
+    if (treeView)
+        treeView->onEditAnnotations(false);
+    else if (mainWindow)
+        mainWindow->toggleAnnotationsPage(false);
 }
 
 void CmdAnnotations::onBondingEdit()
@@ -540,31 +572,39 @@ void CmdAnnotations::initialize()
     if (!ui || !scene) return;
 
     ui->pbCloseAnnotations->setVisible(false);
-    for (Object3D* shell : scene->getAllObjectStartingWithName(QStringLiteral("label"))) shell->setVisible(false);
+    showBuiltAppliance();
 
-    Object3D* framework = scene->getObjectByName(QStringLiteral("frameWork_refined"));
-    if (framework) {
-        if (Object3D* plain = scene->getObjectByName(QStringLiteral("frameWork"))) plain->setVisible(false);
-    } else {
-        framework = scene->getObjectByName(QStringLiteral("frameWork"));
+    if (treeView && wizard) {
+        const bool tads = wizard->schemeHaveTADS();
+        const bool manual = wizard->haveManualTADS();
+        const bool upper = wizard->isUpperWorkingArch();
+        treeView->setAnnotationsEnabled(true);
+        treeView->enabledHelp(false, QString());
+        treeView->enableEditAnnotation(false);
+        treeView->setEditAnnotationVisibile(false);
+        treeView->resetStructureName();
+        treeView->resetSupportsName();
+        treeView->setOpacityOnOffMode(UPPER_ARCH, false);
+        treeView->setOpacityOnOffMode(LOWER_ARCH, false);
+        treeView->setOpacityOnOffMode(FRAMEWORK, true);
+        treeView->setOpacityOnOffMode(TADS, true);
+        treeView->updateTree(tads, false);
+        treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
+        treeView->setElementVisibile(TADS, true);
+        treeView->enabledElements(true, true, true, true, tads, tads && !manual, true, false, false, false, false,
+                                  false, false, false, false, true);
+        treeView->showElements(true, true, true, true, tads, tads && !manual, true, false, false, false, false, false,
+                               false, false, false);
+        treeView->setOpacity(UPPER_ARCH, upper ? 100 : 0, true);
+        treeView->setOpacity(LOWER_ARCH, upper ? 0 : 100, true);
+        treeView->setOpacity(TADS, 0, true);
+        if (tads) {
+            treeView->setOpacity(SUPPORTS, 100, true);
+            treeView->setOpacity(FASTENERS, manual ? 0 : 100, true);
+        }
     }
-
-    ui->pbEditBonding->setVisible(false);
-    ui->frameFeedBack->setVisible(framework != nullptr);
-    if (framework) {
-        framework->setVisible(true);
-        framework->setOpacity(1.0f);
-        for (Object3D* band : scene->getAllObjectStartingWithName(QStringLiteral("band_"))) band->setVisible(false);
-    } else {
-        for (Object3D* band : scene->getAllObjectStartingWithName(QStringLiteral("band_"))) band->setVisible(true);
-        for (const char* part : {"arm_", "armAdd_", "bar_"})
-            for (Curve3D* curve : scene->getAllCurvesStartingWithName(QString::fromLatin1(part)))
-                curve->setVisible(true);
-        setExpandersVisible(true);
-        setExpanderOpacity(1.0f);
-    }
-
     if (tools && wizard) tools->workingView(wizard->isUpperWorkingArch());
+    if (treeView) treeView->enableToggleAnnotation(scene->haveObjects(), false);
     onEnableViewerUI(scene->haveObjects());
     scene->update();
     connectUI();

@@ -24,6 +24,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "Plane3D.h"
+#include "TreeViewFrame.h"
 #include "cmdexportmodel.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -401,8 +402,16 @@ void CmdImportModel::processCompleted()
     discardRecord(record);
 
     if (busyCount == 0) {
-        // The tree panel's group rows (brackets and jigs for scheme 42,
-        // framework and TADs otherwise) are set here once the panel exists.
+        // The tree panel's rows of the (loaded) scheme: brackets and jigs for
+        // indirect bonding, framework and TADs otherwise.
+        if (treeView) {
+            const int scheme = pending.any ? pending.scheme : (wizard ? wizard->getWizardScheme() : -1);
+            const bool bonding = scheme == 42;
+            for (TreeElement row : {UPPER_BRACKETS, UPPER_JIGS, LOWER_BRACKETS, LOWER_JIGS})
+                treeView->setElementVisibile(row, bonding);
+            treeView->setElementVisibile(FRAMEWORK, !bonding);
+            treeView->setElementVisibile(TADS, !bonding);
+        }
         if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (!failure.isEmpty()) reportUnreadable(file, failure, failedProject);

@@ -33,6 +33,7 @@
 #include "MeshComponents.h"
 #include "Object3D.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "cleaner.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -434,14 +435,41 @@ void CmdWizardChoice::initialize()
             m_faceModel->setOpacity(1.0f);
             m_faceModel->setVisible(wizard->isFaceMask());
         }
-        // The scene tree panel (annotations off, help off, rows and sliders of the
-        // models) is set here once the panel is part of the program.
+        prepareTreePanel();
     }
     if (tools) {
         tools->frontView();
         tools->fitView();
     }
     connectUI();
+}
+
+void CmdWizardChoice::prepareTreePanel()
+{
+    if (!treeView || !wizard) return;
+    treeView->setAnnotationsEnabled(false);
+    treeView->enabledHelp(false, QString());
+    treeView->updateTree(wizard->schemeHaveTADS(), false);
+    treeView->setElementVisibile(TADS, false);
+    treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
+    treeView->setOpacity(UPPER_ARCH, 100, false);
+    treeView->setOpacity(LOWER_ARCH, 100, false);
+    treeView->enabledElements(m_upperModel != nullptr, m_lowerModel != nullptr, false, false, false, false, false,
+                              false, false, false, false, false, false, false, false, true);
+}
+
+void CmdWizardChoice::showSchemeRows()
+{
+    if (!treeView || !wizard) return;
+    treeView->updateTree(wizard->schemeHaveTADS(), false);
+    treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
+    // Indirect bonding works with brackets and jigs, every other scheme with a
+    // framework and TADs.
+    const bool bonding = wizard->getWizardScheme() == 42;
+    for (TreeElement row : {UPPER_BRACKETS, UPPER_JIGS, LOWER_BRACKETS, LOWER_JIGS})
+        treeView->setElementVisibile(row, bonding);
+    treeView->setElementVisibile(FRAMEWORK, !bonding);
+    treeView->setElementVisibile(TADS, !bonding);
 }
 
 void CmdWizardChoice::connectUI()
@@ -789,7 +817,7 @@ void CmdWizardChoice::importModel(int slot)
 
     if (mainWindow) {
         mainWindow->showWaiter(true, tr("Importing\nmodel"), true, false);
-        // The scene tree panel is frozen here once it is part of the program.
+        if (treeView) treeView->freeze();
         mainWindow->storeLastPath(path);
     }
 }
@@ -817,10 +845,12 @@ void CmdWizardChoice::processCompleted()
         warningMessage(tr("Import model"), unreadableModelText(path, reason));
         return;
     }
-    adoptModel(slot, mesh, path);
+    Object3D* object = adoptModel(slot, mesh, path);
     finishImport();
-    // Handing the new model to the model editor (with its slot and this page to
-    // return to) belongs here once the model editor is part of the program.
+    // The last import to complete hands its model to the model editor, which
+    // returns to this page.
+    if (object && m_pendingImports == 0 && mainWindow)
+        mainWindow->startEditorCommand(object, slot, Ui_PageWizardStart::PageWizardStartIndex);
 }
 
 Object3D* CmdWizardChoice::adoptModel(int slot, meshkernel::Mesh* mesh, QString const& path)
@@ -897,7 +927,7 @@ void CmdWizardChoice::finishImport()
 {
     if (m_pendingImports > 0) return;
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
-    // The scene tree panel is refreshed here once it is part of the program.
+    prepareTreePanel();
 }
 
 // ---- scheme change ----
@@ -1029,8 +1059,7 @@ void CmdWizardChoice::applyWorkflowChange(int id, int scheme)
     if (isDISTAFamily(id)) ui->cbTADS_ScanBody_DIST->setChecked(true);
 
     UpdateUIforFaces();
-    // The scene tree panel's rows (TADs, expander, brackets and jigs, framework)
-    // follow the new scheme here once the panel is part of the program.
+    showSchemeRows();
     enableArchSelector();
     updateWorkFlowSelected();
 
@@ -1136,8 +1165,7 @@ void CmdWizardChoice::restoreWorkingArch()
         m_upperModel = copy;
     else
         m_lowerModel = copy;
-    // The tree panel's slider of that arch goes to 100 here once the panel is
-    // part of the program.
+    if (treeView) treeView->setOpacity(name.contains(QLatin1String("upper")) ? UPPER_ARCH : LOWER_ARCH, 100, false);
 }
 
 void CmdWizardChoice::sceneCleaner()

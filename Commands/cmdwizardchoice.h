@@ -149,6 +149,12 @@ private:
     bool designEntitiesExist() const;
     void restoreWorkingArch();
     void finishImport();
+    // The tree panel of this step: annotations and help off, the rows of the
+    // models present, the TADs row hidden, the arch sliders full.
+    void prepareTreePanel();
+    // The rows of the scheme's entities (TADs, expander, brackets and jigs,
+    // framework) after the scheme changed.
+    void showSchemeRows();
     // After the scheme or a model changed: the chooser's button, the usage tip.
     void refreshGuidance();
     // A changed scheme is a change of the document.

@@ -12,6 +12,8 @@
 #include "os_application.h"
 
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
+#include "utils.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ Command::Command(QAction* action_, QWidget* button_, bool checkable, ModelTreeEn
         wizard = mainWindow->getWizard();
         undoRedo = mainWindow->getUndoRedo();
         helpOnScene = scene ? scene->getHelpOnScene() : nullptr;
+        treeView = scene ? scene->getTreeViewUI() : nullptr;
         ui = mainWindow->getUI();
     }
 
@@ -145,6 +148,26 @@ void Command::updateStatus(int count, ModelTreeEntityType kind) { setEnable(acti
 void Command::setInterfaceIDX(int idx) { interfaceIDX = idx; }
 int Command::getInterfaceIDX() { return interfaceIDX; }
 void Command::setCommandTitle(QString const&) {}
+
+void Command::lockNavigation()
+{
+    if (ui) {
+        setRetainSizeWhenHidden(ui->frameNavigation);
+        ui->frameNavigation->hide();
+        ui->wizardframe->setEnabled(false);
+    }
+    if (mainWindow) mainWindow->setMenuEnabled(false);
+}
+
+void Command::unlockNavigation()
+{
+    if (mainWindow) mainWindow->setMenuEnabled(true);
+    if (ui) {
+        ui->frameNavigation->show();
+        clearRetainSizeWhenHidden(ui->frameNavigation);
+        ui->wizardframe->setEnabled(true);
+    }
+}
 
 // ---- checks ----
 

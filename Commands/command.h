@@ -9,7 +9,11 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <vector>
 
+#include "Vec.h"
+
+#include "KernelMetaTypes.h"  // point and xform in the commands' slots
 #include "ModelTreeEntityType.h"
 #include "note.h"
 #include "processprefs.h"
@@ -56,6 +60,10 @@ public:
     // Accepts the page title; nothing keeps it.
     void setCommandTitle(QString const& title);
     bool isStarted() const { return started; }
+    // While a command leads the user through its own flow: the step navigation
+    // hidden (its room kept), the step bar and the menus off; and back.
+    void lockNavigation();
+    void unlockNavigation();
 
     // ---- checks on scene meshes (report on the 3D view) ----
     bool isObjectLocked(Object3D* object);
@@ -72,6 +80,76 @@ public:
     // ---- shared operations of the design commands (expander naming, rings,
     //      support bars, arm definitions, structure check) join here ----
 
+    // ---- expanders, connectors and handles (command_expanders.cpp) ----
+    // One placed appliance of the scheme: its shells are found by name only.
+    enum ExpanderConfig {
+        ExpanderSingle = 0,        // "expander_", "connectors", "supports", "handlers"
+        ExpanderAnterior = 1,      // two appliances: "exp-a_", "con-a", "supports", "han-a"
+        ExpanderPosterior = 2,     // "exp-p_", "con-p", "supports", "han-p"
+        ExpanderLeft = 3,          // left distalizer: "exp-l_", "con-l", "supports-l", "han-l"
+        ExpanderRight = 4,         // right distalizer: "exp-r_", "con-r", "supports-r", "han-r"
+        ExpanderThreeAnterior = 5, // three appliances: "exp-a_", "con-a", "supports", "han-a"
+        ExpanderThreeLeft = 6,     // "exp-l_", "con-l", "supports", "han-l"
+        ExpanderThreeRight = 7,    // "exp-r_", "con-r", "supports", "han-r"
+        ExpanderOfScheme = 8       // the single appliance of the scheme, resolved where stated
+    };
+    // ExpanderRight or ExpanderLeft in the mini Plenk distalizer schemes of that
+    // side, else ExpanderSingle.
+    ExpanderConfig getSingleRPEExpanderConfig();
+    QString getExpanderWildCard(ExpanderConfig config);
+    Object3D* getExpander(ExpanderConfig config);
+    QString getExpanderName(ExpanderConfig config);
+    // Catalogue code of the placed body ("expander_K3282_08D" -> "K3282-08D").
+    QString getExpanderModel(ExpanderConfig config);
+    void removeExpander(ExpanderConfig config);
+    void setConnectorsVisible(bool visible);
+    void setConnectorsOpacity(float opacity);
+    QString getConnectorName(ExpanderConfig config);
+    QString getConnectorSupportName(ExpanderConfig config);
+    QString getHandlersName(ExpanderConfig config);
+    Object3D* getConnector(ExpanderConfig config);
+    Object3D* getConnectorSupport(ExpanderConfig config);
+    Object3D* getHandlers(ExpanderConfig config);
+    bool haveConnector(ExpanderConfig config);
+    bool haveHandlers(ExpanderConfig config);
+    void removeConnector(ExpanderConfig config);
+    void removeHandlers(ExpanderConfig config);
+    // Attachment point and direction of handle `index` of the appliance; in the
+    // TAD schemes the point moves back along ref by half the ring thickness
+    // beyond 1.3 mm. Outputs untouched when the handle quad is missing.
+    void getHandlerPointAndDir(int index, meshkernel::point& point, meshkernel::point& direction,
+                               ExpanderConfig config, meshkernel::point ref);
+    meshkernel::point getConnectorCenter(ExpanderConfig config);
+    meshkernel::point getConnectorNormal(ExpanderConfig config);
+    // Shows the catalogue codes of the scheme's appliances in the main window.
+    void setExpanderModelIcons();
+    QString getPreactivationDescription(ExpanderConfig config);
+
+    // ---- arm definitions (command_armdefinition.cpp) ----
+    // Lays out arm `arm` from the handle (P, D) to its anchor T (a band point, or
+    // the TAD of frame F; F[4..7] the second TAD of a TAD-to-TAD arm), stores the
+    // control points as the hidden mesh "arm_def<arm>_<scheme>" and returns them.
+    std::vector<meshkernel::point> buildPointsHandlers(int arm, meshkernel::point P, meshkernel::point D,
+                                                       meshkernel::point T, float step, float clearance,
+                                                       meshkernel::point N, meshkernel::point* F, bool& isShort,
+                                                       int scheme, Object3D* model, float ringRadius);
+
+    // ---- reference rings, TAD and twin-screw support bars (command_tadsupports.cpp) ----
+    float getReferenceRingRadius(bool inner);
+    void createReferenceRings();
+    void removeReferenceRings();
+    // Support bar of the TAD pair (first, first + 1); first is 0, 2 or 4.
+    void addTADsSupport(int first, Object3D* obstacle, bool force);
+    bool isTadArm(int arm);
+    bool isRoundedTadArm(int arm);
+    bool existTAD(int index);
+    // U-shaped bar of the anterior (0) or posterior (1) twin screw.
+    void addParloSupport(int bar);
+
+    // ---- structure check (command_structure.cpp) ----
+    // True when the bands and the additional arms form exactly two separate pieces.
+    bool isStructureCollapsible();
+
     // ---- expander lookups of the scheme change (cmdwizardchoice.cpp) ----
     // True when a placed expander body ("expander_", "exp-a_", "exp-p_", "exp-l_",
     // "exp-r_" followed by its catalogue code) is in the scene.
@@ -82,9 +160,13 @@ public:
     // ---- end of expander lookups ----
 
     // ---- expander look (cmdannotations.cpp) ----
-    // Opacity, or visibility, of every shell whose name starts with "exp".
+    // Opacity, or visibility, of every shell whose name contains "exp".
     void setExpanderOpacity(float opacity);
     void setExpandersVisible(bool visible);
+    // Shows the appliance as built for viewing: labels hidden, the refined
+    // framework in place of the raw one, or else the bands, arm and bar curves
+    // and the expanders.
+    void showBuiltAppliance();
     // ---- end of expander look ----
 
 public slots:
@@ -111,7 +193,7 @@ protected:
     Tools3D* tools = nullptr;
     MainWindow* mainWindow = nullptr;
     Wizard* wizard = nullptr;
-    TreeViewFrame* treeView = nullptr;  // the scene tree panel; stays null
+    TreeViewFrame* treeView = nullptr;  // the scene tree panel (the scene's)
     Ui_MainWindow* ui = nullptr;
     Preferences* prefs = nullptr;
     CustomOpenGLScene* scene = nullptr;

@@ -19,6 +19,7 @@
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/property_map.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -567,23 +568,87 @@ void classifyInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& ot
 }
 
 
-// Collects kept faces into a record. Vertices at the ends of constrained edges with
-// the same exact position share one output vertex (across both meshes).
+// The faces of a mesh after corefinement, in an order that depends only on the
+// geometry, each as its three corners. The corefinement numbers the pieces of
+// the faces it splits in the order in which it meets the crossings; that order
+// follows heap addresses (ties between box bounds are broken by the boxes'
+// addresses) and so changes with the thread, the thread count and whatever was
+// allocated before. Faces left whole come first, in their input order and with
+// their input corners; the pieces follow, each turned to start at its smallest
+// corner and sorted by their exact corners.
+struct OrderedFace {
+    FI f;
+    std::array<VI, 3> c;
+};
+
+std::vector<OrderedFace> facesInStableOrder(const SM& sm, const TriMeshRecord& r)
+{
+    std::vector<OrderedFace> whole, pieces;
+    whole.reserve(sm.number_of_faces());
+    for (FI f : sm.faces()) {
+        std::array<VI, 3> c;
+        int j = 0;
+        for (VI v : CGAL::vertices_around_face(sm.halfedge(f), sm)) {
+            if (j < 3)
+                c[j] = v;
+            ++j;
+        }
+        if (j < 3)
+            continue;  // the corefinement leaves only triangles
+        if (j == 3 && f.idx() < r.n_triangles) {
+            const uint32_t* t = &r.triangles[3 * size_t(f.idx())];
+            // Surface-mesh vertex i is record vertex i; the corners of a face left
+            // whole are its input corners in the same turning sense.
+            for (int k = 0; k < 3; ++k)
+                if (c[0] == VI(t[k]) && c[1] == VI(t[(k + 1) % 3]) && c[2] == VI(t[(k + 2) % 3])) {
+                    whole.push_back({f, {VI(t[0]), VI(t[1]), VI(t[2])}});
+                    j = -1;
+                    break;
+                }
+            if (j < 0)
+                continue;
+        }
+        int first = 0;
+        for (int k = 1; k < 3; ++k)
+            if (compareXYZ(sm.point(c[k]), sm.point(c[first])) == CGAL::SMALLER)
+                first = k;
+        pieces.push_back({f, {c[first], c[(first + 1) % 3], c[(first + 2) % 3]}});
+    }
+    std::sort(pieces.begin(), pieces.end(), [&](const OrderedFace& fx, const OrderedFace& fy) {
+        const std::array<VI, 3>& x = fx.c;
+        const std::array<VI, 3>& y = fy.c;
+        for (int k = 0; k < 3; ++k) {
+            if (x[k] == y[k])
+                continue;
+            const CGAL::Comparison_result c = compareXYZ(sm.point(x[k]), sm.point(y[k]));
+            if (c != CGAL::EQUAL)
+                return c == CGAL::SMALLER;
+        }
+        return false;
+    });
+    whole.insert(whole.end(), pieces.begin(), pieces.end());
+    return whole;
+}
+
+// Collects kept faces into a record, in the stable order above. Vertices at the
+// ends of constrained edges with the same exact position share one output vertex
+// (across both meshes); the others are numbered as the faces first reach them.
 class Assembler {
 public:
-    void addMesh(const SM& sm, const std::vector<char>* constrainedVertex, const std::vector<Action>& act)
+    void addMesh(const SM& sm, const TriMeshRecord& input, const std::vector<char>* constrainedVertex,
+                 const std::vector<Action>& act)
     {
         std::vector<int64_t> idx(sm.num_vertices(), -1);
-        for (FI f : sm.faces()) {
-            Action a = act[f.idx()];
+        for (const OrderedFace& of : facesInStableOrder(sm, input)) {
+            const Action a = act[of.f.idx()];
             if (a == Delete)
                 continue;
             uint32_t tri[3];
-            int j = 0;
-            for (VI v : CGAL::vertices_around_face(sm.halfedge(f), sm)) {
+            for (int j = 0; j < 3; ++j) {
+                const VI v = of.c[j];
                 if (idx[v.idx()] < 0)
                     idx[v.idx()] = vertexFor(sm.point(v), constrainedVertex && (*constrainedVertex)[v.idx()]);
-                tri[j++] = uint32_t(idx[v.idx()]);
+                tri[j] = uint32_t(idx[v.idx()]);
             }
             if (a == Flip)
                 std::swap(tri[1], tri[2]);
@@ -651,7 +716,7 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
             PMP::experimental::autorefine(a, PMP::parameters::edge_is_constrained_map(ecmA));
         std::vector<char> cv = constrainedVertices(a, ecmA);
         Assembler as;
-        as.addMesh(a, &cv, std::vector<Action>(a.num_faces(), Keep));
+        as.addMesh(a, ra, &cv, std::vector<Action>(a.num_faces(), Keep));
         nA = uint32_t(as.out.triangles.size() / 3);
         out = std::move(as.out);
         return true;
@@ -671,9 +736,9 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
 
     Assembler as;
     if (op == BooleanKitOp::ResolveIntersection) {
-        as.addMesh(a, &cvA, std::vector<Action>(a.num_faces(), Keep));
+        as.addMesh(a, ra, &cvA, std::vector<Action>(a.num_faces(), Keep));
         nA = uint32_t(as.out.triangles.size() / 3);
-        as.addMesh(b, &cvB, std::vector<Action>(b.num_faces(), Keep));
+        as.addMesh(b, rb, &cvB, std::vector<Action>(b.num_faces(), Keep));
         out = std::move(as.out);
         return true;
     }
@@ -690,9 +755,9 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
         actA[i] = rule[inA[i] ? 2 : 0];
     for (size_t i = 0; i < actB.size(); ++i)
         actB[i] = rule[inB[i] ? 3 : 1];
-    as.addMesh(a, &cvA, actA);
+    as.addMesh(a, ra, &cvA, actA);
     nA = uint32_t(as.out.triangles.size() / 3);
-    as.addMesh(b, &cvB, actB);
+    as.addMesh(b, rb, &cvB, actB);
     out = std::move(as.out);
     return true;
 }

@@ -132,7 +132,19 @@ private:
         return last;
     }
 
-    // Drops repeated and collinear points between start and end.
+    // The outline turns straight back at p (or p repeats its predecessor): no
+    // triangle that is not flat can have p as a corner.
+    static bool isSpike(const Node* p)
+    {
+        return cross(p->prev, p, p->next) == 0 &&
+               (p->x - p->prev->x) * (p->next->x - p->x) + (p->y - p->prev->y) * (p->next->y - p->y) <= 0;
+    }
+
+    // Drops repeated points and spikes between start and end. A point on a
+    // straight run between its neighbours stays: it is the corner of the
+    // triangles beside it, and without it the triangulation would leave a crack
+    // (an edge passing through the point) where walls built on the same rings
+    // meet it.
     Node* filterPoints(Node* start, Node* end = nullptr)
     {
         if (!start) return start;
@@ -141,7 +153,7 @@ private:
         bool again;
         do {
             again = false;
-            if (!p->steiner && (equals(p, p->next) || cross(p->prev, p, p->next) == 0)) {
+            if (!p->steiner && (equals(p, p->next) || isSpike(p))) {
                 removeNode(p);
                 p = end = p->prev;
                 if (p == p->next) break;

@@ -13,7 +13,10 @@
 // grid, so that the ear test only looks at the points near the candidate ear;
 // the work stays close to linear for ordinary outlines. Outlines that leave no ear (self-touching or
 // slightly crossing ones) are cured locally or split along a valid diagonal,
-// so some triangulation always comes out. A boundary of fewer than three
+// so some triangulation always comes out. Every point is a corner of some
+// triangle, points on straight runs and on the lines of other edges included;
+// only repeated points and spikes (where the outline turns straight back) are
+// left out. A boundary of fewer than three
 // distinct points, or a point that is not finite, gives no triangle.
 #pragma once
 

@@ -16,9 +16,11 @@ namespace meshkernel {
 
 // body(faceIndex, lo, hi) is called for every face that has a corner v with
 // lo <= v < hi; the body must add only to such corners. Corner indices outside
-// 0..nv-1 belong to no range. Runs on one thread inside an active parallel region.
-template <class Body>
-void for_faces_by_vertex_range(const std::vector<Mesh::Face>& faces, int nv, Body body)
+// 0..nv-1 belong to no range. Then each thread calls finish(lo, hi) for its own
+// range (e.g. to normalise the sums it alone wrote), without waiting for the
+// others. Runs on one thread inside an active parallel region.
+template <class Body, class Finish>
+void for_faces_by_vertex_range(const std::vector<Mesh::Face>& faces, int nv, Body body, Finish finish)
 {
     const long nf = long(faces.size());
     const int maxThreads = omp_in_parallel() ? 1 : omp_get_max_threads();
@@ -35,7 +37,14 @@ void for_faces_by_vertex_range(const std::vector<Mesh::Face>& faces, int nv, Bod
             if (unsigned(F[0]) - ulo < span || unsigned(F[1]) - ulo < span || unsigned(F[2]) - ulo < span)
                 body(f, lo, hi);
         }
+        finish(lo, hi);
     }
+}
+
+template <class Body>
+void for_faces_by_vertex_range(const std::vector<Mesh::Face>& faces, int nv, Body body)
+{
+    for_faces_by_vertex_range(faces, nv, body, [](int, int) {});
 }
 
 inline bool owns(int v, int lo, int hi) { return v >= lo && v < hi; }

@@ -32,24 +32,4 @@ Grid::Grid(const std::vector<point>& points) : cells(kCellCount, 0)
         cells[size_t(cellIndex(p))] = 1;
 }
 
-int Grid::axisCell(float d, float scale)
-{
-    const float t = d * scale;
-    // Compare before converting: a float out of int range (or NaN) must never reach
-    // the conversion.
-    if (!(t > 0.0f))
-        return 0;
-    if (t >= float(kCells - 1))
-        return kCells - 1;
-    return int(t);
-}
-
-int Grid::cellIndex(const point& p) const
-{
-    const int ix = axisCell(p[0] - minx, scale);
-    const int iy = axisCell(p[1] - miny, scale);
-    const int iz = axisCell(p[2] - minz, scale);
-    return ix * kCells * kCells + iy * kCells + iz;
-}
-
 } // namespace meshkernel

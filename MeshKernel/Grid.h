@@ -26,10 +26,26 @@ public:
     // for a grid of the given scale: the integer part of d * scale, 0 when the product is
     // 0 or less or not a number, 15 when it is 15 or more. Any input, including points
     // far outside the box and infinities, gives a coordinate in 0..15.
-    static int axisCell(float d, float scale);
+    static int axisCell(float d, float scale)
+    {
+        const float t = d * scale;
+        // Compare before converting: a float out of int range (or NaN) must never reach
+        // the conversion.
+        if (!(t > 0.0f))
+            return 0;
+        if (t >= float(kCells - 1))
+            return kCells - 1;
+        return int(t);
+    }
     // Index into cells of the cell holding p: ix * 256 + iy * 16 + iz, always in
     // 0..4095 (points outside the box land in the nearest border cell).
-    int cellIndex(const point& p) const;
+    int cellIndex(const point& p) const
+    {
+        const int ix = axisCell(p[0] - minx, scale);
+        const int iy = axisCell(p[1] - miny, scale);
+        const int iz = axisCell(p[2] - minz, scale);
+        return ix * kCells * kCells + iy * kCells + iz;
+    }
 
     float minx = 0, maxx = 0;
     float miny = 0, maxy = 0;

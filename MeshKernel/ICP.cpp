@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ICPCache.h"
+
 namespace meshkernel {
 
 namespace {
@@ -16,6 +18,10 @@ constexpr float kRejectPlane = 13.738180f;  // 3.7065 x the median distance
 constexpr int kMinPairs = 25;
 constexpr int kMaxIterations = 100;
 constexpr int kWindow = 7;
+// The last iteration draws this many times the samples of the iterations before it
+// (some 15000 pairs where those draw 500): its solve sets the result, and on noisy
+// scans its error falls with the square root of the pair count.
+constexpr float kFinalDensity = 32.0f;
 
 double nowMs()
 {
@@ -26,12 +32,6 @@ double nowMs()
 bool isPointCloud(const Mesh* m)
 {
     return m->faces.empty() && m->tstrips.empty();
-}
-
-// Normal mapped by a normal transform (linear, so no divide is needed).
-point mapNormal(const xform& n, const point& v)
-{
-    return n * v;
 }
 
 bool finiteXform(const xform& xf)
@@ -56,16 +56,174 @@ float rejectPairs(std::vector<PtPair>& pairs, float k, int verbose)
     return thresh2;
 }
 
+// What one registration keeps between its steps: the search data of both meshes,
+// whether each sampling CDF is non-decreasing (then a sample's vertex is found by
+// bisection instead of a walk along the array) and buffers reused by every step.
+struct RunState {
+    IcpSearchCache cache;
+    bool sorted1 = false, sorted2 = false;
+    std::vector<PtPair> pairs;
+    std::vector<int> samples;
+    std::vector<PtPair> found;
+    std::vector<char> ok;
+};
+
+bool nonDecreasing(const std::vector<float>& v)
+{
+    for (size_t i = 1; i < v.size(); ++i)
+        if (!(v[i] >= v[i - 1])) return false;
+    return true;
+}
+
+// The normal-agreement test of NormCompat on a mesh whose open-border flags are
+// known (border null or empty: no vertex is on a border).
+class FlagNormCompat final : public KDtree::CompatFunc {
+public:
+    FlagNormCompat(const point& n, const Mesh* m, const std::vector<char>* border, bool cloud)
+        : normal_(n), base_(m->vertices[0].v), normals_(m->normals.data()), count_(m->vertices.size()),
+          border_(border && !border->empty() ? border->data() : nullptr), cloud_(cloud)
+    {
+    }
+    bool operator()(const float* p) const override
+    {
+        const ptrdiff_t i = (p - base_) / 3;
+        if (i < 0 || size_t(i) >= count_) return false;
+        if (cloud_) return std::fabs(dot(normal_, normals_[i])) > 0.7f;
+        if (border_ && border_[i]) return true;
+        return dot(normal_, normals_[i]) > 0.7f;
+    }
+
+private:
+    point normal_;
+    const float* base_;
+    const point* normals_;
+    size_t count_;
+    const char* border_;
+    bool cloud_;
+};
+
+// Pair selection (see icp_select_pairs). With a run: sampleSide holds the sampled
+// mesh's search starts (its vertices' nearest vertices of B at the last overlap
+// evaluation), matchSide the open-border flags of B, and sorted tells that cdfA is
+// non-decreasing.
+void selectPairs(Mesh* meshA, Mesh* meshB, const xform& xfA, const xform& xfB, const KDtree* kdB,
+                 const std::vector<float>& cdfA, float incr, float maxdist, std::vector<PtPair>& pairs, bool swapped,
+                 IcpRandom& rng, RunState* run, IcpMeshSearch* sampleSide, IcpMeshSearch* matchSide, bool sorted)
+{
+    if (!meshA || !meshB || !kdB) return;
+    const size_t nA = meshA->vertices.size(), nB = meshB->vertices.size();
+    if (nA == 0 || nB == 0 || cdfA.size() != nA || meshA->normals.size() != nA || meshB->normals.size() != nB)
+        return;
+    const xform NA = normal_xform(xfA);
+    const xform NB = normal_xform(xfB);
+    const xform xfAB = invert_xform(xfB) * xfA;
+    const xform NAB = normal_xform(xfAB);
+    const bool cloudB = isPointCloud(meshB);
+    if (!cloudB) {
+        meshB->need_neighbors(false);
+        meshB->need_adjacentfaces(false);
+    }
+    const std::vector<char>* border = matchSide ? &matchSide->border() : nullptr;
+    // Search starts: where the last overlap evaluation found each vertex's nearest.
+    const int* starts = sampleSide && sampleSide->nearest.size() == nA ? sampleSide->nearest.data() : nullptr;
+
+    // The sample positions depend only on the CDF and the random draws: walk them
+    // first, then match the samples (in parallel when there are enough of them to
+    // pay for the threads; a few hundred queries are faster on one). The vertex of
+    // a draw J is the first one from the current position on whose entry exceeds
+    // J (the last one if none does); on a non-decreasing CDF bisection finds it.
+    std::vector<int> ownSamples;
+    std::vector<int>& samples = run ? run->samples : ownSamples;
+    samples.clear();
+    samples.reserve(size_t(std::min(double(nA), 2.0 / std::max(double(incr), 1e-6)) + 16));
+    const float* cdf = cdfA.data();
+    float J = rng() * incr;
+    size_t i = 0;
+    while (J < 1.0f) {
+        if (sorted)
+            i = size_t(std::upper_bound(cdf + i, cdf + (nA - 1), J) - cdf);
+        else
+            while (i + 1 < nA && cdf[i] <= J) ++i;
+        samples.push_back(int(i));
+        const float next = cdf[i] + rng() * incr;
+        if (!(next > J)) break;  // cannot advance (non-finite step): stop rather than spin
+        J = next;
+        if (i + 1 >= nA) break;
+    }
+
+    const float maxdist2 = maxdist * maxdist;
+    const int ns = int(samples.size());
+    std::vector<PtPair> ownFound;
+    std::vector<char> ownOk;
+    std::vector<PtPair>& found = run ? run->found : ownFound;
+    std::vector<char>& ok = run ? run->ok : ownOk;
+    found.resize(size_t(ns));
+    ok.assign(size_t(ns), 0);
+#pragma omp parallel for schedule(dynamic, 64) if (ns > 2048)
+    for (int k = 0; k < ns; ++k) {
+        const size_t a = size_t(samples[size_t(k)]);
+        const point p = map_point(xfAB, meshA->vertices[a]);
+        const point n = map_point(NAB, meshA->normals[a]);
+        int j;
+        if (border) {
+            const FlagNormCompat compat(n, meshB, border, cloudB);
+            j = kdB->closest_to_pt_idx(p, maxdist2, starts ? starts[a] : -1, &compat);
+        } else {
+            const NormCompat compat(n, meshB, cloudB);
+            j = kdB->closest_to_pt_idx(p, maxdist2, &compat);
+        }
+        if (j < 0 || size_t(j) >= nB) continue;
+        if (!cloudB && (border ? (!border->empty() && (*border)[size_t(j)]) : meshB->is_bdy(j))) continue;
+        if (!swapped)
+            found[size_t(k)] = PtPair(map_point(xfA, meshA->vertices[a]), map_point(xfB, meshB->vertices[size_t(j)]),
+                                      map_point(NA, meshA->normals[a]));
+        else
+            found[size_t(k)] = PtPair(map_point(xfB, meshB->vertices[size_t(j)]), map_point(xfA, meshA->vertices[a]),
+                                      map_point(NB, meshB->normals[size_t(j)]));
+        ok[size_t(k)] = 1;
+    }
+    for (int k = 0; k < ns; ++k)
+        if (ok[size_t(k)]) pairs.push_back(found[size_t(k)]);
+}
+
 void collectPairs(Mesh* mesh1, Mesh* mesh2, const xform& xf1, const xform& xf2, const KDtree* kd1,
                   const KDtree* kd2, const std::vector<float>& cdf1, const std::vector<float>& cdf2, float incr,
-                  float maxdist, int verbose, std::vector<PtPair>& pairs, IcpRandom& rng)
+                  float maxdist, int verbose, std::vector<PtPair>& pairs, IcpRandom& rng, RunState* run)
 {
     const double t0 = nowMs();
     if (verbose > 1) Mesh::dprintf("maxdist = %f\n", maxdist);
     pairs.clear();
-    icp_select_pairs(mesh1, mesh2, xf1, xf2, kd2, cdf1, incr, maxdist, pairs, false, rng);
-    icp_select_pairs(mesh2, mesh1, xf2, xf1, kd1, cdf2, incr, maxdist, pairs, true, rng);
+    IcpMeshSearch* s1 = run ? &run->cache.side[0] : nullptr;
+    IcpMeshSearch* s2 = run ? &run->cache.side[1] : nullptr;
+    selectPairs(mesh1, mesh2, xf1, xf2, kd2, cdf1, incr, maxdist, pairs, false, rng, run, s1, s2,
+                run && run->sorted1);
+    selectPairs(mesh2, mesh1, xf2, xf1, kd1, cdf2, incr, maxdist, pairs, true, rng, run, s2, s1,
+                run && run->sorted2);
     if (verbose > 1) Mesh::dprintf("Generated %lu pairs in %.2f msec.\n", (unsigned long)pairs.size(), nowMs() - t0);
+}
+
+// Four lanes of floats and of doubles. Every lane goes through exactly the
+// operations of the one-vertex code, in the same order, so the values are the same.
+typedef float f4 __attribute__((vector_size(16)));
+typedef double d4 __attribute__((vector_size(32)));
+
+// Lanes of xf * (x, y, z) as map_point computes them (the divide only where a lane's
+// w is not 1; dividing the others by their w of 1 changes nothing).
+inline void mapLanes(const xform& xf, const d4& x, const d4& y, const d4& z, f4& ox, f4& oy, f4& oz)
+{
+    const double* m = xf.m;
+    const d4 w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    d4 rx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    d4 ry = m[1] * x + m[5] * y + m[9] * z + m[13];
+    d4 rz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    if (w[0] != 1.0 || w[1] != 1.0 || w[2] != 1.0 || w[3] != 1.0) {
+        rx /= w;
+        ry /= w;
+        rz /= w;
+    }
+    ox = __builtin_convertvector(rx, f4);
+    oy = __builtin_convertvector(ry, f4);
+    oz = __builtin_convertvector(rz, f4);
 }
 
 // Sampling weight of every vertex: weight x (its point-to-plane constraint under
@@ -76,23 +234,51 @@ bool buildCdf(const Mesh* m, const xform& xf, const std::vector<float>& weights,
 {
     const int n = int(m->vertices.size());
     if (n == 0 || weights.size() != size_t(n) || m->normals.size() != size_t(n)) return false;
-    cdf.assign(size_t(n), 0.0f);
+    cdf.resize(size_t(n));
     const xform nxf = normal_xform(xf);
-#pragma omp parallel for schedule(dynamic, 4096) if (n > 8192)
-    for (int i = 0; i < n; ++i) {
-        const float w = weights[size_t(i)];
-        if (w == 0.0f) continue;
-        const point p = s * (xf * m->vertices[size_t(i)] - c);
-        const point nm = mapNormal(nxf, m->normals[size_t(i)]);
-        const point pn = cross(p, nm);
-        const float y[6] = {pn[0], pn[1], pn[2], nm[0], nm[1], nm[2]};
-        float q = 0.0f;
+    const point* V = m->vertices.data();
+    const point* N = m->normals.data();
+    const float* W = weights.data();
+    float* out = cdf.data();
+    f4 Cl[6][6];  // C in all four lanes
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b) Cl[a][b] = f4{C[a][b], C[a][b], C[a][b], C[a][b]};
+    const int blocks = n / 4;
+#pragma omp parallel for schedule(dynamic, 1024) if (n > 8192)
+    for (int blk = 0; blk <= blocks; ++blk) {
+        const int i0 = 4 * blk;
+        const int cnt = std::min(4, n - i0);
+        if (cnt <= 0) continue;
+        bool any = false;
+        for (int l = 0; l < cnt; ++l) any |= W[i0 + l] != 0.0f;
+        if (!any) {
+            for (int l = 0; l < cnt; ++l) out[i0 + l] = 0.0f;
+            continue;
+        }
+        // Lanes past the end repeat the last vertex and are not stored.
+        d4 vx, vy, vz, nx, ny, nz;
+        for (int l = 0; l < 4; ++l) {
+            const int k = i0 + std::min(l, cnt - 1);
+            vx[l] = V[k][0], vy[l] = V[k][1], vz[l] = V[k][2];
+            nx[l] = N[k][0], ny[l] = N[k][1], nz[l] = N[k][2];
+        }
+        f4 px, py, pz, mx, my, mz;
+        mapLanes(xf, vx, vy, vz, px, py, pz);
+        mapLanes(nxf, nx, ny, nz, mx, my, mz);
+        px = (px - c[0]) * s;
+        py = (py - c[1]) * s;
+        pz = (pz - c[2]) * s;
+        const f4 y[6] = {py * mz - pz * my, pz * mx - px * mz, px * my - py * mx, mx, my, mz};
+        f4 q = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int a = 0; a < 6; ++a) {
-            float row = 0.0f;
-            for (int b = 0; b < 6; ++b) row += C[a][b] * y[b];
+            f4 row = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int b = 0; b < 6; ++b) row += Cl[a][b] * y[b];
             q += y[a] * row;
         }
-        cdf[size_t(i)] = w * q;
+        for (int l = 0; l < cnt; ++l) {
+            const float w = W[i0 + l];
+            out[i0 + l] = (w == 0.0f) ? 0.0f : w * q[l];
+        }
     }
     for (int i = 1; i < n; ++i) cdf[size_t(i)] += cdf[size_t(i - 1)];
     const float total = cdf[size_t(n - 1)];
@@ -119,67 +305,19 @@ void icp_select_pairs(Mesh* meshA, Mesh* meshB, const xform& xfA, const xform& x
                       const std::vector<float>& cdfA, float incr, float maxdist, std::vector<PtPair>& pairs,
                       bool swapped, IcpRandom& rng)
 {
-    if (!meshA || !meshB || !kdB) return;
-    const size_t nA = meshA->vertices.size(), nB = meshB->vertices.size();
-    if (nA == 0 || nB == 0 || cdfA.size() != nA || meshA->normals.size() != nA || meshB->normals.size() != nB)
-        return;
-    const xform NA = normal_xform(xfA);
-    const xform NB = normal_xform(xfB);
-    const xform xfAB = invert_xform(xfB) * xfA;
-    const xform NAB = normal_xform(xfAB);
-    const bool cloudB = isPointCloud(meshB);
-    if (!cloudB) {
-        meshB->need_neighbors(false);
-        meshB->need_adjacentfaces(false);
-    }
-
-    // The sample positions depend only on the CDF and the random draws: walk them
-    // first, then match the samples (in parallel when there are enough of them to
-    // pay for the threads; a few hundred queries are faster on one).
-    std::vector<int> samples;
-    samples.reserve(size_t(std::min(double(nA), 2.0 / std::max(double(incr), 1e-6)) + 16));
-    float J = rng() * incr;
-    size_t i = 0;
-    while (J < 1.0f) {
-        while (i + 1 < nA && cdfA[i] <= J) ++i;
-        samples.push_back(int(i));
-        const float next = cdfA[i] + rng() * incr;
-        if (!(next > J)) break;  // cannot advance (non-finite step): stop rather than spin
-        J = next;
-        if (i + 1 >= nA) break;
-    }
-
-    const float maxdist2 = maxdist * maxdist;
-    const int ns = int(samples.size());
-    std::vector<PtPair> found(static_cast<size_t>(ns));
-    std::vector<char> ok(static_cast<size_t>(ns), 0);
-#pragma omp parallel for schedule(dynamic, 64) if (ns > 2048)
-    for (int k = 0; k < ns; ++k) {
-        const size_t a = size_t(samples[size_t(k)]);
-        const point p = xfAB * meshA->vertices[a];
-        const point n = mapNormal(NAB, meshA->normals[a]);
-        const NormCompat compat(n, meshB, cloudB);
-        const int j = kdB->closest_to_pt_idx(p, maxdist2, &compat);
-        if (j < 0 || size_t(j) >= nB) continue;
-        if (!cloudB && meshB->is_bdy(j)) continue;
-        if (!swapped)
-            found[size_t(k)] = PtPair(xfA * meshA->vertices[a], xfB * meshB->vertices[size_t(j)],
-                                      mapNormal(NA, meshA->normals[a]));
-        else
-            found[size_t(k)] = PtPair(xfB * meshB->vertices[size_t(j)], xfA * meshA->vertices[a],
-                                      mapNormal(NB, meshB->normals[size_t(j)]));
-        ok[size_t(k)] = 1;
-    }
-    for (int k = 0; k < ns; ++k)
-        if (ok[size_t(k)]) pairs.push_back(found[size_t(k)]);
+    selectPairs(meshA, meshB, xfA, xfB, kdB, cdfA, incr, maxdist, pairs, swapped, rng, nullptr, nullptr, nullptr,
+                false);
 }
 
-float icp_iteration_rigid(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1,
-                          const KDtree* kd2, float& maxdist, int verbose, const std::vector<float>& cdf1,
-                          const std::vector<float>& cdf2, float& incr, bool trans_only, IcpRandom& rng)
+namespace {
+
+float iterationRigid(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1, const KDtree* kd2,
+                     float& maxdist, int verbose, const std::vector<float>& cdf1, const std::vector<float>& cdf2,
+                     float& incr, bool trans_only, IcpRandom& rng, RunState* run)
 {
-    std::vector<PtPair> pairs;
-    collectPairs(mesh1, mesh2, xf1, xf2, kd1, kd2, cdf1, cdf2, incr, maxdist, verbose, pairs, rng);
+    std::vector<PtPair> ownPairs;
+    std::vector<PtPair>& pairs = run ? run->pairs : ownPairs;
+    collectPairs(mesh1, mesh2, xf1, xf2, kd1, kd2, cdf1, cdf2, incr, maxdist, verbose, pairs, rng, run);
     const float thresh2 = rejectPairs(pairs, kRejectRigid, verbose);
     const size_t n = pairs.size();
     if (n < size_t(trans_only ? 1 : kMinPairs)) {
@@ -255,13 +393,14 @@ float icp_iteration_rigid(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2
     return err;
 }
 
-float icp_iteration(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1, const KDtree* kd2,
-                    const std::vector<float>& weights1, const std::vector<float>& weights2, float& maxdist,
-                    int verbose, std::vector<float>& cdf1, std::vector<float>& cdf2, float& incr, bool update_cdfs,
-                    bool do_scale, bool do_affine, IcpRandom& rng)
+float iterationPlane(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1, const KDtree* kd2,
+                     const std::vector<float>& weights1, const std::vector<float>& weights2, float& maxdist,
+                     int verbose, std::vector<float>& cdf1, std::vector<float>& cdf2, float& incr, bool update_cdfs,
+                     bool do_scale, bool do_affine, IcpRandom& rng, RunState* run)
 {
-    std::vector<PtPair> pairs;
-    collectPairs(mesh1, mesh2, xf1, xf2, kd1, kd2, cdf1, cdf2, incr, maxdist, verbose, pairs, rng);
+    std::vector<PtPair> ownPairs;
+    std::vector<PtPair>& pairs = run ? run->pairs : ownPairs;
+    collectPairs(mesh1, mesh2, xf1, xf2, kd1, kd2, cdf1, cdf2, incr, maxdist, verbose, pairs, rng, run);
     const float thresh2 = rejectPairs(pairs, kRejectPlane, verbose);
     const size_t n = pairs.size();
     if (n < size_t(kMinPairs)) {
@@ -357,8 +496,31 @@ float icp_iteration(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, cons
     if (update_cdfs) {
         cdf1.swap(newCdf1);
         cdf2.swap(newCdf2);
+        if (run) {
+            run->sorted1 = nonDecreasing(cdf1);
+            run->sorted2 = nonDecreasing(cdf2);
+        }
     }
     return err;
+}
+
+}  // namespace
+
+float icp_iteration_rigid(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1,
+                          const KDtree* kd2, float& maxdist, int verbose, const std::vector<float>& cdf1,
+                          const std::vector<float>& cdf2, float& incr, bool trans_only, IcpRandom& rng)
+{
+    return iterationRigid(mesh1, mesh2, xf1, xf2, kd1, kd2, maxdist, verbose, cdf1, cdf2, incr, trans_only, rng,
+                          nullptr);
+}
+
+float icp_iteration(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1, const KDtree* kd2,
+                    const std::vector<float>& weights1, const std::vector<float>& weights2, float& maxdist,
+                    int verbose, std::vector<float>& cdf1, std::vector<float>& cdf2, float& incr, bool update_cdfs,
+                    bool do_scale, bool do_affine, IcpRandom& rng)
+{
+    return iterationPlane(mesh1, mesh2, xf1, xf2, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1, cdf2, incr,
+                          update_cdfs, do_scale, do_affine, rng, nullptr);
 }
 
 float ICP(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1, const KDtree* kd2,
@@ -399,15 +561,21 @@ float ICP(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* 
     cdf2[n2 - 1] = 1.0f;
     float incr = 0.08f;
 
+    RunState run;
+    run.cache.bind(mesh1, mesh2);
+    run.sorted1 = nonDecreasing(cdf1);
+    run.sorted2 = nonDecreasing(cdf2);
+
     for (int k = 0; k < 7; ++k)
-        if (icp_iteration_rigid(mesh1, mesh2, xf1, xf, kd1, kd2, maxdist, verbose, cdf1, cdf2, incr, k < 2, rng) < 0.0f)
+        if (iterationRigid(mesh1, mesh2, xf1, xf, kd1, kd2, maxdist, verbose, cdf1, cdf2, incr, k < 2, rng, &run) <
+            0.0f)
             return -1.0f;
 
     if (weights1.size() != n1 || weights2.size() != n2)
-        compute_overlaps(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose);
+        compute_overlaps(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, run.cache);
 
-    float err = icp_iteration(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1, cdf2, incr,
-                              true, false, false, rng);
+    float err = iterationPlane(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1, cdf2, incr,
+                               true, false, false, rng, &run);
     if (verbose > 1) Mesh::dprintf("Time for initial iterations: %.2f msec.\n\n", nowMs() - t0);
     if (err < 0.0f) return err;
 
@@ -418,9 +586,10 @@ float ICP(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* 
         t0 = nowMs();
         if (verbose > 1) Mesh::dprintf("Using incr = %f\n", incr);
         const bool refresh = (iter % 10 == 9);
-        if (refresh) compute_overlaps(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose);
-        const float e2 = icp_iteration(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1,
-                                       cdf2, incr, refresh, do_scale && !rigid, do_affine && !rigid, rng);
+        if (refresh)
+            compute_overlaps(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, run.cache);
+        const float e2 = iterationPlane(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1,
+                                        cdf2, incr, refresh, do_scale && !rigid, do_affine && !rigid, rng, &run);
         if (verbose > 1) Mesh::dprintf("Time for this iteration: %.2f msec.\n\n", nowMs() - t0);
         if (e2 < 0.0f) return e2;
         for (int k = 0; k + 1 < kWindow; ++k) window[k] = window[k + 1];
@@ -439,14 +608,14 @@ float ICP(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* 
     }
 
     t0 = nowMs();
-    incr *= 0.25f;
+    incr /= kFinalDensity;
     if (verbose > 1) {
         Mesh::dprintf("Did %d iterations\n\n", iter);
         Mesh::dprintf("Last iteration...\n");
         Mesh::dprintf("Using incr = %f\n", incr);
     }
-    err = icp_iteration(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1, cdf2, incr, false,
-                        do_scale, do_affine, rng);
+    err = iterationPlane(mesh1, mesh2, xf1, xf, kd1, kd2, weights1, weights2, maxdist, verbose, cdf1, cdf2, incr,
+                         false, do_scale, do_affine, rng, &run);
     if (verbose > 1) Mesh::dprintf("Time for this iteration: %.2f msec.\n\n", nowMs() - t0);
     if (err >= 0.0f) xf2 = xf;
     return err;

@@ -18,6 +18,8 @@
 
 namespace meshkernel {
 
+class IcpSearchCache;
+
 // One registration point pair in world coordinates: p1 on mesh 1, p2 on mesh 2 and
 // the normal of mesh 1 at p1.
 struct PtPair {
@@ -54,7 +56,8 @@ xform normal_xform(const xform& xf);
 // xf2 refined; on failure returns -1 and leaves xf2 exactly as passed. Per-vertex
 // normals and the adjacency used by the border test are built when missing. rng
 // (optional) is the random source to draw from; without one the call uses its own,
-// started at state 0.
+// started at state 0. The iterations stop when the error has not gone down in 5 of
+// the last 7 (at most 100); a last iteration with 32 times the samples sets the result.
 float ICP(Mesh* mesh1, Mesh* mesh2, const xform& xf1, xform& xf2, const KDtree* kd1, const KDtree* kd2,
           std::vector<float>& weights1, std::vector<float>& weights2, float maxdist = 0.0f, int verbose = 0,
           bool do_scale = false, bool do_affine = false, IcpRandom* rng = nullptr);
@@ -99,6 +102,11 @@ float icp_median_pair_dist2(const std::vector<PtPair>& pairs);
 void compute_overlaps(Mesh* mesh1, Mesh* mesh2, const xform& xf1, const xform& xf2, const KDtree* kd1,
                       const KDtree* kd2, std::vector<float>& weights1, std::vector<float>& weights2, float& maxdist,
                       int verbose);
+// The same with the search data of earlier calls on the same two meshes
+// (ICPCache.h), which makes later calls cheaper; the weights are the same.
+void compute_overlaps(Mesh* mesh1, Mesh* mesh2, const xform& xf1, const xform& xf2, const KDtree* kd1,
+                      const KDtree* kd2, std::vector<float>& weights1, std::vector<float>& weights2, float& maxdist,
+                      int verbose, IcpSearchCache& cache);
 
 // Scale (isotropic, or affine with do_affine) about the pairs' common centroid
 // that gives the p2 points the spread of the p1 points. xf is overwritten; for no

@@ -1,6 +1,7 @@
 // Overlap weights, scale fit and the small symmetric eigen solves of the ICP
 // registration.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "Grid.h"
 #include "ICP.h"
+#include "ICPCache.h"
 #include "SymEigen.h"
 
 namespace meshkernel {
@@ -48,90 +50,288 @@ int walkTowards(const Mesh* B, int from, const point& p, float& d2)
     return from;
 }
 
-// The open-border vertices of a mesh (is_bdy) and a KD-tree over their positions.
-struct Border {
-    std::vector<char> flag;
-    std::vector<point> points;
-    std::unique_ptr<KDtree> tree;
-    explicit Border(const Mesh* m)
-    {
-        const size_t n = m->vertices.size();
-        flag.assign(n, 0);
-        for (size_t v = 0; v < n; ++v) {
-            flag[v] = m->neighbors[v].size() != m->adjacentfaces[v].size();
-            if (flag[v]) points.push_back(m->vertices[v]);
-        }
-        if (!points.empty()) tree = std::make_unique<KDtree>(points);
-    }
-    // True when some border vertex may lie within squared distance bound of p.
-    bool near(const point& p, float bound) const { return tree && tree->closest_to_pt(p, bound) != nullptr; }
-};
+// Search start of a vertex that had no vertex of the other mesh within maxdist.
+constexpr int kNothingNear = -2;
 
-// Squared distance d2 raised by far more than the rounding of any distance
-// computation, so that comparisons against it hold whatever order the terms were
-// summed in.
-inline float withMargin(float d2)
+// Rounding allowances: every distance below is a float computed from float
+// positions, within a few units in the last place (2^-24 relative) of the exact
+// distance between those positions; these factors are far larger.
+constexpr float kUp = 1.0f + 0x1p-20f;    // raises a computed distance above the exact one
+constexpr float kDown = 1.0f - 0x1p-20f;  // lowers it below
+
+bool isAffine(const xform& x)
 {
-    return d2 + d2 * 0x1p-18f + std::numeric_limits<float>::min();
+    return x[3] == 0.0 && x[7] == 0.0 && x[11] == 0.0 && x[15] == 1.0;
+}
+
+// Largest distance by which a point of the box can move from where map_point puts
+// it under `from` to where it puts it under `to` (the rounding of both included);
+// infinite when either placement is not affine. The motion of an affine map is an
+// affine function of the point, so its length is largest at a corner of the box.
+float motionBound(const Grid& box, const xform& from, const xform& to)
+{
+    if (!isAffine(from) || !isAffine(to)) return std::numeric_limits<float>::infinity();
+    double move = 0.0, reach = 0.0, size = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        const double v[4] = {(k & 1) ? box.maxx : box.minx, (k & 2) ? box.maxy : box.miny,
+                             (k & 4) ? box.maxz : box.minz, 1.0};
+        double d2 = 0.0, a2 = 0.0, b2 = 0.0, m2 = 0.0;
+        for (int r = 0; r < 3; ++r) {
+            double d = 0.0, a = 0.0, b = 0.0, m = 0.0;
+            for (int c = 0; c < 4; ++c) {
+                d += (to(r, c) - from(r, c)) * v[c];
+                a += to(r, c) * v[c];
+                b += from(r, c) * v[c];
+                m += (std::fabs(to(r, c)) + std::fabs(from(r, c))) * std::fabs(v[c]);
+            }
+            d2 += d * d, a2 += a * a, b2 += b * b, m2 += m * m;
+        }
+        move = std::max(move, std::sqrt(d2));
+        reach = std::max(reach, std::sqrt(std::max(a2, b2)));
+        size = std::max(size, std::sqrt(m2));
+    }
+    // The float rounding of both positions (2^-24 of their length each) and the
+    // rounding of the double products and sums.
+    const double bound = (move + reach * 0x1p-23 + size * 0x1p-44) * (1.0 + 0x1p-20);
+    if (!std::isfinite(bound)) return std::numeric_limits<float>::infinity();
+    return std::nextafter(float(bound), std::numeric_limits<float>::infinity());
+}
+
+// The grid test: p lies inside the grid's box, in an occupied cell.
+inline bool inGrid(const Grid& g, const point& p)
+{
+    if (!(p[0] >= g.minx && p[0] <= g.maxx && p[1] >= g.miny && p[1] <= g.maxy && p[2] >= g.minz && p[2] <= g.maxz))
+        return false;
+    return g.cells[size_t(g.cellIndex(p))] != 0;
 }
 
 // Weights of the vertices of A placed into B's local frame by xfAB: 1 when the
-// nearest vertex of B within maxdist exists and is not on an open border.
+// vertex passes B's grid test and the nearest vertex of B within maxdist exists and
+// is not on an open border.
 //
-// Neighbouring vertices of A usually lie over neighbouring vertices of B. So each
-// vertex starts from the answer of the vertex before, walked closer over B's
-// neighbours to a vertex c. When c is within maxdist, not on the border, and no
-// border vertex of B is as near as c, the nearest vertex (whichever it is) is
-// within maxdist and not on the border either: the weight is 1 without the full
-// search. Otherwise the KD-tree search decides, started from c. The weights are
-// those of a full search for every vertex.
-void overlapWeights(Mesh* A, Mesh* B, const xform& xfAB, const Grid& gB, const KDtree* kdB, float maxdist2,
-                    std::vector<float>& w)
+// A vertex c of B at a distance of at most D from p decides without the full search
+// where that is certain: when D is below maxdist, the nearest vertex lies within
+// maxdist too; and when c's distance to the open border exceeds 2 D (with a margin
+// far above the rounding of the distances), every border vertex is farther from p
+// than c is, so the nearest vertex is not on the border.
+//
+// Each vertex keeps what its last evaluation found: the vertex c with a bound D on
+// its distance; or, when no vertex of B lay within maxdist, a lower bound on the
+// distance to all of them. The distance bounds move by at most the motion of the
+// placement since: where they still decide, the vertex is settled without a search
+// (the grid test, which is cheap, is made afresh). Otherwise it is placed and
+// tried with candidates: its c, then the answer of the vertex before
+// (neighbours in A usually lie over neighbours in B), walked closer over B's
+// neighbours; and where they do not decide, the KD-tree search does, started from
+// the best candidate. The weights are those of a full search for every vertex.
+void overlapWeights(Mesh* A, IcpMeshSearch& sideA, IcpMeshSearch& sideB, const xform& xfAB, const KDtree* kdB,
+                    float maxdist2, std::vector<float>& w)
 {
     const int n = int(A->vertices.size());
     w.assign(size_t(n), 0.0f);
-    if (!kdB || B->vertices.empty()) return;
-    const bool cloud = isPointCloudWithGrid(B);
-    if (!cloud) {
-        B->need_neighbors(false);
-        B->need_adjacentfaces(false);
-    }
+    if (!kdB || sideB.mesh->vertices.empty()) return;
+    const Mesh* B = sideB.mesh;
     const int nB = int(B->vertices.size());
-    const bool walk = !cloud && B->neighbors.size() == size_t(nB) && B->adjacentfaces.size() == size_t(nB) &&
-                      !B->faces.empty();
-    std::unique_ptr<Border> border;
-    if (walk) border = std::make_unique<Border>(B);
+    const Grid& gB = sideB.grid();
+    if (gB.cells.empty()) return;
+    const std::vector<char>& flags = sideB.border();
+    const bool borderless = !sideB.hasBorder();
+    const bool walk = !flags.empty() && B->neighbors.size() == size_t(nB);
+
+    // What the vertices kept (see above), usable when the motion since is known.
+    std::vector<int>& nearest = sideA.nearest;
+    std::vector<float>& bound = sideA.bound;
+    if (nearest.size() != size_t(n)) nearest.assign(size_t(n), -1);
+    float move = std::numeric_limits<float>::infinity();
+    if (bound.size() == size_t(n) && sideA.placed)
+        move = motionBound(sideA.grid(), sideA.lastPlacement, xfAB);
+    else {
+        bound.assign(size_t(n), std::numeric_limits<float>::quiet_NaN());
+    }
+    const bool settle = move < std::numeric_limits<float>::infinity();
+    sideA.lastPlacement = xfAB;
+    sideA.placed = true;
+
+    // Certain acceptance of candidate c with distance bound D (see above). The
+    // border is looked for no farther than twice the largest bound that can pass,
+    // with room to spare for later calls with a larger maxdist.
+    const float cap = 4.0f * std::sqrt(maxdist2);
+    auto certain = [&](int c, float D, int& borderHint) {
+        if (!(double(D) * double(D) * (1.0 + 0x1p-18) + double(std::numeric_limits<float>::min()) < maxdist2))
+            return false;
+        if (borderless) return true;
+        return sideB.borderFartherThan(c, 2.0f * D * (1.0f + 0x1p-16f) + 1e-15f, cap, borderHint);
+    };
+    // No vertex of B can be nearer than L: the search would find none.
+    auto noneWithin = [&](float L) { return L > 0.0f && double(L) * double(L) * (1.0 - 0x1p-18) >= maxdist2; };
+    const float noneFound = std::sqrt(maxdist2) * kDown;
+
 #pragma omp parallel if (n > 8192)
     {
-        int hint = -1;
+        int hint = -1, borderHint = -1;
         // Blocks of neighbouring vertices handed out as threads come free: on a
         // busy machine a thread that is kept waiting holds up little work.
 #pragma omp for schedule(dynamic, 2048)
         for (int i = 0; i < n; ++i) {
-            const point p = xfAB * A->vertices[size_t(i)];
-            if (!(p[0] >= gB.minx && p[0] <= gB.maxx && p[1] >= gB.miny && p[1] <= gB.maxy && p[2] >= gB.minz &&
-                  p[2] <= gB.maxz))
-                continue;
-            if (gB.cells.empty() || !gB.cells[size_t(gB.cellIndex(p))]) continue;
-            if (walk && hint >= 0) {
-                float d2 = 0.0f;
-                hint = walkTowards(B, hint, p, d2);
-                const float bound = withMargin(d2);
-                if (bound < maxdist2 && !border->flag[size_t(hint)] && !border->near(p, bound)) {
-                    w[size_t(i)] = 1.0f;
-                    continue;
+            const size_t ui = size_t(i);
+            if (settle) {
+                const float b = bound[ui];
+                if (b >= 0.0f) {
+                    const float D = (b + move) * kUp;
+                    const int c = nearest[ui];
+                    if (certain(c, D, borderHint)) {
+                        if (inGrid(gB, map_point(xfAB, A->vertices[ui]))) {
+                            w[ui] = 1.0f;
+                            bound[ui] = D;
+                        } else {
+                            bound[ui] = std::numeric_limits<float>::quiet_NaN();
+                        }
+                        hint = c;
+                        continue;
+                    }
+                } else if (b < 0.0f) {
+                    const float L = (-b - move) * kDown;
+                    if (noneWithin(L)) {
+                        bound[ui] = -L;
+                        continue;
+                    }
                 }
             }
-            const int j = kdB->closest_to_pt_idx(p, maxdist2, hint, nullptr);
-            if (j < 0 || j >= nB) continue;
-            hint = j;
-            if (walk ? border->flag[size_t(j)] != 0 : (!cloud && B->is_bdy(j))) continue;
-            w[size_t(i)] = 1.0f;
+            bound[ui] = std::numeric_limits<float>::quiet_NaN();
+            const point p = map_point(xfAB, A->vertices[ui]);
+            if (!inGrid(gB, p)) continue;
+            // Candidates: this vertex's answer of last time, then the answer of the
+            // vertex before; the walk starts from the nearer of the two.
+            int c = nearest[ui];
+            if (c != kNothingNear) {  // else most likely nothing again: straight to the search
+                float d2 = std::numeric_limits<float>::infinity();
+                bool sure = false;
+                if (unsigned(c) < unsigned(nB)) {
+                    d2 = dist2(B->vertices[size_t(c)], p);
+                    sure = certain(c, std::sqrt(d2) * kUp, borderHint);
+                } else {
+                    c = -1;
+                }
+                if (!sure && hint >= 0 && hint != c) {
+                    const float h2 = dist2(B->vertices[size_t(hint)], p);
+                    if (!(h2 >= d2)) {
+                        c = hint;
+                        d2 = h2;
+                        sure = certain(c, std::sqrt(d2) * kUp, borderHint);
+                    }
+                }
+                // A walk from far away is long and would end on the border anyway.
+                if (!sure && c >= 0 && walk && d2 < 64.0f * maxdist2) {
+                    c = walkTowards(B, c, p, d2);
+                    sure = certain(c, std::sqrt(d2) * kUp, borderHint);
+                }
+                if (sure) {
+                    w[ui] = 1.0f;
+                    nearest[ui] = hint = c;
+                    bound[ui] = std::sqrt(d2) * kUp;
+                    continue;
+                }
+            } else {
+                c = -1;
+            }
+            const int j = kdB->closest_to_pt_idx(p, maxdist2, c, nullptr);
+            if (j < 0 || j >= nB) {
+                nearest[ui] = kNothingNear;
+                bound[ui] = -noneFound;
+                continue;
+            }
+            nearest[ui] = hint = j;
+            if (!flags.empty() && flags[size_t(j)]) continue;
+            w[ui] = 1.0f;
+            bound[ui] = std::sqrt(dist2(B->vertices[size_t(j)], p)) * kUp;
         }
     }
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- search cache
+
+void IcpMeshSearch::reset(const Mesh* m)
+{
+    mesh = m;
+    nv_ = m ? m->vertices.size() : 0;
+    nf_ = m ? m->faces.size() : 0;
+    nearest.clear();
+    bound.clear();
+    placed = false;
+    grid_.reset();
+    borderBuilt_ = false;
+    border_.clear();
+    borderPoints.clear();
+    borderTree_.reset();
+    borderDist_.clear();
+}
+
+const Grid& IcpMeshSearch::grid()
+{
+    if (!grid_) grid_ = std::make_unique<Grid>(mesh->vertices);
+    return *grid_;
+}
+
+const std::vector<char>& IcpMeshSearch::border()
+{
+    if (borderBuilt_) return border_;
+    borderBuilt_ = true;
+    if (mesh->faces.empty()) return border_;  // no faces: no vertex is on a border
+    const size_t n = mesh->vertices.size();
+    border_.assign(n, 0);
+    const auto& nb = mesh->neighbors;
+    const auto& af = mesh->adjacentfaces;
+    for (size_t v = 0; v < n; ++v) {
+        const size_t nn = v < nb.size() ? nb[v].size() : 0;
+        const size_t na = v < af.size() ? af[v].size() : 0;
+        if (nn != na) {
+            border_[v] = 1;
+            borderPoints.push_back(mesh->vertices[v]);
+        }
+    }
+    if (!borderPoints.empty()) {
+        borderTree_ = std::make_unique<KDtree>(borderPoints);
+        borderDist_.assign(n, std::numeric_limits<float>::quiet_NaN());
+    }
+    return border_;
+}
+
+bool IcpMeshSearch::borderFartherThan(int v, float t, float cap, int& hint)
+{
+    if (!borderTree_) return true;
+    if (border_[size_t(v)]) return false;
+    // Several threads may compute the same entry; they store the same value.
+    std::atomic_ref<float> slot(borderDist_[size_t(v)]);
+    float d = slot.load(std::memory_order_relaxed);
+    if (d >= 0.0f) return d > t;
+    if (-d > t) return true;  // a lower bound that suffices (false for not a number)
+    if (std::isnan(d) || -d < cap) {
+        const point& p = mesh->vertices[size_t(v)];
+        const int b = borderTree_->closest_to_pt_idx(p, cap * cap, hint, nullptr);
+        if (b >= 0) {
+            hint = b;
+            d = std::sqrt(dist2(p, borderPoints[size_t(b)]));
+        } else {
+            // No border vertex within float squared distance cap^2: the exact
+            // distance exceeds cap (1 - 2^-20).
+            d = -(cap * (1.0f - 0x1p-20f));
+        }
+        slot.store(d, std::memory_order_relaxed);
+    }
+    return d >= 0.0f ? d > t : -d > t;
+}
+
+void IcpSearchCache::bind(const Mesh* mesh1, const Mesh* mesh2)
+{
+    const Mesh* ms[2] = {mesh1, mesh2};
+    for (int k = 0; k < 2; ++k) {
+        IcpMeshSearch& s = side[k];
+        if (s.mesh != ms[k] || !ms[k] || s.nv_ != ms[k]->vertices.size() || s.nf_ != ms[k]->faces.size())
+            s.reset(ms[k]);
+    }
+}
 
 xform normal_xform(const xform& xf)
 {
@@ -172,15 +372,30 @@ void compute_overlaps(Mesh* mesh1, Mesh* mesh2, const xform& xf1, const xform& x
                       const KDtree* kd2, std::vector<float>& weights1, std::vector<float>& weights2, float& maxdist,
                       int verbose)
 {
+    IcpSearchCache cache;
+    compute_overlaps(mesh1, mesh2, xf1, xf2, kd1, kd2, weights1, weights2, maxdist, verbose, cache);
+}
+
+void compute_overlaps(Mesh* mesh1, Mesh* mesh2, const xform& xf1, const xform& xf2, const KDtree* kd1,
+                      const KDtree* kd2, std::vector<float>& weights1, std::vector<float>& weights2, float& maxdist,
+                      int verbose, IcpSearchCache& cache)
+{
     if (!mesh1 || !mesh2) return;
     const double t0 = nowMs();
-    const Grid g1(mesh1->vertices), g2(mesh2->vertices);
+    for (Mesh* m : {mesh1, mesh2})
+        if (!isPointCloudWithGrid(m)) {
+            m->need_neighbors(false);
+            m->need_adjacentfaces(false);
+        }
+    cache.bind(mesh1, mesh2);
+    const Grid& g1 = cache.side[0].grid();
+    const Grid& g2 = cache.side[1].grid();
     const xform xf12 = invert_xform(xf2) * xf1;
     const xform xf21 = invert_xform(xf1) * xf2;
     if (maxdist <= 0.0f) maxdist = std::min(1.0f / g2.scale, 1.0f / g1.scale);
     const float maxdist2 = maxdist * maxdist;
-    overlapWeights(mesh1, mesh2, xf12, g2, kd2, maxdist2, weights1);
-    overlapWeights(mesh2, mesh1, xf21, g1, kd1, maxdist2, weights2);
+    overlapWeights(mesh1, cache.side[0], cache.side[1], xf12, kd2, maxdist2, weights1);
+    overlapWeights(mesh2, cache.side[1], cache.side[0], xf21, kd1, maxdist2, weights2);
     if (verbose > 1) Mesh::dprintf("Computed overlaps in %.2f msec.\n", nowMs() - t0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <type_traits>
@@ -133,17 +135,31 @@ struct ItemT {
 
 // Box of a set of points, grown as the partition classifies them. The result
 // equals the box computed by scanning the set from its first point (also when
-// coordinates are not numbers, see finish()).
+// coordinates are not numbers, see finish()). The bounds are kept in four-float
+// vectors (the last lane unused) so that adding a point is one load, one minimum
+// and one maximum: a selection "c < lo ? c : lo" per lane, which keeps lo where c
+// is not a number, exactly as the comparison per coordinate does.
+typedef float BoxLanes __attribute__((vector_size(16)));
+typedef int32_t BoxMask __attribute__((vector_size(16)));
+
 template <class Item>
 struct BuildBox {
-    float lo[3] = {INFINITY, INFINITY, INFINITY};
-    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    static_assert(sizeof(Item) >= sizeof(BoxLanes) && offsetof(Item, c) == 0, "an entry starts with 4 floats' room");
+    BoxLanes lo = {INFINITY, INFINITY, INFINITY, INFINITY};
+    BoxLanes hi = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    static BoxLanes lanes(const Item& it)
+    {
+        BoxLanes v;
+        std::memcpy(&v, &it, sizeof v);
+        // The fourth lane holds index bits: clear it.
+        const BoxMask keep = {-1, -1, -1, 0};
+        return BoxLanes(BoxMask(v) & keep);
+    }
     void add(const Item& it)
     {
-        for (int j = 0; j < 3; ++j) {
-            if (it.c[j] < lo[j]) lo[j] = it.c[j];
-            if (it.c[j] > hi[j]) hi[j] = it.c[j];
-        }
+        const BoxLanes c = lanes(it);
+        lo = c < lo ? c : lo;
+        hi = c > hi ? c : hi;
     }
     // A scan that starts from the set's first point keeps a not-a-number
     // coordinate of that point for good; match it.
@@ -231,17 +247,22 @@ struct Builder {
     static size_t partition(Item* it, size_t n, int axis, float s, Box& lowBox, Box& highBox)
     {
         ptrdiff_t left = 0, right = ptrdiff_t(n) - 1;
+        // The boxes grow in locals: through the references the compiler would have
+        // to store them after every entry, since the entries are floats too.
+        Box lb = lowBox, hb = highBox;
         for (;;) {
-            while (left <= right && it[left].c[axis] < s) lowBox.add(it[left++]);
-            while (right >= left && it[right].c[axis] > s) highBox.add(it[right--]);
+            while (left <= right && it[left].c[axis] < s) lb.add(it[left++]);
+            while (right >= left && it[right].c[axis] > s) hb.add(it[right--]);
             if (right <= left) break;
             std::swap(it[left], it[right]);
-            lowBox.add(it[left++]);
-            highBox.add(it[right--]);
+            lb.add(it[left++]);
+            hb.add(it[right--]);
         }
         // The cursors meet on an entry equal to s (or not a number), which stays
         // on the high side.
-        if (right == left) highBox.add(it[left]);
+        if (right == left) hb.add(it[left]);
+        lowBox = lb;
+        highBox = hb;
         size_t L = size_t(left);
         if (L > 0 && L < n) {
             lowBox.finish(it[0]);

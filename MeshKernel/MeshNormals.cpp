@@ -1,5 +1,6 @@
 // Per-vertex normals (from faces, triangle strips or, for point clouds, a local
 // principal-component fit) and the per-corner / per-vertex mixed Voronoi areas.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace {
 // the face normal a x b (twice the area long), each corner weighted by 1 / (product
 // of the squared lengths of its two edges). False for a degenerate triangle (an
 // edge of length 0), which contributes nothing. flip negates the face normal.
-inline bool corner_normals(const std::vector<point>& v, int i0, int i1, int i2, bool flip, point out[3])
+[[gnu::always_inline]] inline bool corner_normals(const std::vector<point>& v, int i0, int i1, int i2, bool flip,
+                                                  point out[3])
 {
     const point& p0 = v[i0];
     const point& p1 = v[i1];
@@ -27,33 +29,40 @@ inline bool corner_normals(const std::vector<point>& v, int i0, int i1, int i2, 
     point n = cross(a, b);
     if (flip) n = -n;
     // Weights in double: next to an almost zero-length edge 1 / (l2 * l2) overflows
-    // float and would turn the vertex normal into NaN. A corner whose weighted
-    // normal still does not fit a float is left out.
-    const double w[3] = {1.0 / (double(l2a) * l2c), 1.0 / (double(l2b) * l2a), 1.0 / (double(l2c) * l2b)};
-    for (int k = 0; k < 3; ++k) {
-        const double x = n[0] * w[k], y = n[1] * w[k], z = n[2] * w[k];
-        constexpr double kMax = 1e30;
-        if (!(std::fabs(x) < kMax && std::fabs(y) < kMax && std::fabs(z) < kMax)) return false;
-        out[k] = point(float(x), float(y), float(z));
-    }
+    // float and would turn the vertex normal into NaN. One division serves the three
+    // corners: 1 / (l2a l2c) = l2b / (l2a l2b l2c), and so on. A face whose
+    // weighted normal at some corner does not fit a float is left out.
+    const double inv = 1.0 / (double(l2a) * double(l2b) * double(l2c));
+    const double w[3] = {l2b * inv, l2c * inv, l2a * inv};
+    const double nx = n[0], ny = n[1], nz = n[2];
+    constexpr double kMax = 1e30;
+    const double largest = std::max(std::fabs(nx), std::max(std::fabs(ny), std::fabs(nz)));
+    if (!(largest * std::max(w[0], std::max(w[1], w[2])) < kMax)) return false;
+    for (int k = 0; k < 3; ++k) out[k] = point(float(nx * w[k]), float(ny * w[k]), float(nz * w[k]));
     return true;
 }
 
-// Face path: every face adds its corner normals to its vertices. The sums are
-// gathered per vertex range (FaceLoops.h), so they come out in face order
-// without atomic additions.
+// Face path: every face adds its corner normals to its vertices, and each vertex
+// range is normalised by the thread that summed it. The sums are gathered per
+// vertex range (FaceLoops.h), so they come out in face order without atomic
+// additions.
 void face_normals(Mesh& m)
 {
     const std::vector<point>& v = m.vertices;
     const std::vector<Mesh::Face>& faces = m.faces;
     std::vector<point>& normals = m.normals;
-    for_faces_by_vertex_range(faces, int(v.size()), [&](long f, int lo, int hi) {
-        const Mesh::Face& F = faces[size_t(f)];
-        point c[3];
-        if (!corner_normals(v, F[0], F[1], F[2], false, c)) return;
-        for (int j = 0; j < 3; ++j)
-            if (owns(F[j], lo, hi)) normals[F[j]] = normals[F[j]] + c[j];
-    });
+    for_faces_by_vertex_range(
+        faces, int(v.size()),
+        [&](long f, int lo, int hi) {
+            const Mesh::Face& F = faces[size_t(f)];
+            point c[3];
+            if (!corner_normals(v, F[0], F[1], F[2], false, c)) return;
+            for (int j = 0; j < 3; ++j)
+                if (owns(F[j], lo, hi)) normals[F[j]] = normals[F[j]] + c[j];
+        },
+        [&](int lo, int hi) {
+            for (int i = lo; i < hi; ++i) normalize(normals[size_t(i)]);
+        });
 }
 
 // Length-prefixed strips: a count n, then n vertex indices, strip after strip.
@@ -175,15 +184,17 @@ void Mesh::need_normals(bool recompute)
             normals.clear();
             normals.resize(nv, point(0.0f, 0.0f, 0.0f));
             dprintf("Computing normals... ");
-            if (!tstrips.empty())
-                strip_normals(*this);
-            else if (!faces.empty())
-                face_normals(*this);
-            else
-                pointcloud_normals(*this);
-            const long n = long(nv);
+            if (!faces.empty() && tstrips.empty()) {
+                face_normals(*this);  // normalises as it goes
+            } else {
+                if (!tstrips.empty())
+                    strip_normals(*this);
+                else
+                    pointcloud_normals(*this);
+                const long n = long(nv);
 #pragma omp parallel for schedule(static)
-            for (long i = 0; i < n; ++i) normalize(normals[i]);
+                for (long i = 0; i < n; ++i) normalize(normals[i]);
+            }
             dprintf("Done. \n");
         });
 }

@@ -254,6 +254,18 @@ Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& input
     return result;
 }
 
+Mesh* visibleSurfaceAlong(const Mesh* mesh, point d)
+{
+    if (!mesh) return nullptr;
+    std::unique_ptr<Mesh> r(new Mesh(const_cast<Mesh*>(mesh), false, false));
+    const std::vector<uint8_t> hidden = hiddenVertices(mesh, r.get(), d, 1e-6f, true);
+    keepVisibleFaces(r.get(), hidden, d);
+    r->removeSelectionFlags();
+    cleanAllSingularVertices(r.get());
+    keepLargerCluster(r.get());
+    return r.release();
+}
+
 Mesh* extractVisibleShell(Mesh* source, bool fillHoles, bool smooth, point d)
 {
     if (!source) return nullptr;

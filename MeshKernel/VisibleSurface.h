@@ -49,4 +49,12 @@ Mesh* poissonRemesh(Mesh* mesh, const std::string& inputPath, const std::string&
 // null source.
 Mesh* extractVisibleShell(Mesh* source, bool fillHoles, bool smooth, point direction);
 
+// A new mesh (owned by the caller): the faces of `mesh` seen from direction d:
+// a face stays when it faces d (unit normal . d >= 0) and none of its corners
+// is hidden, a corner being hidden when a ray from it along d meets the mesh
+// (front faces only, t in (1e-6, 1e30)). Unused vertices are removed, singular
+// vertices cleaned and only the largest connected piece kept. The source is
+// read only. Null for a null mesh.
+Mesh* visibleSurfaceAlong(const Mesh* mesh, point d);
+
 }  // namespace meshkernel

@@ -140,16 +140,17 @@ namespace {
 
 // Whether the ray meets a face (other than those having vertex `skip` as a
 // corner) at a parameter above `threshold`. Candidates come from the octree
-// nodes along the ray; nodes whose centre lies behind the origin are passed
-// over. Stops at the first hit.
+// nodes whose faces' box the ray meets: a face is filed under the cubes of its
+// corners but may cross other cubes, and a ray running in a plane where cubes
+// meet belongs to neither side's slab test, so the crossed cubes alone can miss
+// the face hit. Stops at the first hit.
 bool rayHitsFaces(const Mesh* mesh, Octree* octree, const point& origin, const point& direction, double threshold,
                   int skip, std::vector<Octree*>& nodes)
 {
     nodes.clear();
-    octree->rayIntersect(origin, direction, nodes);
+    octree->rayIntersectFaceBounds(origin, direction, nodes);
     const size_t nv = mesh->vertices.size(), nf = mesh->faces.size();
     for (const Octree* node : nodes) {
-        if (dot(node->getBoxCenter() - origin, direction) < 0.0f) continue;
         const int count = node->getNumberOfFaces();
         for (int k = 0; k < count; ++k) {
             const int f = node->getFaceIndex(k);
@@ -421,6 +422,175 @@ void sewBoundaries(Mesh* mesh, float tolerance)
     // The faces changed: the adjacency tables are stale.
     mesh->removeAdditionalTopologicalData();
     remove_unused_vertices(mesh);
+}
+
+
+// ---------------------------------------------------------------- lasso selections
+
+namespace {
+
+// Even-odd crossing test of (u, v) against the closed polygon (last point equal
+// to the first), in single precision.
+bool insidePolygon(float u, float v, const std::vector<point>& polygon)
+{
+    const size_t n = polygon.size();
+    bool inside = false;
+    for (size_t k = 0, j = n - 1; k < n; j = k++) {
+        const float xk = polygon[k][0], yk = polygon[k][1];
+        const float xj = polygon[j][0], yj = polygon[j][1];
+        if ((v < yk) != (v < yj) && u < (v - yk) * (xj - xk) / (yj - yk) + xk) inside = !inside;
+    }
+    return inside;
+}
+
+// Projection of p as in the header, each coordinate rounded to single precision.
+void projectVertex(const xform& m, const point& p, float& u, float& v)
+{
+    const double x = p[0], y = p[1], z = p[2];
+    const double w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    const double r = 1.0 / w;
+    u = float((m[0] * x + m[4] * y + m[8] * z + m[12]) * r);
+    v = float((m[1] * x + m[5] * y + m[9] * z + m[13]) * r);
+}
+
+// Whether any plane cuts q away (every plane evaluated).
+bool clippedAway(const std::vector<vec4>& planes, const point& q)
+{
+    bool out = false;
+    for (const vec4& pl : planes) out |= ((pl[0] * q[0] + pl[1] * q[1]) + pl[2] * q[2]) + pl[3] > 0.0f;
+    return out;
+}
+
+// Whether a face other than those around vertex `skip` hides p along d. With
+// clipping, faces turned away from the viewer hide nothing and hits that a plane
+// cuts away are passed over. The face boxes of the octree are searched, so that
+// every face the ray meets is tested.
+bool hiddenAlong(const Mesh* mesh, Octree* octree, const point& p, const point& d, int skip,
+                 const std::vector<vec4>* planes, std::vector<Octree*>& nodes)
+{
+    nodes.clear();
+    octree->rayIntersectFaceBounds(p, d, nodes);
+    const size_t nv = mesh->vertices.size(), nf = mesh->faces.size();
+    for (const Octree* node : nodes) {
+        const int count = node->getNumberOfFaces();
+        for (int k = 0; k < count; ++k) {
+            const int f = node->getFaceIndex(k);
+            if (f < 0 || size_t(f) >= nf) continue;
+            const Mesh::Face& face = mesh->faces[size_t(f)];
+            if (size_t(face[0]) >= nv || size_t(face[1]) >= nv || size_t(face[2]) >= nv) continue;
+            if (planes && dot(mesh->trinorm(f), d) < 1e-4f) continue;
+            if (face[0] == skip || face[1] == skip || face[2] == skip) continue;
+            double t, a, b;
+            if (!rayTriangleIntersect(p, d, mesh->vertices[size_t(face[0])], mesh->vertices[size_t(face[1])],
+                                      mesh->vertices[size_t(face[2])], t, a, b) ||
+                !(t > 0.0))
+                continue;
+            if (!planes || planes->empty()) return true;
+            const point h = p + float(t) * d;
+            if (!clippedAway(*planes, h)) return true;
+        }
+    }
+    return false;
+}
+
+bool selectInsidePolygonImpl(Mesh* mesh, Octree* octree, const std::vector<vec4>* planes, std::vector<point>& polygon,
+                             const xform& projection, point d, bool select, bool keep, bool frontFacesOnly,
+                             bool visibleOnly, bool anyCorner)
+{
+    if (!mesh || polygon.empty()) return false;
+    mesh->need_SelectionFlags();
+    if (!keep) mesh->cleanSelectionFlag();
+    const size_t nv = mesh->vertices.size();
+    mesh->flags.resize(nv, 0u);
+    mesh->need_adjacentfaces(false);
+    polygon.push_back(polygon.front());
+    normalize(d);
+
+    const bool testVisibility = visibleOnly && octree;
+    const bool normalTest = visibleOnly && !planes;
+    const bool haveNormals = mesh->normals.size() == nv;
+    const long n = long(nv);
+    // Each iteration writes only its own mark; the selection bits, which share
+    // machine words, are set afterwards on this thread.
+#pragma omp parallel
+    {
+        std::vector<Octree*> nodes;
+#pragma omp for schedule(static)
+        for (long i = 0; i < n; ++i) {
+            const point& p = mesh->vertices[size_t(i)];
+            if (planes && clippedAway(*planes, p)) continue;
+            float u, v;
+            projectVertex(projection, p, u, v);
+            if (!insidePolygon(u, v, polygon)) continue;
+            if (visibleOnly) {
+                if (normalTest && (!haveNormals || dot(mesh->normals[size_t(i)], d) < 1e-4f)) continue;
+                if (testVisibility && hiddenAlong(mesh, octree, p, d, int(i), planes, nodes)) continue;
+            }
+            mesh->flags[size_t(i)] = 1;
+        }
+    }
+    for (size_t i = 0; i < nv; ++i)
+        if (mesh->flags[i]) mesh->selectionVertices[i] = select;
+
+    bool marked = false;
+    const size_t nf = mesh->faces.size();
+    const bool facing = frontFacesOnly || visibleOnly;
+    for (size_t i = 0; i < nv; ++i) {
+        if (!mesh->flags[i]) continue;
+        marked = true;
+        if (i >= mesh->adjacentfaces.size()) continue;
+        for (const int f : mesh->adjacentfaces[i]) {
+            if (f < 0 || size_t(f) >= nf) continue;
+            if (facing && dot(mesh->trinorm(f), d) < 1e-4f) continue;
+            const Mesh::Face& face = mesh->faces[size_t(f)];
+            const bool a = mesh->selectionVertices[size_t(face[0])];
+            const bool b = mesh->selectionVertices[size_t(face[1])];
+            const bool c = mesh->selectionVertices[size_t(face[2])];
+            mesh->selectionFaces[size_t(f)] = anyCorner ? (a || b || c) : (a && b && c);
+        }
+    }
+    mesh->removeVerticesSelection();
+    mesh->flags.clear();
+    return marked;
+}
+
+}  // namespace
+
+bool selectInsidePolygonView(Mesh* mesh, Octree* octree, std::vector<point>& polygon, xform projection,
+                             point viewDirection, bool select, bool keep, bool frontFacesOnly, bool visibleOnly,
+                             bool anyCorner)
+{
+    return selectInsidePolygonImpl(mesh, octree, nullptr, polygon, projection, viewDirection, select, keep,
+                                   frontFacesOnly, visibleOnly, anyCorner);
+}
+
+bool selectInsidePolygonViewClipped(Mesh* mesh, Octree* octree, const std::vector<vec4>& clipPlanes,
+                                    std::vector<point>& polygon, xform projection, point viewDirection, bool select,
+                                    bool keep, bool frontFacesOnly, bool visibleOnly, bool anyCorner)
+{
+    return selectInsidePolygonImpl(mesh, octree, &clipPlanes, polygon, projection, viewDirection, select, keep,
+                                   frontFacesOnly, visibleOnly, anyCorner);
+}
+
+bool closestPointOnLineToLine(const point& a0, const point& a1, const point& b0, const point& b1, point& out,
+                              bool segmentOnly)
+{
+    point uA = a1 - a0;
+    const float L = len(uA);
+    normalize(uA);
+    point uB = b1 - b0;
+    normalize(uB);
+    const point c3 = cross(uA, uB);
+    if (std::fabs(double(c3[0])) <= 1e-6 && std::fabs(double(c3[1])) <= 1e-6 && std::fabs(double(c3[2])) <= 1e-6)
+        return false;
+    const float c = dot(uA, uB);
+    if (std::fabs(double(c)) <= 1e-6 || c == 1.0f || c == -1.0f) return false;
+    const point e = b0 - a0;
+    const float a2 = len2(uA), b2 = len2(uB);
+    const float s = (dot(e, uB) - dot(e, uA) * b2 / c) / (c - a2 * b2 / c);
+    if (segmentOnly && (s < 0.0f || s > L)) return false;
+    out = a0 + s * uA;
+    return true;
 }
 
 }  // namespace meshkernel

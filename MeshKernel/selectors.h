@@ -38,8 +38,7 @@ std::vector<int> collectConnectedFaces(Mesh* mesh, int index, const std::vector<
 void selectPointsAround(Mesh* mesh, const std::vector<vec4>& spheres);
 
 // Whether the ray origin + t * direction meets a face of the mesh at t > 0.00005.
-// The octree is built over this mesh; its nodes whose centre lies behind the
-// origin are not searched.
+// The octree is built over this mesh; every face it holds is a candidate.
 bool rayHitsMesh(Mesh* mesh, Octree* octree, const point& direction, const point& origin);
 
 // As rayHitsMesh with t > 0.05, and false at once unless normal . direction > 0.
@@ -79,5 +78,43 @@ std::vector<int> growWithinRadius(Mesh* mesh, int seed, float radius);
 // one (faces are rewritten), then drops the vertices no face uses. The adjacency
 // tables are left empty. A negative or non-finite tolerance does nothing.
 void sewBoundaries(Mesh* mesh, float tolerance);
+
+// ---------------------------------------------------------------- lasso selections
+
+// Selects the faces around the vertices whose projection falls inside a polygon
+// drawn in the plane of the view. The projection (column-major) maps a vertex
+// (x, y, z) to u = (m0 x + m4 y + m8 z + m12) / w, v = (m1 x + m5 y + m9 z + m13) / w,
+// w = m3 x + m7 y + m11 z + m15; only x and y of the polygon's points are used, and
+// the polygon is closed by appending a copy of its first point (the caller's
+// sequence grows by one). viewDirection points from the surface to the viewer
+// (a zero vector stands for (1, 0, 0)).
+//
+// A vertex inside the polygon is marked (visibleOnly: only when its normal faces
+// the viewer and no other face lies in front of it along viewDirection; the octree
+// must be built over the current faces and the normals computed). A marked vertex
+// gets its selection bit set (select) or cleared; keep false clears both
+// selections first. Then every face around a marked vertex is recomputed: selected
+// when any (anyCorner) or all of its corners are selected; with frontFacesOnly or
+// visibleOnly a face turned away from the viewer keeps its bit. The result stays in
+// the face selection; the vertex selection and flags are emptied. True when at
+// least one vertex was marked; an empty polygon returns false and changes nothing.
+bool selectInsidePolygonView(Mesh* mesh, Octree* octree, std::vector<point>& polygon, xform projection,
+                             point viewDirection, bool select, bool keep, bool frontFacesOnly, bool visibleOnly,
+                             bool anyCorner);
+
+// As selectInsidePolygonView with clip planes (a, b, c, d): a point q with
+// a q.x + b q.y + c q.z + d > 0 is cut away by the plane. A vertex that a plane cuts
+// away is never marked; with visibleOnly the vertex normal is not tested, faces
+// turned away from the viewer hide nothing, and an occluding hit that a plane cuts
+// away hides nothing either.
+bool selectInsidePolygonViewClipped(Mesh* mesh, Octree* octree, const std::vector<vec4>& clipPlanes,
+                                    std::vector<point>& polygon, xform projection, point viewDirection, bool select,
+                                    bool keep, bool frontFacesOnly, bool visibleOnly, bool anyCorner);
+
+// The point of the line through a0 and a1 nearest to the line through b0 and b1,
+// written to out. False (out untouched) for parallel or perpendicular lines, and
+// with segmentOnly when the point lies outside the segment a0-a1.
+bool closestPointOnLineToLine(const point& a0, const point& a1, const point& b0, const point& b1, point& out,
+                              bool segmentOnly);
 
 }  // namespace meshkernel

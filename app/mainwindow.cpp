@@ -15,12 +15,17 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "cmdeditor.h"
 #include "cmdwizardchoice.h"
 #include "customgraphicsview.h"
+#include "Mesh.h"
 #include "customopenglscene.h"
 #include "preferences.h"
+#include "modalseam.h"
 #include "spacemousecontroller.h"
+#include "spacemousedialog.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "undoredoObject3D.h"
 
 #include "command.h"
@@ -197,6 +202,9 @@ MainWindow::~MainWindow()
 
     if (waitMovie) waitMovie->stop();
 
+    // The model editor is held outside `commands`.
+    delete editorCommand;
+    editorCommand = nullptr;
     for (Command* command : commands) delete command;
     commands.clear();
 
@@ -235,6 +243,13 @@ void MainWindow::setConnections()
     overlayUI = scene->getOverlayUI();
     // Documents dropped on the view open here.
     connect(ui->OGLWidget, &CustomGraphicsView::dropped, this, &MainWindow::dropEvent);
+    // The scene tree panel's measuring and annotation buttons switch pages here;
+    // its supports slider asks whether the frame step (command 4) is current.
+    if (TreeViewFrame* panel = scene->getTreeViewUI()) {
+        connect(panel, &TreeViewFrame::measuresPageToggled, this, &MainWindow::toggleMeasuresPage);
+        connect(panel, &TreeViewFrame::annotationsPageToggled, this, &MainWindow::toggleAnnotationsPage);
+        panel->setFrameStepTest([this] { return wizard && wizard->getCurrentStepCommand() == 4; });
+    }
     // The scene follows the user's mouse scheme.
     if (prefs) {
         const auto pushMouseScheme = [this] {
@@ -265,9 +280,7 @@ void MainWindow::startRefineCommand(float value, bool flag)
 void MainWindow::startEditorCommand(Object3D* object, int kind, int page)
 {
     if (!object || !editorCommand) return;
-    // Forwarded to the model editor once it exists.
-    Q_UNUSED(kind);
-    Q_UNUSED(page);
+    editorCommand->direct_execution(object, kind, CommandUIPage(page));
 }
 
 void MainWindow::startBondingEditor()
@@ -289,8 +302,12 @@ void MainWindow::showDemoMessage() {}
 
 void MainWindow::openSpaceMouseDialog()
 {
-    if (spaceMouseDialog) return;
-    // The device dialog is built with the side panels and dialogs.
+    // A device button pressed while the dialog runs must not open a second one.
+    if (spaceMouseDialog || !spaceMouse) return;
+    spaceMouseDialog = new SpaceMouseDialog(spaceMouse, prefs, this);
+    modal::exec(*spaceMouseDialog);
+    delete spaceMouseDialog;
+    spaceMouseDialog = nullptr;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -71,11 +71,14 @@ public:
     CustomOpenGLScene* getScene() const { return scene; }
     // The object undo stack; the same address for the window's whole life.
     UndoRedoObject3DStack* getUndoRedo() const { return undoRedo; }
+    // The model editor (opened through startEditorCommand).
+    CmdEditor* getEditorCommand() const { return editorCommand; }
     Ui_MainWindow* getUI() const { return ui; }
     Preferences* getPrefs() const { return prefs; }
     OverlayLogFrame* getOverlayUI() const { return overlayUI; }
     SpaceMouseController* getSpaceMouse() const { return spaceMouse; }
     QMenuBar* getMenuBar() const { return mainMenuBar; }
+    CmdMeasures* getMeasuresCommand() const { return measuresCommand; }
 
     // While the menu bar is disabled, closing the window is refused.
     void setMenuEnabled(bool enabled);
@@ -165,7 +168,8 @@ public:
     // The step bar and menus locked (on) or unlocked, the navigation hidden,
     // and the command page saved and restored around a tool page.
     void switchToolPage(bool on);
-    // Closes the annotations page when it is open (before a document reset).
+    // Closes the annotations page, and the measures page, when open (before a
+    // document reset).
     void closeAnnotationsBeforeReset();
     // Empties the document: temporary document, undo stack, notes, scene,
     // wizard state and design parameters; untitled and clean afterwards.

@@ -27,6 +27,7 @@
 
 #include "Object3D.h"
 #include "cmdannotations.h"
+#include "cmdmeasures.h"
 #include "customopenglscene.h"
 #include "menudialogs.h"
 #include "modalseam.h"
@@ -179,6 +180,9 @@ void MainWindow::toggleAnnotationsPage(bool on)
 void MainWindow::toggleMeasuresPage(bool on)
 {
     switchToolPage(on);
+    // ---- measures (cmdmeasures.cpp) ----
+    if (measuresCommand) measuresCommand->direct_execution(on);
+    // ---- end of measures ----
 }
 
 void MainWindow::sendFeedBackByEmail(bool approved)
@@ -217,10 +221,16 @@ void MainWindow::toggleStructureModelDistanceMap()
     }
     Object3D* arch = scene->getObjectByName(wizard->getWorkingArchName());
     if (!structure || !arch) return;
-    if (structure->haveMeshColors())
+    if (structure->haveMeshColors()) {
         structure->cleanMeshColors();
-    else
+        scene->setLegendVisible(false);
+    } else {
         structure->mapDistances(arch, 10.0f);
+        // The legend shows the range over which the map spread its colours.
+        float lo = 0.0f, hi = 0.0f;
+        if (structure->getDistanceMapRange(lo, hi)) scene->setLegendRange(lo, hi, 10);
+        scene->setLegendVisible(true);
+    }
     scene->update();
 }
 

@@ -26,7 +26,9 @@
 #include "AppMeshFiles.h"
 #include "Object3D.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "cmdannotations.h"
+#include "cmdeditor.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "cmdwizardchoice.h"
@@ -148,8 +150,14 @@ void MainWindow::closeAnnotationsBeforeReset()
 {
     // The annotations page works on the notes and their scene parts (a note in
     // the making included): it is closed before they go, which also unlocks
-    // the menus and the step bar.
-    if (annotationsCommand && annotationsCommand->isStarted()) toggleAnnotationsPage(false);
+    // the menus and the step bar. A mode of the tree panel is ended through the
+    // panel, so that its buttons end idle too.
+    TreeViewFrame* panel = scene ? scene->getTreeViewUI() : nullptr;
+    if (panel && panel->isMeasuring()) panel->onMeasures(false);
+    if (panel && panel->isEditingAnnotations())
+        panel->onEditAnnotations(false);
+    else if (annotationsCommand && annotationsCommand->isStarted())
+        toggleAnnotationsPage(false);
 }
 
 void MainWindow::newDocument()
@@ -161,6 +169,9 @@ void MainWindow::newDocument()
 
 void MainWindow::clearDocument()
 {
+    // An open model editor goes first, discarding its changes: it holds a scene
+    // model and a copy of its mesh.
+    if (editorCommand) editorCommand->leave();
     deleteTempDocument();
     // The object undo stack is emptied before the scene: its entries hold
     // references to scene objects. The notes take their stems and labels out
@@ -168,6 +179,7 @@ void MainWindow::clearDocument()
     undoRedo->cleanUndoRedo();
     wizard->cleanAnnotations();
     scene->deleteAll();
+    scene->setLegendVisible(false);
     wizard->reset();
     wizard->resetPrefs(false);
     wizard->disableSecurityChecks(false);
@@ -405,6 +417,8 @@ void MainWindow::startupModelRead()
         return;
     }
 
+    // The model it replaces may be open in the model editor.
+    if (editorCommand) editorCommand->leave();
     Object3D* object = choice->adoptModel(record->slot, mesh, path);
     if (!object) {
         runBox(this, tr("Open model"), unreadableModelText(path, QString()), QMessageBox::Critical);

@@ -23,11 +23,15 @@
 #include <easylogging++.h>
 
 #include "AppMeshFiles.h"
+#include "aboutdialog.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
 #include "Tools3D.h"
 #include "cmdannotations.h"
+#include "cmdeditor.h"
+#include "cmdmeasures.h"
+#include "cmdrotationcenter.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "customopenglscene.h"
@@ -35,6 +39,7 @@
 #include "modalseam.h"
 #include "os_application.h"
 #include "preferences.h"
+#include "prefsdialog.h"
 #include "spacemousecontroller.h"
 #include "subdiv.h"
 #include "ui_mainwindow.h"
@@ -58,8 +63,8 @@ struct ViewPreset {
 
 void MainWindow::prepareMenu()
 {
-    // 1-3. The window's own commands; the local-changes, editor and measures
-    // fields stay null.
+    // 1-3. The window's own commands; the local-changes and measures fields stay
+    // null.
     // ---- project save and open (cmdexportmodel.cpp, cmdimportmodel.cpp) ----
     saveCommand = new CmdExportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     saveCommand->setDocAction(true);
@@ -68,6 +73,11 @@ void MainWindow::prepareMenu()
     saveAsCommand = new CmdExportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     saveAsCommand->setDocAction(true);  // always asks for a file name
     commands.append(saveAsCommand);
+    // ---- model editor (Commands/cmdEditor) ----
+    // Held by the window outside `commands`; entered through startEditorCommand.
+    editorCommand = new CmdEditor(nullptr, nullptr, false, ENTITY_ANY, 0, this, 0);
+    if (wizard) connect(editorCommand, &Command::definitionChanged, wizard, &Wizard::onCommandHaveChangedDefintion);
+    // ---- end of model editor ----
     importCommand = new CmdImportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     if (wizard) {
         connect(importCommand, &Command::wizardLoaded, wizard, &Wizard::setWizardScheme);
@@ -86,6 +96,10 @@ void MainWindow::prepareMenu()
     annotationsCommand = new CmdAnnotations(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     commands.append(annotationsCommand);
     // ---- end of annotations ----
+    // ---- measures (cmdmeasures.cpp) ----
+    measuresCommand = new CmdMeasures(nullptr, nullptr, false, ENTITY_ANY, 0, this);
+    commands.append(measuresCommand);
+    // ---- end of measures ----
 
     // 4. The menu bar, drawn by Qt in the form's top row.
     mainMenuBar = new QMenuBar(this);
@@ -175,8 +189,10 @@ void MainWindow::prepareMenu()
 
     rotationCenterAction =
         new QAction(QIcon(QStringLiteral(":/svg/Resources/svg/RotationCenter.svg")), tr("Rotation center"), this);
-    // Bound to no command; it sits in no menu.
-    rotationCenterAction->setEnabled(false);
+    // ---- rotation centre (cmdrotationcenter.cpp) ----
+    // The command binds the action's trigger; the action sits in no menu.
+    commands.append(new CmdRotationCenter(rotationCenterAction, nullptr, false, ENTITY_ANY, 0, this));
+    // ---- end of rotation centre ----
 
     if (overlayUI && scene) {
         if (QToolButton* button = overlayUI->getRotationCenterButton()) {
@@ -207,13 +223,11 @@ void MainWindow::prepareMenu()
     prefsMenu->setObjectName(QStringLiteral("menuPreferences"));
     QAction* prefsAction = new QAction(tr("Preferences"), this);
     prefsAction->setShortcuts(QKeySequence::Preferences);
-    prefsAction->setEnabled(false);
     connect(prefsAction, &QAction::triggered, this, &MainWindow::showPreferencesDialog);
     prefsMenu->addAction(prefsAction);
     // Decided once: a device connected later does not bring the entry.
     if (spaceMouse && spaceMouse->isRunning()) {
         QAction* deviceAction = new QAction(tr("Space Mouse"), this);
-        deviceAction->setEnabled(false);
         connect(deviceAction, &QAction::triggered, this, &MainWindow::showSpaceMouseFromMenu);
         prefsMenu->addAction(deviceAction);
     }
@@ -221,7 +235,6 @@ void MainWindow::prepareMenu()
     QMenu* aboutMenu = new QMenu(tr("About"), mainMenuBar);
     aboutMenu->setObjectName(QStringLiteral("menuAbout"));
     QAction* aboutAction = new QAction(tr("About"), this);
-    aboutAction->setEnabled(false);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
     aboutMenu->addAction(aboutAction);
     aboutMenu->addSeparator();
@@ -252,7 +265,9 @@ void MainWindow::prepareMenu()
 
 void MainWindow::showPreferencesDialog()
 {
-    // Its entry is disabled: nothing to show.
+    if (!prefs) return;
+    PrefsDialog dialog(prefs, spaceMouse, wizard, this);
+    modal::exec(dialog);
 }
 
 void MainWindow::showSpaceMouseFromMenu()
@@ -268,7 +283,8 @@ void MainWindow::showSpaceMouseFromMenu()
 
 void MainWindow::showAboutDialog()
 {
-    // Its entry is disabled: nothing to show.
+    AboutDialog dialog(this, prefs ? prefs->getLanguagePref() : 0);
+    modal::exec(dialog);
 }
 
 void MainWindow::manualCheckUpdates()

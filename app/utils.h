@@ -36,4 +36,32 @@ void clearRetainSizeWhenHidden(QWidget* widget);
 std::vector<meshkernel::point> pointsOnSegment(bool withEnd, meshkernel::point from, meshkernel::point to,
                                                float spacing);
 
-// ---- curve helpers join here ----
+// ---- curve helpers (curveutils.cpp) ----
+// Smooth cubic curves through point lists and back to point lists whose density
+// follows a spacing in millimetres. Curves are parametrised on [0, 1] and owned
+// by the caller. The sample count for a spacing s is max(8, ceil(sum / s^2)),
+// sum being the squared chords between 102 evaluations 0.01 apart.
+namespace meshkernel::nurbs {
+class NurbsCurve;
+}
+// Degree-3 curve whose control polygon runs through the points with tangent
+// handles a quarter of each segment long (closed: back to the first point).
+meshkernel::nurbs::NurbsCurve* makeCurveWithTangents(const std::vector<meshkernel::point>& points,
+                                                     const std::vector<meshkernel::point>& tangents, bool closed);
+// Degree-3 curve with the points as control points (lower degree for fewer
+// than four points); the flag has no effect.
+meshkernel::nurbs::NurbsCurve* makeCurveFromControlPoints(const std::vector<meshkernel::point>& points, bool unused);
+// count points at equal parameter steps from 0 to 1, consecutive equal points dropped.
+std::vector<meshkernel::point> sampleCurve(const meshkernel::nurbs::NurbsCurve* curve, int count);
+int sampleCountForSpacing(const meshkernel::nurbs::NurbsCurve* curve, float spacing);
+// Square root of the squared chords of the sample-count rule.
+float curveLengthEstimate(const meshkernel::nurbs::NurbsCurve* curve);
+std::vector<meshkernel::point> resampleCurveWithTangents(const std::vector<meshkernel::point>& points,
+                                                         const std::vector<meshkernel::point>& tangents, bool closed,
+                                                         float spacing);
+std::vector<meshkernel::point> resampleControlPolygon(const std::vector<meshkernel::point>& points, float spacing);
+// Dense polyline through the points, smooth between the corners (flags set),
+// each piece sampled at min(spacing, a quarter of its shortest segment).
+void interpolateCurveWithCorners(std::vector<meshkernel::point>& out, const std::vector<meshkernel::point>& points,
+                                 const std::vector<bool>& corners, int degree, bool closed, bool simplify,
+                                 float spacing);

@@ -10,6 +10,7 @@
 #include "customopenglscene.h"
 #include "os_application.h"
 #include "preferences.h"
+#include "buildcomponents.h"
 #include "wizard.h"
 
 namespace {
@@ -289,23 +290,5 @@ bool Wizard::is_TAD_arm_short(meshkernel::point const& p1, meshkernel::point con
                               meshkernel::point const& p2, meshkernel::point const& n2, meshkernel::point const& d2,
                               float r)
 {
-    // Direction and offset at one end: the given direction, or the way to the
-    // other end flattened onto the plane across this end's axis.
-    auto end = [r](const meshkernel::point& p, const meshkernel::point& n, const meshkernel::point& d,
-                   const meshkernel::point& other, meshkernel::point& dir) {
-        if (d != meshkernel::point()) {
-            dir = d;
-            return 0.3f;
-        }
-        const meshkernel::point toOther = other - p;
-        dir = meshkernel::normalized(toOther - meshkernel::dot(toOther, n) * n);
-        return r - 0.19f;
-    };
-    meshkernel::point e1, e2;
-    const float o1 = end(p1, n1, d1, p2, e1);
-    const float o2 = end(p2, n2, d2, p1, e2);
-    const meshkernel::point q1 = p1 + o1 * e1;
-    const meshkernel::point q2 = p2 + o2 * e2;
-    const meshkernel::point w = q2 - q1;
-    return 2.0f * r > meshkernel::len(w) && (meshkernel::dot(w, e1) < 2.1f || meshkernel::dot(-w, e2) < 2.1f);
+    return isTadArmShort(p1, n1, d1, p2, n2, d2, r);
 }

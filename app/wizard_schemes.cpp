@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "cmdorthomodelsorienter.h"
+#include "cmdteethsegmentation.h"
 #include "cmdwizardchoice.h"
 #include "command.h"
 #include "customopenglscene.h"
@@ -328,7 +330,7 @@ template <class C>
 // A null `create`: the step has no command class.
 const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
-    {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, nullptr},
+    {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
     {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, nullptr},
     {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, nullptr},
     {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, nullptr},
@@ -343,10 +345,10 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, nullptr},
     {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, nullptr},
     {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, nullptr},
-    {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, nullptr},
+    {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
     {17, "CmdBrackets", ENTITY_ANY, 0, -1, nullptr},
     {18, "CmdTransferBite", ENTITY_ANY, 0, -1, nullptr},
-    {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, nullptr},
+    {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
     {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, nullptr},
     {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, nullptr},
     {22, "CmdPyrelle", ENTITY_ANY, 0, -1, nullptr},

@@ -1,6 +1,7 @@
 // Point-cloud meshing: our advancing front (LibAFT) against CGAL's advancing-front
-// surface reconstruction and Open3D's ball pivoting on the same points, and the
-// visible-surface rebuild of an arch.
+// surface reconstruction and Open3D's ball pivoting on the same points, our ball
+// pivoting against Open3D's with the same single radius, and the visible-surface
+// rebuild of an arch.
 //
 // Workloads (points only, no normals, same order for every mesher):
 //   sphere     evenly spread points on a sphere of radius 10 (golden-angle spiral)
@@ -16,7 +17,10 @@
 // every side), and the output's border edges, non-manifold edges and
 // non-manifold vertices. Ball pivoting needs normals: their
 // estimation (10 nearest points) is part of its time; its radii are 1.5 and 3
-// times the mean nearest-neighbour distance.
+// times the mean nearest-neighbour distance ("Open3D BPA"), or the one radius
+// 4 times that distance ("Open3D BPA 4m"), which is the radius our ball
+// pivoting ("BPA (ours)") chooses itself; on both sides the mean distance is
+// computed inside the timed call.
 //
 // All sides run with the same OpenMP thread count (--threads N, default 3);
 // CGAL's reconstruction is sequential.
@@ -43,6 +47,7 @@
 #include "KDtree.h"
 #include "Mesh.h"
 #include "SDF/LibAFT.h"
+#include "SDF/aft_meshgrowing.h"
 #include "VisibleSurface.h"
 
 #if VD_HAVE_CGAL
@@ -249,6 +254,20 @@ bool libaft(const std::vector<point>& pts, std::vector<Tri>& tris)
     return true;
 }
 
+bool ourBallPivoting(const std::vector<point>& pts, std::vector<Tri>& tris)
+{
+    std::vector<double> coords;
+    coords.reserve(3 * pts.size());
+    for (const point& q : pts) coords.insert(coords.end(), {double(q[0]), double(q[1]), double(q[2])});
+    meshkernel::MESHGROWING m;
+    if (!m.ImportPoints_Pointers(coords.data(), int(pts.size()))) return false;
+    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+    (void)quiet;
+    if (!m.BallPivoting(0.0)) return false;
+    for (int f = 0; f < m.publicNumTriangles; ++f) tris.push_back(m.T[size_t(f)]);
+    return true;
+}
+
 #if VD_HAVE_CGAL
 bool cgal(const std::vector<point>& pts, std::vector<Tri>& tris)
 {
@@ -264,7 +283,7 @@ bool cgal(const std::vector<point>& pts, std::vector<Tri>& tris)
 #endif
 
 #if VD_HAVE_OPEN3D
-bool ballPivoting(const std::vector<point>& pts, std::vector<Tri>& tris)
+bool ballPivoting(const std::vector<point>& pts, std::vector<Tri>& tris, const std::vector<double>& radii)
 {
     open3d::geometry::PointCloud pcd;
     pcd.points_.reserve(pts.size());
@@ -274,7 +293,9 @@ bool ballPivoting(const std::vector<point>& pts, std::vector<Tri>& tris)
     double mean = 0;
     for (const double d : nn) mean += d;
     mean /= double(std::max<size_t>(nn.size(), 1));
-    const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(pcd, {1.5 * mean, 3.0 * mean});
+    std::vector<double> scaled;
+    for (const double r : radii) scaled.push_back(r * mean);
+    const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(pcd, scaled);
     if (!mesh) return false;
     for (const auto& t : mesh->triangles_) tris.push_back({t[0], t[1], t[2]});
     return !tris.empty();
@@ -343,7 +364,13 @@ int main(int argc, char** argv)
 #endif
 #if VD_HAVE_OPEN3D
         row(w.name.c_str(), w.points, "Open3D BPA",
-            runChild(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t); }, count), threads);
+            runChild(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t, {1.5, 3.0}); }, count), threads);
+#endif
+        row(w.name.c_str(), w.points, "BPA (ours)",
+            runChild(prepare, [&](std::vector<Tri>& t) { return ourBallPivoting(pts, t); }, count), threads);
+#if VD_HAVE_OPEN3D
+        row(w.name.c_str(), w.points, "Open3D BPA 4m",
+            runChild(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t, {4.0}); }, count), threads);
 #endif
     }
 

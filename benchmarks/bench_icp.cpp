@@ -11,8 +11,8 @@
 //   - the stopping rules are each side's own: ours stops when the error has not
 //     gone down in 5 of the last 7 iterations (at most 100), Open3D when fitness
 //     and RMSE change by less than 1e-6 (at most 100 iterations).
-// Ours draws a few hundred samples per iteration; Open3D matches every source
-// point. So Open3D also runs on evenly subsampled sources (every k-th point, the
+// Ours draws some 500 samples per iteration and some 15000 in its last one; Open3D
+// matches every source point. So Open3D also runs on evenly subsampled sources (every k-th point, the
 // "source_pts" counter) against the full target, from a comparable sample size up
 // to all points: the row to compare with is the one of equal or better accuracy.
 // On the partial scans Open3D also runs coarse to fine ("refine" 1: the 2 mm run,

@@ -8,50 +8,15 @@
 #include <limits>
 #include <utility>
 
+#include "SDF/aft_geometry.h"
+
 namespace meshkernel {
+
+using namespace aftgeo;
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-inline Coord3D sub(const Coord3D& a, const Coord3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Coord3D add(const Coord3D& a, const Coord3D& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Coord3D mul(const Coord3D& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline double dot(const Coord3D& a, const Coord3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Coord3D cross(const Coord3D& a, const Coord3D& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double dist2(const Coord3D& a, const Coord3D& b)
-{
-    const Coord3D d = sub(a, b);
-    return dot(d, d);
-}
-// Unit vector; a zero (or not finite) length gives (1, 0, 0).
-inline Coord3D normalized(const Coord3D& a)
-{
-    const double l = std::sqrt(dot(a, a));
-    if (!(l > 0.0) || !std::isfinite(l)) return {1.0, 0.0, 0.0};
-    return mul(a, 1.0 / l);
-}
-
-// 3 x 3 linear solve by Cramer's rule; false for a singular system.
-bool solve3(const double m[3][3], const double r[3], double out[3])
-{
-    auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double d = det3(m);
-    if (d == 0.0 || !std::isfinite(d)) return false;
-    for (int c = 0; c < 3; ++c) {
-        double a[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) a[i][j] = (j == c) ? r[i] : m[i][j];
-        out[c] = det3(a) / d;
-    }
-    return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
-}
 
 }  // namespace
 
@@ -345,7 +310,7 @@ bool MESHGROWING::CircumCenter_Fast(const Coord3D& p1, const Coord3D& p2, const 
     const double m[3][3] = {{n.x, n.y, n.z}, {u.x, u.y, u.z}, {v.x, v.y, v.z}};
     const double r[3] = {dot(n, p1), dot(u, mul(add(p1, p2), 0.5)), dot(v, mul(add(p1, p3), 0.5))};
     double s[3];
-    if (!solve3(m, r, s)) return false;
+    if (!SolveCramer3(m, r, s)) return false;
     *o = {s[0], s[1], s[2]};
     *r2 = std::min(dist2(*o, p1), std::min(dist2(*o, p2), dist2(*o, p3)));
     return true;
@@ -354,11 +319,7 @@ bool MESHGROWING::CircumCenter_Fast(const Coord3D& p1, const Coord3D& p2, const 
 void MESHGROWING::GetSearchPoint(const Coord3D& a, const Coord3D& b, const Coord3D& nt, double x, Coord3D* centre,
                                  double* radius) const
 {
-    const double L = std::sqrt(dist2(a, b));
-    const double R = L * (1.0 + x) / 2.0;
-    const Coord3D w = normalized(cross(sub(b, a), nt));
-    *centre = add(mul(add(a, b), 0.5), mul(w, R * 0.866025403785));
-    *radius = std::sqrt(dist2(a, *centre)) * 0.9999999;
+    SearchBall(a, b, nt, x, centre, radius);
 }
 
 bool MESHGROWING::CylinderTest(const Coord3D& o, double r2, const Coord3D& n, int a, int b, int c, bool* side) const
@@ -408,8 +369,10 @@ bool MESHGROWING::SeedTriangle(bool withBall)
                 sum += d;
             }
         }
+        // A radius the caller chose stays; without one the ball is four mean
+        // nearest-neighbour distances.
         const int left = N - numRemoved;
-        ballRadius = left > 0 ? 4.0 * sum / left : 0.0;
+        if (!(ballRadius > 0.0)) ballRadius = left > 0 ? 4.0 * sum / left : 0.0;
     }
     std::printf("Seed Triangle...");
     std::vector<int> listed;

@@ -13,6 +13,11 @@
 // seed, front, post-processing, compaction); LibAFT (LibAFT.h) is the adapter
 // through which the rest of the program uses it.
 //
+// Beside it stands a ball-pivoting variant with an explicit ball radius
+// (BallPivoting): a ball resting on each front triangle pivots over the edge
+// until it meets a point; and a hole filler that grows triangles inward from the
+// border edges of a finished surface.
+//
 // Triangles are oriented: triangle (u, v, w) runs u -> v -> w, and the two
 // triangles of a closed edge run through it in opposite directions. An edge is
 // stored in the direction in which its first triangle runs through it. Edge
@@ -75,6 +80,10 @@ public:
     // False when empty.
     bool Pop(int* e);
 
+    // Moves the stack to another array that already holds its items (the same
+    // storage grown), keeping the items and their levels.
+    void Rebind(int* array) { data = array; }
+
     int levelCount() const { return int(levelStart.size()); }
     int size() const { return top + 1; }
 
@@ -82,6 +91,17 @@ private:
     int* data = nullptr;
     std::vector<int> levelStart;
     int top = -1;
+};
+
+// The torus swept by a ball of radius R pivoting around an edge: the ball
+// centres run on the circle of radius r = sqrt(R^2 - L^2 / 4) around the
+// edge's midpoint, in the plane through it across the edge.
+struct Torus3D {
+    Coord3D centre;           // midpoint of the edge
+    Coord3D direction;        // unit direction of the edge, first to second vertex
+    double planeOffset = 0;   // direction . centre: the plane of the circle
+    double circleRadius = 0;  // r
+    double ballRadius = 0;    // R
 };
 
 class MESHGROWING {
@@ -115,8 +135,9 @@ public:
     int publicNumTriangles = 0;
     int publicNumEdges = 0;
 
-    // Per point: edges created at it, triangles using it. A point whose two
-    // counts are equal and not zero has a closed fan.
+    // Per point: edges at it that hold a triangle, triangles using it (deleting
+    // triangles lowers both). A point whose two counts are equal and not zero
+    // has a closed fan.
     std::vector<int32_t> pointEdges;
     std::vector<int32_t> pointTriangles;
     // Per point: taken out of the search grid (duplicate or filtered).
@@ -172,6 +193,9 @@ public:
     bool PreP_NN_MeanDist(double* mean);
     // The automatic pipeline.
     bool SCBMesher();
+    // The explicit-radius pipeline: ball pivoting with a ball of `radius` (0:
+    // four mean nearest-neighbour distances), the grid's cells of that size.
+    bool BallPivoting(double radius);
 
     // ---- seed and front
     bool SeedTriangle(bool withBall);
@@ -191,6 +215,45 @@ public:
     void UpdateFront_Seed(int a, int b, int c);
     void UpdateFront(int e1, int e2);
 
+    // ---- ball-pivoting variant (a queue of two levels: edges still to take the
+    // sphere step on level 0, those for the torus step on level 1)
+    // Grows the surface until the queue is empty or the edge table is full.
+    bool RunFront_BPA();
+    // Sphere step on the current edge: the first point in the search ball ahead
+    // of it (x = 0.5) whose triangle fits under the ball with the ball empty.
+    int GetTriangle_BPA_SR();
+    int SelectCandidate_BPA_SR();
+    // Torus step: the ball pivots around the current edge and takes the first
+    // point it meets within half a turn.
+    int GetTriangle_BPA_Torus();
+    int SelectCandidate_BPA_Torus(Torus3D* torus);
+    // The torus of the current edge with the ball radius; false when the edge is
+    // not shorter than the ball's diameter (no circle of centres).
+    bool BuildTorus(Torus3D* torus) const;
+    // Whether p lies strictly within the ball radius of the circle of centres.
+    bool InsideTorus(const Torus3D* torus, const Coord3D* p) const;
+    // The points of the grid cells that the torus's bounding cube overlaps, into
+    // the grid's result list.
+    void GetCandidates_Torus(Torus3D* torus);
+    // Pivot measure of the ball centre `centre` seen from the current ball centre
+    // `current` around the torus's edge: cos of the pivot angle over the first
+    // half turn (1 for the current ball, -1 after half a turn), then -2 - cos
+    // (below -1) over the second. The ball pivots the way that carries its
+    // centre over the edge, from first to second vertex: a right-hand turn
+    // about the edge's direction.
+    static double BCAngle(const Torus3D* torus, const Coord3D& current, const Coord3D& centre);
+    // Centre o + sqrt(R^2 - r2) n of the ball of radius R (the ball radius) on
+    // the circle of centre o, squared radius r2 and unit normal n; false when r2
+    // exceeds R^2.
+    bool BallCenter(const Coord3D& o, const Coord3D& n, double r2, Coord3D* centre) const;
+    // True when e is -1, or open and not stored as starting at v: a new
+    // triangle running from v along e may use it.
+    bool CheckEdgeConformity(int e, int v) const;
+    // Unit normal of the points i, j, k by their order.
+    Coord3D TNormPoints(int i, int j, int k) const;
+
+    int numSr = 0, numTorus = 0;  // triangles of each step of the last RunFront_BPA
+
     // ---- post-processing
     bool PostP_FillTriplets();
     bool PostP_HealNMV();
@@ -200,19 +263,38 @@ public:
     void PostP_Delete_NMV_OverBound_Triangle(int t);
     int PostP_UpdateEdge_DeletedTriangle(int p, int q, int t);
     bool PostP_PostProcessing();
-    // Moves the triangles not deleted down in their order.
+    // Moves the triangles not deleted down in their order; the edges follow.
     void PostP_Restore_t();
+
+    // ---- hole filling from the border
+    // Sets the state of every open edge to s (below 0) and pushes it on top of
+    // the queue; s of 0 or above does nothing.
+    void PostP_FillQueue(int s);
+    // Empties the queue and pushes every border edge with its state set to -s
+    // (s above 0); s of 0 or below leaves the queue empty.
+    void EdgeQueue_Fill_With_Boundary(int s);
+    // Pops the queue while the edge count is below the edge capacity and closes
+    // each border edge a -> b not longer than the maximum edge length with the
+    // triangle (b, a, c): c is the first point in the edge's search ball with
+    // x = -state whose edges to a and b are missing or are border edges running
+    // the right way, and whose fan is not closed. New edges are pushed on top.
+    // Returns the number of triangles added.
+    int PostP_HoleFiller();
 
     bool isBorderEdge(int e) const { return E[std::size_t(e)].t0 >= 0 && E[std::size_t(e)].state < 0; }
     bool isDeleted(int t) const { return T[std::size_t(t)][0] == -1; }
 
 private:
     int newEdge(int a, int b, int t);
+    // Room in the work array for `extra` more queue items.
+    void ensureQueueRoom(int extra);
+    bool closedFan(int p) const { return pointEdges[size_t(p)] != 0 && pointEdges[size_t(p)] == pointTriangles[size_t(p)]; }
     void deleteTriangle(int t);
     // Triangles around each point (built for the healing's deletions).
     void buildPointTriangles();
 
     std::vector<int> pointTriStart, pointTriList;
+    int pointTriListed = 0;  // triangle count when the lists were built
     std::vector<int> borderCount;  // per point, present only during PostP_HealNMV
     bool healed = false;           // PostP_HealNMV runs once per object
 };

@@ -3,6 +3,7 @@
 // triangles that do not form one fan) are deleted. Deleted triangles are only
 // marked (first index -1); PostP_Restore_t compacts the table.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "SDF/aft_meshgrowing.h"
@@ -40,6 +41,9 @@ bool MESHGROWING::PostP_FillTriplets()
             if (ebd < 0 || !isBorderEdge(ebd) || E[size_t(ebd)].v0 == b) continue;
         }
         if (d == b || d == c || ebd == i || ecd == i || ebd == ecd) continue;
+        // Three border edges of one lone triangle also close a loop: filling it
+        // would lay a copy of the triangle back onto it.
+        if (E[size_t(i)].t0 == E[size_t(ebd)].t0 && E[size_t(i)].t0 == E[size_t(ecd)].t0) continue;
         const int t = numTriangles;
         T.push_back(Triangle{b, d, c});
         ++pointTriangles[size_t(b)];
@@ -162,6 +166,11 @@ int MESHGROWING::PostP_UpdateEdge_DeletedTriangle(int p, int q, int t)
         borderCount[size_t(p)] += step;
         borderCount[size_t(q)] += step;
     }
+    // An edge left without triangles no longer counts at its points.
+    if (hadFirst && left < 0) {
+        --pointEdges[size_t(ed.v0)];
+        --pointEdges[size_t(ed.v1)];
+    }
     return e;
 }
 
@@ -171,12 +180,14 @@ void MESHGROWING::deleteTriangle(int t)
     PostP_UpdateEdge_DeletedTriangle(tri[0], tri[1], t);
     PostP_UpdateEdge_DeletedTriangle(tri[1], tri[2], t);
     PostP_UpdateEdge_DeletedTriangle(tri[0], tri[2], t);
+    for (const int v : tri) --pointTriangles[size_t(v)];
     T[size_t(t)][0] = -1;
     ++numDeleted;
 }
 
 void MESHGROWING::buildPointTriangles()
 {
+    pointTriListed = numTriangles;
     pointTriStart.assign(size_t(N) + 1, 0);
     for (int t = 0; t < numTriangles; ++t) {
         if (isDeleted(t)) continue;
@@ -193,7 +204,8 @@ void MESHGROWING::buildPointTriangles()
 
 void MESHGROWING::PostP_Delete_NMV_Triangles_All(int v)
 {
-    if (pointTriStart.size() != size_t(N) + 1) buildPointTriangles();
+    // Listed again when triangles were added since.
+    if (pointTriStart.size() != size_t(N) + 1 || pointTriListed != numTriangles) buildPointTriangles();
     for (int k = pointTriStart[size_t(v)]; k < pointTriStart[size_t(v) + 1]; ++k) {
         const int t = pointTriList[size_t(k)];
         if (!isDeleted(t)) deleteTriangle(t);
@@ -304,11 +316,26 @@ bool MESHGROWING::PostP_HealNMV()
 
 void MESHGROWING::PostP_Restore_t()
 {
+    std::vector<int> moved(size_t(numTriangles), -1);
     int kept = 0;
     for (int t = 0; t < numTriangles; ++t)
-        if (!isDeleted(t)) T[size_t(kept++)] = T[size_t(t)];
+        if (!isDeleted(t)) {
+            moved[size_t(t)] = kept;
+            T[size_t(kept++)] = T[size_t(t)];
+        }
     numTriangles = kept;
     T.resize(size_t(kept));
+    // The triangles around each point are listed again when next needed.
+    std::vector<int>().swap(pointTriStart);
+    std::vector<int>().swap(pointTriList);
+    // The edges name their triangles by the new indices, so that the tables
+    // stay usable (hole filling) after the compaction.
+    auto follow = [&](int t) { return t >= 0 && t < int(moved.size()) ? moved[size_t(t)] : t; };
+    for (int e = 0; e < numEdges; ++e) {
+        Edge& ed = E[size_t(e)];
+        ed.t0 = follow(ed.t0);
+        if (ed.state >= 0) ed.state = follow(ed.state);
+    }
 }
 
 bool MESHGROWING::PostP_PostProcessing()
@@ -316,6 +343,106 @@ bool MESHGROWING::PostP_PostProcessing()
     if (!PostP_FillTriplets() || !PostP_HealNMV()) return false;
     if (numDeleted > 0) PostP_Restore_t();
     return true;
+}
+
+// ================================================================ hole filling
+
+void MESHGROWING::ensureQueueRoom(int extra)
+{
+    if (queue.levelCount() == 0) queue.Set(work.data(), 1);
+    const size_t need = size_t(queue.size()) + size_t(std::max(extra, 0));
+    if (need > work.size()) {
+        work.resize(std::max(need, 2 * work.size()));
+        queue.Rebind(work.data());
+    }
+}
+
+void MESHGROWING::PostP_FillQueue(int s)
+{
+    // A state of 0 or above would mark the edges closed by a triangle that does
+    // not exist.
+    if (s >= 0) return;
+    int open = 0;
+    for (int e = 0; e < numEdges; ++e) open += E[size_t(e)].state < 0;
+    ensureQueueRoom(open);
+    for (int e = 0; e < numEdges; ++e)
+        if (E[size_t(e)].state < 0) {
+            E[size_t(e)].state = s;
+            queue.PushHigh(e);
+        }
+}
+
+void MESHGROWING::EdgeQueue_Fill_With_Boundary(int s)
+{
+    queue.Set(work.data(), 1);
+    if (s <= 0) return;
+    int border = 0;
+    for (int e = 0; e < numEdges; ++e) border += isBorderEdge(e);
+    ensureQueueRoom(border);
+    for (int e = 0; e < numEdges; ++e)
+        if (isBorderEdge(e)) {
+            E[size_t(e)].state = -s;
+            queue.PushHigh(e);
+        }
+}
+
+int MESHGROWING::PostP_HoleFiller()
+{
+    int added = 0;
+    int e = -1;
+    while (numEdges < edgeCapacity && queue.Pop(&e)) {
+        if (!isBorderEdge(e)) continue;
+        const Edge ed = E[size_t(e)];
+        const int a = ed.v0, b = ed.v1;
+        const Coord3D& pa = P[a];
+        const Coord3D& pb = P[b];
+        const double dx = pb.x - pa.x, dy = pb.y - pa.y, dz = pb.z - pa.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) > maxEdgeLength) continue;
+        const Triangle t = T[size_t(ed.t0)];
+        // The third corner of the edge's triangle would fold a copy onto it.
+        const int third = t[0] != a && t[0] != b ? t[0] : (t[1] != a && t[1] != b ? t[1] : t[2]);
+        Coord3D centre;
+        double radius = 0.0;
+        GetSearchPoint(pa, pb, TNormPoints(t[0], t[1], t[2]), -double(ed.state), &centre, &radius);
+        sds.SearchRadius(&centre, radius);
+        for (int i = 0; i < sds.numResult; ++i) {
+            const int c = sds.result[size_t(i)];
+            if (c == a || c == b || c == third || closedFan(c)) continue;
+            // The new triangle b, a, c runs a -> c and c -> b: an existing edge
+            // must be a border edge stored the other way, or one that lost all
+            // its triangles (taken up again like a new edge).
+            const int e1 = edgeMap.GetEdge(a, c), e2 = edgeMap.GetEdge(c, b);
+            auto usable = [&](int x, int from) {
+                return x < 0 || E[size_t(x)].t0 < 0 || (isBorderEdge(x) && E[size_t(x)].v0 == from);
+            };
+            if (!usable(e1, c) || !usable(e2, b)) continue;
+            ensureQueueRoom(2);
+            const int nt = numTriangles;
+            auto attach = [&](int x, int from, int to) {
+                if (x < 0) {
+                    newEdge(from, to, nt);
+                } else if (E[size_t(x)].t0 < 0) {
+                    E[size_t(x)] = {from, to, nt, -1};
+                    queue.PushHigh(x);
+                    ++pointEdges[size_t(from)];
+                    ++pointEdges[size_t(to)];
+                } else {
+                    E[size_t(x)].state = nt;
+                }
+            };
+            attach(e1, a, c);
+            attach(e2, c, b);
+            E[size_t(e)].state = nt;
+            T.push_back(Triangle{b, a, c});
+            ++pointTriangles[size_t(a)];
+            ++pointTriangles[size_t(b)];
+            ++pointTriangles[size_t(c)];
+            ++numTriangles;
+            ++added;
+            break;
+        }
+    }
+    return added;
 }
 
 }  // namespace meshkernel

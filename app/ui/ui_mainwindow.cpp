@@ -31,6 +31,11 @@ QWidget* Ui_MainWindow::commandPage(int index)
     case PageWizardStartIndex: return setupPageWizardStart();
     case PageAnnotationsIndex: return setupPageAnnotations();
     case PageViewerIndex: return setupPageViewer();
+    case PageEditorIndex: return setupPageEditor();
+    case PageOrientOrthoModelsIndex: return setupPageOrientOrthoModels();
+    case PageLocalChangesIndex: return setupPageLocalChanges();
+    case PageMeasuresIndex: return setupPageMeasures();
+    case PageTeethSegmenterIndex: return setupPageTeethSegmenter();
     default: return placeholderPage(kCommandPageNames[index]);
     }
 }
@@ -68,4 +73,9 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
     retranslatePageWizardStart();
     retranslatePageWorkFlow();
     retranslatePageAnnotations();
+    retranslatePageEditor();
+    retranslatePageOrientOrthoModels();
+    retranslatePageLocalChanges();
+    retranslatePageMeasures();
+    retranslatePageTeethSegmenter();
 }

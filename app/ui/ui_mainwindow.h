@@ -30,10 +30,29 @@
 // ---- annotations page (ui_pageannotations.cpp) ----
 #include "ui_pageannotations.h"
 // ---- end of annotations page ----
+// ---- model editor page (ui_pageeditor.cpp) ----
+#include "ui_pageeditor.h"
+// ---- end of model editor page ----
+// ---- teeth segmentation page ----
+#include "ui_pageteethsegmenter.h"
+// ---- end of teeth segmentation page ----
 #include "ui_pagewizardstart.h"
 #include "ui_pageworkflow.h"
+// ---- orientation, local changes and measures pages ----
+#include "ui_pagelocalchanges.h"
+#include "ui_pagemeasures.h"
+#include "ui_pageorientorthomodels.h"
+// ---- end of orientation, local changes and measures pages ----
 
-struct Ui_MainWindow : Ui_MainFrame, Ui_PageWizardStart, Ui_PageWorkFlow, Ui_PageAnnotations {
+struct Ui_MainWindow : Ui_MainFrame,
+                       Ui_PageWizardStart,
+                       Ui_PageWorkFlow,
+                       Ui_PageAnnotations,
+                       Ui_PageEditor,
+                       Ui_PageOrientOrthoModels,
+                       Ui_PageLocalChanges,
+                       Ui_PageMeasures,
+                       Ui_PageTeethSegmenter {
     // Builds the whole form on the window: the tree in layout order, then the
     // texts, then the current page of every stacked widget, then Qt's automatic
     // connection of slots by name.

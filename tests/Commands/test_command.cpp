@@ -132,7 +132,8 @@ TEST_F(CommandTest, ConstructionCachesTheWindowsServices)
     EXPECT_EQ(cmd.cachedUndoRedo(), window->getUndoRedo());
     EXPECT_EQ(cmd.cachedHelp(), scene->getHelpOnScene());
     EXPECT_NE(cmd.cachedHelp(), nullptr);
-    EXPECT_EQ(cmd.cachedTreeView(), nullptr);
+    EXPECT_EQ(cmd.cachedTreeView(), scene->getTreeViewUI());
+    EXPECT_NE(cmd.cachedTreeView(), nullptr);
     EXPECT_EQ(cmd.kind(), ENTITY_SHELL);
     EXPECT_EQ(cmd.filter(), 1);
     EXPECT_EQ(cmd.getInterfaceIDX(), -1);

@@ -882,17 +882,22 @@ TEST(ProjectFileLayout, EveryVersionReadsTheDesignItemsItCarries)
 
 // ---------------------------------------------------------------- fuzz seeds
 
-// Writes small valid files as seeds of the project reader's fuzz target when
-// VD_WRITE_PROJECT_SEEDS names a folder (otherwise there is nothing to do).
-TEST(ProjectFileSeeds, WrittenOnRequest)
+// The seeds of the project reader's fuzz target: small valid files of every
+// kind, each of which must read back. They land in the folder named by
+// VD_WRITE_PROJECT_SEEDS, otherwise in a temporary folder.
+TEST(ProjectFileSeeds, EveryKindReadsBack)
 {
-    const QString folder = qEnvironmentVariable("VD_WRITE_PROJECT_SEEDS");
-    if (folder.isEmpty()) GTEST_SKIP() << "set VD_WRITE_PROJECT_SEEDS to a folder to write the seeds";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QString folder = qEnvironmentVariable("VD_WRITE_PROJECT_SEEDS");
+    if (folder.isEmpty()) folder = scratch.path();
     QDir().mkpath(folder);
     auto save = [&folder](const char* name, QByteArray const& bytes) {
+        const bool scene = QByteArray(name).endsWith(".vsb");
+        EXPECT_TRUE(scene ? readSceneBytes(bytes) != nullptr : readBytes(bytes) != nullptr) << name;
         QFile f(QDir(folder).filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        EXPECT_EQ(f.write(bytes), bytes.size()) << name;
     };
 
     Project every;

@@ -36,6 +36,7 @@
 #include "Object3D.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
+#include "cmdeditor.h"
 #include "cmdwizardchoice.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -134,12 +135,15 @@ protected:
     {
         return scenetest::waitFor([this] { return command->pendingImports() == 0; }, ms);
     }
-    // Imports a file into a slot through the page's button and waits for it.
+    // Imports a file into a slot through the page's button and waits for it; the
+    // model editor that a good file opens is left without changes.
     void importFile(int slot, const QString& path)
     {
         fileAnswers.push_back(path);
         importButton(slot)->click();
         ASSERT_TRUE(awaitImports());
+        if (window->getEditorCommand()->isOpen()) ui->pbCancelEditorChanges->click();
+        ASSERT_FALSE(window->getEditorCommand()->isOpen());
     }
     void addShell(const QString& name, meshkernel::Mesh* mesh = nullptr)
     {
@@ -309,7 +313,7 @@ TEST_F(WizardChoice, AfterTheChoiceThePageSaysWhatToDoNext)
         {29, {}, "Usage tip: Import the upper or the lower arch model."},  // bracket tray
         {17, {"upperArch"}, "Usage tip: Import the face model."},          // face mask
         {14, {"upperArch"}, "Usage tip: Import the lower arch model."},    // K3177D works on the lower arch
-        {2, {"upperArch"}, "Usage tip: The models are in place. Save the project to keep them."},
+        {2, {"upperArch"}, "Usage tip: Press Next to go on with the workflow."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tip);
@@ -503,6 +507,15 @@ TEST_F(WizardChoice, ImportPutsEachScanIntoItsSlot)
         EXPECT_EQ(model->getMesh()->vertices.size(), c.vertices);
         EXPECT_TRUE(model->isVisible());
         EXPECT_EQ(command->getModel(c.slot), model);
+        // The new model goes straight to the model editor, which returns to this
+        // page when it is left.
+        CmdEditor* editor = window->getEditorCommand();
+        EXPECT_EQ(editor->workObject(), model);
+        EXPECT_EQ(editor->modelKind(), c.slot);
+        EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_PageEditor::PageEditorIndex);
+        EXPECT_FALSE(window->getMenuBar()->isEnabled());
+        ui->pbCancelEditorChanges->click();
+        EXPECT_FALSE(editor->isOpen());
         EXPECT_TRUE(editButton(c.slot)->isVisibleTo(window.get()));
         // Arches are light grey; the face keeps the default colour.
         EXPECT_EQ(model->getUniformColor() == QColor(230, 230, 230), c.slot != 2);
@@ -559,7 +572,7 @@ TEST_F(WizardChoice, AScanFromOutsideWaitsForItsWorkflow)
     EXPECT_TRUE(command->isCompleted());
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
     EXPECT_EQ(ui->pbWorkFlows->text(), "Change\nWorkflow");
-    EXPECT_EQ(tip(), "Usage tip: The models are in place. Save the project to keep them.");
+    EXPECT_EQ(tip(), "Usage tip: Press Next to go on with the workflow.");
     EXPECT_TRUE(boxes.empty());
 }
 

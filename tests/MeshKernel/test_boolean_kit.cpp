@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -459,4 +462,55 @@ TEST(BooleanKit, CoplanarFacesAndTouchingSolids)
             EXPECT_EQ(out.n_triangles, 0u);
         }
     }
+}
+
+TEST(BooleanKit, SameResultOnEveryThreadAndHeapState)
+{
+    // Operands whose faces share coordinates (walls in common planes, boxes
+    // starting at the same height): the search for crossing faces meets many
+    // ties, and the result, vertex and face order included, must not depend on
+    // the thread that runs the operation, the thread count or what the heap
+    // held before.
+    struct Case {
+        const char* name;
+        BooleanKitOp op;
+        TriMeshRecord a, b;
+    };
+    const std::unique_ptr<Mesh> s(testmesh::sphere(1.0f, 32, 16));
+    const Case cases[] = {
+        {"union of boxes on one floor", BooleanKitOp::Union, gridBoxRec(point(0, 0, 0), point(2, 2, 2), 5),
+         gridBoxRec(point(1, 0.5f, 0), point(3, 1.5f, 2), 4)},
+        {"difference of boxes on one floor", BooleanKitOp::Difference, gridBoxRec(point(0, 0, 0), point(2, 2, 2), 5),
+         gridBoxRec(point(1, 0.5f, 0), point(3, 1.5f, 1), 3)},
+        {"sphere resolved against a box", BooleanKitOp::ResolveIntersection, fromMesh(s.get()),
+         gridBoxRec(point(0, -1, -1), point(2, 1, 1), 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriMeshRecord ref;
+        omp_set_num_threads(1);
+        ASSERT_TRUE(booleanKit(c.op, c.a, c.b, ref));
+        ASSERT_GT(ref.n_triangles, 0u);
+        auto same = [&](const TriMeshRecord& out, const std::string& where) {
+            EXPECT_EQ(out.triangles, ref.triangles) << where;
+            EXPECT_EQ(out.vertices, ref.vertices) << where;
+        };
+        // The calling thread with several threads allowed, after the heap was
+        // left in different states.
+        omp_set_num_threads(4);
+        for (int k = 0; k < 4; ++k) {
+            std::vector<std::unique_ptr<char[]>> junk;
+            for (int i = 0; i < 40; ++i) junk.emplace_back(new char[size_t(64 + 997 * ((i * 7 + k * 13) % 29))]);
+            for (size_t i = 0; i < junk.size(); i += 2) junk[i].reset();
+            TriMeshRecord out;
+            ASSERT_TRUE(booleanKit(c.op, c.a, c.b, out));
+            same(out, "heap state " + std::to_string(k));
+        }
+        // Every thread of a team.
+        std::vector<TriMeshRecord> outs(4);
+#pragma omp parallel num_threads(4)
+        booleanKit(c.op, c.a, c.b, outs[size_t(omp_get_thread_num())]);
+        for (size_t t = 0; t < outs.size(); ++t) same(outs[t], "thread " + std::to_string(t));
+    }
+    omp_set_num_threads(omp_get_num_procs());
 }

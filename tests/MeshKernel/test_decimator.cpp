@@ -170,21 +170,18 @@ TEST(UndercutsCleaner, ConvexMeshHasNothingHidden)
 TEST(UndercutsCleaner, OverhungFloorIsCollapsedAway)
 {
     // A floor 0..20 facing +z and, one unit above its middle, a roof plate over
-    // 6..14 facing down. Looking along +z the floor under the roof is hidden. The
-    // scene is moved off the integers so that no ray runs exactly in a plane
-    // where octree cells meet.
+    // 6..14 facing down. Looking along +z the floor under the roof is hidden.
+    // Every ray from a floor vertex runs at whole x and y, many of them exactly
+    // in planes where octree cells meet.
     std::unique_ptr<Mesh> scene(testmesh::grid(20));
     const int floorVertices = int(scene->vertices.size());
     std::unique_ptr<Mesh> roof(testmesh::grid(8));
     for (point& p : roof->vertices) scene->vertices.push_back(point(p[0] + 6, p[1] + 6, 1.0f));
     for (const Mesh::Face& f : roof->faces)
         scene->faces.push_back(Mesh::Face(f[0] + floorVertices, f[2] + floorVertices, f[1] + floorVertices));
-    const point shift(0.37f, 0.21f, 0.0f);
-    for (point& p : scene->vertices) p = p + shift;
     auto octree = decimtest::makeOctree(scene.get());
     auto under = [&](const point& p) {
-        const point q = p - shift;
-        return p[2] == 0.0f && q[0] > 6.5f && q[0] < 13.5f && q[1] > 6.5f && q[1] < 13.5f;
+        return p[2] == 0.0f && p[0] > 6.5f && p[0] < 13.5f && p[1] > 6.5f && p[1] < 13.5f;
     };
     auto count = [&](const Mesh& m, auto pred) {
         int n = 0;

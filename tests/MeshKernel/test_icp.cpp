@@ -197,6 +197,50 @@ TEST(ICP, PointCloudSecondMeshAndScalePhase)
     EXPECT_LT(placementError(m1.get(), small.get(), xs), 0.1f);
 }
 
+// Two scans of one bumpy patch that overlap in half of their width, sampled on
+// grids offset by half a cell, with 10 micron noise on every coordinate: the
+// registration undoes the motion to a few microns for every noise draw (the noise
+// averaged over the many pairs of the last iteration).
+TEST(ICP, NoisyPartialScansRegisterToMicrons)
+{
+    auto scan = [](float x0, float x1, float shift, std::mt19937& rng) {
+        const int n = 120;
+        const float h = (x1 - x0) / float(n - 1);
+        std::normal_distribution<float> noise(0.0f, 0.010f);
+        Mesh* m = new Mesh;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float x = x0 + (float(i) + shift) * h, y = (float(j) + shift) * 20.0f / float(n - 1);
+                const float z = 1.5f * std::sin(0.7f * x) * std::cos(0.5f * y) + 0.8f * std::sin(0.05f * x * y);
+                m->vertices.push_back(point(x + noise(rng), y + noise(rng), z + noise(rng)));
+            }
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = 0; j + 1 < n; ++j) {
+                const int a = i * n + j, b = a + n;
+                m->faces.push_back(Mesh::Face(a, b, b + 1));
+                m->faces.push_back(Mesh::Face(a, b + 1, a + 1));
+            }
+        return m;
+    };
+    const xform motion = xform::translation(0.3, -0.2, 0.25) * xform::rotation(2.0 * M_PI / 180.0, 0.3, 0.4, 1.0);
+    for (unsigned seed : {3u, 4u, 5u}) {
+        std::mt19937 rng(seed);
+        std::unique_ptr<Mesh> m1(scan(0.0f, 20.0f, 0.0f, rng)), m2(scan(10.0f, 30.0f, 0.5f, rng));
+        const std::vector<point> truth = m2->vertices;
+        const xform back = invert_xform(motion);
+        for (point& v : m2->vertices) v = back * v;
+        m1->need_normals();
+        m2->need_normals();
+        KDtree kd1(m1->vertices), kd2(m2->vertices);
+        xform xf2;
+        std::vector<float> w1, w2;
+        ASSERT_GE(ICP(m1.get(), m2.get(), xform(), xf2, &kd1, &kd2, w1, w2, 2.0f, 0), 0.0f) << seed;
+        float worst = 0.0f;
+        for (size_t i = 0; i < truth.size(); ++i) worst = std::max(worst, len(xf2 * m2->vertices[i] - truth[i]));
+        EXPECT_LT(worst, 0.004f) << seed;
+    }
+}
+
 TEST(ICPPairs, SelectionMedianAndRigidStep)
 {
     EXPECT_EQ(icp_median_pair_dist2({}), 0.0f);

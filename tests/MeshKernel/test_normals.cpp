@@ -1,7 +1,12 @@
 // Vertex normals (face, strip and point-cloud paths) and mixed Voronoi point areas.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -81,6 +86,45 @@ TEST(Normals, FacePathWeightsAgainstDoubleReference)
     }
     expect_vec(m->normals[unused], point(1, 0, 0), 0.0f);
     delete m;
+}
+
+TEST(Normals, LargeMeshesAgreeWithTheReferenceOnEveryThreadCount)
+{
+    // Enough faces for the threads to share the work by vertex ranges, whose
+    // borders move with the thread count: a jittered, folded grid with faces
+    // in shuffled order, an almost zero-length edge and a vertex no face uses.
+    std::unique_ptr<Mesh> m(testmesh::grid(110));
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> u(-0.3f, 0.3f);
+    for (auto& v : m->vertices) v = point(v[0] + u(rng), v[1] + u(rng), 0.4f * std::sin(0.3f * v[0]) + u(rng));
+    std::shuffle(m->faces.begin(), m->faces.end(), rng);
+    const int sliver = int(m->vertices.size());  // four vertices, two faces
+    for (const point& p : {point(0, 0, 5), point(1, 0, 5), point(1, 5.42e-20f, 5), point(0, 1, 5)})
+        m->vertices.push_back(p);
+    m->faces.push_back(Mesh::Face(sliver, sliver + 1, sliver + 2));
+    m->faces.push_back(Mesh::Face(sliver, sliver + 2, sliver + 3));
+    m->vertices.push_back(point(50, 50, 50));
+    ASSERT_GE(m->faces.size(), 20000u);
+    const auto ref = reference_normals(*m);
+    CapturePrints cap(false);
+    std::vector<point> first;
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        m->need_normals(true);
+        ASSERT_EQ(m->normals.size(), ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) {
+            if (int(i) >= sliver && int(i) < sliver + 4) {
+                for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(m->normals[i][k])) << i;
+            } else {
+                expect_vec(m->normals[i], ref[i], 2e-6f);
+            }
+        }
+        expect_vec(m->normals[size_t(sliver) + 3], point(0, 0, 1));
+        if (first.empty()) first = m->normals;
+        EXPECT_EQ(0, std::memcmp(first.data(), m->normals.data(), first.size() * sizeof(point)));
+    }
+    omp_set_num_threads(omp_get_num_procs());
 }
 
 TEST(Normals, FoldedPairLiesBetweenFaceNormals)

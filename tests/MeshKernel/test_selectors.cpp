@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "MeshComponents.h"
 #include "Octree.h"
 #include "TestMeshes.h"
+#include "intersectors/ray_mesh_intersectors.h"
 #include "selectors.h"
 
 using namespace meshkernel;
@@ -214,6 +217,138 @@ TEST(RayTests, OccludedVerticesFacingAnotherBody)
 }
 
 // ------------------------------------------------------------------ marks
+
+// Whether any face without `skip` as a corner meets the ray beyond `threshold`,
+// by a scan of every face.
+bool scanHits(const Mesh* m, const point& o, const point& d, double threshold, int skip = -1)
+{
+    for (const Mesh::Face& f : m->faces) {
+        if (f[0] == skip || f[1] == skip || f[2] == skip) continue;
+        double t, u, v;
+        if (rayTriangleIntersect(o, d, m->vertices[size_t(f[0])], m->vertices[size_t(f[1])],
+                                 m->vertices[size_t(f[2])], t, u, v) &&
+            t > threshold)
+            return true;
+    }
+    return false;
+}
+
+TEST(RayTests, AgreeWithAScanOfEveryFace)
+{
+    // Scene 1: a scan-density height field (edges about 0.2 mm, corners
+    // jittered) under the usual bounding-sphere octree. Rays aim at faces whose
+    // centroid lies in a cube holding none of their corners (no crossed cube
+    // files them), at random faces, and from below the surface.
+    MeshPtr field(testmesh::grid(100));
+    {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+        for (point& v : field->vertices) {
+            const float x = (v[0] + jitter(rng)) * 0.2f, y = (v[1] + jitter(rng)) * 0.2f;
+            v = point(x, y, 1.5f * std::sin(x * 0.4f) * std::cos(y * 0.3f));
+        }
+    }
+    auto fieldTree = makeOctree(field.get());
+    std::vector<std::pair<point, point>> fieldRays;
+    {
+        const float cube = 2.0f * fieldTree->halfSize / 32.0f;
+        auto cell = [&](const point& p) {
+            const point q = (p - fieldTree->boxCenter) / cube;
+            return std::array<int, 3>{int(std::floor(q[0])), int(std::floor(q[1])), int(std::floor(q[2]))};
+        };
+        std::mt19937 rng(6);
+        std::uniform_real_distribution<float> tilt(-0.6f, 0.6f);
+        std::uniform_int_distribution<int> anyFace(0, int(field->faces.size()) - 1);
+        for (size_t f = 0; f < field->faces.size() && fieldRays.size() < 600; ++f) {
+            const Mesh::Face& fc = field->faces[f];
+            const point c = field->centroid(int(f));
+            const auto cc = cell(c);
+            if (cc == cell(field->vertices[size_t(fc[0])]) || cc == cell(field->vertices[size_t(fc[1])]) ||
+                cc == cell(field->vertices[size_t(fc[2])]))
+                continue;
+            const point o = c + point(tilt(rng), tilt(rng), 1.0f) * 5.0f;
+            fieldRays.push_back({o, c - o});
+        }
+        ASSERT_GT(fieldRays.size(), 50u);
+        for (int i = 0; i < 300; ++i) {
+            const point c = field->centroid(anyFace(rng));
+            const point o = c + point(tilt(rng), tilt(rng), (i % 2) ? -1.0f : 1.0f) * 3.0f;
+            fieldRays.push_back({o, (c - o) * 0.5f});
+        }
+    }
+
+    // Scene 2: a floor and a wall with their corners on whole millimetres, under
+    // an octree whose cubes meet on every whole x, y and z. The rays run inside
+    // those planes: up through the floor at whole x (or y, or both), and
+    // sideways onto the wall at whole z.
+    MeshPtr plates(testmesh::grid(10));
+    for (point& p : plates->vertices) p = point(p[0] - 5.0f, p[1] - 5.0f, 2.0f);
+    {
+        MeshPtr wall(testmesh::grid(10));
+        for (point& p : wall->vertices) p = point(3.0f, p[0] - 5.0f, p[1] - 5.0f);
+        catMeshes(plates.get(), wall.get(), false);
+    }
+    auto plateTree = std::make_unique<Octree>(plates.get(), point(0, 0, 0), 16.0f, 0.5f);
+    plateTree->build();
+    std::vector<std::pair<point, point>> plateRays;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j) {
+            plateRays.push_back({point(float(i), j + 0.37f, -3.0f), point(0, 0, 1)});
+            plateRays.push_back({point(i + 0.41f, float(j), -3.0f), point(0, 0, 1)});
+            plateRays.push_back({point(float(i), float(j), 6.0f), point(0, 0, -2)});
+            plateRays.push_back({point(-7.0f, j + 0.29f, float(i)), point(1, 0, 0)});
+            plateRays.push_back({point(-7.0f, float(j), float(i)), point(1, 0.01f, 0)});
+        }
+
+    struct Scene {
+        const char* name;
+        Mesh* mesh;
+        Octree* tree;
+        const std::vector<std::pair<point, point>>* rays;
+    } scenes[] = {{"scan-density height field", field.get(), fieldTree.get(), &fieldRays},
+                  {"rays in the planes where cubes meet", plates.get(), plateTree.get(), &plateRays}};
+    for (const Scene& sc : scenes) {
+        SCOPED_TRACE(sc.name);
+        int hits = 0;
+        for (size_t i = 0; i < sc.rays->size(); ++i) {
+            const auto& [o, d] = (*sc.rays)[i];
+            const bool near = scanHits(sc.mesh, o, d, 0.00005), far = scanHits(sc.mesh, o, d, 0.05);
+            hits += near;
+            ASSERT_EQ(rayHitsMesh(sc.mesh, sc.tree, d, o), near) << "ray " << i;
+            ASSERT_EQ(rayHitsMeshFromFront(sc.mesh, sc.tree, d, o, d), far) << "ray " << i;
+        }
+        EXPECT_GT(hits, int(sc.rays->size()) / 2);
+    }
+
+    // Hidden vertices: the plates' vertices look along z and x exactly in the
+    // cubes' planes.
+    for (const Scene& sc : scenes)
+        for (const point dir : {point(0, 0, 1), point(1, 0, 0), point(0.3f, -0.2f, 1.0f)}) {
+            SCOPED_TRACE(sc.name);
+            Mesh* m = sc.mesh;
+            m->normals.assign(m->vertices.size(), point(0, 0, 0));
+            // Normals that face both ways along each test direction, by vertex.
+            for (size_t v = 0; v < m->vertices.size(); ++v) {
+                const float sgn = (v % 3 == 0) ? -1.0f : 1.0f;
+                m->normals[v] = (dir + point(0.05f * float(v % 7), 0.03f, 0.0f)) * sgn;
+            }
+            selectOccludedAlongDirection(m, sc.tree, dir);
+            int hidden = 0;
+            // Every plate vertex; a sample of the height field's.
+            const size_t stride = m->vertices.size() > 1000 ? 37 : 1;
+            for (size_t v = 0; v < m->vertices.size(); v += stride) {
+                const float along = dot(m->normals[v], dir);
+                bool want = false;
+                if (along < 0.0f) want = scanHits(m, m->vertices[v], -dir, 0.0, int(v));
+                if (along > 0.0f) want = scanHits(m, m->vertices[v], dir, 0.0, int(v));
+                hidden += want;
+                ASSERT_EQ(bool(m->selectionVertices[v]), want) << "vertex " << v;
+            }
+            if (sc.mesh == plates.get() && dir == point(0, 0, 1)) {
+                EXPECT_GT(hidden, 0);
+            }
+        }
+}
 
 TEST(Marks, SeedBesideAnEdge)
 {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MeasureLegend.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
@@ -345,8 +346,15 @@ TEST_F(Busy, StructureDistanceMapToggles)
     ASSERT_FALSE(frame->haveMeshColors());
     window->toggleStructureModelDistanceMap();
     EXPECT_TRUE(frame->haveMeshColors());
+    // The legend comes up over the range the map spread its colours on (the
+    // framework lies 1 mm outside the arch: -1 to 1), not a fixed one.
+    MeasureLegend* legend = scene->getLegend();
+    EXPECT_TRUE(legend->isVisible());
+    EXPECT_NEAR(legend->getMinimum(), -1.0f, 0.05f);
+    EXPECT_NEAR(legend->getMaximum(), 1.0f, 0.05f);
     window->toggleStructureModelDistanceMap();
     EXPECT_FALSE(frame->haveMeshColors());
+    EXPECT_FALSE(legend->isVisible());
 }
 
 }  // namespace

@@ -296,7 +296,11 @@ TEST_F(Dialogs, LogExportCopiesTheLogOverTheChosenFile)
     modal::setMessageBoxAnswerer([&](QMessageBox&) { return ++boxes, int(QMessageBox::Ok); });
 
     EXPECT_TRUE(OS_application::exportLogFile());
-    EXPECT_EQ(readFile(target), readFile(log));
+    // Other test programs running at the same time may append to the shared log
+    // after the copy: the copy is the log as it was, starting with our lines.
+    const QByteArray copied = readFile(target);
+    EXPECT_TRUE(copied.startsWith("2026-01-01 INFO first line\n2026-01-01 INFO second line\n")) << copied.toStdString();
+    EXPECT_TRUE(readFile(log).startsWith(copied));
     EXPECT_EQ(boxes, 0);
     EXPECT_TRUE(asked.save);
     EXPECT_EQ(asked.parent, nullptr);

@@ -4,6 +4,7 @@
 // "SpaceMouse log".
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QWindow>
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,37 @@ TEST_F(Menus, FileMenuEntriesShortcutsTipsAndWhatWorks)
     for (QAction* a : recent->menu()->actions()) EXPECT_FALSE(a->isVisible());
 }
 
+TEST_F(Menus, PreferencesAndAboutRunTheirDialogsModallyOnTheMainWindow)
+{
+    QStringList shown;
+    modal::setDialogAnswerer([&](QDialog& dialog) {
+        shown << QString::fromLatin1(dialog.metaObject()->className());
+        EXPECT_EQ(dialog.parentWidget(), window.get());
+        return int(QDialog::Rejected);
+    });
+    entry("Preferences", "Preferences")->trigger();
+    entry("About", "About")->trigger();
+    modal::setDialogAnswerer(nullptr);
+    EXPECT_EQ(shown, QStringList({"PrefsDialog", "AboutDialog"}));
+}
+
+TEST_F(Menus, DeviceButtonOpensOneSpaceMouseDialogAtATime)
+{
+    int opened = 0;
+    modal::setDialogAnswerer([&](QDialog& dialog) {
+        ++opened;
+        EXPECT_STREQ(dialog.metaObject()->className(), "SpaceMouseDialog");
+        // A second press while the dialog runs opens nothing more.
+        emit scene->showSpaceMouseDialog();
+        return int(QDialog::Rejected);
+    });
+    emit scene->showSpaceMouseDialog();
+    EXPECT_EQ(opened, 1);
+    emit scene->showSpaceMouseDialog();
+    EXPECT_EQ(opened, 2);
+    modal::setDialogAnswerer(nullptr);
+}
+
 TEST_F(Menus, OtherMenusAndTheRotationCentreAction)
 {
     QMenu* view = menu("View");
@@ -181,13 +213,13 @@ TEST_F(Menus, OtherMenusAndTheRotationCentreAction)
         EXPECT_TRUE(a->isEnabled()) << p.text;
     }
 
-    // No SpaceMouse in the test environment: only "Preferences", whose dialog is not built.
+    // No SpaceMouse in the test environment: only "Preferences".
     EXPECT_EQ(texts(menu("Preferences")), QStringList({"Preferences"}));
     EXPECT_EQ(entry("Preferences", "Preferences")->shortcuts(), QKeySequence::keyBindings(QKeySequence::Preferences));
-    EXPECT_FALSE(entry("Preferences", "Preferences")->isEnabled());
+    EXPECT_TRUE(entry("Preferences", "Preferences")->isEnabled());
 
     EXPECT_EQ(texts(menu("About")), QStringList({"About", "-", "Check Updates", "Export operations log"}));
-    EXPECT_FALSE(entry("About", "About")->isEnabled());
+    EXPECT_TRUE(entry("About", "About")->isEnabled());
     EXPECT_FALSE(entry("About", "Check Updates")->isEnabled());
     EXPECT_TRUE(entry("About", "Export operations log")->isEnabled());
 
@@ -201,7 +233,7 @@ TEST_F(Menus, OtherMenusAndTheRotationCentreAction)
         if (a->text() == "Rotation center") rotation = a;
     ASSERT_NE(rotation, nullptr);
     for (QObject* holder : rotation->associatedObjects()) EXPECT_EQ(qobject_cast<QMenu*>(holder), nullptr);
-    EXPECT_FALSE(rotation->isEnabled());
+    EXPECT_TRUE(rotation->isEnabled());
 }
 
 TEST_F(Menus, ViewPresetsFromTheMenuAndTheStripTurnTheCamera)

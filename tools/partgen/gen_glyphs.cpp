@@ -137,22 +137,10 @@ Mesh* glyph(const QRawFont& font, char32_t code, double scale)
             }
             polygon.push_back(ring);
         }
-        // A polygon of n points with h holes falls into n + 2h - 2 triangles.
-        // Points of a hole lying exactly on the line of a boundary edge (as
-        // in '#') can cost the clipping a triangle; the points then take a
-        // nudge of a few nanometres, which the output does not keep.
+        // A polygon of n points with h holes falls into n + 2h - 2 triangles
+        // when every point is used; fewer would leave a crack against the walls.
         const size_t expected = index.size() + 2 * (members.size() - 1) - 2;
-        std::vector<uint32_t> tris = meshkernel::earClipTriangulate(polygon);
-        for (int attempt = 1; tris.size() != 3 * expected && attempt < 5; ++attempt) {
-            std::vector<meshkernel::Ring2D> nudged = polygon;
-            int k = 0;
-            for (auto& ring : nudged)
-                for (auto& p : ring) {
-                    p[0] += 1e-8 * attempt * std::sin(12.9898 * ++k);
-                    p[1] += 1e-8 * attempt * std::sin(78.233 * k);
-                }
-            tris = meshkernel::earClipTriangulate(nudged);
-        }
+        const std::vector<uint32_t> tris = meshkernel::earClipTriangulate(polygon);
         if (tris.size() != 3 * expected) fail("glyph cap " + std::to_string(unsigned(code)));
         for (size_t t = 0; t + 2 < tris.size(); t += 3) {
             int below[3], above[3];

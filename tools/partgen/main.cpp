@@ -1,6 +1,5 @@
 // partgen <tables folder>: writes every stand-in table of the part library.
 #include <QGuiApplication>
-#include <omp.h>
 #include <cstdio>
 
 #include "gen.h"
@@ -15,10 +14,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     meshkernel::Mesh::set_verbose(false);
-    // One thread: the order in which the booleans hand back their triangles
-    // depends on the thread schedule, and the tables must come out the same
-    // on every run.
-    omp_set_num_threads(1);
     partgen::Writer w;
     w.dir = argv[1];
     auto wanted = [&](const char* family) {

@@ -1,6 +1,8 @@
 // The advancing-front point-cloud mesher: its search grid against brute force,
 // the front queue, the seed, the post-processing on hand-built surfaces, the
-// pipeline through the adapter, and whole surfaces grown over sphere samples.
+// pipeline through the adapter, and whole surfaces grown over sphere samples;
+// the ball-pivoting variant, the hole filler, the geometry helpers and the
+// random test clouds.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "SDF/LibAFT.h"
+#include "SDF/aft_geometry.h"
 #include "SDF/aft_meshgrowing.h"
 #include "SDF/aft_sds3d.h"
 
@@ -383,6 +386,16 @@ TEST(GrownSurfaceCleanUp, TriangularGapGetsOneTriangleOrientedLikeItsNeighbours)
     EXPECT_EQ(t.sameWay, 0);
     EXPECT_EQ(t.euler, 2);
     for (int e = 0; e < m.numEdges; ++e) EXPECT_GE(m.E[size_t(e)].state, 0);
+
+    // The three border edges of a lone triangle close a loop too, but it is no
+    // gap: nothing is laid onto the triangle.
+    std::vector<double> lone = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    MESHGROWING one;
+    loadSurface(one, lone, {{0, 1, 2}});
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(one.PostP_FillTriplets());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("0Triangles "), std::string::npos);
+    EXPECT_EQ(one.numTriangles, 1);
 }
 
 TEST(GrownSurfaceCleanUp, NonManifoldPointsLoseTheirTrianglesClosedSurfacesNothing)
@@ -562,4 +575,409 @@ TEST(PointCloudMesher, SameResultOnEveryThreadCount)
     for (int t = 0; t < m.publicNumTriangles; ++t) EXPECT_FALSE(m.isDeleted(t));
     const Topology t = topology(one);
     EXPECT_EQ(t.sameWay, 0);
+}
+
+// ------------------------------------------------------------------ ball pivoting
+
+namespace {
+
+struct BallRun {
+    bool ok = false;
+    std::string out;
+    Surface surface;
+    double radius = 0;
+    int sr = 0, torus = 0;
+};
+
+BallRun runBallPivoting(const std::vector<Coord3D>& pts, double radius)
+{
+    std::vector<double> coords;
+    for (const Coord3D& p : pts) coords.insert(coords.end(), {p.x, p.y, p.z});
+    MESHGROWING m;
+    BallRun r;
+    EXPECT_TRUE(m.ImportPoints_Pointers(coords.data(), int(pts.size())));
+    testing::internal::CaptureStdout();
+    r.ok = m.BallPivoting(radius);
+    r.out = testing::internal::GetCapturedStdout();
+    r.radius = m.ballRadius;
+    r.sr = m.numSr;
+    r.torus = m.numTorus;
+    r.surface.numPoints = int(pts.size());
+    for (int t = 0; t < m.publicNumTriangles; ++t) r.surface.faces.push_back(m.T[size_t(t)]);
+    return r;
+}
+
+// Points on the sphere of radius 10 at random (uneven spacing).
+std::vector<Coord3D> randomSpherePoints(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g;
+    std::vector<Coord3D> pts(static_cast<size_t>(n));
+    for (Coord3D& p : pts) {
+        const double x = g(rng), y = g(rng), z = g(rng), l = std::sqrt(x * x + y * y + z * z);
+        p = {10 * x / l, 10 * y / l, 10 * z / l};
+    }
+    return pts;
+}
+
+// Faces whose normal (by their vertex order) points toward the origin.
+int inwardFaces(const Surface& s, const std::vector<Coord3D>& pts)
+{
+    int inward = 0;
+    for (const auto& f : s.faces) {
+        const Coord3D &a = pts[size_t(f[0])], &b = pts[size_t(f[1])], &c = pts[size_t(f[2])];
+        const Coord3D u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+        inward += (u.y * v.z - u.z * v.y) * a.x + (u.z * v.x - u.x * v.z) * a.y + (u.x * v.y - u.y * v.x) * a.z < 0;
+    }
+    return inward;
+}
+
+}  // namespace
+
+TEST(BallPivoting, SphereSamplesGiveAClosedManifoldFacingOutward)
+{
+    // Evenly spread points with the radius chosen from them (four mean
+    // nearest-neighbour distances), and unevenly spread ones with a radius
+    // given, where some edges find no point in the sphere step and the ball
+    // pivots around them.
+    const std::vector<Coord3D> even = spherePoints(3000, 10.0), uneven = randomSpherePoints(3000, 8);
+    double mean = 0;
+    for (size_t i = 0; i < even.size(); ++i) {
+        double best = kInf;
+        for (size_t j = 0; j < even.size(); ++j)
+            if (j != i) best = std::min(best, d2(even[i], even[j]));
+        mean += std::sqrt(best) / double(even.size());
+    }
+    struct Case {
+        const char* name;
+        const std::vector<Coord3D>* pts;
+        double radius, expectRadius;
+        bool pivots;
+    } cases[] = {
+        {"even, radius from the points", &even, 0.0, 4.0 * mean, false},
+        {"uneven, radius 3", &uneven, 3.0, 3.0, true},
+        {"uneven, radius 8", &uneven, 8.0, 8.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BallRun r = runBallPivoting(*c.pts, c.radius);
+        ASSERT_TRUE(r.ok) << r.out;
+        EXPECT_NEAR(r.radius, c.expectRadius, 1e-9);
+        char line[64];
+        std::snprintf(line, sizeof line, "Radius set to: %g\n", c.expectRadius);
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+        const Topology t = topology(r.surface);
+        EXPECT_EQ(t.border, 0);
+        EXPECT_EQ(t.sameWay, 0);
+        EXPECT_EQ(t.euler, 2);
+        std::set<int> used;
+        for (const auto& f : r.surface.faces) used.insert(f.begin(), f.end());
+        EXPECT_EQ(r.surface.faces.size(), 2 * used.size() - 4);
+        EXPECT_GE(used.size(), c.pts->size() - 2);  // the thinning filter may take a close pair's partner
+        EXPECT_EQ(inwardFaces(r.surface, *c.pts), 0);
+        EXPECT_EQ(r.sr + r.torus + 1, int(r.surface.faces.size()));  // the seed, then one per step
+        EXPECT_EQ(r.torus > 0, c.pivots);
+        EXPECT_NE(r.out.find(std::to_string(r.surface.faces.size()) + " Triangles generated: NumSr :" +
+                             std::to_string(r.sr) + " NumTorus: " + std::to_string(r.torus)),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
+TEST(BallPivoting, BallsTooSmallForTheSpacing)
+{
+    // Far below the spacing no seed triangle fits under the ball; somewhat
+    // below it the ball falls through the sparser spots and leaves holes, but
+    // what it builds is consistently oriented.
+    const std::vector<Coord3D> pts = randomSpherePoints(3000, 8);
+    const BallRun none = runBallPivoting(pts, 0.01);
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.surface.faces.empty());
+    EXPECT_NE(none.out.find("missing seed"), std::string::npos) << none.out;
+
+    const BallRun holes = runBallPivoting(pts, 1.0);
+    ASSERT_TRUE(holes.ok) << holes.out;
+    const Topology t = topology(holes.surface);
+    EXPECT_GT(t.border, 0);
+    EXPECT_EQ(t.sameWay, 0);
+    EXPECT_GT(holes.surface.faces.size(), 5000u);
+    EXPECT_EQ(inwardFaces(holes.surface, pts), 0);
+}
+
+TEST(BallPivoting, PivotTakesTheFirstPointTheBallMeets)
+{
+    // Triangle 0 = (a, b, x) in z = 0 facing +z, its ball of radius 1.5 above
+    // it. Pivoting over the edge a -> b the ball swings toward -y and meets
+    // first p3 (above the plane), then p1 (in it), then p2 (below it).
+    //                 a        b        x           p1          p2            p3
+    std::vector<double> c = {0, 0, 0, 2, 0, 0, 1, 1.5, 0, 1, -1.5, 0, 1, -1.5, -0.8, 1, -1.2, 0.5};
+    MESHGROWING m;
+    loadSurface(m, c, {{0, 1, 2}});
+    ASSERT_EQ(m.sds.BuildSDS(m.P, m.N), SDS3D::kOk);
+    m.ballRadius = 1.5;
+    m.curEdge = m.edgeMap.GetEdge(0, 1);
+    ASSERT_EQ(m.E[size_t(m.curEdge)].v0, 0);
+    m.curA = 0;
+    m.curB = 1;
+    m.curT = 0;
+
+    // The torus around a -> b: circle of centres of radius sqrt(1.5^2 - 1)
+    // around (1, 0, 0) in the plane x = 1.
+    Torus3D torus;
+    ASSERT_TRUE(m.BuildTorus(&torus));
+    EXPECT_NEAR(torus.circleRadius, std::sqrt(1.25), 1e-12);
+    EXPECT_NEAR(torus.planeOffset, 1.0, 1e-12);
+    const struct {
+        Coord3D p;
+        bool inside;
+    } torusCases[] = {{{1, 0, 0}, true},         {{1, 1.118, 0}, true},     {{1, 2.6, 0}, true},
+                      {{1, 2.65, 0}, false},      {{2.4, 1.118, 0}, true},   {{2.6, 1.118, 0}, false},
+                      {{1, -1.8, -1.8}, true},    {{1, -1.9, -1.9}, false}};
+    for (const auto& tc : torusCases) EXPECT_EQ(m.InsideTorus(&torus, &tc.p), tc.inside) << tc.p.y << " " << tc.p.z;
+
+    // Pivot measure from a ball centred straight above the edge: a quarter turn
+    // toward -y is 0, half a turn -1, three quarters -2.
+    const Coord3D up{1, 0, 1};
+    const struct {
+        Coord3D centre;
+        double measure;
+    } measures[] = {{{1, 0, 1}, 1.0}, {{1, -0.6, 0.8}, 0.8}, {{1, -1, 0}, 0.0}, {{1, 0, -1}, -1.0},
+                    {{1, 1, 0}, -2.0}, {{1, 0.6, 0.8}, -2.8}};
+    for (const auto& mc : measures) EXPECT_NEAR(MESHGROWING::BCAngle(&torus, up, mc.centre), mc.measure, 1e-12);
+
+    // Ball centres and the edge checks.
+    Coord3D centre;
+    EXPECT_TRUE(m.BallCenter({1, 0, 0}, {0, 0, 1}, 1.25, &centre));
+    EXPECT_NEAR(centre.z, 1.0, 1e-12);
+    EXPECT_FALSE(m.BallCenter({1, 0, 0}, {0, 0, 1}, 2.26, &centre));
+    EXPECT_TRUE(m.CheckEdgeConformity(-1, 0));
+    EXPECT_FALSE(m.CheckEdgeConformity(m.curEdge, 0));  // stored from a
+    EXPECT_TRUE(m.CheckEdgeConformity(m.curEdge, 1));
+
+    // Both steps pick the first point met, never the third corner of the
+    // edge's own triangle; a point with a closed fan or a triangle turned too
+    // far from the edge's ends the step.
+    struct Step {
+        const char* name;
+        std::vector<int> removed;
+        int closed;
+        double torusThreshold;
+        int sphere, pivot;
+    } steps[] = {
+        {"all points", {}, -1, -0.5, 5, 5},
+        {"p3 gone", {5}, -1, -0.5, 3, 3},
+        {"p3 and p1 gone", {5, 3}, -1, -0.5, 4, 4},
+        {"only the third corner left", {5, 3, 4}, -1, -0.5, MESHGROWING::kNoCandidate, MESHGROWING::kNoCandidate},
+        {"p3's fan closed", {}, 5, -0.5, MESHGROWING::kClosedFan, MESHGROWING::kClosedFan},
+        {"p2 turned 28 degrees, the pivot allows 26", {5, 3}, -1, 0.9, 4, MESHGROWING::kNormalAngle},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        MESHGROWING g;
+        std::vector<double> cc(c);
+        loadSurface(g, cc, {{0, 1, 2}});
+        ASSERT_EQ(g.sds.BuildSDS(g.P, g.N), SDS3D::kOk);
+        for (const int r : st.removed) g.sds.RemovePoint(r);
+        if (st.closed >= 0) g.pointEdges[size_t(st.closed)] = g.pointTriangles[size_t(st.closed)] = 6;
+        g.ballRadius = 1.5;
+        g.normalThresholdTorus = st.torusThreshold;
+        g.curEdge = g.edgeMap.GetEdge(0, 1);
+        EXPECT_EQ(g.GetTriangle_BPA_SR(), st.sphere);
+        EXPECT_EQ(g.curC, st.sphere >= 0 ? st.sphere : -1);
+        EXPECT_EQ(g.GetTriangle_BPA_Torus(), st.pivot);
+        EXPECT_EQ(g.curC, st.pivot >= 0 ? st.pivot : -1);
+    }
+}
+
+TEST(HoleFiller, ClosesTheGapOfDeletedFans)
+{
+    // A closed surface over 2000 sphere points; the fan of one point (or also
+    // the fans of its neighbours) is deleted and the table compacted. Taking
+    // the deleted points out of the grid leaves a gap to be closed across;
+    // leaving the neighbours in lets the filler grow over them again.
+    const int n = 2000, v = 1000;
+    std::vector<double> coords;
+    for (const Coord3D& p : spherePoints(n, 10.0)) coords.insert(coords.end(), {p.x, p.y, p.z});
+    enum Queue { Border1, Border0, Open1 };
+    struct Case {
+        const char* name;
+        bool ring, ringInGrid;
+        Queue queue;
+        bool closes;
+    } cases[] = {
+        {"one fan, border edges, x = 1", false, false, Border1, true},
+        {"one fan, every open edge, x = 1", false, false, Open1, true},
+        {"seven fans", true, false, Border1, true},
+        {"seven fans, their points left in the grid", true, true, Border1, true},
+        {"seven fans, border edges with a state of 0", true, false, Border0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MESHGROWING m;
+        ASSERT_TRUE(m.ImportPoints_Pointers(coords.data(), n));
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(m.SCBMesher());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(m.numTriangles, 2 * n - 4);
+        std::set<int> gone = {v};
+        if (c.ring)
+            for (int t = 0; t < m.numTriangles; ++t) {
+                const auto& f = m.T[size_t(t)];
+                if (f[0] == v || f[1] == v || f[2] == v) gone.insert(f.begin(), f.end());
+            }
+        for (const int p : gone) {
+            m.PostP_Delete_NMV_Triangles_All(p);
+            if (p == v || !c.ringInGrid) m.sds.RemovePoint(p);
+        }
+        m.PostP_Restore_t();
+        // The compaction left the edges naming the triangles they belong to.
+        auto runs = [&](int t, int p, int q) {
+            const auto& f = m.T[size_t(t)];
+            for (int k = 0; k < 3; ++k)
+                if (f[size_t(k)] == p && f[size_t((k + 1) % 3)] == q) return true;
+            return false;
+        };
+        for (int e = 0; e < m.numEdges; ++e) {
+            const MESHGROWING::Edge& ed = m.E[size_t(e)];
+            if (ed.t0 >= 0) {
+                ASSERT_TRUE(runs(ed.t0, ed.v0, ed.v1)) << e;
+            }
+            if (ed.state >= 0) {
+                ASSERT_TRUE(runs(ed.state, ed.v1, ed.v0)) << e;
+            }
+        }
+        int border = 0;
+        for (int e = 0; e < m.numEdges; ++e) border += m.isBorderEdge(e);
+        EXPECT_EQ(border, c.ring ? 12 : 6);
+
+        if (c.queue == Open1) {
+            m.PostP_FillQueue(-1);
+            int open = 0;
+            for (int e = 0; e < m.numEdges; ++e) open += m.E[size_t(e)].state == -1;
+            EXPECT_EQ(m.queue.size(), open);
+            EXPECT_GT(open, border);  // the edges left without triangles too
+        } else {
+            m.EdgeQueue_Fill_With_Boundary(c.queue == Border1 ? 1 : 0);
+            EXPECT_EQ(m.queue.size(), c.queue == Border1 ? border : 0);
+        }
+        const int before = m.numTriangles;
+        const int added = m.PostP_HoleFiller();
+        EXPECT_EQ(added, m.numTriangles - before);
+        EXPECT_TRUE(m.queue.IsEmpty());
+
+        Surface s;
+        s.faces.assign(m.T.begin(), m.T.begin() + m.numTriangles);
+        const Topology t = topology(s);
+        EXPECT_EQ(t.sameWay, 0);
+        std::set<int> used;
+        for (const auto& f : s.faces) used.insert(f.begin(), f.end());
+        if (!c.closes) {
+            EXPECT_EQ(added, 0);
+            EXPECT_EQ(t.border, border);
+            continue;
+        }
+        EXPECT_EQ(t.border, 0);
+        EXPECT_EQ(t.euler, 2);
+        EXPECT_EQ(s.faces.size(), 2 * used.size() - 4);
+        for (const int p : gone) EXPECT_EQ(used.count(p) > 0, p != v && c.ringInGrid) << p;
+        // Every point in the surface has a closed fan again.
+        for (const int p : used) EXPECT_EQ(m.pointEdges[size_t(p)], m.pointTriangles[size_t(p)]) << p;
+        // Over a single fan's gap the first point found is a good one; across a
+        // wider gap it may lay a triangle over its neighbour.
+        if (!c.ring) {
+            std::vector<Coord3D> pts(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) pts[size_t(i)] = m.P[i];
+            EXPECT_EQ(inwardFaces(s, pts), 0);
+        }
+    }
+}
+
+TEST(PointCloudGeometry, HandWorkedValues)
+{
+    // Circumcentre of a right triangle: the middle of its hypotenuse.
+    Coord3D o;
+    double r2 = 0;
+    ASSERT_TRUE(CircumCenter3({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, &o, &r2));
+    EXPECT_NEAR(o.x, 1, 1e-12);
+    EXPECT_NEAR(o.y, 1, 1e-12);
+    EXPECT_NEAR(o.z, 0, 1e-12);
+    EXPECT_NEAR(r2, 2, 1e-12);
+    EXPECT_FALSE(CircumCenter3({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, &o, &r2));
+
+    LinearSystem3 sys;
+    const double rows[3][3] = {{2, 1, 0}, {0, 1, -1}, {1, 0, 3}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) sys.m[i][j] = rows[i][j];
+    sys.r[0] = 4;   // x = 1, y = 2, z = 3
+    sys.r[1] = -1;
+    sys.r[2] = 10;
+    double x[3];
+    ASSERT_TRUE(sys.Solve(x));
+    EXPECT_NEAR(x[0], 1, 1e-12);
+    EXPECT_NEAR(x[1], 2, 1e-12);
+    EXPECT_NEAR(x[2], 3, 1e-12);
+    sys.m[2][0] = 2;  // third row = first + second... made singular:
+    sys.m[2][1] = 2;
+    sys.m[2][2] = -1;
+    EXPECT_FALSE(sys.Solve(x));
+
+    const Coord3D nz = TriangleUnitNormal({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+    EXPECT_EQ(nz.z, 1.0);
+    const Coord3D a{0, 0, 0}, b{2, 0, 0}, c{1, 1, 0};
+    EXPECT_NEAR(TrianglesNormalDot(a, b, c, {1, -1, 0}), 1.0, 1e-12);   // flat
+    EXPECT_NEAR(TrianglesNormalDot(a, b, c, {1, 0, 1}), 0.0, 1e-12);    // at right angles
+    EXPECT_NEAR(TrianglesNormalDot(a, b, c, {1, 1, 0}), -1.0, 1e-12);   // folded back
+
+    // Search balls ahead of the edge a -> b of a triangle facing +z: centre
+    // (1, -R sin 60, 0) with R = L (1 + x) / 2, through a and b.
+    for (const double xs : {0.5, 1.0, 0.25}) {
+        SCOPED_TRACE(xs);
+        const double R = 2 * (1 + xs) / 2;
+        Coord3D centre;
+        double radius = 0;
+        SearchBall(a, b, {0, 0, 1}, xs, &centre, &radius);
+        EXPECT_NEAR(centre.x, 1, 1e-12);
+        EXPECT_NEAR(centre.y, -R * std::sqrt(3.0) / 2, 1e-9);
+        EXPECT_NEAR(radius, std::sqrt(1 + 0.75 * R * R) * 0.9999999, 1e-9);
+        EXPECT_LT(radius * radius, d2(centre, a));
+    }
+    Coord3D cu, cx;
+    double ru = 0, rx = 0;
+    SearchBallUnit(a, b, {0, 0, 1}, &cu, &ru);
+    SearchBall(a, b, {0, 0, 1}, 1.0, &cx, &rx);
+    EXPECT_EQ(ru, rx);
+    EXPECT_NEAR(ru, 2 * 0.9999999, 1e-12);
+}
+
+TEST(PointCloudGeometry, RandomTestCloudsFillTheUnitCube)
+{
+    const int n = 30000;
+    const std::vector<double> c = RandomTestCloud(n, 7);
+    ASSERT_EQ(c.size(), size_t(3 * n));
+    EXPECT_EQ(*std::max_element(c.begin(), c.end()), 1.0);
+    EXPECT_GE(*std::min_element(c.begin(), c.end()), 0.0);
+    // Uniform on each axis: mean 1/2, variance 1/12; the eight octants equally
+    // filled.
+    for (int k = 0; k < 3; ++k) {
+        double sum = 0, sq = 0;
+        for (int i = 0; i < n; ++i) {
+            sum += c[size_t(3 * i + k)];
+            sq += c[size_t(3 * i + k)] * c[size_t(3 * i + k)];
+        }
+        const double mean = sum / n;
+        EXPECT_NEAR(mean, 0.5, 0.01) << k;
+        EXPECT_NEAR(sq / n - mean * mean, 1.0 / 12, 0.004) << k;
+    }
+    int octant[8] = {};
+    for (int i = 0; i < n; ++i)
+        ++octant[(c[size_t(3 * i)] >= 0.5) * 4 + (c[size_t(3 * i + 1)] >= 0.5) * 2 + (c[size_t(3 * i + 2)] >= 0.5)];
+    for (const int o : octant) EXPECT_NEAR(o, n / 8, n / 80);
+
+    EXPECT_EQ(RandomTestCloud(n, 7), c);
+    EXPECT_NE(RandomTestCloud(n, 8), c);
+    const std::vector<double> clock = RandomTestCloud(100);
+    ASSERT_EQ(clock.size(), 300u);
+    EXPECT_EQ(*std::max_element(clock.begin(), clock.end()), 1.0);
+    EXPECT_TRUE(RandomTestCloud(0).empty());
+    EXPECT_TRUE(RandomTestCloud(-5, 1).empty());
 }

@@ -2,6 +2,8 @@
 // loop queries), the crossing resolution, ear clipping and the grid fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -392,6 +394,109 @@ TEST(EarClipping, PolygonsWithHolesAreCoveredExactly)
     }
     EXPECT_TRUE(meshkernel::earClipTriangulate({{{0, 0}, {1, 1}}}).empty());
     EXPECT_TRUE(meshkernel::earClipTriangulate({{{0, 0}, {1, 0}, {NAN, 1}}}).empty());
+}
+
+// Points that sit exactly on the line of another edge, runs of collinear points
+// and rings that touch: the cap must still use every point, or the walls built on
+// the same rings meet it with a crack. A triangulation that uses every point of
+// n points and h holes has n + 2h - 2 triangles; two rings meeting at a point of
+// each cost two of them, a ring corner lying on another ring's edge one.
+TEST(EarClipping, DegenerateOutlinesUseEveryPoint)
+{
+    using meshkernel::Ring2D;
+    struct Case {
+        const char* name;
+        std::vector<Ring2D> rings;
+        size_t triangles;
+    };
+    // '#' of DejaVu Sans as the lettering flattens it: the bottom and top of the
+    // hole lie on the lines of four horizontal edges of the boundary.
+    const Ring2D hashOuter = {
+        {-0.20530944407233753, 1.2027642330877431},   {-0.37487675820495658, 0.51285800401875425},
+        {-0.97501205626255871, 0.51285800401875425},  {-0.97501205626255871, 0.25684460817146681},
+        {-0.43971131949095787, 0.25684460817146681},  {-0.57935498995311463, -0.29840522438044204},
+        {-1.1645284661754858, -0.29840522438044204},  {-1.1645284661754858, -0.55275619557937039},
+        {-0.64086470194239786, -0.55275619557937039}, {-0.81375686537173486, -1.2410000000000001},
+        {-0.54610649698593439, -1.2410000000000001},  {-0.37487675820495658, -0.55275619557937039},
+        {0.11221366376423303, -0.55275619557937039},  {-0.059016075016744773, -1.2410000000000001},
+        {0.20697186872069651, -1.2410000000000001},   {0.3798640321500335, -0.55275619557937039},
+        {0.97334963161419985, -0.55275619557937039},  {0.97334963161419985, -0.29840522438044204},
+        {0.44469859343603479, -0.29840522438044204},  {0.58101741460147371, 0.25684460817146681},
+        {1.1645284661754856, 0.25684460817146681},    {1.1645284661754856, 0.51285800401875425},
+        {0.64585197588747478, 0.51285800401875425},   {0.81708171466845281, 1.2027642330877431},
+        {0.55109377093101153, 1.2027642330877431},    {0.37653918285331556, 0.51285800401875425},
+        {-0.10888881446751508, 0.51285800401875425},  {0.064003348961821915, 1.2027642330877431}};
+    const Ring2D hashHole = {{0.17704822505023454, -0.29840522438044204},
+                             {-0.31004219691895507, -0.29840522438044204},
+                             {-0.17039852645679843, 0.25684460817146681},
+                             {0.31336704621567324, 0.25684460817146681}};
+    // A square notched left and right between y = 2 and 4, the hole's edges on
+    // the notches' lines.
+    const Ring2D notched = {{0, 0}, {6, 0}, {6, 2}, {5, 2}, {5, 4}, {6, 4},
+                            {6, 6}, {0, 6}, {0, 4}, {1, 4}, {1, 2}, {0, 2}};
+    const Ring2D notchHole = {{2, 2}, {4, 2}, {4, 4}, {2, 4}};
+    auto reversed = [](Ring2D r) {
+        std::reverse(r.begin(), r.end());
+        return r;
+    };
+    // Every point of a 4 x 4 square's sides, and of a 2 x 2 hole's: the hole's
+    // sides lie on the lines through boundary points.
+    Ring2D runOuter, runHole;
+    for (int i = 0; i < 4; ++i) runOuter.push_back({double(i), 0});
+    for (int i = 0; i < 4; ++i) runOuter.push_back({4, double(i)});
+    for (int i = 4; i > 0; --i) runOuter.push_back({double(i), 4});
+    for (int i = 4; i > 0; --i) runOuter.push_back({0, double(i)});
+    for (int i = 1; i < 3; ++i) runHole.push_back({double(i), 1});
+    for (int i = 1; i < 3; ++i) runHole.push_back({3, double(i)});
+    for (int i = 3; i > 1; --i) runHole.push_back({double(i), 3});
+    for (int i = 3; i > 1; --i) runHole.push_back({1, double(i)});
+    const Ring2D square4 = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const Ring2D square6 = {{0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    const std::vector<Case> cases = {
+        {"glyph '#'", {hashOuter, hashHole}, 32},
+        {"hole edges on the lines of boundary edges", {notched, notchHole}, 16},
+        {"the same, rings wound the other way", {reversed(notched), reversed(notchHole)}, 16},
+        {"hole's leftmost point level with a boundary point", {{{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 3}}, {{2, 3}, {3, 2}, {4, 3}, {3, 4}}}, 9},
+        {"collinear runs on both rings", {runOuter, runHole}, 24},
+        {"collinear run along one side", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {2, 3}}}, 4},
+        {"hole touching the boundary at a point", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 2}}, {{0, 2}, {2, 3}, {2, 1}}}, 6},
+        {"hole corner on a boundary edge", {square4, {{0, 2}, {2, 3}, {2, 1}}}, 6},
+        {"two holes touching at a corner", {square6, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{3, 3}, {5, 3}, {5, 5}, {3, 5}}}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::array<double, 2>> pts;
+        double area = 0;
+        for (size_t r = 0; r < c.rings.size(); ++r) {
+            double a = 0;
+            const Ring2D& ring = c.rings[r];
+            for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+                a += ring[j][0] * ring[i][1] - ring[i][0] * ring[j][1];
+            area += (r == 0 ? 0.5 : -0.5) * std::abs(a);
+            pts.insert(pts.end(), ring.begin(), ring.end());
+        }
+        const auto ids = meshkernel::earClipTriangulate(c.rings);
+        EXPECT_EQ(ids.size(), 3 * c.triangles);
+        for (uint32_t i : ids) ASSERT_LT(i, pts.size());
+        double sum = 0;
+        const double eps = 1e-12;
+        auto cross = [&](uint32_t a, uint32_t b, const std::array<double, 2>& q) {
+            return (pts[b][0] - pts[a][0]) * (q[1] - pts[a][1]) - (pts[b][1] - pts[a][1]) * (q[0] - pts[a][0]);
+        };
+        for (size_t t = 0; t < ids.size(); t += 3) {
+            const uint32_t a = ids[t], b = ids[t + 1], c3 = ids[t + 2];
+            const double twice = cross(a, b, pts[c3]);
+            EXPECT_GT(twice, eps) << "flat or clockwise triangle " << t / 3;
+            sum += twice / 2;
+            // No other point inside the triangle or on its edges.
+            for (const auto& q : pts) {
+                if (q == pts[a] || q == pts[b] || q == pts[c3]) continue;
+                const bool inside = cross(a, b, q) > -eps && cross(b, c3, q) > -eps && cross(c3, a, q) > -eps;
+                EXPECT_FALSE(inside) << "point (" << q[0] << ", " << q[1] << ") in triangle " << t / 3;
+            }
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * area);
+    }
 }
 
 TEST(Polygon2D, EarClippingOfTheMainLoop)

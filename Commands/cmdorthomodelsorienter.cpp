@@ -1,0 +1,643 @@
+// The orientation step: its page, its states, the picking of the reference
+// points, the reference planes, the hooks the wizard calls, the tear-down, and
+// the handles and movement rows of the oriented copy.
+#include "cmdorthomodelsorienter.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include "Handler3D.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "Object3D.h"
+#include "Plane3D.h"
+#include "PlaneData.h"
+#include "Tools3D.h"
+#include "customopenglscene.h"
+#include "mainwindow.h"
+#include "orientationjobs.h"
+#include "ui_mainwindow.h"
+#include "utils.h"
+#include "wizard.h"
+
+using meshkernel::point;
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+bool isRotationKind(int kind) { return kind == ROTXY || kind == ROTYZ || kind == ROTZX; }
+
+}  // namespace
+
+CmdOrthoModelsOrienter::CmdOrthoModelsOrienter(QAction* action, QWidget* button, bool checkable,
+                                               ModelTreeEntityType entityType, int selectionFilter,
+                                               MainWindow* mainWindow)
+    : Command(action, button, checkable, entityType, selectionFilter, mainWindow)
+{
+    postProcessing = true;
+    if (!ui) return;
+    for (QDoubleSpinBox* box : movementBoxes()) {
+        setRetainSizeWhenHidden(box);
+        box->setRange(-1000000.0, 1000000.0);
+        box->setSuffix(tr("mm"));
+    }
+}
+
+CmdOrthoModelsOrienter::~CmdOrthoModelsOrienter()
+{
+    // A job still running is awaited and its results dropped.
+    auto drop = [](auto* watcher) {
+        if (!watcher) return;
+        watcher->disconnect();
+        watcher->waitForFinished();
+        delete watcher->result();
+        delete watcher;
+    };
+    drop(m_symmetryWatcher);
+    drop(m_refsWatcher);
+    drop(m_refs2Watcher);
+    drop(m_refineWatcher);
+}
+
+std::array<QDoubleSpinBox*, 3> CmdOrthoModelsOrienter::movementBoxes() const
+{
+    return {ui->dsbTransf0_Orient, ui->dsbTransf1_Orient, ui->dsbTransf2_Orient};
+}
+
+bool CmdOrthoModelsOrienter::isJobRunning() const
+{
+    return m_symmetryWatcher || m_refsWatcher || m_refs2Watcher || m_refineWatcher;
+}
+
+// ---------------------------------------------------------------- step state
+
+QStringList CmdOrthoModelsOrienter::postProcessedNames(bool upperWorking, bool melvo)
+{
+    if (melvo) return {QStringLiteral("upper_refined"), QStringLiteral("lower_refined")};
+    if (upperWorking) return {QStringLiteral("upper_refined"), QStringLiteral("upper_undercut")};
+    return {QStringLiteral("lower_refined"), QStringLiteral("lower_undercut")};
+}
+
+bool CmdOrthoModelsOrienter::isCompleted()
+{
+    if (!scene || !wizard) return false;
+    auto has = [this](const char* name) { return scene->getObjectByName(QLatin1String(name)) != nullptr; };
+    if (wizard->isFaceMask()) return has("facemask_def");
+    if (wizard->isIndirectBonding() || wizard->isBracketTray()) {
+        const bool upper = has("upperArch"), lower = has("lowerArch");
+        // Without any arch nothing was prepared.
+        if (!upper && !lower) return false;
+        return (!upper || (has("upper_refined") && has("upper_undercut"))) &&
+               (!lower || (has("lower_refined") && has("lower_undercut")));
+    }
+    if (!isDefined()) return false;
+    if (wizard->isMelvo()) {
+        // Only the arches the scheme's project holds are refined.
+        const bool upper = has("upperArch"), lower = has("lowerArch");
+        if (!upper && !lower) return false;
+        return (!upper || has("upper_refined")) && (!lower || has("lower_refined"));
+    }
+    for (const QString& name : postProcessedNames(wizard->isUpperWorkingArch(), false))
+        if (!scene->getObjectByName(name)) return false;
+    return true;
+}
+
+bool CmdOrthoModelsOrienter::isDefined()
+{
+    if (!scene || !wizard) return false;
+    if (wizard->isFaceMask())
+        return scene->getMarkerByName(QStringLiteral("refFrontPt")) &&
+               scene->getMarkerByName(QStringLiteral("refPogonionPt"));
+    return scene->getMarkerByName(QStringLiteral("expRefPts")) != nullptr;
+}
+
+void CmdOrthoModelsOrienter::cleanResults()
+{
+    if (!scene) return;
+    for (const char* name : {"refFrontPt", "refPogonionPt"}) {
+        Marker3D* marker = scene->getMarkerByName(QLatin1String(name));
+        if (marker == m_frontMarker) m_frontMarker = nullptr;
+        if (marker == m_pogonionMarker) m_pogonionMarker = nullptr;
+        scene->removeMarker(marker, true);
+    }
+}
+
+QString CmdOrthoModelsOrienter::getPickPointMessageFor(int i) const
+{
+    const QString pick = tr("Please pick the %1\nwith a double click");
+    if (wizard && wizard->isFaceMask()) {
+        switch (i) {
+        case 0: return pick.arg(tr("the frontal point"));
+        case 1: return pick.arg(tr("the nasal tip point"));
+        case 2: return pick.arg(tr("the cutaneous pogonion point"));
+        default: return QString();
+        }
+    }
+    switch (i) {
+    case 0: return tr("Please pick the interincisal point\nwith a double click");
+    case 1: return pick.arg(tr("the first posterior right point"));
+    case 2: return pick.arg(tr("the second posterior left point"));
+    case 3: return pick.arg(tr("the third posterior left point"));
+    case 4: return pick.arg(tr("the fourth posterior right point"));
+    default: return QString();
+    }
+}
+
+void CmdOrthoModelsOrienter::setUIforStep(int s)
+{
+    m_step = s;
+    if (!ui) return;
+    const bool movements = s != 1 && s != 3;
+    ui->pbPickRefsPoints->setEnabled(movements);
+    ui->pbResetRefsPoints->setEnabled(s == 3);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lbTransf0_Orient, ui->lbTransf1_Orient, ui->lbTransf2_Orient,
+                                                      ui->dsbTransf0_Orient, ui->dsbTransf1_Orient,
+                                                      ui->dsbTransf2_Orient, ui->pbResetMovements})
+        w->setEnabled(movements);
+    ui->pbRedefineOrientation->setEnabled(s == 1);
+    ui->pbRedefineOrientation->setVisible(s == 1);
+}
+
+// ---------------------------------------------------------------- entering and leaving
+
+void CmdOrthoModelsOrienter::initialize()
+{
+    if (started) return;
+    started = true;
+    if (!scene || !wizard || !ui) return;
+
+    const QString working = wizard->getWorkingArchName();
+    scene->showObjects(false, {working, QStringLiteral("face")});
+    scene->showCurves(false, {});
+    scene->showMarkers(false, {});
+    if (Object3D* face = scene->getObjectByName(QStringLiteral("face"))) face->setVisible(wizard->isFaceMask());
+
+    m_handledModel = nullptr;
+    m_workingModel = nullptr;
+    m_oppositeModel = nullptr;
+    Object3D* face = scene->getObjectByName(QStringLiteral("face"));
+    if (wizard->isFaceMask() && face) {
+        m_workingModel = face;
+        m_frontMarker = scene->getMarkerByName(QStringLiteral("refFrontPt"));
+        m_pogonionMarker = scene->getMarkerByName(QStringLiteral("refPogonionPt"));
+    } else {
+        m_workingModel = scene->getObjectByName(working);
+        m_oppositeModel = scene->getObjectByName(wizard->getOppositeArchName());
+        if (tools && m_workingModel) tools->workingView(wizard->isUpperWorkingArch());
+        m_expRefMarker = scene->getMarkerByName(QStringLiteral("expRefPts"));
+    }
+
+    // Nothing to orient: the page stays disabled and nothing else happens.
+    if (!m_workingModel) {
+        setCommandTitle(tr("Ortho Models Orienter"));
+        setUIforStep(1);
+        ui->pbRedefineOrientation->setEnabled(false);
+        ui->pageOrientOrthoModels->setEnabled(false);
+        ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageOrientOrthoModels::PageOrientOrthoModelsIndex);
+        scene->appendOverlayLogMessage(tr("No model to orient"), true);
+        return;
+    }
+    m_workingModel->setVisible(true);
+    connectUI();
+}
+
+void CmdOrthoModelsOrienter::runCommand() { connectUI(); }
+
+void CmdOrthoModelsOrienter::connectUI()
+{
+    if (!ui || !scene || !wizard) return;
+    setCommandTitle(tr("Ortho Models Orienter"));
+    postProcessing = !wizard->isFaceMask();
+    if (isDefined()) {
+        setUIforStep(1);
+        makeRefPlanes();
+    } else {
+        onPickRefPoints();
+    }
+
+    // No connection may be doubled by a second call.
+    if (!m_connected) {
+        m_connected = true;
+        connect(ui->pbPickRefsPoints, &QPushButton::clicked, this, &CmdOrthoModelsOrienter::onPickRefPoints);
+        connect(ui->pbResetRefsPoints, &QPushButton::clicked, this, &CmdOrthoModelsOrienter::onResetRefPoints);
+        connect(ui->pbResetMovements, &QPushButton::clicked, this, &CmdOrthoModelsOrienter::onResetMovements);
+        connect(ui->pbRedefineOrientation, &QPushButton::clicked, this,
+                &CmdOrthoModelsOrienter::redefineOrientation);
+        connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdOrthoModelsOrienter::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::handlerSelected, this, &CmdOrthoModelsOrienter::handlerSelected);
+        connect(scene, &CustomOpenGLScene::handlerTranslation, this, &CmdOrthoModelsOrienter::handlerTranslation);
+        connect(scene, &CustomOpenGLScene::handlerRotation, this, &CmdOrthoModelsOrienter::handlerRotation);
+        connect(scene, &CustomOpenGLScene::handlerMovementCompleted, this,
+                &CmdOrthoModelsOrienter::handlerMovementCompleted);
+        connect(scene, &CustomOpenGLScene::handlerMovement, this, &CmdOrthoModelsOrienter::handlerMovement);
+        for (QDoubleSpinBox* box : movementBoxes())
+            connect(box, &QDoubleSpinBox::valueChanged, this, &CmdOrthoModelsOrienter::onMovementChange);
+    }
+
+    ui->pageOrientOrthoModels->setEnabled(wizard->editingEnabled());
+    ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageOrientOrthoModels::PageOrientOrthoModelsIndex);
+    QApplication::processEvents();
+}
+
+void CmdOrthoModelsOrienter::disconnecUI()
+{
+    if (scene) {
+        scene->hideMessage();
+        cleanRefPlanes();
+        cleanPoints();
+        disconnect(scene, nullptr, this, nullptr);
+        scene->setActiveMeshPicking(false);
+        scene->setPickMode(false);
+    }
+    if (ui && m_connected) {
+        for (QObject* sender : std::initializer_list<QObject*>{ui->pbPickRefsPoints, ui->pbResetRefsPoints,
+                                                               ui->pbResetMovements, ui->pbRedefineOrientation,
+                                                               ui->dsbTransf0_Orient, ui->dsbTransf1_Orient,
+                                                               ui->dsbTransf2_Orient})
+            disconnect(sender, nullptr, this, nullptr);
+    }
+    m_connected = false;
+    if (scene) {
+        const QList<Object3D*> shells = scene->getAllObject(false);
+        for (Object3D* model : {m_workingModel, m_oppositeModel})
+            if (model && shells.contains(model)) model->setVisible(true);
+    }
+    cleanObject();
+    started = false;
+}
+
+void CmdOrthoModelsOrienter::leave()
+{
+    if (!started) return;
+    if (scene) scene->hideCommandTip();
+    onApply();
+}
+
+void CmdOrthoModelsOrienter::onCancel()
+{
+    if (scene) {
+        Marker3D* marker = scene->getMarkerByName(QStringLiteral("expRefPts"));
+        scene->removeMarker(marker, true);
+        if (m_expRefMarker != marker) scene->removeMarker(m_expRefMarker, true);
+        m_expRefMarker = nullptr;
+        cleanPoints();
+        for (const char* name : {"CrossUpp", "CrossLow"})
+            scene->removeObject(scene->getObjectByName(QLatin1String(name)), false);
+    }
+    disconnecUI();
+}
+
+// ---------------------------------------------------------------- picking
+
+void CmdOrthoModelsOrienter::cleanObject()
+{
+    if (!m_handledModel || !scene) {
+        m_handledModel = nullptr;
+        return;
+    }
+    scene->removeObjectHandler(m_handledModel);
+    m_handles.fill(nullptr);
+    scene->removeObject(m_handledModel, false);
+    scene->update();
+    m_handledModel = nullptr;
+}
+
+void CmdOrthoModelsOrienter::cleanRefPlanes()
+{
+    if (!scene) return;
+    scene->removePlane(m_planeXZ, false);
+    scene->removePlane(m_planeYZ, false);
+    m_planeXZ = nullptr;
+    m_planeYZ = nullptr;
+}
+
+void CmdOrthoModelsOrienter::cleanPoints()
+{
+    if (scene)
+        for (Marker3D* marker : m_refPoints) scene->removeMarker(marker, false);
+    m_refPoints.clear();
+}
+
+void CmdOrthoModelsOrienter::restartPicking()
+{
+    if (!scene) return;
+    cleanObject();
+    cleanPoints();
+    scene->removeMarker(m_expRefMarker, false);
+    m_expRefMarker = nullptr;
+    if (!wizard || !wizard->isFaceMask()) scene->removeMarker(scene->getMarkerByName(QStringLiteral("expRefPts")), false);
+    cleanRefPlanes();
+    if (m_workingModel) m_workingModel->setVisible(true);
+    scene->fitAllView(false);
+    setUIforStep(3);
+    scene->setActiveMeshPicking(true);
+    scene->setPickMode(true);
+    scene->showMessage(getPickPointMessageFor(0), true, false, false);
+    scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
+}
+
+void CmdOrthoModelsOrienter::onPickRefPoints()
+{
+    if (!scene || !ui) return;
+    restartPicking();
+    // The navigation comes back when the symmetry job has finished.
+    lockNavigation();
+}
+
+void CmdOrthoModelsOrienter::onResetRefPoints()
+{
+    if (!scene) return;
+    scene->setActiveMeshPicking(false);
+    scene->setPickMode(false);
+    restartPicking();
+}
+
+void CmdOrthoModelsOrienter::restoreNavigation()
+{
+    unlockNavigation();
+    if (wizard) wizard->updateBar();
+}
+
+void CmdOrthoModelsOrienter::onPointPickedOnMesh(point p, int face, QString const& name)
+{
+    Q_UNUSED(face);
+    if (!scene) return;
+    scene->hideMessage();
+    if (m_step == 3) {
+        const point v = -scene->getPickingDirection();
+        if (m_refPoints.empty())
+            m_viewDirection = v;
+        else
+            m_viewDirection = orientation::unit(m_viewDirection + v);
+        Marker3D* marker =
+            scene->setMarker(&p[0], 0.5f, QColor(Qt::red), scene->uniqueMarkerName(QStringLiteral("RefPoint")),
+                             QString(), QString(), 1.0f);
+        if (marker) m_refPoints.push_back(marker);
+        const int n = int(m_refPoints.size());
+        const int limit = wizard && wizard->isFaceMask() ? 2 : 4;
+        if (n <= limit) {
+            scene->showMessage(getPickPointMessageFor(n), true, false, false);
+            return;
+        }
+        setUIforStep(0);
+        scene->setActiveMeshPicking(false);
+        scene->setPickMode(false);
+        if (wizard && wizard->isFaceMask())
+            prepareFaceModel();
+        else
+            prepareModels();
+        return;
+    }
+    if (m_step == 1) {
+        // The model chosen by a pick.
+        if (name.isEmpty()) {
+            setUIforStep(0);
+            return;
+        }
+        m_workingModel = scene->getObjectByName(name);
+        if (m_oppositeModel && m_oppositeModel->getName() == name) m_oppositeModel = nullptr;
+        scene->setActiveMeshPicking(false);
+        scene->setPickMode(false);
+        setUIforStep(0);
+    }
+}
+
+void CmdOrthoModelsOrienter::makeRefPlanes()
+{
+    if (!scene) return;
+    cleanRefPlanes();
+    for (const char* name : {"XZ", "YZ"})
+        while (Plane3D* old = scene->getPlaneByName(QLatin1String(name))) scene->removePlane(old, false);
+    float size = 0.0f;
+    if (m_workingModel && m_workingModel->getMesh()) size = m_workingModel->getMesh()->bsphere.r;
+
+    auto plane = [&](const char* name, point normal, point xAxis, point yAxis, QColor colour) {
+        PlaneData data;
+        data.origin = point(0, 0, 0);
+        data.normal = normal;
+        data.xAxis = xAxis;
+        data.yAxis = yAxis;
+        data.size = size;
+        data.name = QLatin1String(name);
+        data.visible = true;
+        data.alwaysVisible = false;
+        data.opacity = 0.1f;
+        data.color = colour;
+        data.gridEnabled = false;
+        data.gridSize = 5.0f;
+        data.locked = false;
+        Plane3D* p = scene->setPlane(&data);
+        // Display only: the project does not keep them.
+        if (p) p->savedInDocument = false;
+        return p;
+    };
+    m_planeXZ = plane("XZ", point(0, 1, 0), point(1, 0, 0), point(0, 0, 1), QColor(Qt::green));
+    m_planeYZ = plane("YZ", point(1, 0, 0), point(0, 0, 1), point(0, 1, 0), QColor(Qt::red));
+}
+
+// ---------------------------------------------------------------- handles and movements
+
+QString CmdOrthoModelsOrienter::getHidString(int kind)
+{
+    switch (kind) {
+    case VIEWPAN: return tr("Movement");
+    case ROTXY: return tr("Sagittal angle");
+    case ROTYZ: return tr("Transversal angle");
+    case ROTZX: return tr("Longitudinal angle");
+    case TRNX: return tr("Transversal");
+    case TRNY: return tr("Longitudinal");
+    case TRNZ: return tr("Sagittal");
+    default: return QString();
+    }
+}
+
+void CmdOrthoModelsOrienter::attachHandlers()
+{
+    m_handles.fill(nullptr);
+    if (!scene || !m_handledModel) return;
+    // Created in this order; kept as TRNX, TRNY, TRNZ, ROTYZ, ROTZX, ROTXY, VIEWPAN.
+    const HANDLERTYPE created[] = {TRNX, TRNY, TRNZ, ROTXY, ROTYZ, ROTZX, VIEWPAN};
+    const int slot[] = {0, 1, 2, 5, 3, 4, 6};
+    for (int i = 0; i < 7; ++i) {
+        Handler3D* handle = scene->setObjectHandler(m_handledModel, created[i], true);
+        if (handle) handle->setAlwaysVisible(true);
+        m_handles[size_t(slot[i])] = handle;
+    }
+}
+
+void CmdOrthoModelsOrienter::setMovementUI(int mode, bool zero)
+{
+    if (!ui) return;
+    if (zero)
+        for (QDoubleSpinBox* box : movementBoxes()) {
+            const QSignalBlocker block(box);
+            box->setValue(0.0);
+        }
+    m_movementMode = mode;
+    QLabel* labels[] = {ui->lbTransf0_Orient, ui->lbTransf1_Orient, ui->lbTransf2_Orient};
+    const std::array<QDoubleSpinBox*, 3> boxes = movementBoxes();
+    if (mode == 2) {
+        for (int i = 0; i < 3; ++i) {
+            labels[i]->show();
+            boxes[size_t(i)]->show();
+        }
+        ui->lbTransf1_Orient->setText(tr("Longitudinal"));
+        ui->dsbTransf1_Orient->setSuffix(tr("mm"));
+    } else if (mode == 1) {
+        for (int i : {0, 2}) {
+            labels[i]->hide();
+            boxes[size_t(i)]->hide();
+        }
+        ui->lbTransf1_Orient->show();
+        ui->dsbTransf1_Orient->show();
+        ui->dsbTransf1_Orient->setSuffix(QStringLiteral("°"));
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            labels[i]->hide();
+            boxes[size_t(i)]->hide();
+        }
+        m_transversalValue = m_longitudinalValue = m_sagittalValue = 0.0f;
+    }
+}
+
+void CmdOrthoModelsOrienter::updateUI(int kind, float a, float b, float c)
+{
+    if (!ui) return;
+    const std::array<QDoubleSpinBox*, 3> boxes = movementBoxes();
+    bool previous[3];
+    for (int i = 0; i < 3; ++i) previous[i] = boxes[size_t(i)]->blockSignals(true);
+
+    if (kind != m_handleKind) {
+        const int before = m_handleKind;
+        m_handleKind = kind;
+        if (kind == ROTZX) ui->lbTransf1_Orient->setText(tr("Longitudinal angle"));
+        if (kind == ROTYZ) ui->lbTransf1_Orient->setText(tr("Transversal angle"));
+        if (kind == ROTXY) ui->lbTransf1_Orient->setText(tr("Sagittal angle"));
+        if (isRotationKind(kind) || isRotationKind(before)) {
+            for (QDoubleSpinBox* box : boxes) box->setValue(0.0);
+            m_transversalValue = m_longitudinalValue = m_sagittalValue = 0.0f;
+        }
+    }
+    switch (kind) {
+    case VIEWPAN:
+        m_transversalValue = a;
+        m_longitudinalValue = b;
+        m_sagittalValue = c;
+        boxes[0]->setValue(a);
+        boxes[1]->setValue(b);
+        boxes[2]->setValue(c);
+        break;
+    case ROTXY:
+    case ROTYZ:
+    case ROTZX:
+    case TRNY:
+        boxes[1]->setValue(b);
+        m_longitudinalValue = b;
+        break;
+    case TRNX:
+        boxes[0]->setValue(b);
+        m_transversalValue = b;
+        break;
+    case TRNZ:
+        boxes[2]->setValue(-b);
+        m_sagittalValue = -b;
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < 3; ++i) boxes[size_t(i)]->blockSignals(previous[i]);
+}
+
+void CmdOrthoModelsOrienter::handlerSelected(int kind)
+{
+    if (kind != m_handleKind) setMovementUI(isRotationKind(kind) ? 1 : 2, false);
+    updateUI(kind, 0.0f, 0.0f, 0.0f);
+}
+
+void CmdOrthoModelsOrienter::handlerTranslation(int kind, float value)
+{
+    setMovementUI(2, false);
+    updateUI(kind, 0.0f, value, 0.0f);
+    if (scene) scene->updateMessage(tr("%1 %2 mm").arg(getHidString(kind)).arg(double(value), 0, 'f', 2));
+}
+
+void CmdOrthoModelsOrienter::handlerRotation(int kind, float angle)
+{
+    setMovementUI(1, false);
+    const double degrees = double(angle) * kDegreesPerRadian;
+    updateUI(kind, 0.0f, float(degrees), 0.0f);
+    if (scene) scene->updateMessage(tr("%1 %2 deg").arg(getHidString(kind)).arg(degrees, 0, 'f', 2));
+}
+
+void CmdOrthoModelsOrienter::handlerMovement(int kind, float x, float y, float z)
+{
+    setMovementUI(2, false);
+    updateUI(kind, x, y, z);
+    if (scene)
+        scene->updateMessage(tr("%1 (%2,%3,%4)mm")
+                                 .arg(getHidString(kind))
+                                 .arg(double(x), 0, 'f', 2)
+                                 .arg(double(y), 0, 'f', 2)
+                                 .arg(double(z), 0, 'f', 2));
+}
+
+void CmdOrthoModelsOrienter::handlerMovementCompleted(int kind)
+{
+    Q_UNUSED(kind);
+    if (scene) scene->hideMessage();
+}
+
+void CmdOrthoModelsOrienter::onMovementChange(double v)
+{
+    if (!ui || !scene) return;
+    QObject* from = sender();
+    Handler3D* handle = nullptr;
+    double delta = 0.0;
+    if (from == ui->dsbTransf0_Orient) {
+        delta = v - double(m_transversalValue);
+        m_handleKind = TRNX;
+        m_transversalValue = float(v);
+        handle = m_handles[0];
+    } else if (from == ui->dsbTransf1_Orient) {
+        delta = v - double(m_longitudinalValue);
+        if (isRotationKind(m_handleKind)) {
+            delta *= kRadiansPerDegree;
+            handle = m_handleKind == ROTXY ? m_handles[5] : (m_handleKind == ROTYZ ? m_handles[3] : m_handles[4]);
+        } else {
+            m_handleKind = TRNY;
+            handle = m_handles[1];
+        }
+        m_longitudinalValue = float(v);
+    } else if (from == ui->dsbTransf2_Orient) {
+        delta = -(v - double(m_sagittalValue));
+        m_handleKind = TRNZ;
+        m_sagittalValue = float(v);
+        handle = m_handles[2];
+    }
+    if (handle && delta != 0.0) scene->moveCurrentObject(handle, false, float(delta));
+}
+
+void CmdOrthoModelsOrienter::onResetMovements()
+{
+    if (!m_handledModel || !scene || !ui) return;
+    scene->removeObjectHandler(m_handledModel);
+    m_handles.fill(nullptr);
+    m_handledModel->resetFastTransform();
+    if (meshkernel::Mesh* mesh = m_handledModel->getMesh())
+        mesh->setXref(point(0, 0, 0), point(0, 0, 0), point(1, 0, 0), point(0, 1, 0), point(0, 0, 1));
+    attachHandlers();
+    m_movementMode = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lbTransf0_Orient, ui->lbTransf1_Orient, ui->lbTransf2_Orient,
+                                                      ui->dsbTransf0_Orient, ui->dsbTransf1_Orient,
+                                                      ui->dsbTransf2_Orient})
+        w->hide();
+    m_transversalValue = m_longitudinalValue = m_sagittalValue = 0.0f;
+    scene->update();
+}

@@ -1,0 +1,148 @@
+// The teeth segmentation step: the user cuts single teeth out of the arch scans.
+// A run walks through a queue of teeth; for each the user double-clicks a buccal
+// and a lingual point, the tooth templates are fitted there on the thread pool
+// and give the tooth's mesh, margin line and coordinate system. A segmented
+// tooth can be opened in an editor that moves its axis with the object handles
+// or its margin line with handles over the arch. Mode 0 serves the bracket
+// schemes (its post-processing places brackets, jigs and cuts), mode 1 chooses
+// and segments the supporting teeth of the digital distalizer.
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "Vec.h"
+#include "command.h"
+
+class Object3D;
+class QAbstractButton;
+class QPushButton;
+class QToolButton;
+class TeethTemplates;
+class CustomOpenGLScene;
+template <typename T>
+class QFutureWatcher;
+namespace meshkernel {
+class Mesh;
+}
+
+// One identification on the thread pool: the fitter (borrowed; it borrows the
+// arches, which nothing else touches while the busy page shows), the tooth and
+// the picks; the results the completion slot turns into scene entities.
+struct WorkerToothIdentification {
+    TeethTemplates* templates = nullptr;
+    QString tooth;
+    meshkernel::point buccal, lingual;
+    bool identified = false;
+    std::vector<meshkernel::point> marginLine;
+    meshkernel::Mesh* segmented = nullptr;  // owned until the completion slot takes it
+    bool haveFrame = false;
+    meshkernel::point origin, x, y, z;
+};
+WorkerToothIdentification* workerToothIdentification(WorkerToothIdentification* record);
+
+// Removes a tooth's margin line, mesh, jig, cut, axis and flag markers (each if present).
+void removeToothObjects(CustomOpenGLScene* scene, const QString& tooth);
+
+class CmdTeethSegmentation : public Command {
+    Q_OBJECT
+public:
+    CmdTeethSegmentation(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                         int selectionFilter, MainWindow* mainWindow, int mode);
+    ~CmdTeethSegmentation() override;
+
+    bool isCompleted() override;
+    bool isDefined() override;
+    bool applyPostProcessing() override;
+    void initialize() override;
+    void leave() override;
+    void cleanResults() override;
+
+    void connectUI();
+    void disconnecUI();
+    bool canSegment() const;
+    bool haveToSegment() const;
+    void setToothButtonsEnabled(const QString& tooth, bool enabled);
+    QString getPickPointMessageFor(const QString& tooth, int pickCount) const;
+    void updateArchView(bool upper);
+    void cleanPoints();
+
+    // ---- state, read by the tests ----
+    int getMode() const { return m_mode; }
+    const QStringList& getQueue() const { return m_queue; }
+    int getQueueIndex() const { return m_queueIndex; }
+    int getPickCount() const { return m_pickCount; }
+    QString getEditedTooth() const { return m_editedTooth; }
+    bool isIdentifying() const { return m_identification != nullptr; }
+    TeethTemplates* getTemplates() const { return m_templates; }
+
+public slots:
+    void runCommand() override;
+    void onApply() override;
+    void onChangeArch();
+    void onEditTooth(bool checked);
+    void onCloseEdit();
+    void onSelectTooth(bool checked);
+    void onRemoveTooth(bool checked);
+    void onUseTooth(bool checked);
+    void onSegmentation(bool start);
+    void onSkipTooth();
+    void onPrevTooth();
+    void onPointPickedOnMesh(meshkernel::point point, int face, QString name);
+    void updateMarginLinePos(QString name, meshkernel::point point);
+    void onEditWCS(bool on);
+    void onEditMarginLine(bool on);
+    void updateSegmentedTeethExt(bool upper, bool teeth, bool lines, bool unused1, bool unused2, bool axes);
+    void updateSegmentedTeeth(bool upper, bool lower);
+    void updateSegmentationView(bool fit);
+    void toggleSegmentedTooth(QString tooth, bool showTooth, bool showLine, bool showAxis, bool rebuild = false);
+    // Completion of an identification job.
+    void identificationCompleted();
+
+signals:
+    // A segmentation run has ended (the button is back to "Start segmentation").
+    void segmentationRunFinished();
+    // An identification job has been turned into the tooth's entities (or refused).
+    void toothIdentificationFinished(QString tooth, bool identified);
+
+private:
+    int indexOfTooth(const QString& tooth) const;
+    QString toothOfSender() const;
+    bool hasArchOf(const QString& tooth) const;
+    bool isSegmented(const QString& tooth) const;
+    void styleSegmentedTooth(Object3D* tooth);
+    void makeFlagMarker(const QString& name);
+    void makeAxis(const QString& tooth, const meshkernel::point& origin, const meshkernel::point& z);
+    void startIdentification();
+    // After the second pick (identified or not): move to the next tooth.
+    void advanceAfterPicks(bool identified);
+    void setRunUI(bool on);
+    void documentChanged();
+    void setArchSliders(bool upper, bool lower);
+
+    std::vector<QToolButton*> m_removeButtons;
+    std::vector<QToolButton*> m_selectButtons;
+    std::vector<QToolButton*> m_useButtons;
+    std::vector<QPushButton*> m_editButtons;
+    int m_mode = 0;
+    int m_queueIndex = 0;
+    int m_pickCount = 0;
+    QStringList m_queue;
+    std::vector<QToolButton*> m_queueButtons;
+    bool m_hasUpper = false;
+    bool m_hasLower = false;
+    Object3D* m_upperArch = nullptr;
+    Object3D* m_lowerArch = nullptr;
+    QString m_editedTooth;
+    bool m_marginLineChanged = false;
+    TeethTemplates* m_templates = nullptr;
+
+    bool m_runOn = false;
+    QList<QMetaObject::Connection> m_connections;
+    QMetaObject::Connection m_pickConnection;
+    QMetaObject::Connection m_editConnection;
+    QFutureWatcher<WorkerToothIdentification*>* m_identification = nullptr;
+};

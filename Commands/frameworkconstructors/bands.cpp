@@ -1,0 +1,341 @@
+// Band extraction, path clipping, retentions and the small mesh helpers of the
+// builders.
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Curve3D.h"
+#include "HoleFiller.h"
+#include "KDtree.h"
+#include "Mesh.h"
+#include "MeshBooleans.h"
+#include "MeshComponents.h"
+#include "MeshRemove.h"
+#include "MeshTransforms.h"
+#include "Object3D.h"
+#include "buildcomponents.h"
+#include "cleaner.h"
+#include "lmsmooth.h"
+#include "specialtools.h"
+#include "subdiv.h"
+
+using meshkernel::KDtree;
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+// A new mesh of the faces whose bit is set, with the vertices they use, in the
+// source's vertex order (with normals and colours when the source has one per
+// vertex).
+Mesh* extractFaces(const Mesh* src, const std::vector<char>& keepFace)
+{
+    const size_t nv = src->vertices.size();
+    std::vector<int> remap(nv, -1);
+    size_t nf = 0;
+    for (size_t f = 0; f < src->faces.size(); ++f)
+        if (keepFace[f]) {
+            ++nf;
+            for (int k = 0; k < 3; ++k) remap[size_t(src->faces[f][k])] = 0;
+        }
+    auto* out = new Mesh;
+    if (nf == 0) return out;
+    const bool normals = src->normals.size() == nv, colours = src->colors.size() == nv;
+    int next = 0;
+    for (size_t v = 0; v < nv; ++v) {
+        if (remap[v] < 0) continue;
+        remap[v] = next++;
+        out->vertices.push_back(src->vertices[v]);
+        if (normals) out->normals.push_back(src->normals[v]);
+        if (colours) out->colors.push_back(src->colors[v]);
+    }
+    out->faces.reserve(nf);
+    for (size_t f = 0; f < src->faces.size(); ++f)
+        if (keepFace[f]) {
+            const auto& F = src->faces[f];
+            out->faces.emplace_back(remap[size_t(F[0])], remap[size_t(F[1])], remap[size_t(F[2])]);
+        }
+    out->setXref(src->xrefO, src->xrefCenterOfRotation, src->xrefX, src->xrefY, src->xrefZ);
+    return out;
+}
+
+bool objectNear(const Object3D* o, const point& p, float maxDist2)
+{
+    return o && o->mesh && !o->mesh->vertices.empty() && o->getNearestPointID(p, maxDist2) >= 0;
+}
+
+}  // namespace
+
+std::vector<BandMesh> fixBands(const std::vector<Object3D*>& bandSelections, Mesh* workingArch, Object3D* refinedArch)
+{
+    std::vector<BandMesh> bands;
+    if (!workingArch || workingArch->faces.empty() || !refinedArch || !refinedArch->mesh) return bands;
+    bool any = false;
+    for (const Object3D* s : bandSelections)
+        if (s && s->mesh && !s->mesh->vertices.empty()) any = true;
+    if (!any) return bands;
+
+    Mesh R(workingArch, false, false);
+    // Subdivide to a mean edge of at most 0.195 (each pass quarters the faces).
+    for (int pass = 0; pass < 8 && R.stat(Mesh::StatOpMean, Mesh::StatValEdgeLength) > 0.195f; ++pass)
+        if (!meshkernel::subdiv(&R, 0)) break;
+    R.need_SelectionFlags();
+
+    const Mesh* ref = refinedArch->mesh;
+    const KDtree* refTree = refinedArch->getKdTree();
+    std::unique_ptr<KDtree> ownTree;
+    if (!refTree) {
+        ownTree = std::make_unique<KDtree>(ref->vertices);
+        refTree = ownTree.get();
+    }
+    // The refined-arch vertex nearest to every vertex of R, once for all bands.
+    const int nr = int(R.vertices.size());
+    std::vector<int> nearestRef(size_t(nr), -1);
+#pragma omp parallel for schedule(dynamic, 4096)
+    for (int i = 0; i < nr; ++i) nearestRef[size_t(i)] = refTree->closest_to_pt_idx(R.vertices[size_t(i)], 0.0f);
+
+    std::vector<char> K(ref->vertices.size(), 0);
+    std::vector<char> sel(size_t(nr), 0);
+    const int nf = int(R.faces.size());
+    std::vector<char> keepFace(size_t(nf), 0);
+    for (const Object3D* s : bandSelections) {
+        if (!s || !s->mesh || s->mesh->vertices.empty()) continue;
+        std::fill(K.begin(), K.end(), 0);
+        for (const point& p : s->mesh->vertices) {
+            const int k = refTree->closest_to_pt_idx(p, 0.01f);
+            if (k >= 0) K[size_t(k)] = 1;
+        }
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < nr; ++i) {
+            const int k = nearestRef[size_t(i)];
+            sel[size_t(i)] = k >= 0 && K[size_t(k)];
+        }
+#pragma omp parallel for schedule(static)
+        for (int f = 0; f < nf; ++f) {
+            const auto& F = R.faces[size_t(f)];
+            keepFace[size_t(f)] = sel[size_t(F[0])] && sel[size_t(F[1])] && sel[size_t(F[2])];
+        }
+        Mesh* Q = extractFaces(&R, keepFace);
+        if (Q->faces.empty()) {
+            delete Q;
+            continue;
+        }
+        meshkernel::cleanAllSingularVertices(Q);
+        meshkernel::keepClusterLargerThan(Q, 4);
+        meshkernel::lmsmooth(Q, 7, false, true, false, false, true, 4, 1.0f);
+        meshkernel::subdiv(Q, 0);
+        {
+            meshkernel::HoleFiller filler(Q);
+            filler.fillByHoleSize(10, false, true);
+        }
+        Q->need_normals(true);
+        Q->need_adjacentfaces(false);
+        if (Q->faces.empty()) {
+            delete Q;
+            continue;
+        }
+        bands.push_back({s->getName(), Q});
+    }
+    return bands;
+}
+
+void freeBands(std::vector<BandMesh>& bands)
+{
+    for (BandMesh& b : bands) delete b.mesh;
+    bands.clear();
+}
+
+int selectionIndexOfName(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
+    for (const QString& p : parts) {
+        if (p.isEmpty()) continue;
+        bool digits = true;
+        for (QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) digits = false;
+        if (!digits) continue;
+        bool ok = false;
+        const int v = p.toInt(&ok);
+        return ok ? v : -1;
+    }
+    return -1;
+}
+
+Mesh* bandMeshByIndex(int n, const std::vector<BandMesh>& bands)
+{
+    for (const BandMesh& b : bands)
+        if (b.mesh && selectionIndexOfName(b.name) == n) return b.mesh;
+    return nullptr;
+}
+
+std::vector<point> clipCurveOutsideBands(const std::vector<point>& points, const std::vector<Object3D*>& bands, float a,
+                                         float b)
+{
+    if (bands.empty() || points.empty()) return points;
+    const float a2 = a * a, b2 = b * b;
+    const int n = int(points.size());
+    for (const Object3D* o : bands) {
+        if (objectNear(o, points.front(), b2)) {
+            int c = 0;
+            while (c < n && objectNear(o, points[size_t(c)], a2)) ++c;
+            if (c == n) c = 0;
+            return std::vector<point>(points.begin() + c, points.end());
+        }
+        if (objectNear(o, points.back(), b2)) {
+            int k = n - 1;
+            while (k >= 0 && objectNear(o, points[size_t(k)], a2)) --k;
+            if (k < 0) return points;
+            return std::vector<point>(points.begin(), points.begin() + k);
+        }
+    }
+    return points;
+}
+
+std::vector<point> clipBarOutsideBands(const std::vector<point>& points, const std::vector<Object3D*>& bands, float a)
+{
+    // Without bands nothing is near a band: the bar keeps every point.
+    if (bands.empty() || points.empty()) return points;
+    const float a2 = a * a;
+    auto nearAny = [&](const point& p) {
+        for (const Object3D* o : bands)
+            if (objectNear(o, p, a2)) return true;
+        return false;
+    };
+    const int n = int(points.size());
+    int c = 0;
+    while (c < n && nearAny(points[size_t(c)])) ++c;
+    if (c == n) return points;
+    int k = n - 1;
+    while (k >= 0 && nearAny(points[size_t(k)])) --k;
+    // Point k, the last one outside every band, is left out with the tail.
+    if (k <= c) return {};
+    return std::vector<point>(points.begin() + c, points.begin() + k);
+}
+
+bool isNearAnyObject(const point& p, const std::vector<Object3D*>& objects, float maxDist2)
+{
+    for (const Object3D* o : objects)
+        if (objectNear(o, p, maxDist2)) return true;
+    return false;
+}
+
+Mesh* booleanToNewMesh(int op, Mesh* a, Mesh* b)
+{
+    auto* out = new Mesh;
+    if (!a || !b) return out;
+    std::vector<Mesh*> parts = meshkernel::booleanMeshes(op, a, nullptr, b, nullptr);
+    meshkernel::catMeshes(out, parts, true);
+    return out;
+}
+
+float polylineLength(const std::vector<point>& points)
+{
+    double s = 0.0;
+    for (size_t i = 1; i < points.size(); ++i) s += meshkernel::dist(points[i - 1], points[i]);
+    return float(s);
+}
+
+namespace {
+
+// Removes the faces whose three vertices are selected, then unused vertices and
+// the selection bitsets; true when a face was removed.
+bool removeFullySelectedFaces(Mesh* mesh)
+{
+    std::vector<bool> remove(mesh->faces.size(), false);
+    bool any = false;
+    for (size_t f = 0; f < mesh->faces.size(); ++f) {
+        const auto& F = mesh->faces[f];
+        if (mesh->selectionVertices[size_t(F[0])] && mesh->selectionVertices[size_t(F[1])] &&
+            mesh->selectionVertices[size_t(F[2])]) {
+            remove[f] = true;
+            any = true;
+        }
+    }
+    if (any) {
+        meshkernel::remove_faces(mesh, remove);
+        meshkernel::remove_unused_vertices(mesh);
+    }
+    mesh->removeSelectionFlags();
+    return any;
+}
+
+}  // namespace
+
+void erodeFromBoundary(Mesh* mesh, float r)
+{
+    if (!mesh || mesh->vertices.empty()) return;
+    mesh->need_neighbors(false);
+    mesh->need_adjacentfaces(false);
+    mesh->cleanVerticesSelection();
+    const KDtree tree(mesh->vertices);
+    std::vector<const float*> near;
+    for (int v = 0; v < int(mesh->vertices.size()); ++v) {
+        if (!mesh->is_bdy(v)) continue;
+        near.clear();
+        tree.find_n_closest_to_pt(near, mesh->vertices[size_t(v)], r);
+        for (const float* q : near) mesh->selectionVertices[size_t(tree.getIndex(q))] = true;
+    }
+    removeFullySelectedFaces(mesh);
+}
+
+std::vector<point> retentionCenters(float& radius, float depth, float bandInternalOffset,
+                                    float extensionInternalOffset, const std::vector<BandMesh>& bands)
+{
+    const float b = radius, a = depth;
+    float cx = 0.0f, cy = 0.0f, rc = 0.0f;
+    if (!meshkernel::circleThroughThreePoints(-b, 0.0, 0.0, a, b, 0.0, cx, cy, rc))
+        cy = (a * a - b * b) / (2.0f * a);
+    const float acy = std::fabs(cy);
+    const float Rs = a + acy;
+    std::vector<point> centres;
+    for (const BandMesh& band : bands) {
+        if (!band.mesh || band.mesh->faces.empty()) continue;
+        const int idx = selectionIndexOfName(band.name);
+        const float h = (idx == 0 || idx == 1) ? bandInternalOffset : extensionInternalOffset;
+        Mesh copy(band.mesh, false, false);
+        erodeFromBoundary(&copy, 2.5f * b);
+        for (;;) {
+            if (copy.faces.empty()) break;
+            copy.need_normals(false);
+            copy.need_neighbors(false);
+            copy.need_adjacentfaces(false);
+            const KDtree tree(copy.vertices);
+            copy.cleanVerticesSelection();
+            bool added = false;
+            std::vector<const float*> near;
+            for (int v = 0; v < int(copy.vertices.size()); ++v) {
+                if (copy.selectionVertices[size_t(v)] || !copy.is_bdy(v)) continue;
+                const point& p = copy.vertices[size_t(v)];
+                centres.push_back(p - copy.normals[size_t(v)] * (acy - h));
+                added = true;
+                near.clear();
+                tree.find_n_closest_to_pt(near, p, 3.0f * b);
+                for (const float* q : near) copy.selectionVertices[size_t(tree.getIndex(q))] = true;
+                copy.selectionVertices[size_t(v)] = true;
+            }
+            // A pass that removes nothing would repeat itself: stop there too.
+            const bool removed = removeFullySelectedFaces(&copy);
+            if (!added || !removed) break;
+        }
+    }
+    radius = Rs;
+    return centres;
+}
+
+float offsetFromSelectionName(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
+    if (parts.size() != 3) return 0.0f;
+    bool ok = false;
+    const float v = parts[2].toFloat(&ok);
+    return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+std::vector<point> curvePolyline(const Curve3D* curve, bool dropDuplicates)
+{
+    if (!curve) return {};
+    std::vector<point> pts = curve->getTessellation(true);
+    if (dropDuplicates) meshkernel::cleanRedundantPoints(pts, 0.0f);
+    return pts;
+}

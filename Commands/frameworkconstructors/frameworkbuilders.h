@@ -1,0 +1,48 @@
+// The appliance builders: run functions that take a task record, build the
+// appliance's meshes from signed-distance trees, and return the same record
+// with its result fields set. Each runs on a pool thread (or, for the transfer
+// bite, also on the caller's thread), reads the scene's meshes without changing
+// them, owns everything it creates until it returns, and prints one forced
+// timing line. Concurrent builds share no mutable state.
+#pragma once
+
+#include "workerrecords.h"
+
+namespace meshkernel {
+class Mesh;
+}
+
+// Bands and extensions only.
+WorkerMakeFramework* workerFrameWorkBands(WorkerMakeFramework* w);
+// The TAD insertion guide (a band-like shell, extensions ignored).
+WorkerMakeFramework* workerTADSGuide(WorkerMakeFramework* w);
+// Bands with ordinary, additional, rounded-TAD and TAD arms.
+WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w);
+// Bands, tubes, additional arms (frameWork) and support bars (supports).
+WorkerMakeFramework* workerFrameWorkBandsAddArms(WorkerMakeFramework* w);
+// The same with the TAD bar rings.
+WorkerMakeFramework* workerFrameWorkBandsAddArmsTads(WorkerMakeFramework* w);
+// The complete banded framework with its mesh post-processing.
+WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w);
+// Connector join and handle-seat smoothing of the full framework; returns the
+// mesh that replaces M (null in, null out).
+meshkernel::Mesh* postProcessModels(meshkernel::Mesh* M, WorkerMakeFramework* w);
+
+// Retainer bands with holes (preview).
+WorkerMakeFramework* workerRetainerHoled(WorkerMakeFramework* w);
+// The whole retainer: bands and joining arms, supports with loops.
+WorkerMakeFramework* workerRetainerFull(WorkerMakeFramework* w);
+// The loop a retainer support carries at its anchor.
+std::vector<meshkernel::point> retainerLoopPath(const Curve3D* curve, const meshkernel::point& anchor,
+                                                const meshkernel::point& u, float e);
+
+// Melvo: the unloaded areas, the internal models and the appliance.
+WorkerMakeMelvo* workerMelvoUnloadedBands(WorkerMakeMelvo* w);
+WorkerMakeMelvo* workerMelvoInternals(WorkerMakeMelvo* w);
+WorkerMakeMelvo* workerMelvo(WorkerMakeMelvo* w);
+
+// Transfer bites.
+WorkerMakeTransferBite* workerTransferBite(WorkerMakeTransferBite* w);
+WorkerMakeDigitalDistalizerTransferBite* workerDigitalDistalizerTransferBite(WorkerMakeDigitalDistalizerTransferBite* w);
+// Union of the cut meshes (a new mesh; null when the list has no mesh).
+meshkernel::Mesh* unionOfCuts(const std::vector<meshkernel::Mesh*>& cuts);

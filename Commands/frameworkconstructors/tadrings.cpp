@@ -1,0 +1,159 @@
+// Signed-distance solids around the TADs: the rings of the full framework, the
+// cuts (holes, insertion channels, clearances) and the rings of the TAD bars.
+#include <algorithm>
+#include <cmath>
+
+#include "Mesh.h"
+#include "SDF/sdf_entities.h"
+#include "buildcomponents.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+template <class T>
+T* reg(SDFGarbageCollector& gc, T* n)
+{
+    gc.append(n);
+    return n;
+}
+
+bool usable(const Mesh* m) { return m && !m->colors.empty() && !m->vertices.empty(); }
+
+// The insertion direction stored for the TAD at O (unit), or zero when none.
+point insertionDirection(const std::vector<point>& tadAxes, const point& O)
+{
+    for (size_t k = 0; k + 1 < tadAxes.size(); k += 2)
+        if (meshkernel::dist(tadAxes[k], O) <= 0.001f) {
+            const point G = tadAxes[k + 1];
+            return meshkernel::len2(G) > 0.0f ? meshkernel::normalized(G) : point();
+        }
+    return point();
+}
+
+}  // namespace
+
+SDF_union* makeTadRings(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshes,
+                        const std::vector<std::array<float, 3>>& ringData, int ringType, float ringExternalRadius,
+                        float ringThickness)
+{
+    auto* result = reg(gc, new SDF_union());
+    const bool useRingData = ringData.size() == meshes.size();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const Mesh* m = meshes[i];
+        if (!usable(m)) continue;
+        const float r = useRingData ? ringData[i][0] : (ringType > 0 ? ringExternalRadius : 2.0f);
+        const float h = useRingData ? ringData[i][2] : ringThickness;
+        const point O = m->getXrefO(), Y = m->getXrefY();
+        const TadFrame f = tadFrame(O, m->getXrefX(), Y, tadArmDirection(m->vertices.front(), O, Y));
+        result->addSDF(*reg(gc, new SDF_Cylinder_Rounded(O - (h / 2) * f.Ym, O + (h / 2) * f.Ym, r - 0.15f, 0.2f)));
+    }
+    return result;
+}
+
+SDF_union* makeTadHoles(int ringType, int meshIndex, SDFGarbageCollector& gc, const point& O, const point& X,
+                        const point& Y, float holeRadius, float holeLength, const point& d)
+{
+    auto* holes = reg(gc, new SDF_union());
+    const TadFrame f = tadFrame(O, X, Y, d);
+    const point half = (holeLength / 2) * f.Ym;
+    if (ringType < 2) {
+        holes->addSDF(*reg(gc, new SDF_Cylinder(O - half, O + half, holeRadius)));
+    } else {
+        const point e = (meshIndex % 2 == 0) ? f.Xm : f.Zm;
+        for (float s : {0.1f, -0.1f}) {
+            const point c = O + s * e;
+            holes->addSDF(*reg(gc, new SDF_Cylinder(c - half, c + half, holeRadius)));
+        }
+    }
+    return holes;
+}
+
+SDF_union* makeTadCuts(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshes,
+                       const std::vector<std::array<float, 3>>& ringData, const std::vector<point>& tadAxes,
+                       int ringType, float ringExternalRadius, float ringThickness)
+{
+    auto* result = reg(gc, new SDF_union());
+    const bool useRingData = ringData.size() == meshes.size();
+    std::vector<point> handled;
+    for (size_t j = 0; j < meshes.size(); ++j) {
+        const Mesh* m = meshes[j];
+        if (!usable(m)) continue;
+        const float holeRadius = useRingData ? ringData[j][1] : (ringType > 0 ? 1.225f : 1.125f);
+        const float holeLength = useRingData ? ringData[j][2] + 0.5f : 1.0f;
+        const float clearance = std::min(ringType > 0 ? ringExternalRadius - 0.3f : 1.7f, 2.0f);
+        struct Tad {
+            point O, X, Y, d;
+        };
+        std::vector<Tad> tads;
+        {
+            const point O = m->getXrefO(), Y = m->getXrefY();
+            tads.push_back({O, m->getXrefX(), Y, tadArmDirection(m->vertices.front(), O, Y)});
+        }
+        const size_t n = m->vertices.size();
+        if (m->colors.size() >= n + 3) {
+            const point O2 = m->colors[n], X2 = m->colors[n + 1], Y2 = m->colors[n + 2];
+            tads.push_back({O2, X2, Y2, tadArmDirection(m->vertices.back(), O2, Y2)});
+        }
+        for (const Tad& t : tads) {
+            bool seen = false;
+            for (const point& h : handled)
+                if (meshkernel::dist2(h, t.O) < 0.1f) seen = true;
+            if (seen) continue;
+            handled.push_back(t.O);
+            auto* parts = reg(gc, new SDF_union_rounded(0.15f));
+            const point G = insertionDirection(tadAxes, t.O);
+            if (meshkernel::len2(G) > 0.0f)
+                parts->addSDF(*reg(gc, new SDF_Cylinder(t.O, t.O + 10.0f * G, holeRadius)));
+            parts->addSDF(*makeTadHoles(ringType, int(j), gc, t.O, t.X, t.Y, holeRadius, holeLength, t.d));
+            // Room above and below the ring, only where the ring leaves some.
+            if (!useRingData && ringThickness > 0.5f) {
+                const point Y = m->getXrefY();
+                auto* room = reg(gc, new SDF_union());
+                room->addSDF(*reg(gc, new SDF_Cylinder(t.O + 0.5f * Y, t.O + ringThickness * Y, clearance)));
+                room->addSDF(*reg(gc, new SDF_Cylinder(t.O - ringThickness * Y, t.O - 0.5f * Y, clearance)));
+                parts->addSDF(*room);
+            }
+            result->addSDF(*parts);
+        }
+    }
+    return result;
+}
+
+void makeTadBarHole(const std::vector<point>& tadAxes, SDF_union& holes, const Mesh* tad, SDFGarbageCollector& gc,
+                    const point& c, float holeRadius, float ringHeight)
+{
+    const point Y = tad->getXrefY();
+    holes.addSDF(*reg(gc, new SDF_Cylinder(c - (ringHeight / 2) * Y, c + (ringHeight / 2) * Y, holeRadius)));
+    const point G = insertionDirection(tadAxes, tad->getXrefO());
+    if (meshkernel::len2(G) > 0.0f)
+        holes.addSDF(*reg(gc, new SDF_Cylinder(c, c + (0.75f * ringHeight) * G, holeRadius)));
+}
+
+void makeTadBarRings(SDFGarbageCollector& gc, SDF_union_rounded& rings, SDF_union& cuts, int ringType,
+                     const std::vector<Mesh*>& meshes, const std::vector<std::array<float, 3>>& ringData,
+                     float ringExternalRadius, const std::vector<point>& tadAxes)
+{
+    const bool useRingData = ringData.size() == meshes.size();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const Mesh* m = meshes[i];
+        if (!m) continue;
+        const float r = useRingData ? ringData[i][0] : (ringType > 0 ? ringExternalRadius : 2.0f);
+        const float hr = useRingData ? ringData[i][1] : (ringType > 0 ? 1.225f : 1.125f);
+        const float h = useRingData ? ringData[i][2] : 1.0f;
+        const point O = m->getXrefO(), Y = m->getXrefY();
+        rings.addSDF(*reg(gc, new SDF_Cylinder_Rounded(O - (h / 2) * Y, O + (h / 2) * Y, r, 0.2f)));
+        auto* A = reg(gc, new SDF_union());
+        if (ringType < 2) {
+            makeTadBarHole(tadAxes, *A, m, gc, O, hr, h);
+        } else {
+            const point e = (i % 2 == 1) ? m->getXrefZ() : m->getXrefX();
+            makeTadBarHole(tadAxes, *A, m, gc, O + 0.1f * e, hr, h);
+            makeTadBarHole(tadAxes, *A, m, gc, O - 0.1f * e, hr, h);
+        }
+        cuts.addSDF(*A);
+        cuts.addSDF(*reg(gc, new SDF_Cylinder(O + (h / 2) * Y, O + (1.5f * h) * Y, r)));
+        cuts.addSDF(*reg(gc, new SDF_Cylinder(O - (h / 2) * Y, O - (1.5f * h) * Y, r)));
+    }
+}

@@ -1,0 +1,114 @@
+// Task records of the appliance builders. A design command creates a record on
+// the GUI thread, fills it with borrowed pointers to scene objects, meshes and
+// curves and with the project's design parameters, and hands it to one builder
+// on the thread pool; the builder writes the result meshes into the record and
+// returns it. The record never frees what its input pointers point to; the
+// result meshes belong to the record until the completion slot takes them.
+#pragma once
+
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "Vec.h"
+
+class Object3D;
+class Curve3D;
+class Marker3D;
+namespace meshkernel {
+class Mesh;
+class KDtree;
+}  // namespace meshkernel
+
+// Bands, arms, bars, tubes, TAD parts, expander connectors and retainer supports.
+struct WorkerMakeFramework {
+    Object3D* refinedArch = nullptr;               // "upper_refined" / "lower_refined"
+    std::vector<Object3D*> bandSelections;         // band areas ("selection_%1")
+    std::vector<Curve3D*> armCurves;               // ordinary arms
+    std::vector<Curve3D*> barCurves;               // support bars, retainer supports
+    std::vector<Curve3D*> addArmCurves;            // additional arms, then hooks
+    std::vector<Curve3D*> roundedTadArmCurves;     // one per rounded TAD arm mesh
+    std::vector<float> addArmRadii;                // one per additional arm
+    std::vector<meshkernel::Mesh*> tadArmMeshes;   // TAD arm definitions
+    std::vector<meshkernel::Mesh*> roundedTadArmMeshes;
+    std::vector<std::array<float, 3>> ringData;    // per TAD: outer radius, hole radius, height
+    std::vector<Curve3D*> tadBarCurves;
+    std::vector<Marker3D*> holeMarkers;            // retainer holes; size = hole radius
+    std::vector<meshkernel::point> loopAnchors;    // one per bar curve (retainer)
+    std::vector<Object3D*> connectors;             // one per expander that has one
+    std::vector<meshkernel::xform> tubeFrames;     // one per tube
+    std::vector<float> tubeSides;                  // -1 left tube, +1 otherwise
+    float tubeFilletRadius = 0.0f;
+    float tubeWidth = 0.0f;
+    float tubeHeight = 0.0f;
+    float tubeLength = 0.0f;
+    float tubeHoleWidth = 0.0f;   // 0: no holes
+    float tubeHoleHeight = 0.0f;  // 0: circular holes
+    float tubeHoleLength = 0.0f;
+    std::vector<int> expanderSchemes;              // per expander: scheme choosing its cut
+    std::vector<meshkernel::Mesh*> handleMeshes;   // per expander: handle quad
+    std::vector<bool> expanderBoxFlags;            // per expander
+    std::vector<meshkernel::point> tadAxes;        // per TAD: origin, insertion direction
+    meshkernel::Mesh* workingArch = nullptr;       // undercut-free working arch
+    meshkernel::KDtree* workingArchTree = nullptr;
+    meshkernel::Mesh* frameWork = nullptr;         // result
+    meshkernel::Mesh* supports = nullptr;          // result (bars and supports)
+    bool splitResults = true;
+    float bandExternalOffset = 0.0f;
+    float extensionExternalOffset = 0.0f;
+    float bandInternalOffset = 0.0f;
+    float extensionInternalOffset = 0.0f;
+    float armsRadius = 0.0f;
+    float barRadius = 0.0f;
+    float tadBarRadius = 0.0f;
+    float tadArmsWidth = 0.0f;
+    double cellSize = 0.2;
+    int scheme = -1;
+    int ringType = 0;
+    float ringExternalRadius = 0.0f;
+    float ringThickness = 0.0f;
+    bool upperWorkingArch = true;
+    bool retentions = false;
+    float retentionRadius = 0.5f;
+    float retentionDepth = 0.2f;
+    // What the builder had to leave out (input it could not use); empty when
+    // every part was built.
+    QStringList problems;
+};
+
+// The Melvo appliance: unloaded areas, internal models and the appliance.
+struct WorkerMakeMelvo {
+    Object3D* upperModel = nullptr;
+    std::vector<Object3D*> upperAreas;
+    std::vector<Object3D*> upperBars;
+    Object3D* lowerModel = nullptr;
+    std::vector<Object3D*> lowerAreas;
+    std::vector<Object3D*> lowerBars;
+    Object3D* templateObject = nullptr;
+    double cellSize = 0.25;
+    meshkernel::Mesh* appliance = nullptr;
+    meshkernel::Mesh* upperResult = nullptr;
+    meshkernel::Mesh* lowerResult = nullptr;
+    QStringList problems;
+};
+
+// The transfer bite of one arch.
+struct WorkerMakeTransferBite {
+    Object3D* workingArchObject = nullptr;
+    Object3D* biteDefinition = nullptr;
+    std::vector<meshkernel::Mesh*> cutMeshes;      // not freed by the builder
+    bool upperWorkingArch = true;
+    double cellSize = double(0.4f);
+    meshkernel::Mesh* bite = nullptr;
+};
+
+// The left and right transfer bites of the digital distalizer.
+struct WorkerMakeDigitalDistalizerTransferBite {
+    Object3D* workingArchObject = nullptr;
+    Object3D* leftBite = nullptr;
+    Object3D* rightBite = nullptr;
+    std::vector<meshkernel::Mesh*> cutMeshes;
+    double cellSize = double(0.4f);
+    meshkernel::Mesh* leftResult = nullptr;
+    meshkernel::Mesh* rightResult = nullptr;
+};

@@ -1,0 +1,170 @@
+#include "toothsegmentation.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "KDtree.h"
+#include "Mesh.h"
+#include "shared.h"
+
+using meshkernel::point;
+
+namespace toothsegmentation {
+
+const QStringList& toothOrder()
+{
+    static const QStringList order = {"18", "17", "16", "15", "14", "13", "12", "11", "21", "22", "23",
+                                      "24", "25", "26", "27", "28", "38", "37", "36", "35", "34", "33",
+                                      "32", "31", "41", "42", "43", "44", "45", "46", "47", "48"};
+    return order;
+}
+
+int quadrantOf(const QString& id) { return id.size() == 2 && id[0].isDigit() ? id[0].digitValue() : 0; }
+
+int positionOf(const QString& id) { return id.size() == 2 && id[1].isDigit() ? id[1].digitValue() : 0; }
+
+bool isUpperTooth(const QString& id) { return quadrantOf(id) < 3; }
+
+QStringList queueForBrackets(bool hasUpper, bool hasLower, const QSet<QString>& segmented)
+{
+    QStringList queue;
+    for (const QString& id : toothOrder()) {
+        if (!(isUpperTooth(id) ? hasUpper : hasLower)) continue;
+        if (segmented.contains(id) || id.contains(QLatin1Char('8'))) continue;
+        queue << id;
+    }
+    return queue;
+}
+
+QStringList queueForDistalizer(const QSet<QString>& chosen, const QSet<QString>& segmented)
+{
+    QStringList queue;
+    for (const char* id : {"16", "14", "13", "23", "24", "26"})
+        if (chosen.contains(QLatin1String(id)) && !segmented.contains(QLatin1String(id))) queue << QLatin1String(id);
+    return queue;
+}
+
+bool supportingTeethComplete(bool a, bool b, bool c, bool d) { return a == c && b == d && (c || d); }
+
+bool supportingTeethComplete(const QSet<QString>& t)
+{
+    return supportingTeethComplete(t.contains("13") || t.contains("14"), t.contains("23") || t.contains("24"),
+                                   t.contains("16"), t.contains("26"));
+}
+
+QString pairedSupportingTooth(const QString& id)
+{
+    if (id == "13") return "14";
+    if (id == "14") return "13";
+    if (id == "23") return "24";
+    if (id == "24") return "23";
+    return QString();
+}
+
+QString pickPointMessage(const QString& id, int pickCount)
+{
+    const QString side = pickCount == 0 ? QCoreApplication::translate("CmdTeethSegmentation", "buccal")
+                                        : QCoreApplication::translate("CmdTeethSegmentation", "lingual");
+    const QString tooth = id.size() == 2 ? QString("%1.%2").arg(id[0]).arg(id[1]) : id;
+    return QCoreApplication::translate("CmdTeethSegmentation", "Please pick the %1 on %2\nwith a double click")
+        .arg(side, tooth);
+}
+
+std::vector<point> marginHandlePositions(const std::vector<point>& p)
+{
+    std::vector<point> handles;
+    const size_t n = p.size();
+    if (n < 2) return handles;
+    float length = 0.0f;
+    for (size_t i = 1; i < n; ++i) length += dist(p[i], p[i - 1]);
+    length += dist(p[n - 1], p[0]);
+    const float spacing = length * 0.0625f;
+
+    float walked = 0.0f;
+    size_t first = n;
+    for (size_t j = 0; j + 1 < n; ++j) {
+        walked += dist(p[j + 1], p[j]);
+        if (walked > spacing * 0.5f) {
+            first = j;
+            break;
+        }
+    }
+    if (first == n) return handles;
+    handles.push_back(p[first]);
+    walked = 0.0f;
+    for (size_t j = first; j + 1 < n; ++j) {
+        walked += dist(p[j + 1], p[j]);
+        if (walked > spacing) {
+            handles.push_back(p[j]);
+            walked = 0.0f;
+        }
+    }
+    return handles;
+}
+
+bool retraceMarginLine(meshkernel::Mesh* arch, const meshkernel::KDtree* tree, const std::vector<point>& handles,
+                       std::vector<point>& line)
+{
+    if (!arch || !tree || handles.size() < size_t(kMarginHandles) || arch->vertices.empty()) return false;
+    // The arch vertices under the handles.
+    std::vector<int> onArch;
+    point centre(0, 0, 0);
+    for (int k = 0; k < kMarginHandles; ++k) {
+        const int v = tree->closest_to_pt_idx(handles[size_t(k)].data(), 0.0f);
+        if (v < 0 || size_t(v) >= arch->vertices.size()) return false;
+        onArch.push_back(v);
+        centre += arch->vertices[size_t(v)];
+    }
+    centre /= float(kMarginHandles);
+    float radius = 0.0f;
+    for (int v : onArch) radius = std::max(radius, dist(arch->vertices[size_t(v)], centre));
+
+    // The part of the arch the paths may take.
+    std::vector<const float*> near;
+    tree->find_n_closest_to_pt(near, centre.data(), radius * 1.34f + 3.0f);
+    std::unordered_map<int, int> local;
+    local.reserve(near.size());
+    const float* base = arch->vertices[0].data();
+    for (size_t i = 0; i < near.size(); ++i) local.emplace(int((near[i] - base) / 3), int(i));
+    auto region = std::make_unique<meshkernel::Mesh>(arch, near);
+    if (region->vertices.size() != near.size()) return false;
+
+    std::vector<int> loopVertices;
+    loopVertices.reserve(onArch.size());
+    for (int v : onArch) {
+        const auto it = local.find(v);
+        if (it == local.end()) return false;
+        loopVertices.push_back(it->second);
+    }
+    std::vector<point> points;
+    std::vector<int> loop;
+    meshkernel::traceVertexLoop(region.get(), loopVertices, points, loop, point(0, 1, 0));
+    if (points.size() < 3) return false;
+    line = std::move(points);
+    return true;
+}
+
+QString bracketTablesMessage(int upperTable, int lowerTable)
+{
+    QString text;
+    if (upperTable != -1)
+        text += QCoreApplication::translate("CmdTeethSegmentation", "Upper arch bracket positioning ") +
+                QChar(char16_t(u'A' + upperTable));
+    if (lowerTable != -1) {
+        if (!text.isEmpty()) text += "\n";
+        text += QCoreApplication::translate("CmdTeethSegmentation", "Lower arch bracket positioning ") +
+                QChar(char16_t(u'A' + lowerTable));
+    }
+    return text;
+}
+
+int defaultBracketFamily(bool bracketTray, bool digitalDistalizer)
+{
+    if (bracketTray) return 3;
+    if (digitalDistalizer) return 2;
+    return 0;
+}
+
+}  // namespace toothsegmentation

@@ -1,0 +1,75 @@
+// The rules of the teeth segmentation step apart from its widgets and scene: the
+// tooth ids and their order on the page, the queue of a segmentation run, the
+// choice rule of the distalizer's supporting teeth, the instruction texts, the
+// handles along a margin line and the re-trace of a margin line through them on
+// the arch, and the bracket table message of the post-processing.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "Vec.h"
+
+namespace meshkernel {
+class KDtree;
+class Mesh;
+}  // namespace meshkernel
+
+namespace toothsegmentation {
+
+// The 32 ids in the order of the page's button lists: 18 ... 11, 21 ... 28,
+// 38 ... 31, 41 ... 48.
+const QStringList& toothOrder();
+// Quadrant digit of an id (0 for a malformed one) and its position digit.
+int quadrantOf(const QString& id);
+int positionOf(const QString& id);
+// Quadrants 1 and 2.
+bool isUpperTooth(const QString& id);
+
+// Teeth a run of the brackets mode picks, in picking order: every tooth of an
+// existing arch that is not segmented yet, third molars left out.
+QStringList queueForBrackets(bool hasUpper, bool hasLower, const QSet<QString>& segmented);
+// Teeth a run of the distalizer mode picks: the chosen supporting teeth among
+// 16, 14, 13, 23, 24, 26 (in this order) not segmented yet.
+QStringList queueForDistalizer(const QSet<QString>& chosen, const QSet<QString>& segmented);
+
+// The supporting-teeth rule on the flags A (13 or 14), B (23 or 24), C (16),
+// D (26): each side's molar goes with a canine or premolar, at least one side.
+bool supportingTeethComplete(bool a, bool b, bool c, bool d);
+// The same rule on a set of tooth ids.
+bool supportingTeethComplete(const QSet<QString>& teeth);
+// The tooth a chosen supporting tooth drops (13 <-> 14, 23 <-> 24); empty for others.
+QString pairedSupportingTooth(const QString& id);
+
+// "Please pick the buccal on 1.6\nwith a double click" and its lingual form.
+QString pickPointMessage(const QString& id, int pickCount);
+
+// The margin-line handles: positions along the closed polyline, the first
+// about a thirty-second of its length from its first point, the others about a
+// sixteenth apart; the closing segment is not walked. Empty for a line of
+// fewer than two points or one whose segments are all long.
+std::vector<meshkernel::point> marginHandlePositions(const std::vector<meshkernel::point>& line);
+
+// Number of handles the re-trace runs through.
+constexpr int kMarginHandles = 14;
+
+// The margin line re-traced on the arch through the arch vertices nearest to the
+// handles (minimal-cost surface paths closed into a loop, (0, 1, 0) the view
+// direction). The search runs on the part of the arch around the handles only:
+// the vertices within the handles' bounding sphere widened by 3 mm (and by a
+// third of its radius). False, `line` untouched, with fewer than 14 handles
+// (only the first 14 are used), without an arch or when no loop is found.
+bool retraceMarginLine(meshkernel::Mesh* arch, const meshkernel::KDtree* tree,
+                       const std::vector<meshkernel::point>& handles, std::vector<meshkernel::point>& line);
+
+// The view message of the post-processing: "Upper arch bracket positioning A"
+// and/or "Lower arch bracket positioning B", one line each, for the tables
+// (-1: the arch is missing).
+QString bracketTablesMessage(int upperTable, int lowerTable);
+// The bracket family used when the document names none: 3 for the bracket tray,
+// else 2 for the digital distalizer, else 0.
+int defaultBracketFamily(bool bracketTray, bool digitalDistalizer);
+
+}  // namespace toothsegmentation

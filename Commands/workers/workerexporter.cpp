@@ -1,0 +1,511 @@
+// The appliance exporter: structure, tube seats, tag plate, lettering, compact
+// layout and printable arch models.
+#include "workerexporter.h"
+
+#include <QDataStream>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "AppMeshFiles.h"
+#include "Curve3D.h"
+#include "EntityConstructor.h"
+#include "Frames.h"
+#include "HoleFiller.h"
+#include "KDtree.h"
+#include "Lettering.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "MeshBooleans.h"
+#include "MeshComponents.h"
+#include "MeshRemove.h"
+#include "MeshTransforms.h"
+#include "MinimalBoundingBox.h"
+#include "ModelBase.h"
+#include "Object3D.h"
+#include "QuarnelConstructor.h"
+#include "QuarnelTadsConstructor.h"
+#include "cleaner.h"
+#include "customopenglscene.h"
+#include "rt/basicraytracing.h"
+
+using meshkernel::KDtree;
+using meshkernel::Mesh;
+using meshkernel::point;
+using meshkernel::xform;
+
+namespace {
+
+Mesh* copyOf(const Mesh* m) { return m ? new Mesh(const_cast<Mesh*>(m), false, false) : nullptr; }
+
+// All results of the boolean in one new mesh; null (with the problem noted)
+// when the operation gave nothing.
+Mesh* booleanOrFail(int op, Mesh* a, const KDtree* ka, Mesh* b, const KDtree* kb, WorkerExporter* w,
+                    const QString& what)
+{
+    std::vector<Mesh*> parts = meshkernel::booleanMeshes(op, a, ka, b, kb);
+    auto* out = new Mesh;
+    meshkernel::catMeshes(out, parts, true);
+    if (out->faces.empty()) {
+        delete out;
+        w->problems << QStringLiteral("%1 failed").arg(what);
+        return nullptr;
+    }
+    return out;
+}
+
+// From the standard frame (origin 0, first axis x, the given second axis) onto
+// the frame (o, x, y).
+xform placement(const point& stdSecond, const point& o, const point& x, const point& y)
+{
+    return meshkernel::WCStoWCS(point(0, 0, 0), point(1, 0, 0), stdSecond, o, x, y);
+}
+
+point unitOr(const point& v, const point& f = point(1, 0, 0))
+{
+    return meshkernel::len2(v) > 0.0f ? meshkernel::normalized(v) : f;
+}
+
+Object3D* objectNamed(CustomOpenGLScene* s, const QString& n) { return s ? s->getObjectByName(n) : nullptr; }
+
+// Turn by theta about the vertical axis through (cx, cz).
+xform turnAbout(double cx, double cz, double theta)
+{
+    const double c = std::cos(theta), s = std::sin(theta);
+    xform t;  // column-major
+    t(0, 0) = c;
+    t(0, 2) = -s;
+    t(2, 0) = s;
+    t(2, 2) = c;
+    t(0, 3) = cx - c * cx + s * cz;
+    t(2, 3) = cz - s * cx - c * cz;
+    return t;
+}
+
+// The compact layout of a two-piece framework (both halves turned, moved
+// closer and joined by a straight bar with rounded ends).
+Mesh* compactLayout(Mesh* S, WorkerExporter* w)
+{
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(S, comps, sizes, false);
+    Curve3D* bar1 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_1")) : nullptr;
+    if (sizes.size() < 2 || !bar1 || bar1->getPointsCount() == 0) return copyOf(S);
+    const point e0 = bar1->getPointById(0), e1 = bar1->getPointById(bar1->getPointsCount() - 1);
+    std::unique_ptr<Mesh> half[2];
+    point anchor[2], centre[2];
+    float extent[2];
+    for (int k = 0; k < 2; ++k) {
+        half[k].reset(copyOf(S));
+        meshkernel::select_comp(half[k].get(), comps, k);
+        const KDtree tree(half[k]->vertices);
+        anchor[k] = tree.closest_to_pt(e0, 4.0f) ? e0 : e1;
+        std::vector<minimal_bounding_box::MinimalBoundingBox::Point> pts;
+        pts.reserve(half[k]->vertices.size());
+        for (const point& p : half[k]->vertices) pts.push_back({double(p[0]), double(p[2])});
+        const auto rect = minimal_bounding_box::MinimalBoundingBox::calculate(pts, 1.0);
+        const double cx = rect.centre.x, cz = rect.centre.y;
+        const double alpha = rect.angleToY, beta = rect.sideAngle;
+        const point turnedA = turnAbout(cx, cz, alpha) * anchor[k];
+        const bool towardMid = cx >= 0 ? float(turnedA[0]) < anchor[k][0] : float(turnedA[0]) > anchor[k][0];
+        const xform T = turnAbout(cx, cz, towardMid ? alpha : beta);
+        meshkernel::apply_xform(half[k].get(), T, true, true);
+        anchor[k] = T * anchor[k];
+        centre[k] = point(float(cx), 0.0f, float(cz));
+        float lo = 1e30f, hi = -1e30f;
+        for (const point& p : half[k]->vertices) {
+            lo = std::min(lo, p[0]);
+            hi = std::max(hi, p[0]);
+        }
+        extent[k] = hi - lo;
+    }
+    if (anchor[0][0] < anchor[1][0]) {
+        std::swap(half[0], half[1]);
+        std::swap(anchor[0], anchor[1]);
+        std::swap(centre[0], centre[1]);
+        std::swap(extent[0], extent[1]);
+    }
+    const float dist = meshkernel::dist(centre[0], centre[1]);
+    const float widths = extent[0] + extent[1];
+    std::unique_ptr<Mesh> label;
+    float gap = dist - widths / 2 - 4.0f;
+    if (Object3D* lo = w->scene->getFirstObjectStartingWithName(QStringLiteral("label_"))) {
+        meshkernel::box b;
+        label.reset(labelMesh(lo->getName().mid(6), b, 1.0f, false, isLetteringPlateScheme(w->scheme)));
+        const float labelLength = b.valid ? b.max[0] - b.min[0] : 0.0f;
+        gap = dist - widths / 2 - (labelLength + 4.0f);
+        if (label) {
+            const point bc = b.valid ? 0.5f * (b.min + b.max) : point();
+            const float L0 = std::fabs(anchor[1][0] - anchor[0][0]) - gap;
+            const xform place = xform::translation(double(anchor[1][0] + L0 / 2), double(anchor[1][1]),
+                                                   double(anchor[1][2])) *
+                                meshkernel::WCStoWCS(bc, point(1, 0, 0), point(0, 0, 1), point(0, 0, -2),
+                                                     point(-1, 0, 0), point(0, 0, 1));
+            meshkernel::apply_xform(label.get(), place, true, true);
+        }
+    }
+    const float L = std::fabs(anchor[1][0] - anchor[0][0]) - gap;
+    const float r = w->barRadius;
+    const float h = (L - 2.25f * r) / 2.0f;
+    const unsigned m = L > 2 * r ? unsigned((L - 2 * r) / 0.75f) : 0u;
+    std::vector<point> profile;
+    for (int i = 0; i <= 6; ++i) {
+        const double th = M_PI - i * (M_PI / 2) / 6;
+        profile.emplace_back(std::max(float(r * std::sin(th)), 1e-4f), 0.0f, float(r * std::cos(th) - h));
+    }
+    if (m > 1)
+        for (unsigned i = 1; i <= m; ++i) profile.emplace_back(r, 0.0f, float(i * (L - 2 * r) / (m + 1) - h));
+    for (int i = 0; i <= 6; ++i) {
+        const double th = M_PI / 2 - i * (M_PI / 2) / 6;
+        profile.emplace_back(std::max(float(r * std::sin(th)), 1e-4f), 0.0f, float(r * std::cos(th) + h));
+    }
+    EntityConstructor ec;
+    std::unique_ptr<Mesh> bar(ec.make_solid_of_revolution(30, profile));
+    const point q(anchor[1][0] + L / 2, anchor[1][1], anchor[1][2]);
+    if (bar) {
+        xform A(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, q[0], q[1], q[2], 1);
+        meshkernel::apply_xform(bar.get(), A, true, true);
+    }
+    meshkernel::trans(half[0].get(), point(-gap, anchor[1][1] - anchor[0][1], anchor[1][2] - anchor[0][2]));
+    auto* H = new Mesh;
+    meshkernel::catMeshes(H, half[0].release(), true);
+    meshkernel::catMeshes(H, half[1].release(), true);
+    if (label) meshkernel::catMeshes(H, label.release(), true);
+    if (!bar) return H;
+    H->need_SelectionFlags();
+    H->need_neighbors(false);
+    H->need_normals(false);
+    {
+        const meshkernel::rtEmbree rt(H);
+        const KDtree tree(H->vertices);
+        GrowContext ctx;
+        ctx.tree = &tree;
+        ctx.visited.assign(H->vertices.size(), 0);
+        for (const point dir : {point(1, 0, 0), point(-1, 0, 0)}) {
+            point hit;
+            if (rt.hit(q, dir, hit, 0.0f, 1e30f, false)) growFacingRegion(ctx, H, hit, (3 * r) * (3 * r), dir);
+        }
+    }
+    const int nf = int(H->faces.size());
+    std::vector<char> sel(size_t(nf), 0);
+#pragma omp parallel for schedule(static)
+    for (int f = 0; f < nf; ++f) {
+        const auto& F = H->faces[size_t(f)];
+        sel[size_t(f)] = H->selectionVertices[size_t(F[0])] || H->selectionVertices[size_t(F[1])] ||
+                         H->selectionVertices[size_t(F[2])];
+    }
+    std::vector<bool> remove(size_t(nf), false);
+    for (int f = 0; f < nf; ++f) {
+        H->selectionFaces[size_t(f)] = sel[size_t(f)] != 0;
+        remove[size_t(f)] = sel[size_t(f)] != 0;
+        if (sel[size_t(f)])
+            for (int k = 0; k < 3; ++k) H->selectionVertices[size_t(H->faces[size_t(f)][k])] = true;
+    }
+    std::unique_ptr<Mesh> patch(new Mesh(H, false, true));
+    meshkernel::remove_faces(H, remove);
+    meshkernel::remove_unused_vertices(H);
+    H->removeSelectionFlags();
+    auto* J = new Mesh;
+    {
+        const KDtree kb(bar->vertices), kp(patch->vertices);
+        std::vector<Mesh*> parts = meshkernel::booleanMeshes(0, bar.get(), &kb, patch.get(), &kp);
+        meshkernel::catMeshes(J, parts, true);
+    }
+    if (J->faces.empty()) {
+        w->problems << QStringLiteral("Joining the compact bar failed");
+        delete J;
+        delete H;
+        return nullptr;
+    }
+    meshkernel::catMeshes(J, H, true);
+    J = meshkernel::weldMesh(J, true, false, 1e-6f);
+    meshkernel::trans(J, -J->barycenter());
+    return J;
+}
+
+std::vector<Mesh*> screwMeshes(CustomOpenGLScene* s)
+{
+    std::vector<Mesh*> out;
+    for (int i = 0; i <= 5; ++i)
+        if (Object3D* o = objectNamed(s, QStringLiteral("screw_%1").arg(i)))
+            if (o->mesh) out.push_back(o->mesh);
+    return out;
+}
+
+Mesh* withBase(Mesh* m, const point& dir, bool given, const point& base)
+{
+    Mesh* r = meshkernel::cleanModelAndAddBase(m, given, dir, base);
+    return r ? r : m;
+}
+
+void exportArches(WorkerExporter* w)
+{
+    Object3D* A = objectNamed(w->scene, w->upperWorkingArch ? QStringLiteral("upperArch") : QStringLiteral("lowerArch"));
+    const point dir = w->upperWorkingArch ? point(0, 1, 0) : point(0, -1, 0);
+    if (A && A->mesh) {
+        if (isPlainArchScheme(w->scheme)) {
+            w->workingArch = copyOf(A->mesh);
+            if (w->buildBases) w->workingArch = withBase(w->workingArch, dir, false, point());
+        } else if (isScrewPostScheme(w->scheme)) {
+            Mesh* based = withBase(copyOf(A->mesh), dir, false, point());
+            auto* screws = new Mesh;
+            for (Mesh* m : screwMeshes(w->scene)) meshkernel::catMeshes(screws, copyOf(m), true);
+            const KDtree ka(based->vertices), ks(screws->vertices);
+            w->workingArch = screws->faces.empty() ? based
+                                                   : booleanOrFail(0, based, &ka, screws, &ks, w, "Joining the screw posts");
+            if (w->workingArch != based) delete based;
+            delete screws;
+        } else {
+            if (w->analogHoles) {
+                std::unique_ptr<Mesh> holer(QuarnelTadsConstructor::AnalogHoler());
+                std::unique_ptr<Mesh> discharger(QuarnelTadsConstructor::AnalogDischarger());
+                if (holer && w->holeCompensation != 0.0f) {
+                    const float s = (w->holeCompensation + 3.0f) / 3.0f;
+                    meshkernel::scale(holer.get(), s, 1.0f, s);
+                }
+                Mesh* D = holer && discharger ? booleanOrFail(0, holer.get(), nullptr, discharger.get(), nullptr, w,
+                                                              "Joining the analog holer")
+                                              : nullptr;
+                if (D) {
+                    point base;
+                    point cand;
+                    if (extremePointOnScrew(0, holer.get(), w->scene, cand, dir)) base = cand;
+                    for (int i = 1; i <= 3; ++i)
+                        if (extremePointOnScrew(i, holer.get(), w->scene, cand, dir) && cand[1] > base[1]) base = cand;
+                    auto* tool = new Mesh;
+                    for (int i = 0; i <= 5; ++i)
+                        if (Object3D* s = objectNamed(w->scene, QStringLiteral("screw_%1").arg(i))) {
+                            if (!s->mesh) continue;
+                            Mesh* c = copyOf(D);
+                            meshkernel::apply_xform(c, placement(point(0, 1, 0), s->mesh->getXrefO(),
+                                                                 s->mesh->getXrefX(), s->mesh->getXrefY()),
+                                                    true, true);
+                            meshkernel::catMeshes(tool, c, true);
+                        }
+                    Mesh* based = withBase(copyOf(A->mesh), dir, true, base);
+                    if (tool->faces.empty()) {
+                        w->workingArch = based;
+                    } else {
+                        const KDtree ka(based->vertices), kt(tool->vertices);
+                        w->workingArch = booleanOrFail(2, based, &ka, tool, &kt, w, "Cutting the analog holes");
+                        delete based;
+                    }
+                    delete tool;
+                    delete D;
+                }
+            }
+            if (w->archSupports) {
+                delete w->workingArch;
+                w->workingArch = nullptr;
+                Mesh* copy = copyOf(A->mesh);
+                float lo, hi;
+                point minV, maxV;
+                meshkernel::extremePointsAlongDirection(copy, lo, hi, minV, maxV, dir);
+                auto* screws = new Mesh;
+                for (Mesh* m : screwMeshes(w->scene)) meshkernel::catMeshes(screws, copyOf(m), true);
+                Mesh* joined = copy;
+                if (!screws->faces.empty()) {
+                    const KDtree ka(copy->vertices), ks(screws->vertices);
+                    joined = booleanOrFail(0, copy, &ka, screws, &ks, w, "Joining the screw supports");
+                    delete copy;
+                }
+                delete screws;
+                if (joined) {
+                    joined = meshkernel::weldMesh(joined, true, true, 1e-6f);
+                    joined = withBase(joined, dir, true, maxV);
+                    w->workingArch = meshkernel::weldMesh(joined, true, true, 1e-6f);
+                }
+            }
+        }
+        w->workingArchPath = archSuffixPath(w->outputPath, w->upperWorkingArch);
+    } else if (A == nullptr) {
+        w->problems << QStringLiteral("No working arch to export");
+    }
+    QList<Marker3D*> names = w->scene->getAllMarkerStartingWithName(QStringLiteral("name_"));
+    const QString text = names.isEmpty() ? QString() : names.first()->getName().mid(5);
+    if (!names.isEmpty() && w->buildBases && w->workingArch)
+        findSupport(w->workingArch, text, !w->upperWorkingArch, dir);
+    Object3D* other = objectNamed(w->scene, w->upperWorkingArch ? QStringLiteral("lowerArch") : QStringLiteral("upperArch"));
+    if (other && other->mesh && w->exportOpposingArch) {
+        w->opposingArchMesh = copyOf(other->mesh);
+        if (w->buildBases) w->opposingArchMesh = withBase(w->opposingArchMesh, -dir, false, point());
+        w->opposingArchPath = archSuffixPath(w->outputPath, !w->upperWorkingArch);
+        if (!names.isEmpty() && w->buildBases) findSupport(w->opposingArchMesh, text, w->upperWorkingArch, dir);
+    }
+}
+
+}  // namespace
+
+bool isFrameworkExportScheme(int s) { return s == 21 || s == 22 || (s >= 29 && s <= 31); }
+bool isTagPlateScheme(int s)
+{
+    return s == 0 || s == 1 || s == 11 || s == 12 || s == 13 || s == 15 || s == 20 || s == 27 || s == 28;
+}
+bool isPlainArchScheme(int s)
+{
+    return s == 0 || s == 1 || (s >= 10 && s <= 15) || s == 19 || (s >= 20 && s <= 23) || s == 27 || s == 28 ||
+           s == 62 || s == 63;
+}
+bool isScrewPostScheme(int s)
+{
+    return s == 4 || s == 8 || s == 18 || s == 26 || s == 31 || s == 34 || s == 45 || s == 48;
+}
+bool isLetteringPlateScheme(int s) { return (s >= 6 && s <= 9) || (s >= 29 && s <= 34) || (s >= 43 && s <= 49); }
+
+QString archSuffixPath(const QString& outputPath, bool upper)
+{
+    const QString suffix = upper ? QStringLiteral("_upper") : QStringLiteral("_lower");
+    if (outputPath.size() < 4) return outputPath + suffix;
+    return outputPath.left(outputPath.size() - 4) + suffix + outputPath.right(4);
+}
+
+void sealMesh(Mesh* mesh)
+{
+    if (!mesh) return;
+    meshkernel::cleanAllSingularVertices(mesh);
+    meshkernel::keepLargerClusters(mesh, 400);
+    meshkernel::HoleFiller filler(mesh);
+    if (filler.getHolesNumber() > 0) filler.fillByHoleSize(filler.getLargerHolePointCount() + 1, true, false);
+}
+
+bool extremePointOnScrew(int i, const Mesh* tool, CustomOpenGLScene* scene, point& out, point dir)
+{
+    Object3D* s = objectNamed(scene, QStringLiteral("screw_%1").arg(i));
+    if (!s || !s->mesh || !tool) return false;
+    std::unique_ptr<Mesh> c(copyOf(tool));
+    meshkernel::apply_xform(c.get(), placement(point(0, 1, 0), s->mesh->getXrefO(), s->mesh->getXrefX(),
+                                               s->mesh->getXrefY()),
+                            true, true);
+    float lo, hi;
+    point minV, maxV;
+    meshkernel::extremePointsAlongDirection(c.get(), lo, hi, minV, maxV, dir);
+    out = maxV;
+    return true;
+}
+
+void growFacingRegion(GrowContext& ctx, Mesh* mesh, const point& hit, float maxDistance2, const point& direction)
+{
+    if (!ctx.tree || !mesh) return;
+    const int start = ctx.tree->closest_to_pt_idx(hit, maxDistance2);
+    if (start < 0) return;
+    if (ctx.visited.size() != mesh->vertices.size()) ctx.visited.assign(mesh->vertices.size(), 0);
+    mesh->need_neighbors(false);
+    mesh->need_normals(false);
+    mesh->need_selectionVertices();
+    ctx.stack.push_back(start);
+    while (!ctx.stack.empty()) {
+        const int v = ctx.stack.back();
+        ctx.stack.pop_back();
+        if (ctx.visited[size_t(v)]) continue;
+        ctx.visited[size_t(v)] = 1;
+        mesh->selectionVertices[size_t(v)] = true;
+        for (int n : mesh->neighbors[size_t(v)])
+            if (!ctx.visited[size_t(n)] && meshkernel::dist2(mesh->vertices[size_t(n)], hit) <= maxDistance2 &&
+                meshkernel::dot(mesh->normals[size_t(n)], direction) < 0.0f)
+                ctx.stack.push_back(n);
+    }
+}
+
+WorkerExporter* exporter(WorkerExporter* w)
+{
+    Mesh* fw = w->framework ? w->framework->mesh : nullptr;
+    if (!fw || fw->faces.empty()) {
+        w->problems << QStringLiteral("No framework to export");
+        return w;
+    }
+    const bool frameworkScheme = isFrameworkExportScheme(w->scheme);
+    Mesh* sup = w->supports ? w->supports->mesh : nullptr;
+    Mesh* S = nullptr;
+    if (!sup || sup->faces.empty() || (frameworkScheme && w->compacted))
+        S = copyOf(fw);
+    else
+        S = booleanOrFail(0, fw, nullptr, sup, nullptr, w, "Joining the supports");
+    if (S) sealMesh(S);
+
+    if (S && w->tubes && w->scene) {
+        QList<Object3D*> tubes = w->scene->getAllObjectStartingWithName(QStringLiteral("tube_"));
+        if (!tubes.isEmpty()) {
+            QuarnelConstructor qc;
+            auto* C = new Mesh;
+            for (Object3D* T : tubes) {
+                if (!T->mesh) continue;
+                const bool left = T->getName().contains(QStringLiteral("_left"));
+                Mesh* cut = left ? qc.S6604_12_cut() : qc.S6604_13_cut();
+                if (!cut) continue;
+                const Mesh* tm = T->mesh;
+                point first;
+                if (w->upperWorkingArch)
+                    first = left ? -tm->getXrefY() : tm->getXrefX();
+                else
+                    first = left ? -tm->getXrefX() : tm->getXrefY();
+                meshkernel::apply_xform(cut, placement(point(0, 0, 1), tm->getXrefO(), first, tm->getXrefZ()), true,
+                                        true);
+                meshkernel::catMeshes(C, cut, true);
+            }
+            if (!C->faces.empty()) {
+                Mesh* cutS = booleanOrFail(2, S, nullptr, C, nullptr, w, "Cutting the tube seats");
+                delete S;
+                S = cutS;
+                if (S && w->scheme != 21 && w->scheme != 22) meshkernel::keepLargerCluster(S);
+            }
+            delete C;
+        }
+    }
+    if (!S) return w;
+
+    auto* P = new Mesh;
+    Curve3D* bar0 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_0")) : nullptr;
+    if (bar0 && isTagPlateScheme(w->scheme) && bar0->getPointsCount() >= 3) {
+        const int n = bar0->getPointsCount() / 2;
+        const point a = bar0->getPointById(n - 1), b = bar0->getPointById(n + 1), c = bar0->getPointById(n);
+        point d = unitOr(a - b);
+        if (d[0] < 0) d = -d;
+        const point up = unitOr(meshkernel::cross(meshkernel::cross(d, point(0, 0, 1)), d));
+        QuarnelConstructor qc;
+        if (Mesh* plate = qc.pyrelleModel()) {
+            meshkernel::apply_xform(plate, placement(point(0, 0, 1), c, -d, up), true, true);
+            meshkernel::catMeshes(P, plate, true);
+        }
+    }
+    Object3D* label = w->scene ? w->scene->getFirstObjectStartingWithName(QStringLiteral("label_")) : nullptr;
+    if (!frameworkScheme && w->scene) {
+        Object3D* tag = objectNamed(w->scene, QStringLiteral("model_tag"));
+        if (w->modelTag && tag && tag->mesh) meshkernel::catMeshes(P, copyOf(tag->mesh), true);
+        if (label && label->mesh) meshkernel::catMeshes(P, copyOf(label->mesh), true);
+    }
+    Mesh* structure = nullptr;
+    if (!P->vertices.empty()) {
+        structure = booleanOrFail(0, S, nullptr, P, nullptr, w, "Joining the tag plate and lettering");
+    } else if (!frameworkScheme || !w->compacted) {
+        if (label && label->mesh && !label->mesh->faces.empty())
+            structure = booleanOrFail(0, S, nullptr, label->mesh, nullptr, w, "Joining the label");
+        else
+            structure = copyOf(S);
+        if (structure) meshkernel::keepClusterLargerThan(structure, 200);
+    } else {
+        structure = compactLayout(S, w);
+    }
+    delete P;
+    delete S;
+    w->structurePath = w->outputPath;
+    if (structure) sealMesh(structure);
+    w->structure = structure;
+
+    if (w->exportArches && w->scene) exportArches(w);
+    return w;
+}
+
+bool writeExporterResults(WorkerExporter* w)
+{
+    bool ok = true;
+    auto write = [&](const Mesh* m, const QString& path) {
+        if (!m) return;
+        if (m->faces.empty() || !writeMeshFile(path, m)) {
+            w->problems << QStringLiteral("%1 was not written").arg(path);
+            ok = false;
+        }
+    };
+    write(w->structure, w->structurePath);
+    write(w->workingArch, w->workingArchPath);
+    write(w->opposingArchMesh, w->opposingArchPath);
+    return ok;
+}

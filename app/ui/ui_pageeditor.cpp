@@ -1,0 +1,438 @@
+#include "ui_pageeditor.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSize>
+#include <QSlider>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "ui_lines.h"
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QPushButton* button(QWidget* parent, const char* name, int minimumHeight = 0, const char* style = nullptr)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (minimumHeight > 0) b->setMinimumSize(QSize(0, minimumHeight));
+    if (style) b->setStyleSheet(QString::fromLatin1(style));
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, bool centred = false)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    if (centred) l->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return l;
+}
+
+QVBoxLayout* pageLayout(QWidget* page, const char* name)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setObjectName(QString::fromLatin1(name));
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+// A row with the layout's default margins except the top one.
+QHBoxLayout* row(const char* name)
+{
+    auto* layout = new QHBoxLayout();
+    layout->setObjectName(QString::fromLatin1(name));
+    layout->setContentsMargins(-1, 0, -1, -1);
+    return layout;
+}
+
+QSlider* radiusSlider(QWidget* parent, const char* name, int minimum, int maximum, int value)
+{
+    auto* slider = new QSlider(parent);
+    slider->setObjectName(QString::fromLatin1(name));
+    slider->setOrientation(Qt::Horizontal);
+    slider->setTickPosition(QSlider::NoTicks);
+    slider->setMinimum(minimum);
+    slider->setMaximum(maximum);
+    slider->setValue(value);
+    return slider;
+}
+
+const char* const kTall = "QPushButton { min-height: 2.5em; }";
+const char* const kExitButton = "min-height: 2.5em;";
+
+}  // namespace
+
+QWidget* Ui_PageEditor::setupPageEditor()
+{
+    pageEditor = new QWidget();
+    pageEditor->setObjectName(QStringLiteral("pageEditor"));
+    editorVL = new QVBoxLayout(pageEditor);
+    editorVL->setObjectName(QStringLiteral("editorVL"));
+
+    lbModelEditor = label(pageEditor, "lbModelEditor");
+    editorVL->addWidget(lbModelEditor);
+    line_36 = formparts::makeLine(pageEditor, "line_36", QFrame::HLine);
+    editorVL->addWidget(line_36);
+
+    sWEditorToolsUI = new QStackedWidget(pageEditor);
+    sWEditorToolsUI->setObjectName(QStringLiteral("sWEditorToolsUI"));
+
+    // ---- page 0: tools ----
+    pageTools = new QWidget();
+    pageTools->setObjectName(QStringLiteral("pageTools"));
+    pageTools->setStyleSheet(QString::fromLatin1(kTall));
+    editorToolsVL = pageLayout(pageTools, "editorToolsVL");
+    lbEditorTools = label(pageTools, "lbEditorTools");
+    editorToolsVL->addWidget(lbEditorTools);
+    pbEditorToolAutomaticCleaning = button(pageTools, "pbEditorToolAutomaticCleaning");
+    pbEditorToolClean = button(pageTools, "pbEditorToolClean");
+    pbEditorDeleteClusters = button(pageTools, "pbEditorDeleteClusters");
+    pbEditorDeleteFaces = button(pageTools, "pbEditorDeleteFaces");
+    pbEditorFillHoles = button(pageTools, "pbEditorFillHoles");
+    pbEditorLocalSmooth = button(pageTools, "pbEditorLocalSmooth");
+    pbEditorSmoothBoundaries = button(pageTools, "pbEditorSmoothBoundaries");
+    for (QPushButton* b : {pbEditorToolClean, pbEditorDeleteClusters, pbEditorDeleteFaces, pbEditorFillHoles}) {
+        b->setCheckable(false);
+        b->setAutoExclusive(false);
+    }
+    for (QPushButton* b : {pbEditorToolAutomaticCleaning, pbEditorToolClean, pbEditorDeleteClusters,
+                           pbEditorDeleteFaces, pbEditorFillHoles, pbEditorLocalSmooth, pbEditorSmoothBoundaries})
+        editorToolsVL->addWidget(b);
+    editorToolsSpacer = new QSpacerItem(20, 380, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    editorToolsVL->addItem(editorToolsSpacer);
+    sWEditorToolsUI->addWidget(pageTools);
+
+    // ---- page 1: clusters ----
+    pageClusters = new QWidget();
+    pageClusters->setObjectName(QStringLiteral("pageClusters"));
+    clustersVL = pageLayout(pageClusters, "clustersVL");
+    label_8 = label(pageClusters, "label_8", true);
+    clustersVL->addWidget(label_8);
+    lbClusters = label(pageClusters, "lbClusters");
+    clustersVL->addWidget(lbClusters);
+    lbSelectedClusters = label(pageClusters, "lbSelectedClusters");
+    clustersVL->addWidget(lbSelectedClusters);
+    frClustersSelections = new QFrame(pageClusters);
+    frClustersSelections->setObjectName(QStringLiteral("frClustersSelections"));
+    frClustersSelections->setStyleSheet(QStringLiteral("QPushButton { min-height: 2em; }"));
+    clustersSelectionsGL = new QGridLayout(frClustersSelections);
+    clustersSelectionsGL->setObjectName(QStringLiteral("clustersSelectionsGL"));
+    clustersSelectionsGL->setContentsMargins(0, 0, 0, 0);
+    pbClustersSmallers = button(frClustersSelections, "pbClustersSmallers", 34);
+    clustersSelectionsGL->addWidget(pbClustersSmallers, 0, 0);
+    pbClustersNone = button(frClustersSelections, "pbClustersNone");
+    clustersSelectionsGL->addWidget(pbClustersNone, 0, 1);
+    pbClusterLess = button(frClustersSelections, "pbClusterLess", 34);
+    clustersSelectionsGL->addWidget(pbClusterLess, 1, 0, 1, 2);
+    clustersVL->addWidget(frClustersSelections);
+    clustersExitHL = row("clustersExitHL");
+    pbDeleteSelectedClusters = button(pageClusters, "pbDeleteSelectedClusters", 42, kExitButton);
+    pbDeleteSelectedClustersCancel = button(pageClusters, "pbDeleteSelectedClustersCancel", 0, kExitButton);
+    clustersExitHL->addWidget(pbDeleteSelectedClusters);
+    clustersExitHL->addWidget(pbDeleteSelectedClustersCancel);
+    clustersVL->addLayout(clustersExitHL);
+    clustersSpacer = new QSpacerItem(20, 75, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    clustersVL->addItem(clustersSpacer);
+    sWEditorToolsUI->addWidget(pageClusters);
+
+    // ---- page 2: face deletion brush ----
+    pageDeleteFaces = new QWidget();
+    pageDeleteFaces->setObjectName(QStringLiteral("pageDeleteFaces"));
+    deleteFacesVL = pageLayout(pageDeleteFaces, "deleteFacesVL");
+    label_11 = label(pageDeleteFaces, "label_11", true);
+    deleteFacesVL->addWidget(label_11);
+    lbDeleteFaces = label(pageDeleteFaces, "lbDeleteFaces");
+    deleteFacesVL->addWidget(lbDeleteFaces);
+    selectionRadiusHL = row("selectionRadiusHL");
+    hsSelectionRadius = radiusSlider(pageDeleteFaces, "hsSelectionRadius", 10, 2000, 200);
+    selectionRadiusHL->addWidget(hsSelectionRadius);
+    lbSelectionRadius = label(pageDeleteFaces, "lbSelectionRadius");
+    lbSelectionRadius->setMinimumSize(QSize(40, 0));
+    selectionRadiusHL->addWidget(lbSelectionRadius);
+    deleteFacesVL->addLayout(selectionRadiusHL);
+    deleteFacesPresetsHL = row("deleteFacesPresetsHL");
+    pbDefaultRadius_Edit_DelFaces = button(pageDeleteFaces, "pbDefaultRadius_Edit_DelFaces");
+    pbPrefRadius1_Edit_DelFaces = button(pageDeleteFaces, "pbPrefRadius1_Edit_DelFaces");
+    pbPrefRadius2_Edit_DelFaces = button(pageDeleteFaces, "pbPrefRadius2_Edit_DelFaces");
+    pbPrefRadius1_Edit_DelFaces->setText(QString());
+    pbPrefRadius2_Edit_DelFaces->setText(QString());
+    deleteFacesPresetsHL->addWidget(pbDefaultRadius_Edit_DelFaces);
+    deleteFacesPresetsHL->addWidget(pbPrefRadius1_Edit_DelFaces);
+    deleteFacesPresetsHL->addWidget(pbPrefRadius2_Edit_DelFaces);
+    deleteFacesVL->addLayout(deleteFacesPresetsHL);
+    lbDeleteFacesSelectionMode = label(pageDeleteFaces, "lbDeleteFacesSelectionMode");
+    deleteFacesVL->addWidget(lbDeleteFacesSelectionMode);
+    frSelectionModes = new QFrame(pageDeleteFaces);
+    frSelectionModes->setObjectName(QStringLiteral("frSelectionModes"));
+    frSelectionModes->setFrameShape(QFrame::NoFrame);
+    frSelectionModes->setFrameShadow(QFrame::Plain);
+    selectionModesHL = new QHBoxLayout(frSelectionModes);
+    selectionModesHL->setObjectName(QStringLiteral("selectionModesHL"));
+    selectionModesHL->setContentsMargins(0, 0, 0, 0);
+    rbSelectionConnected = new QRadioButton(frSelectionModes);
+    rbSelectionConnected->setObjectName(QStringLiteral("rbSelectionConnected"));
+    rbSelectionConnected->setChecked(true);
+    selectionModesHL->addWidget(rbSelectionConnected);
+    rbSelectionNears = new QRadioButton(frSelectionModes);
+    rbSelectionNears->setObjectName(QStringLiteral("rbSelectionNears"));
+    selectionModesHL->addWidget(rbSelectionNears);
+    deleteFacesVL->addWidget(frSelectionModes);
+    selectionEditHL = row("selectionEditHL");
+    pbSelectionClean = button(pageDeleteFaces, "pbSelectionClean");
+    pbSelectionInvert = button(pageDeleteFaces, "pbSelectionInvert");
+    selectionEditHL->addWidget(pbSelectionClean);
+    selectionEditHL->addWidget(pbSelectionInvert);
+    deleteFacesVL->addLayout(selectionEditHL);
+    deleteFacesExitHL = row("deleteFacesExitHL");
+    pbDeleteSelectedFaces = button(pageDeleteFaces, "pbDeleteSelectedFaces", 42, kExitButton);
+    pbDeleteSelectedFacesCancel = button(pageDeleteFaces, "pbDeleteSelectedFacesCancel", 0, kExitButton);
+    deleteFacesExitHL->addWidget(pbDeleteSelectedFaces);
+    deleteFacesExitHL->addWidget(pbDeleteSelectedFacesCancel);
+    deleteFacesVL->addLayout(deleteFacesExitHL);
+    deleteFacesSpacer = new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    deleteFacesVL->addItem(deleteFacesSpacer);
+    sWEditorToolsUI->addWidget(pageDeleteFaces);
+
+    // ---- page 3: holes ----
+    pageFillHoles = new QWidget();
+    pageFillHoles->setObjectName(QStringLiteral("pageFillHoles"));
+    fillHolesVL = pageLayout(pageFillHoles, "fillHolesVL");
+    label_34 = label(pageFillHoles, "label_34", true);
+    fillHolesVL->addWidget(label_34);
+    lbHoleFilling = label(pageFillHoles, "lbHoleFilling");
+    fillHolesVL->addWidget(lbHoleFilling);
+    frNextPrevHole = new QFrame(pageFillHoles);
+    frNextPrevHole->setObjectName(QStringLiteral("frNextPrevHole"));
+    frNextPrevHole->setStyleSheet(QStringLiteral("QPushButton { min-height: 2em }"));
+    nextPrevHoleHL = new QHBoxLayout(frNextPrevHole);
+    nextPrevHoleHL->setObjectName(QStringLiteral("nextPrevHoleHL"));
+    nextPrevHoleHL->setContentsMargins(0, 0, 0, 0);
+    pbPrevHole = button(frNextPrevHole, "pbPrevHole", 34);
+    pbNextHole = button(frNextPrevHole, "pbNextHole", 34);
+    for (QPushButton* b : {pbPrevHole, pbNextHole}) {
+        b->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        nextPrevHoleHL->addWidget(b);
+    }
+    fillHolesVL->addWidget(frNextPrevHole);
+    lbHoles = label(pageFillHoles, "lbHoles");
+    fillHolesVL->addWidget(lbHoles);
+    lbHolesSelected = label(pageFillHoles, "lbHolesSelected");
+    fillHolesVL->addWidget(lbHolesSelected);
+    frHolesSelections = new QFrame(pageFillHoles);
+    frHolesSelections->setObjectName(QStringLiteral("frHolesSelections"));
+    frHolesSelections->setStyleSheet(QStringLiteral("QPushButton { min-height: 2em; }"));
+    holesSelectionsGL = new QGridLayout(frHolesSelections);
+    holesSelectionsGL->setObjectName(QStringLiteral("holesSelectionsGL"));
+    holesSelectionsGL->setContentsMargins(0, 0, 0, 0);
+    pbHolesSelectAll = button(frHolesSelections, "pbHolesSelectAll", 34);
+    holesSelectionsGL->addWidget(pbHolesSelectAll, 0, 0);
+    pbHolesSelectNone = button(frHolesSelections, "pbHolesSelectNone", 34);
+    holesSelectionsGL->addWidget(pbHolesSelectNone, 0, 1);
+    pbHolesSelectLess = button(frHolesSelections, "pbHolesSelectLess", 34);
+    holesSelectionsGL->addWidget(pbHolesSelectLess, 1, 0, 1, 2);
+    fillHolesVL->addWidget(frHolesSelections);
+    holesExitHL = row("holesExitHL");
+    pbHolesFill = button(pageFillHoles, "pbHolesFill", 42, kExitButton);
+    pbHolesFillCancel = button(pageFillHoles, "pbHolesFillCancel", 0, kExitButton);
+    holesExitHL->addWidget(pbHolesFill);
+    holesExitHL->addWidget(pbHolesFillCancel);
+    fillHolesVL->addLayout(holesExitHL);
+    fillHolesSpacer = new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    fillHolesVL->addItem(fillHolesSpacer);
+    sWEditorToolsUI->addWidget(pageFillHoles);
+
+    // ---- page 4: smoothing brush ----
+    pageLocalSmooth = new QWidget();
+    pageLocalSmooth->setObjectName(QStringLiteral("pageLocalSmooth"));
+    localSmoothVL = pageLayout(pageLocalSmooth, "localSmoothVL");
+    label_36 = label(pageLocalSmooth, "label_36", true);
+    localSmoothVL->addWidget(label_36);
+    localSmoothGL = new QGridLayout();
+    localSmoothGL->setObjectName(QStringLiteral("localSmoothGL"));
+    localSmoothGL->setContentsMargins(0, 0, 0, 0);
+    lbEditorLSmoothRadius_2 = label(pageLocalSmooth, "lbEditorLSmoothRadius_2");
+    localSmoothGL->addWidget(lbEditorLSmoothRadius_2, 0, 0);
+    hsEditorLSmoothRadius = radiusSlider(pageLocalSmooth, "hsEditorLSmoothRadius", 10, 2000, 200);
+    localSmoothGL->addWidget(hsEditorLSmoothRadius, 0, 1);
+    lbEditorLSmoothRadius = label(pageLocalSmooth, "lbEditorLSmoothRadius");
+    localSmoothGL->addWidget(lbEditorLSmoothRadius, 0, 2);
+    localSmoothPresetsHL = row("localSmoothPresetsHL");
+    pbDefaultRadius_Edit_LocalSmooth = button(pageLocalSmooth, "pbDefaultRadius_Edit_LocalSmooth");
+    pbPrefRadius1_Edit_LocalSmooth = button(pageLocalSmooth, "pbPrefRadius1_Edit_LocalSmooth");
+    pbPrefRadius2_Edit_LocalSmooth = button(pageLocalSmooth, "pbPrefRadius2_Edit_LocalSmooth");
+    pbPrefRadius1_Edit_LocalSmooth->setText(QString());
+    pbPrefRadius2_Edit_LocalSmooth->setText(QString());
+    localSmoothPresetsHL->addWidget(pbDefaultRadius_Edit_LocalSmooth);
+    localSmoothPresetsHL->addWidget(pbPrefRadius1_Edit_LocalSmooth);
+    localSmoothPresetsHL->addWidget(pbPrefRadius2_Edit_LocalSmooth);
+    localSmoothGL->addLayout(localSmoothPresetsHL, 1, 0, 1, 3);
+    lbEditorLSmoothStrenght_2 = label(pageLocalSmooth, "lbEditorLSmoothStrenght_2");
+    localSmoothGL->addWidget(lbEditorLSmoothStrenght_2, 2, 0);
+    hsEditorLSmoothStrength = radiusSlider(pageLocalSmooth, "hsEditorLSmoothStrength", 10, 80, 30);
+    localSmoothGL->addWidget(hsEditorLSmoothStrength, 2, 1);
+    lbEditorLSmoothStrenght = label(pageLocalSmooth, "lbEditorLSmoothStrenght");
+    localSmoothGL->addWidget(lbEditorLSmoothStrenght, 2, 2);
+    localSmoothVL->addLayout(localSmoothGL);
+    localSmoothUndoHL = new QHBoxLayout();
+    localSmoothUndoHL->setObjectName(QStringLiteral("localSmoothUndoHL"));
+    pbEditorLSmoothUndo = button(pageLocalSmooth, "pbEditorLSmoothUndo", 0, kTall);
+    pbEditorLSmoothRedo = button(pageLocalSmooth, "pbEditorLSmoothRedo", 0, kTall);
+    localSmoothUndoHL->addWidget(pbEditorLSmoothUndo);
+    localSmoothUndoHL->addWidget(pbEditorLSmoothRedo);
+    localSmoothVL->addLayout(localSmoothUndoHL);
+    localSmoothExitHL = new QHBoxLayout();
+    localSmoothExitHL->setObjectName(QStringLiteral("localSmoothExitHL"));
+    pbEditorLSmooth = button(pageLocalSmooth, "pbEditorLSmooth", 0, kTall);
+    pbEditorLSmoothCancel = button(pageLocalSmooth, "pbEditorLSmoothCancel", 0, kTall);
+    localSmoothExitHL->addWidget(pbEditorLSmooth);
+    localSmoothExitHL->addWidget(pbEditorLSmoothCancel);
+    localSmoothVL->addLayout(localSmoothExitHL);
+    localSmoothSpacer = new QSpacerItem(20, 489, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    localSmoothVL->addItem(localSmoothSpacer);
+    sWEditorToolsUI->addWidget(pageLocalSmooth);
+
+    editorVL->addWidget(sWEditorToolsUI);
+
+    // ---- undo/redo and exit frames ----
+    frUndoRedo = new QFrame(pageEditor);
+    frUndoRedo->setObjectName(QStringLiteral("frUndoRedo"));
+    frUndoRedo->setStyleSheet(QString::fromLatin1(kTall));
+    frUndoRedo->setFrameShape(QFrame::NoFrame);
+    frUndoRedo->setFrameShadow(QFrame::Raised);
+    undoRedoHL = new QHBoxLayout(frUndoRedo);
+    undoRedoHL->setObjectName(QStringLiteral("undoRedoHL"));
+    undoRedoHL->setContentsMargins(0, 0, 0, 0);
+    pbUndoEditorChange = button(frUndoRedo, "pbUndoEditorChange", 42);
+    pbRedoEditorChange = button(frUndoRedo, "pbRedoEditorChange", 42);
+    undoRedoHL->addWidget(pbUndoEditorChange);
+    undoRedoHL->addWidget(pbRedoEditorChange);
+    editorVL->addWidget(frUndoRedo);
+    line_35 = formparts::makeLine(pageEditor, "line_35", QFrame::HLine);
+    editorVL->addWidget(line_35);
+    frEditorExit = new QFrame(pageEditor);
+    frEditorExit->setObjectName(QStringLiteral("frEditorExit"));
+    frEditorExit->setStyleSheet(QStringLiteral("QPushButton { min-height: 2.5em; }\n"));
+    editorExitHL = new QHBoxLayout(frEditorExit);
+    editorExitHL->setObjectName(QStringLiteral("editorExitHL"));
+    editorExitHL->setContentsMargins(0, 0, 0, 0);
+    pbApplyEditorChanges = button(frEditorExit, "pbApplyEditorChanges", 42);
+    pbCancelEditorChanges = button(frEditorExit, "pbCancelEditorChanges", 42);
+    editorExitHL->addWidget(pbApplyEditorChanges);
+    editorExitHL->addWidget(pbCancelEditorChanges);
+    editorVL->addWidget(frEditorExit);
+
+    // The extra height goes to the exit frame, not to the tool stack.
+    for (int i = 0; i < 5; ++i) editorVL->setStretch(i, 0);
+    editorVL->setStretch(5, 1);
+
+    sWEditorToolsUI->setCurrentIndex(EditorToolsPage);
+    return pageEditor;
+}
+
+void Ui_PageEditor::retranslatePageEditor()
+{
+    lbModelEditor->setText(tr("Model Editor"));
+    lbEditorTools->setText(tr("Tools"));
+    pbEditorToolAutomaticCleaning->setText(tr("Automatic cleaning\n and apply"));
+    pbEditorToolClean->setText(tr("Clean abnormal faces\nand self-intersections"));
+    pbEditorDeleteClusters->setText(tr("Delete clusters of faces"));
+    pbEditorDeleteFaces->setText(tr("Manually select \nand delete faces"));
+    pbEditorFillHoles->setText(tr("Fill holes"));
+    pbEditorLocalSmooth->setText(tr("Local smooth"));
+    pbEditorSmoothBoundaries->setText(tr("Smooth boundaries"));
+#if QT_CONFIG(tooltip)
+    pbEditorToolAutomaticCleaning->setToolTip(
+        tr("Run model automatic cleanup:\n- remove abnormal faces\n- remove self-intersecting faces\n- remove "
+           "smaller clusters of faces\n- fill all smaller holes\nand exit from editor."));
+    pbEditorToolClean->setToolTip(tr("Remove abnormal and self-intersecting faces"));
+    pbEditorDeleteClusters->setToolTip(tr("Delete separated clusters of faces"));
+    pbEditorDeleteFaces->setToolTip(tr("Manually select and delete model faces"));
+    pbEditorFillHoles->setToolTip(tr("Select and fill the holes on the model"));
+    pbEditorLocalSmooth->setToolTip(tr("Smooth the model locally"));
+    pbEditorSmoothBoundaries->setToolTip(tr("Smooth the model locally"));
+#endif
+
+    label_8->setText(tr("Delete clusters"));
+    lbClusters->setText(QString());
+    lbSelectedClusters->setText(QString());
+    pbClustersSmallers->setText(tr("Select smaller\nclusters"));
+    pbClustersNone->setText(tr("Deselect all\nclusters"));
+    pbClusterLess->setText(tr("Deselect largest\ncluster"));
+    pbDeleteSelectedClusters->setText(tr("Delete selected\nclusters"));
+    pbDeleteSelectedClustersCancel->setText(tr("Cancel\noperation"));
+
+    label_11->setText(tr("Select manually and\ndelete faces"));
+    lbDeleteFaces->setText(tr("Selection brush size"));
+    lbSelectionRadius->setText(QString());
+    pbDefaultRadius_Edit_DelFaces->setText(tr("Default"));
+    lbDeleteFacesSelectionMode->setText(tr("Selection mode"));
+    rbSelectionConnected->setText(tr("Connected faces"));
+    rbSelectionNears->setText(tr("Near faces"));
+    pbSelectionClean->setText(tr("Clean\nselection"));
+    pbSelectionInvert->setText(tr("Invert\nselection"));
+    pbDeleteSelectedFaces->setText(tr("Delete selected\nfaces"));
+    pbDeleteSelectedFacesCancel->setText(tr("Cancel\noperation"));
+#if QT_CONFIG(tooltip)
+    pbDefaultRadius_Edit_DelFaces->setToolTip(tr("Set the radius to default value"));
+    pbPrefRadius1_Edit_DelFaces->setToolTip(tr("Set the radius to the first preferred value"));
+    pbPrefRadius2_Edit_DelFaces->setToolTip(tr("Set the radius to the second preferred value"));
+    rbSelectionConnected->setToolTip(tr("Selects all interconnected faces\nwithin the radius of the brush"));
+    rbSelectionNears->setToolTip(tr("Selects all faces within\nthe radius of the brush"));
+#endif
+
+    label_34->setText(tr("Fill holes"));
+    lbHoleFilling->setText(tr("Holes navigator"));
+    pbPrevHole->setText(tr("\u2190"));
+    pbNextHole->setText(tr("\u2192"));
+    lbHoles->setText(QString());
+    lbHolesSelected->setText(QString());
+    pbHolesSelectAll->setText(tr("Select all\nholes"));
+    pbHolesSelectNone->setText(tr("Deselect all\nholes"));
+    pbHolesSelectLess->setText(tr("Deselect largest\nhole"));
+    pbHolesFill->setText(tr("Fill selected\nholes"));
+    pbHolesFillCancel->setText(tr("Cancel\noperation"));
+#if QT_CONFIG(tooltip)
+    pbPrevHole->setToolTip(tr("Zoom to the previous hole"));
+    pbNextHole->setToolTip(tr("Zoom to the next hole"));
+#endif
+
+    label_36->setText(tr("Local smooth"));
+    lbEditorLSmoothRadius_2->setText(tr("Radius"));
+    lbEditorLSmoothRadius->setText(QString());
+    pbDefaultRadius_Edit_LocalSmooth->setText(tr("Default"));
+    lbEditorLSmoothStrenght_2->setText(tr("Intensity"));
+    lbEditorLSmoothStrenght->setText(QString());
+    pbEditorLSmoothUndo->setText(tr("Undo last\nlocal change"));
+    pbEditorLSmoothRedo->setText(tr("Redo last\nlocal change"));
+    pbEditorLSmooth->setText(tr("Confirm\noperation"));
+    pbEditorLSmoothCancel->setText(tr("Cancel\noperation"));
+#if QT_CONFIG(tooltip)
+    pbDefaultRadius_Edit_LocalSmooth->setToolTip(tr("Set the radius to default value"));
+    pbPrefRadius1_Edit_LocalSmooth->setToolTip(tr("Set the radius to the first preferred value"));
+    pbPrefRadius2_Edit_LocalSmooth->setToolTip(tr("Set the radius to the second preferred value"));
+    hsEditorLSmoothStrength->setToolTip(QString());
+    pbEditorLSmoothCancel->setToolTip(tr("Cancel\noperation"));
+#endif
+
+    pbUndoEditorChange->setText(tr("Undo last\nmodel change"));
+    pbRedoEditorChange->setText(tr("Redo last\nmodel change"));
+    pbApplyEditorChanges->setText(tr("Apply\nchanges"));
+    pbCancelEditorChanges->setText(tr("Accept\nwithout changes"));
+#if QT_CONFIG(tooltip)
+    pbUndoEditorChange->setToolTip(QString());
+    pbApplyEditorChanges->setToolTip(tr("Accept the modified model\nand exit from the model editor"));
+    pbCancelEditorChanges->setToolTip(tr("Discard the applied changes\nand exit from the model editor"));
+#endif
+}

@@ -1,0 +1,302 @@
+// The teeth segmentation step on a real main window: a run over an arch made of
+// the tooth templates identifies every tooth through the command (on the thread
+// pool), a failed identification says so, removals are confirmed, the tooth
+// editor re-traces and re-cuts a margin line, the post-processing keeps the
+// bracket family and the definition state follows the segmented teeth.
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Axis3D.h"
+#include "Curve3D.h"
+#include "MainWindowTestKit.h"
+#include "Marker3D.h"
+#include "Object3D.h"
+#include "TemplateArch.h"
+#include "cmdteethsegmentation.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+using meshkernel::point;
+
+namespace {
+
+class TeethSegmentationTest : public mainwindowtest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ui = window->getUI();
+        command = dynamic_cast<CmdTeethSegmentation*>(window->getWizard()->getCommand(16));
+        ASSERT_NE(command, nullptr);
+        ASSERT_EQ(command->getMode(), 0);
+    }
+    // The template arch as the upper arch model.
+    void addArch()
+    {
+        arch = templatearch::buildArch(true);
+        ASSERT_NE(scene->setObject(new meshkernel::Mesh(*arch.mesh), "upperArch"), nullptr);
+    }
+    QToolButton* button(const QString& name) const { return window->findChild<QToolButton*>(name); }
+    QPushButton* push(const QString& name) const { return window->findChild<QPushButton*>(name); }
+    // Both picks of the current tooth; waits for its identification.
+    bool pickTooth(const QString& tooth, const point& buccal, const point& lingual)
+    {
+        return pickAndWait(command, tooth, buccal, lingual);
+    }
+    // Both picks of the current tooth of `cmd`; true when that tooth's
+    // identification finished.
+    bool pickAndWait(CmdTeethSegmentation* cmd, const QString& tooth, const point& buccal, const point& lingual)
+    {
+        QString finished;
+        const auto c = QObject::connect(cmd, &CmdTeethSegmentation::toothIdentificationFinished,
+                                        [&](const QString& t, bool) { finished = t; });
+        emit scene->pointPickedOnObject(buccal, 0, "upperArch");
+        emit scene->pointPickedOnObject(lingual, 0, "upperArch");
+        const bool done = scenetest::waitFor([&] { return !finished.isEmpty(); }, 30000);
+        QObject::disconnect(c);
+        return done && finished == tooth;
+    }
+    void picksFor(const QString& tooth, point& buccal, point& lingual)
+    {
+        templatearch::picksFor(arch, tooth.toInt(), buccal, lingual);
+    }
+
+    Ui_MainWindow* ui = nullptr;
+    CmdTeethSegmentation* command = nullptr;
+    templatearch::SyntheticArch arch;
+};
+
+}  // namespace
+
+TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
+{
+    addArch();
+    command->initialize();
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), 16);
+    EXPECT_FALSE(ui->pbEditLowerArch->isEnabled());
+    for (const char* molar : {"18", "28"}) EXPECT_FALSE(button(QString("tbTooth") + molar)->isEnabled());
+
+    ui->pbStartSegmentation->click();
+    EXPECT_EQ(command->getQueue(), QStringList({"17", "16", "15", "14", "13", "12", "11", "21", "22", "23", "24",
+                                                "25", "26", "27"}));
+    EXPECT_EQ(ui->pbStartSegmentation->text(), "Stop segmentation");
+    EXPECT_FALSE(ui->stackedWidgetArches->isEnabled());
+
+    int finished = 0;
+    QObject::connect(command, &CmdTeethSegmentation::segmentationRunFinished, [&] { ++finished; });
+    for (const QString& tooth : command->getQueue()) {
+        SCOPED_TRACE(tooth.toStdString());
+        point buccal, lingual;
+        picksFor(tooth, buccal, lingual);
+        ASSERT_TRUE(pickTooth(tooth, buccal, lingual));
+        Object3D* mesh = scene->getObjectByName("tooth_" + tooth);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GT(mesh->getMesh()->faces.size(), 50u);
+        EXPECT_NE(scene->getCurveByName("marginLine_" + tooth), nullptr);
+        EXPECT_NE(scene->getAxisByName("az_" + tooth), nullptr);
+        EXPECT_NE(scene->getMarkerByName("toothUsed_" + tooth), nullptr);
+        EXPECT_EQ(scene->getMarkerByName("bracketUsed_" + tooth) != nullptr, !tooth.contains('7'));
+        EXPECT_TRUE(button("tbTooth" + tooth)->isChecked());
+        EXPECT_TRUE(button("tbToothB" + tooth)->isChecked());
+        EXPECT_TRUE(push("pbTooth" + tooth)->isEnabledTo(ui->stackedWidgetArches));  // the page is locked during a run
+        // The tooth's frame is the template's: its origin lies inside the crown.
+        const point o = mesh->getMesh()->getXrefO();
+        EXPECT_LT(dist(point(o[0], 0, o[2]), arch.centre.at(tooth.toInt())), 1.5f);
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(ui->pbStartSegmentation->text(), "Start segmentation");
+    EXPECT_FALSE(ui->pbStartSegmentation->isChecked());
+    EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
+    EXPECT_TRUE(command->isDefined());
+    EXPECT_TRUE(window->isDocumentModified());
+
+    // A new run has nothing left to do.
+    ui->pbStartSegmentation->click();
+    EXPECT_TRUE(command->getQueue().isEmpty());
+    EXPECT_EQ(ui->pbStartSegmentation->text(), "Start segmentation");
+    EXPECT_FALSE(ui->pbStartSegmentation->isChecked());
+}
+
+TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
+{
+    addArch();
+    command->initialize();
+    ui->pbStartSegmentation->click();
+    // Both picks on the gum far from any tooth.
+    const point gum(0.0f, -1.0f, -18.0f);
+    ASSERT_TRUE(pickTooth("17", gum, gum + point(0.3f, 0, 0)));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "The tooth 1.7 could not be identified.");
+    EXPECT_EQ(scene->getObjectByName("tooth_17"), nullptr);
+    EXPECT_FALSE(button("tbTooth17")->isChecked());
+    EXPECT_EQ(command->getQueueIndex(), 1);
+    EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
+
+    // Skip and back.
+    emit scene->pointPickedOnObject(gum, 0, "upperArch");
+    ASSERT_NE(scene->getMarkerByName("tooth_point_0"), nullptr);
+    ui->pbSkipToothDefinition->click();
+    EXPECT_EQ(scene->getMarkerByName("tooth_point_0"), nullptr);
+    EXPECT_EQ(command->getQueue()[command->getQueueIndex()], "15");
+    EXPECT_EQ(command->getPickCount(), 0);
+    ui->pbBackToothDefinition->click();
+    EXPECT_EQ(command->getQueue()[command->getQueueIndex()], "16");
+    ui->pbStartSegmentation->click();
+    EXPECT_EQ(command->getQueueIndex(), -1);
+    EXPECT_TRUE(ui->stackedWidgetArches->isEnabled());
+}
+
+TEST_F(TeethSegmentationTest, RemovalsAreConfirmedAndTheEditorRetracesTheMarginLine)
+{
+    addArch();
+    command->initialize();
+    ui->pbStartSegmentation->click();
+    point buccal, lingual;
+    picksFor("17", buccal, lingual);
+    ASSERT_TRUE(pickTooth("17", buccal, lingual));
+    picksFor("16", buccal, lingual);
+    ASSERT_TRUE(pickTooth("16", buccal, lingual));
+    ui->pbStartSegmentation->click();
+
+    // Cancelled removal: everything stays.
+    answer = QMessageBox::Cancel;
+    button("tbTooth17")->click();
+    EXPECT_TRUE(button("tbTooth17")->isChecked());
+    EXPECT_NE(scene->getObjectByName("tooth_17"), nullptr);
+    answer = QMessageBox::Ok;
+    button("tbTooth17")->click();
+    EXPECT_FALSE(button("tbTooth17")->isChecked());
+    EXPECT_EQ(scene->getObjectByName("tooth_17"), nullptr);
+    EXPECT_EQ(scene->getCurveByName("marginLine_17"), nullptr);
+    EXPECT_FALSE(push("pbTooth17")->isEnabled());
+
+    // The editor on tooth 16: margin-line handles, one moved over the arch.
+    push("pbTooth16")->click();
+    EXPECT_EQ(command->getEditedTooth(), "16");
+    EXPECT_TRUE(ui->frEditTooth->isVisibleTo(window.get()));
+    ui->pbEditMarginLine->click();
+    EXPECT_FALSE(ui->pbEditWCS->isEnabled());
+    const int handles = scene->getAllMarkerStartingWithName("mlh_").size();
+    ASSERT_GE(handles, 14);
+    Curve3D* line = scene->getCurveByName("marginLine_16");
+    ASSERT_NE(line, nullptr);
+    const std::vector<point> before = line->getTessellation(false);
+    Marker3D* moved = scene->getMarkerByName("mlh_4");
+    const point target = moved->getMarkerPoint() + arch.outward.at(16) * 0.4f;
+    const int vertex = arch.tree->closest_to_pt_idx(target.data(), 0.0f);
+    moved->setPos(arch.mesh->vertices[size_t(vertex)].data());
+    emit scene->pointEdited("mlh_4", moved->getMarkerPoint());
+    const std::vector<point> after = line->getTessellation(false);
+    EXPECT_NE(after, before);
+    float nearest = 1e9f;
+    for (const point& p : after) nearest = std::min(nearest, dist(p, moved->getMarkerPoint()));
+    EXPECT_LT(nearest, 1e-4f) << "the line runs through the moved handle";
+
+    // With a handle of the first 14 gone the line is not re-traced.
+    scene->removeMarker(scene->getMarkerByName("mlh_13"));
+    moved->setPos(arch.mesh->vertices[size_t(arch.tree->closest_to_pt_idx(
+                      (moved->getMarkerPoint() + arch.outward.at(16) * 0.3f).data(), 0.0f))]
+                      .data());
+    emit scene->pointEdited("mlh_4", moved->getMarkerPoint());
+    EXPECT_EQ(line->getTessellation(false), after);
+
+    // Leaving the margin-line edit cuts the tooth again along the new line.
+    const size_t facesBefore = scene->getObjectByName("tooth_16")->getMesh()->faces.size();
+    const point frame = scene->getObjectByName("tooth_16")->getMesh()->getXrefO();
+    ui->pbEditMarginLine->click();
+    EXPECT_TRUE(scene->getAllMarkerStartingWithName("mlh_").isEmpty());
+    Object3D* tooth = scene->getObjectByName("tooth_16");
+    EXPECT_NE(tooth->getMesh()->faces.size(), facesBefore);
+    EXPECT_EQ(tooth->getMesh()->getXrefO(), frame);
+
+    // The axis edit: handles on, then the axis rebuilt through the moved origin.
+    ui->pbEditWCS->click();
+    EXPECT_TRUE(scene->haveObjectHandlers(tooth));
+    EXPECT_FALSE(ui->pbEditMarginLine->isEnabled());
+    ui->pbEditWCS->click();
+    EXPECT_FALSE(scene->haveObjectHandlers(tooth));
+    ui->pbEditClose->click();
+    EXPECT_TRUE(command->getEditedTooth().isEmpty());
+    EXPECT_FALSE(ui->frEditTooth->isVisibleTo(window.get()));
+}
+
+TEST_F(TeethSegmentationTest, DefinitionStatePostProcessingAndOlderNames)
+{
+    addArch();
+    // Names of older documents.
+    const point a(0, 0, 0), b(0, 0, 1);
+    scene->setAxis(a.data(), b.data(), Qt::blue, 1, "az-16");
+    scene->setObject(testmesh::cube(), "Cut_16");
+    command->initialize();
+    EXPECT_NE(scene->getAxisByName("az_16"), nullptr);
+    EXPECT_NE(scene->getObjectByName("cut_16"), nullptr);
+
+    EXPECT_FALSE(command->isDefined());
+    scene->setCurve({point(0, 0, 0), point(1, 0, 0), point(1, 1, 0)}, Qt::red, "marginLine_16", false);
+    EXPECT_TRUE(command->isDefined());
+    EXPECT_FALSE(command->isCompleted());
+    scene->setObject(testmesh::cube(), "bracket_16");
+    EXPECT_TRUE(command->isCompleted());
+    // Cleaned: no longer defined, and no longer completed though the bracket stays.
+    command->cleanResults();
+    EXPECT_NE(scene->getObjectByName("bracket_16"), nullptr);
+    EXPECT_FALSE(command->isDefined());
+    EXPECT_FALSE(command->isCompleted());
+
+    // The post-processing clears the old brackets and keeps a family once chosen.
+    int completed = 0;
+    QObject::connect(command, &Command::completedPostProcessing, [&] { ++completed; });
+    EXPECT_TRUE(command->applyPostProcessing());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(scene->getObjectByName("bracket_16"), nullptr);
+    Marker3D* family = scene->getMarkerByName("bracketScheme");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->getMarkerPoint()[0], 0.0f);
+    EXPECT_TRUE(family->isRefPoint());
+    family->setPos(point(5, 0, 0).data());
+    command->applyPostProcessing();
+    EXPECT_EQ(scene->getMarkerByName("bracketScheme")->getMarkerPoint()[0], 5.0f);
+    command->leave();
+}
+
+TEST_F(TeethSegmentationTest, SupportingTeethOfTheDistalizer)
+{
+    addArch();
+    auto* distalizer = dynamic_cast<CmdTeethSegmentation*>(window->getWizard()->getCommand(19));
+    ASSERT_NE(distalizer, nullptr);
+    ASSERT_EQ(distalizer->getMode(), 1);
+    distalizer->initialize();
+    EXPECT_FALSE(distalizer->canSegment());
+    button("tbToothA16")->click();
+    EXPECT_FALSE(distalizer->canSegment());
+    button("tbToothA14")->click();
+    EXPECT_TRUE(distalizer->canSegment());
+    EXPECT_TRUE(ui->pbStartSegmentation->isEnabled());
+
+    // Segment 14 through a run, then choose 13: tooth 14's work is asked for first.
+    ui->pbStartSegmentation->click();
+    EXPECT_EQ(distalizer->getQueue(), QStringList({"16", "14"}));
+    ui->pbSkipToothDefinition->click();
+    point buccal, lingual;
+    templatearch::picksFor(arch, 14, buccal, lingual);
+    ASSERT_TRUE(pickAndWait(distalizer, "14", buccal, lingual));
+    ASSERT_NE(scene->getObjectByName("tooth_14"), nullptr);
+
+    const size_t shown = boxes.size();
+    answer = QMessageBox::Cancel;
+    button("tbToothA13")->click();
+    EXPECT_EQ(boxes.size(), shown + 1);
+    EXPECT_FALSE(button("tbToothA13")->isChecked());
+    EXPECT_TRUE(button("tbToothA14")->isChecked());
+    EXPECT_NE(scene->getObjectByName("tooth_14"), nullptr);
+    answer = QMessageBox::Ok;
+    button("tbToothA13")->click();
+    EXPECT_TRUE(button("tbToothA13")->isChecked());
+    EXPECT_FALSE(button("tbToothA14")->isChecked());
+    EXPECT_EQ(scene->getObjectByName("tooth_14"), nullptr);
+    distalizer->leave();
+}
