@@ -14,6 +14,7 @@
 #include "Measure3D.h"
 #include "Object3D.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -48,6 +49,32 @@ void CmdMeasures::initialize()
 {
     if (started || !scene || !ui) return;
     showBuiltAppliance();
+    if (treeView && wizard) {
+        const bool tads = wizard->schemeHaveTADS();
+        const bool manual = wizard->haveManualTADS();
+        const bool upper = wizard->isUpperWorkingArch();
+        treeView->enabledHelp(false, QString());
+        treeView->resetStructureName();
+        treeView->resetSupportsName();
+        treeView->setOpacityOnOffMode(UPPER_ARCH, false);
+        treeView->setOpacityOnOffMode(LOWER_ARCH, false);
+        treeView->setOpacityOnOffMode(FRAMEWORK, true);
+        treeView->setOpacityOnOffMode(TADS, true);
+        treeView->updateTree(tads, false);
+        treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
+        treeView->setElementVisibile(TADS, true);
+        treeView->enabledElements(true, true, true, true, true, tads && !manual, tads, false, false, false, false,
+                                  false, false, false, false, true);
+        treeView->showElements(true, true, true, true, true, tads && !manual, tads, false, false, false, false, false,
+                               false, false, false);
+        treeView->setOpacity(UPPER_ARCH, upper ? 100 : 0, true);
+        treeView->setOpacity(LOWER_ARCH, upper ? 0 : 100, true);
+        treeView->setOpacity(TADS, 0, true);
+        if (tads) {
+            treeView->setOpacity(SUPPORTS, 100, true);
+            treeView->setOpacity(FASTENERS, manual ? 0 : 100, true);
+        }
+    }
     if (tools && wizard) tools->workingView(wizard->isUpperWorkingArch());
     scene->update();
     connectUI();
@@ -109,8 +136,12 @@ void CmdMeasures::disconnecUI()
 
 void CmdMeasures::onCloseMeasures()
 {
-    // The tree panel's Measures toggle leaves the tool through the main window.
-    if (mainWindow) mainWindow->toggleMeasuresPage(false);
+    // Leaving goes through the tree panel's Measures toggle, so that the panel
+    // leaves its measuring mode too; it then closes the page through the main window.
+    if (treeView)
+        treeView->onMeasures(false);
+    else if (mainWindow)
+        mainWindow->toggleMeasuresPage(false);
 }
 
 // ---------------------------------------------------------------- modes and resets

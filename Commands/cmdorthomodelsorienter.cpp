@@ -18,6 +18,7 @@
 #include "Plane3D.h"
 #include "PlaneData.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "orientationjobs.h"
@@ -194,6 +195,8 @@ void CmdOrthoModelsOrienter::initialize()
         m_expRefMarker = scene->getMarkerByName(QStringLiteral("expRefPts"));
     }
 
+    setupTreePanel();
+
     // Nothing to orient: the page stays disabled and nothing else happens.
     if (!m_workingModel) {
         setCommandTitle(tr("Ortho Models Orienter"));
@@ -206,6 +209,30 @@ void CmdOrthoModelsOrienter::initialize()
     }
     m_workingModel->setVisible(true);
     connectUI();
+}
+
+void CmdOrthoModelsOrienter::setupTreePanel()
+{
+    if (!treeView || !wizard) return;
+    treeView->setAnnotationsEnabled(false);
+    treeView->enabledHelp(false, QString());
+    treeView->updateTree(wizard->schemeHaveTADS(), false);
+    treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
+    treeView->setElementVisibile(TADS, false);
+    // Every row locked: only the working arch is shown while it is oriented.
+    treeView->enabledElements(false, false, false, false, false, false, false, false, false, false, false, false,
+                              false, false, false, true);
+    const bool upper = wizard->isUpperWorkingArch();
+    treeView->setOpacity(UPPER_ARCH, upper ? 100 : 0, true);
+    treeView->setOpacity(LOWER_ARCH, upper ? 0 : 100, true);
+}
+
+void CmdOrthoModelsOrienter::thawTreePanel()
+{
+    // The rows stay as the step set them; the tool bar comes back.
+    if (treeView)
+        treeView->enabledElements(false, false, false, false, false, false, false, false, false, false, false, false,
+                                  false, false, false, false);
 }
 
 void CmdOrthoModelsOrienter::runCommand() { connectUI(); }

@@ -118,6 +118,10 @@ private:
     void startSymmetryJob(orientation::WorkerSymmetryPlane* record, bool face);
     // The interface given back after a symmetry job or a refused set of picks.
     void restoreNavigation();
+    // The scene tree panel as the step wants it, and its tool bar given back
+    // after a background job froze the panel.
+    void setupTreePanel();
+    void thawTreePanel();
     // The movement rows and their labels.
     std::array<QDoubleSpinBox*, 3> movementBoxes() const;
     // Adds a post-processing result as a shell; null when the mesh is null.

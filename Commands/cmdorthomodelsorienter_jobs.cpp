@@ -18,6 +18,7 @@
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "cmdorthomodelsorienter.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -138,6 +139,7 @@ void CmdOrthoModelsOrienter::startSymmetryJob(orientation::WorkerSymmetryPlane* 
         face ? orientation::workerSymmetryPlaneFace : orientation::workerSymmetryPlaneArches, record));
     if (scene) scene->hideCommandTip();
     if (mainWindow) mainWindow->showWaiter(true, tr("Orientation\nevaluation"), true, false);
+    if (treeView) treeView->freeze();
 }
 
 void CmdOrthoModelsOrienter::processSymmetryCompleted()
@@ -181,6 +183,7 @@ void CmdOrthoModelsOrienter::processSymmetryCompleted()
     record.reset();
 
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    thawTreePanel();
     if (usable) {
         emit definitionAdded();
         if (mainWindow) mainWindow->updateDocumentState(QString(), false);
@@ -358,6 +361,7 @@ bool CmdOrthoModelsOrienter::applyPostProcessing()
         m_refsWatcher->setFuture(QtConcurrent::run(orientation::workerRefsModels, record));
     }
     if (mainWindow) mainWindow->showWaiter(true, tr("Prepare models"), true, false);
+    if (treeView) treeView->freeze();
     scene->update();
     return true;
 }
@@ -452,6 +456,7 @@ void CmdOrthoModelsOrienter::finishPostProcessing()
         mainWindow->updateDocumentState(QString(), false);
         mainWindow->showWaiter(false, QString(), true, false);
     }
+    thawTreePanel();
     // Only a completed step moves the wizard on: a missing result would make it
     // start the post-processing again and again.
     if (isCompleted()) {

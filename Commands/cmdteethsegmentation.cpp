@@ -15,6 +15,7 @@
 #include "Object3D.h"
 #include "TeethTemplates.h"
 #include "Tools3D.h"
+#include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "toothsegmentation.h"
@@ -139,9 +140,11 @@ void CmdTeethSegmentation::documentChanged()
     mainWindow->updateDocumentState(QString(), false);
 }
 
-void CmdTeethSegmentation::setArchSliders(bool, bool)
+void CmdTeethSegmentation::setArchSliders(bool upper, bool lower)
 {
-    // The arch sliders belong to the scene tree panel.
+    if (!treeView) return;
+    treeView->setOpacity(UPPER_ARCH, upper ? 100 : 0, true);
+    treeView->setOpacity(LOWER_ARCH, lower ? 100 : 0, true);
 }
 
 QString CmdTeethSegmentation::getPickPointMessageFor(const QString& t, int c) const
@@ -232,6 +235,18 @@ void CmdTeethSegmentation::initialize()
     else
         tools->frontView();
     tools->fitView();
+    if (treeView) {
+        // The arch sliders also fade the segmented teeth.
+        treeView->setTeethEnabled(true);
+        treeView->setAnnotationsEnabled(false);
+        treeView->enabledHelp(false, QString());
+        treeView->updateTree(wizard->schemeHaveTADS(), false);
+        for (TreeElement row : {EXPANDER, TADS, FRAMEWORK}) treeView->setElementVisibile(row, false);
+        treeView->enabledElements(true, true, false, false, false, false, false, false, false, false, false, false,
+                                  false, false, false, true);
+        const bool upper = wizard->isUpperWorkingArch();
+        setArchSliders(upper, !upper);
+    }
     ui->pbDirectSaveChanges->hide();
     ui->pbBack->hide();
     connectUI();
@@ -247,6 +262,7 @@ void CmdTeethSegmentation::leave()
     if (!started) return;
     scene->hideCommandTip();
     onApply();
+    if (treeView) treeView->setTeethEnabled(false);
 }
 
 void CmdTeethSegmentation::onApply() { disconnecUI(); }
@@ -302,6 +318,7 @@ void CmdTeethSegmentation::connectUI()
         m_editButtons[i]->setToolTip(tr("Edit tooth segmentation"));
     }
 
+    setArchSliders(m_hasUpper, m_hasLower);
     m_templates = new TeethTemplates(m_upperArch ? m_upperArch->getMesh() : nullptr,
                                      m_upperArch ? m_upperArch->getKdTree() : nullptr,
                                      m_lowerArch ? m_lowerArch->getMesh() : nullptr,

@@ -17,6 +17,7 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "editorworkers.h"
 #include "mainwindow.h"
@@ -109,6 +110,8 @@ void CmdEditor::direct_execution(Object3D* object, int kind, CommandUIPage page)
     scene->showObjects(false, QStringList{object->getName()});
     scene->showCurves(false, QStringList());
     scene->showMarkers(false, QStringList());
+    // The model alone on the view: no group of the scene tree can be faded.
+    if (treeView) treeView->hide();
 
     // The editor's Undo reaches only its own changes: entries made before it
     // opened (an added model, another command's change) are not its to undo.
@@ -199,6 +202,7 @@ void CmdEditor::disconnecUI()
     if (m_directExecution && ui) {
         unlockNavigation();
         ui->stackedWidgetCommandUI->setCurrentIndex(m_returnPage);
+        if (treeView) treeView->show();
     }
     started = false;
 }

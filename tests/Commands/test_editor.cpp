@@ -26,6 +26,7 @@
 #include "Object3D.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
+#include "TreeViewFrame.h"
 #include "cmdeditor.h"
 #include "customopenglscene.h"
 #include "editorbrush.h"
@@ -240,6 +241,7 @@ TEST_F(Editor, OpeningShowsTheModelAloneAndLeavingBringsTheWindowBack)
         EXPECT_FALSE(window->getMenuBar()->isEnabled());
         EXPECT_FALSE(ui->wizardframe->isEnabled());
         EXPECT_FALSE(ui->frameNavigation->isVisibleTo(window.get()));
+        EXPECT_TRUE(scene->getTreeViewUI()->isHidden());
         EXPECT_EQ(ui->pbEditorToolAutomaticCleaning->isVisibleTo(window.get()), c.automaticCleaning);
         // Nothing changed yet: Apply is off and the other button accepts as is.
         EXPECT_FALSE(ui->pbApplyEditorChanges->isEnabled());
@@ -258,6 +260,7 @@ TEST_F(Editor, OpeningShowsTheModelAloneAndLeavingBringsTheWindowBack)
         EXPECT_TRUE(window->getMenuBar()->isEnabled());
         EXPECT_TRUE(ui->wizardframe->isEnabled());
         EXPECT_TRUE(ui->frameNavigation->isVisibleTo(window.get()));
+        EXPECT_FALSE(scene->getTreeViewUI()->isHidden());
     }
     // A null object opens nothing.
     window->startEditorCommand(nullptr, 0, 1);
@@ -315,6 +318,7 @@ TEST_F(Editor, LeavingFromOutsideDiscardsTheChangesAndUnlocksTheWindow)
     EXPECT_TRUE(other->isVisible());
     EXPECT_TRUE(window->getMenuBar()->isEnabled());
     EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), 1);
+    EXPECT_FALSE(scene->getTreeViewUI()->isHidden());
     editor->leave();  // a second leave is harmless
     EXPECT_FALSE(editor->isOpen());
 

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,11 @@
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "TestMeshes.h"
+#include "TreeViewFrame.h"
 #include "cmdmeasures.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
+#include "ui_treeviewframe.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -194,4 +198,85 @@ TEST_F(Measures, RotationCentreCommandNeedsAShellAndFreesThePageAfterThePick)
     EXPECT_FALSE(ui->stackedWidgetCommandUI->isEnabled());
     emit scene->overcommandFinished();
     EXPECT_TRUE(ui->stackedWidgetCommandUI->isEnabled());
+}
+
+TEST_F(Measures, PanelToggleEntersTheToolAndTheCloseButtonLeavesThroughThePanel)
+{
+    // An empty scene counts as busy for the panel.
+    ASSERT_NE(scene->setObject(testmesh::cube(), "upperArch"), nullptr);
+    TreeViewFrame* panel = scene->getTreeViewUI();
+    Ui_TreeViewFrame* form = panel->form();
+    panel->onSceneInteractionModeChanged();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(form->tbMeasures->isEnabled());
+        form->tbMeasures->click();
+        EXPECT_TRUE(panel->isMeasuring());
+        EXPECT_TRUE(form->tbMeasures->isChecked());
+        EXPECT_FALSE(form->tbToggleAnnotations->isEnabled());
+        EXPECT_EQ(ui->stackedWidgetCommandUI->currentWidget(), ui->pageMeasures);
+        EXPECT_TRUE(scene->getActiveMeshPicking());
+
+        // Closing the page leaves the panel's measuring mode as well: the toggle
+        // is free for the next entry.
+        ui->pbCloseMeasures->click();
+        EXPECT_FALSE(panel->isMeasuring());
+        EXPECT_FALSE(form->tbMeasures->isChecked());
+        EXPECT_TRUE(form->tbToggleAnnotations->isEnabled());
+        EXPECT_NE(ui->stackedWidgetCommandUI->currentWidget(), ui->pageMeasures);
+        EXPECT_FALSE(scene->getActiveMeshPicking());
+    }
+}
+
+TEST_F(Measures, StartHookSetsThePanelRowsForTheScheme)
+{
+    struct Case {
+        int scheme;
+        bool tads, manualTads, upperWorking;
+    };
+    const Case cases[] = {{0, false, false, true}, {2, true, false, true}, {4, true, true, true}, {14, false, false, false}};
+    for (const char* name : {"upperArch", "lowerArch", "frameWork", "supports", "screw_1", "fastener_1"})
+        ASSERT_NE(scene->setObject(testmesh::cube(), name), nullptr);
+    TreeViewFrame* panel = scene->getTreeViewUI();
+    Ui_TreeViewFrame* form = panel->form();
+    auto value = [form](TreeElement e) { return form->sliders[size_t(e)]->value(); };
+    auto enabled = [form](TreeElement e) { return form->sliders[size_t(e)]->isEnabled(); };
+    auto shown = [form](TreeElement e) { return !form->sliders[size_t(e)]->isHidden(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        window->getWizard()->setWizardSchemeSilently(c.scheme);
+        ASSERT_EQ(window->getWizard()->schemeHaveTADS(), c.tads);
+        ASSERT_EQ(window->getWizard()->haveManualTADS(), c.manualTads);
+        ASSERT_EQ(window->getWizard()->isUpperWorkingArch(), c.upperWorking);
+        panel->freeze();
+        command->initialize();
+        ASSERT_TRUE(command->isStarted());
+
+        EXPECT_TRUE(form->frTools->isEnabled());
+        EXPECT_EQ(value(UPPER_ARCH), c.upperWorking ? 100 : 0);
+        EXPECT_EQ(value(LOWER_ARCH), c.upperWorking ? 0 : 100);
+        EXPECT_EQ(scene->getObjectByName("upperArch")->isVisible(), c.upperWorking);
+        EXPECT_EQ(scene->getObjectByName("lowerArch")->isVisible(), !c.upperWorking);
+        for (TreeElement row : {UPPER_ARCH, LOWER_ARCH, FRAMEWORK, TADS}) {
+            SCOPED_TRACE(int(row));
+            EXPECT_TRUE(enabled(row));
+            EXPECT_TRUE(shown(row));
+        }
+        EXPECT_EQ(enabled(SUPPORTS), c.tads);
+        EXPECT_EQ(shown(SUPPORTS), c.tads);
+        EXPECT_EQ(enabled(FASTENERS), c.tads && !c.manualTads);
+        EXPECT_EQ(shown(FASTENERS), c.tads && !c.manualTads);
+        EXPECT_FALSE(enabled(UPPER_BRACKETS));
+        EXPECT_FALSE(shown(UPPER_BRACKETS));
+        // The TADs start faded out; supports and fasteners only with TADs.
+        EXPECT_EQ(value(TADS), 0);
+        EXPECT_FALSE(scene->getObjectByName("screw_1")->isVisible());
+        if (c.tads) {
+            EXPECT_EQ(value(SUPPORTS), 100);
+            EXPECT_EQ(value(FASTENERS), c.manualTads ? 0 : 100);
+            EXPECT_EQ(scene->getObjectByName("fastener_1")->isVisible(), !c.manualTads);
+        }
+        window->toggleMeasuresPage(false);
+        EXPECT_FALSE(command->isStarted());
+    }
 }

@@ -4,9 +4,11 @@
 // the refined and undercut-free models of the post-processing, and the
 // redefinition of a finished orientation.
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <cmath>
 #include <memory>
@@ -25,11 +27,13 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "OrientationTestKit.h"
+#include "TreeViewFrame.h"
 #include "cmdorthomodelsorienter.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "orientationjobs.h"
 #include "ui_mainwindow.h"
+#include "ui_treeviewframe.h"
 #include "wizard.h"
 
 namespace {
@@ -365,6 +369,41 @@ TEST_F(OrientationCommand, FivePicksAndApplyBringTheArchIntoTheSystemAxes)
         EXPECT_FALSE(ref->isPickable());
         EXPECT_FALSE(ref->isVisible());
         EXPECT_TRUE(command->isDefined());
+    }
+}
+
+TEST_F(OrientationCommand, TreePanelKeepsTheWorkingArchAloneAndFreezesWhileAJobRuns)
+{
+    Ui_TreeViewFrame* form = scene->getTreeViewUI()->form();
+    for (int scheme : {0, 15}) {
+        SCOPED_TRACE(scheme);
+        scene->removeObject(arch, false);
+        scene->removeMarker(scene->getMarkerByName("expRefPts"), false);
+        ASSERT_NO_FATAL_FAILURE(posedArch(scheme));
+        const bool upper = wizard->isUpperWorkingArch();
+        Object3D* opposite = scene->setObject(testmesh::cube(), wizard->getOppositeArchName());
+        ASSERT_NE(opposite, nullptr);
+
+        const std::shared_ptr<int> added = countSignal(command, &Command::definitionAdded);
+        ASSERT_NO_FATAL_FAILURE(pickFivePoints());
+        // Every row locked, the working arch at full opacity, the other one out.
+        for (QSlider* slider : form->sliders) EXPECT_FALSE(slider->isEnabled());
+        EXPECT_EQ(form->sliders[UPPER_ARCH]->value(), upper ? 100 : 0);
+        EXPECT_EQ(form->sliders[LOWER_ARCH]->value(), upper ? 0 : 100);
+        EXPECT_FALSE(opposite->isVisible());
+        EXPECT_TRUE(form->sliders[TADS]->isHidden());
+        // The symmetry job runs: the tool bar is frozen until its result is in.
+        ASSERT_TRUE(command->isJobRunning());
+        EXPECT_FALSE(form->frTools->isEnabled());
+        ASSERT_TRUE(scenetest::waitFor([&] { return *added > 0; }, 30000));
+        EXPECT_TRUE(form->frTools->isEnabled());
+
+        command->leave();
+        scene->removeObject(opposite, false);
+        ASSERT_TRUE(command->applyPostProcessing());
+        EXPECT_FALSE(form->frTools->isEnabled());
+        ASSERT_TRUE(scenetest::waitFor([this] { return !command->isJobRunning(); }, 60000));
+        EXPECT_TRUE(form->frTools->isEnabled());
     }
 }
 

@@ -4,6 +4,7 @@
 // editor re-traces and re-cuts a margin line, the post-processing keeps the
 // bracket family and the definition state follows the segmented teeth.
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <memory>
@@ -16,8 +17,12 @@
 #include "Marker3D.h"
 #include "Object3D.h"
 #include "TemplateArch.h"
+#include "TestMeshes.h"
+#include "TreeViewFrame.h"
 #include "cmdteethsegmentation.h"
+#include "customopenglscene.h"
 #include "ui_mainwindow.h"
+#include "ui_treeviewframe.h"
 #include "wizard.h"
 
 using meshkernel::point;
@@ -119,6 +124,36 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
     EXPECT_TRUE(command->getQueue().isEmpty());
     EXPECT_EQ(ui->pbStartSegmentation->text(), "Start segmentation");
     EXPECT_FALSE(ui->pbStartSegmentation->isChecked());
+}
+
+TEST_F(TeethSegmentationTest, TreePanelDrivesTheArchesWithTheirTeethWhileTheStepRuns)
+{
+    addArch();
+    TreeViewFrame* panel = scene->getTreeViewUI();
+    Ui_TreeViewFrame* form = panel->form();
+    auto shown = [form](TreeElement e) { return !form->sliders[size_t(e)]->isHidden(); };
+    ASSERT_NE(scene->setObject(testmesh::cube(), "expander"), nullptr);
+    ASSERT_NE(scene->setObject(testmesh::cube(), "tooth_11"), nullptr);
+    panel->freeze();
+    command->initialize();
+    EXPECT_TRUE(panel->areTeethEnabled());
+    EXPECT_TRUE(form->frTools->isEnabled());
+    EXPECT_FALSE(form->tbEditAnnotations->isEnabled());
+    EXPECT_TRUE(form->sliders[UPPER_ARCH]->isEnabled());
+    EXPECT_FALSE(form->sliders[LOWER_ARCH]->isEnabled());  // no lower arch
+    EXPECT_FALSE(form->sliders[EXPANDER]->isEnabled());
+    for (TreeElement row : {EXPANDER, TADS, FRAMEWORK}) EXPECT_FALSE(shown(row)) << int(row);
+    EXPECT_EQ(form->sliders[UPPER_ARCH]->value(), 100);
+    EXPECT_EQ(form->sliders[LOWER_ARCH]->value(), 0);
+    EXPECT_TRUE(scene->getObjectByName("upperArch")->isVisible());
+
+    // The upper slider fades the segmented teeth of that arch with it.
+    form->sliders[UPPER_ARCH]->setValue(0);
+    EXPECT_FALSE(scene->getObjectByName("upperArch")->isVisible());
+    EXPECT_FALSE(scene->getObjectByName("tooth_11")->isVisible());
+
+    command->leave();
+    EXPECT_FALSE(panel->areTeethEnabled());
 }
 
 TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
