@@ -247,31 +247,150 @@ int Octree::checkSelfIntersections()
     return count;
 }
 
+namespace {
+
+// Every node below root (root included) that stores two faces or more, in the
+// marking order: a node before its descendants, children in octant order.
+void nodesWithPairs(const Octree* node, std::vector<const Octree*>& out)
+{
+    if (node->faces.size() >= 2) out.push_back(node);
+    for (const Octree* c : node->children)
+        if (c) nodesWithPairs(c, out);
+}
+
+// The faces of one node's list with their boxes. A face with a corner that is not
+// finite cannot be sorted; it is paired with every face of the list instead.
+struct NodeFaces {
+    std::vector<int> position;  // list positions of the valid faces
+    std::vector<FaceBox> box;   // per list position
+    std::vector<int> wild;      // list positions of valid faces with a non-finite corner
+};
+
+bool finiteCorners(const point& p0, const point& p1, const point& p2)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(p0[k]) || !std::isfinite(p1[k]) || !std::isfinite(p2[k])) return false;
+    return true;
+}
+
+// The ordered pairs (i, j) of list positions of one node for which the test of
+// face i against face j (with i's normal) reports an intersection, sorted by i
+// then j: exactly the pairs of the pair-by-pair pass that would mark faces,
+// whatever the marks. Candidates come from a sort-and-sweep of the face boxes
+// along the axis where the boxes spread most, so only pairs whose boxes overlap
+// reach the exact test. onlyFirst: stop at the first pair found.
+std::vector<std::pair<int, int>> intersectingPairs(const Mesh* mesh, const Octree* node, float tolerance,
+                                                   bool onlyFirst)
+{
+    const std::vector<int>& list = node->faces;
+    const std::vector<point>& v = mesh->vertices;
+    const int n = int(list.size());
+    NodeFaces nf;
+    nf.box.resize(size_t(n));
+    std::vector<point> normal(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int f = list[size_t(i)];
+        if (!faceIsValid(mesh, f)) continue;
+        const Mesh::Face& fc = mesh->faces[size_t(f)];
+        const point &p0 = v[size_t(fc[0])], &p1 = v[size_t(fc[1])], &p2 = v[size_t(fc[2])];
+        nf.box[size_t(i)] = faceBox(p0, p1, p2);
+        normal[size_t(i)] = mesh->trinorm(f);
+        (finiteCorners(p0, p1, p2) ? nf.position : nf.wild).push_back(i);
+    }
+
+    std::vector<std::pair<int, int>> hits;
+    // The exact test of the ordered pair (i, j), after the pass's box rejection.
+    auto test = [&](int i, int j) {
+        const Mesh::Face& fa = mesh->faces[size_t(list[size_t(i)])];
+        const Mesh::Face& fb = mesh->faces[size_t(list[size_t(j)])];
+        const point &B0 = v[size_t(fb[0])], &B1 = v[size_t(fb[1])], &B2 = v[size_t(fb[2])];
+        if (separatedFromBox(nf.box[size_t(i)], B0, B1, B2)) return;
+        if (faceFaceIntersect(fa[0], fa[1], fa[2], fb[0], fb[1], fb[2], v[size_t(fa[0])], v[size_t(fa[1])],
+                              v[size_t(fa[2])], normal[size_t(i)], B0, B1, B2, tolerance))
+            hits.emplace_back(i, j);
+    };
+    auto both = [&](int i, int j) {
+        test(i, j);
+        if (!(onlyFirst && !hits.empty())) test(j, i);
+    };
+
+    // Sweep axis: the widest spread of the box minima.
+    int axis = 0;
+    float spread = -1.0f;
+    for (int k = 0; k < 3; ++k) {
+        float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+        for (int i : nf.position) {
+            lo = std::min(lo, nf.box[size_t(i)].lo[k]);
+            hi = std::max(hi, nf.box[size_t(i)].lo[k]);
+        }
+        if (hi - lo > spread) {
+            spread = hi - lo;
+            axis = k;
+        }
+    }
+    std::vector<int>& order = nf.position;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const float la = nf.box[size_t(a)].lo[axis], lb = nf.box[size_t(b)].lo[axis];
+        return la < lb || (la == lb && a < b);
+    });
+    const int m = int(order.size());
+    for (int p = 0; p < m && !(onlyFirst && !hits.empty()); ++p) {
+        const int i = order[size_t(p)];
+        const FaceBox& bi = nf.box[size_t(i)];
+        for (int q = p + 1; q < m; ++q) {
+            const int j = order[size_t(q)];
+            const FaceBox& bj = nf.box[size_t(j)];
+            if (bj.lo[axis] > bi.hi[axis]) break;
+            bool overlap = true;
+            for (int k = 0; k < 3 && overlap; ++k) overlap = bj.lo[k] <= bi.hi[k] && bj.hi[k] >= bi.lo[k];
+            if (overlap) both(i, j);
+            if (onlyFirst && !hits.empty()) break;
+        }
+    }
+    // Faces with a non-finite corner: against every other valid face (the box
+    // rejection of the exact pass decides).
+    for (size_t w = 0; w < nf.wild.size() && !(onlyFirst && !hits.empty()); ++w) {
+        const int i = nf.wild[w];
+        for (int j : order) both(i, j);
+        for (size_t u = w + 1; u < nf.wild.size(); ++u) both(i, nf.wild[u]);
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+}  // namespace
+
 void Octree::selfIntersectionsTestCore(float tolerance)
 {
+    // The pairs are tested apart from the marks, in parallel over the nodes, then
+    // replayed in the marking order: a face already marked is skipped on either
+    // side of a pair, so which faces end up marked depends on that order and only
+    // on it, never on the thread count.
+    std::vector<const Octree*> nodes;
+    nodesWithPairs(this, nodes);
+    std::vector<std::vector<std::pair<int, int>>> hits(nodes.size());
+    const long count = long(nodes.size());
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (long k = 0; k < count; ++k) hits[size_t(k)] = intersectingPairs(mesh, nodes[size_t(k)], tolerance, false);
+
     std::vector<bool>& sel = mesh->selectionFaces;
-    const std::vector<point>& v = mesh->vertices;
-    for (const int a : faces) {
-        // The list holds only faces that were valid at build time; the checks
-        // keep a mesh edited since then from being read out of range.
-        if (!faceIsValid(mesh, a) || size_t(a) >= sel.size() || sel[size_t(a)]) continue;
-        const Mesh::Face& fa = mesh->faces[size_t(a)];
-        const point &A0 = v[size_t(fa[0])], &A1 = v[size_t(fa[1])], &A2 = v[size_t(fa[2])];
-        const FaceBox box = faceBox(A0, A1, A2);
-        const point nA = mesh->trinorm(a);
-        for (const int b : faces) {
-            if (!faceIsValid(mesh, b) || size_t(b) >= sel.size() || sel[size_t(b)]) continue;
-            const Mesh::Face& fb = mesh->faces[size_t(b)];
-            const point &B0 = v[size_t(fb[0])], &B1 = v[size_t(fb[1])], &B2 = v[size_t(fb[2])];
-            if (separatedFromBox(box, B0, B1, B2)) continue;
-            if (faceFaceIntersect(fa[0], fa[1], fa[2], fb[0], fb[1], fb[2], A0, A1, A2, nA, B0, B1, B2, tolerance)) {
-                sel[size_t(a)] = true;
-                sel[size_t(b)] = true;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const std::vector<int>& list = nodes[k]->faces;
+        const std::vector<std::pair<int, int>>& pairs = hits[k];
+        for (size_t p = 0; p < pairs.size();) {
+            const int i = pairs[p].first;
+            const size_t a = size_t(list[size_t(i)]);
+            // A face marked before its turn tests nothing.
+            const bool skip = a >= sel.size() || sel[a];
+            for (; p < pairs.size() && pairs[p].first == i; ++p) {
+                if (skip) continue;
+                const size_t b = size_t(list[size_t(pairs[p].second)]);
+                if (b >= sel.size() || sel[b]) continue;
+                sel[a] = true;
+                sel[b] = true;
             }
         }
     }
-    for (Octree* c : children)
-        if (c) c->selfIntersectionsTestCore(tolerance);
 }
 
 bool Octree::testSelfIntersections()
@@ -283,25 +402,15 @@ bool Octree::testSelfIntersections()
 
 bool Octree::selfIntersectionsTestOnly(float tolerance) const
 {
-    const std::vector<point>& v = mesh->vertices;
-    for (const int a : faces) {
-        if (!faceIsValid(mesh, a)) continue;
-        const Mesh::Face& fa = mesh->faces[size_t(a)];
-        const point &A0 = v[size_t(fa[0])], &A1 = v[size_t(fa[1])], &A2 = v[size_t(fa[2])];
-        const FaceBox box = faceBox(A0, A1, A2);
-        const point nA = mesh->trinorm(a);
-        for (const int b : faces) {
-            if (!faceIsValid(mesh, b)) continue;
-            const Mesh::Face& fb = mesh->faces[size_t(b)];
-            const point &B0 = v[size_t(fb[0])], &B1 = v[size_t(fb[1])], &B2 = v[size_t(fb[2])];
-            if (separatedFromBox(box, B0, B1, B2)) continue;
-            if (faceFaceIntersect(fa[0], fa[1], fa[2], fb[0], fb[1], fb[2], A0, A1, A2, nA, B0, B1, B2, tolerance))
-                return true;
-        }
-    }
-    for (const Octree* c : children)
-        if (c && c->selfIntersectionsTestOnly(tolerance)) return true;
-    return false;
+    if (!mesh) return false;
+    std::vector<const Octree*> nodes;
+    nodesWithPairs(this, nodes);
+    const long count = long(nodes.size());
+    bool found = false;
+#pragma omp parallel for schedule(dynamic, 1) reduction(|| : found) if (count > 1)
+    for (long k = 0; k < count; ++k)
+        if (!found) found = !intersectingPairs(mesh, nodes[size_t(k)], tolerance, true).empty();
+    return found;
 }
 
 }  // namespace meshkernel

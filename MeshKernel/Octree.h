@@ -12,7 +12,8 @@
 //
 // After build() the ray queries and the face accessors only read: any number of
 // threads may use them at once. build() and checkSelfIntersections() write and
-// run on one thread.
+// are called from one thread (the self-intersection pass tests its pairs on the
+// thread pool itself).
 #pragma once
 
 #include <vector>
@@ -90,7 +91,11 @@ public:
 
     // Marks the faces that cut through other faces stored in the same node in
     // the mesh's face selection (earlier face selection lost) and returns their
-    // number. Tolerance: 0.001 times the mesh's feature size.
+    // number. Tolerance: 0.001 times the mesh's feature size. Nodes are visited
+    // a node before its descendants, faces in list order, and a face already
+    // marked is skipped on either side of a pair; the result follows from that
+    // order alone, whatever the thread count. Only pairs whose boxes overlap
+    // reach the exact test.
     int checkSelfIntersections();
     void selfIntersectionsTestCore(float tolerance);
     // True when any pair of faces stored in one node intersects; marks nothing.

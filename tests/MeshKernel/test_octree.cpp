@@ -2,6 +2,7 @@
 // against a brute-force scan and the slab test's corner cases, the
 // self-intersection marking, and guarded inputs.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -378,4 +379,88 @@ TEST(Octree, SelfIntersectionsMarkCrossingFacesOnce)
     EXPECT_EQ(st->checkSelfIntersections(), 0);
     EXPECT_FALSE(st->testSelfIntersections());
     EXPECT_EQ(s->selectionFaces.size(), s->faces.size());
+}
+
+namespace {
+
+// The marking pass pair by pair, as its order defines it: nodes a parent before
+// its children, every face a of a node's list against every face b of it (a
+// itself included), a face already marked skipped on either side.
+void markPairByPair(const Octree* node, Mesh* m, float tolerance)
+{
+    std::vector<bool>& sel = m->selectionFaces;
+    const std::vector<point>& v = m->vertices;
+    for (const int a : node->faces) {
+        if (sel[size_t(a)]) continue;
+        const Mesh::Face& fa = m->faces[size_t(a)];
+        const point &A0 = v[size_t(fa[0])], &A1 = v[size_t(fa[1])], &A2 = v[size_t(fa[2])];
+        point lo, hi;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(A0[k], std::min(A1[k], A2[k]));
+            hi[k] = std::max(A0[k], std::max(A1[k], A2[k]));
+        }
+        for (const int b : node->faces) {
+            if (sel[size_t(b)]) continue;
+            const Mesh::Face& fb = m->faces[size_t(b)];
+            const point &B0 = v[size_t(fb[0])], &B1 = v[size_t(fb[1])], &B2 = v[size_t(fb[2])];
+            bool apart = false;
+            for (int k = 0; k < 3; ++k)
+                apart = apart || (B0[k] > hi[k] && B1[k] > hi[k] && B2[k] > hi[k]) ||
+                        (B0[k] < lo[k] && B1[k] < lo[k] && B2[k] < lo[k]);
+            if (apart) continue;
+            if (faceFaceIntersect(fa[0], fa[1], fa[2], fb[0], fb[1], fb[2], A0, A1, A2, m->trinorm(a), B0, B1, B2,
+                                  tolerance))
+                sel[size_t(a)] = sel[size_t(b)] = true;
+        }
+    }
+    for (const Octree* c : node->children)
+        if (c) markPairByPair(c, m, tolerance);
+}
+
+}  // namespace
+
+TEST(Octree, SelfIntersectionMarksFollowThePairOrderWhateverTheThreadCount)
+{
+    // A heap of small random triangles, crossing one another in chains (so which
+    // faces get marked depends on the order), some sharing corners, a few
+    // standing across the root's centre planes, one with an undefined corner.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(-1.0f, 1.0f), step(-0.08f, 0.08f);
+    std::unique_ptr<Mesh> m(new Mesh);
+    for (int f = 0; f < 4000; ++f) {
+        const point c(at(rng), at(rng), at(rng));
+        const int base = int(m->vertices.size());
+        for (int k = 0; k < 3; ++k) m->vertices.push_back(c + point(step(rng), step(rng), step(rng)));
+        const int first = (f % 5 == 0 && base > 0) ? base - 1 : base;  // every fifth shares a corner
+        m->faces.emplace_back(first, base + 1, base + 2);
+    }
+    for (int f = 0; f < 20; ++f) {
+        const int base = int(m->vertices.size());
+        m->vertices.push_back(point(-0.3f, at(rng) * 0.2f, at(rng) * 0.2f));
+        m->vertices.push_back(point(0.3f, -0.3f, at(rng) * 0.2f));
+        m->vertices.push_back(point(0.1f * at(rng), 0.3f, -0.3f));
+        m->faces.emplace_back(base, base + 1, base + 2);
+    }
+    m->vertices.push_back(point(std::nanf(""), 0.0f, 0.0f));
+    m->faces.emplace_back(0, 1, int(m->vertices.size()) - 1);
+    std::unique_ptr<Octree> tree(callersTree(m.get()));
+
+    m->need_selectionFaces();
+    const float tolerance = 1e-4f;
+    markPairByPair(tree.get(), m.get(), tolerance);
+    const std::vector<bool> expected = m->selectionFaces;
+    const long marked = std::count(expected.begin(), expected.end(), true);
+    ASSERT_GT(marked, 100);
+    ASSERT_LT(marked, long(m->faces.size()) - 100);
+
+    const int threads = omp_get_max_threads();
+    for (const int n : {1, 3, 8}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        m->selectionFaces.assign(m->faces.size(), false);
+        tree->selfIntersectionsTestCore(tolerance);
+        EXPECT_EQ(m->selectionFaces, expected);
+        EXPECT_TRUE(tree->selfIntersectionsTestOnly(tolerance));
+    }
+    omp_set_num_threads(threads);
 }
