@@ -208,9 +208,10 @@ void glWidget::buildProgram(int kind, const char* vertexFile, const char* fragme
         return;
     }
     if (kind == Stipple) {
-        // Dash pattern 0011 1111 0011 1111, 200 pattern bits per unit of length.
-        p->setUniformValue("pattern", 16191);
-        p->setUniformValue("nPatterns", 200);
+        // The dash of the compatibility contexts (glLineStipple(2, 0x00FF)): 16
+        // pixels drawn, 16 left out.
+        p->setUniformValue("pattern", 0x00FF);
+        p->setUniformValue("factor", 2.0f);
     }
     p->release();
 }
@@ -276,10 +277,15 @@ QOpenGLShaderProgram* glWidget::bindProgram(prog_type kind, QMatrix4x4 const& mv
     p->setUniformValue("mvp_matrix", mvp);
     if (k == Stipple) {
         if (legacyStipple) {
-            if (QOpenGLFunctions_2_1* f = legacyFunctions()) {
-                f->glLineStipple(2, 255);
-                f->glEnable(GL_LINE_STIPPLE);
-            }
+            // The fixed-function stipple counts at least one step per segment, so
+            // polylines of short segments came out striped: the lines program
+            // dashes by window position instead.
+            p->setUniformValue("stipple", 1);
+        } else if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) {
+            // The dash is measured in window pixels.
+            GLint vp[4] = {0, 0, 1, 1};
+            ctx->functions()->glGetIntegerv(GL_VIEWPORT, vp);
+            p->setUniformValue("viewport", QVector2D(float(vp[2]), float(vp[3])));
         }
         return p;
     }
@@ -301,8 +307,10 @@ void glWidget::releaseProgram(prog_type kind)
     const int k = int(kind);
     if (k < 0 || k > 10) return;
     if (k == Stipple && !currentIsCore3()) {
-        if (QOpenGLFunctions_2_1* f = legacyFunctions()) f->glDisable(GL_LINE_STIPPLE);
-        if (programs[Lines]) programs[Lines]->release();
+        if (programs[Lines]) {
+            programs[Lines]->setUniformValue("stipple", 0);
+            programs[Lines]->release();
+        }
         return;
     }
     if (programs[size_t(k)]) programs[size_t(k)]->release();

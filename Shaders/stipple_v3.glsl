@@ -1,5 +1,5 @@
 #version 330
-// Dashed lines whose dash density is constant along their length.
+// Dashed hidden lines: the positions go to the geometry stage untransformed.
 in vec3 a_position;
 
 void main()

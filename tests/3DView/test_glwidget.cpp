@@ -107,7 +107,7 @@ std::vector<ProgramSpec> programTable(bool core)
         {LinesC, true, {"a_position", "a_color"}, {"mvp_matrix", "clipping", "clipPlanes", "clipActives"}},
         {Labels, true, {"a_position"}, {"mvp_matrix", "label_pos", "label_size", sampler}},
         {Background, false, {}, {"top_color", "bot_color"}},
-        {Stipple, false, {"a_position"}, {"mvp_matrix", "pattern", "nPatterns", "lineColor"}},
+        {Stipple, false, {"a_position"}, {"mvp_matrix", "viewport", "pattern", "factor", "lineColor"}},
     };
 }
 
@@ -160,12 +160,16 @@ TEST_P(GlWidgetTest, StippleProgramKeepsItsPatternFromTheStart)
         return;
     }
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(intUniform(p, "pattern"), 16191);
-    EXPECT_EQ(intUniform(p, "nPatterns"), 200);
-    // A bind for a frame does not disturb them.
+    // The dash of the compatibility contexts: 16 pixels drawn, 16 left out.
+    EXPECT_EQ(intUniform(p, "pattern"), 0x00FF);
+    EXPECT_EQ(floatUniform(p, "factor")[0], 2.0f);
+    // A bind for a frame does not disturb them and gives the window size.
+    f()->glViewport(0, 0, 64, 48);
     ASSERT_EQ(bindLit(Stipple, 5.0f), p);
+    EXPECT_EQ(floatUniform(p, "viewport")[0], 64.0f);
+    EXPECT_EQ(floatUniform(p, "viewport")[1], 48.0f);
     widget->releaseProgram(Stipple);
-    EXPECT_EQ(intUniform(p, "pattern"), 16191);
+    EXPECT_EQ(intUniform(p, "pattern"), 0x00FF);
 }
 
 TEST_P(GlWidgetTest, BindProgramSetsTheStandardUniforms)
@@ -245,7 +249,7 @@ TEST_P(GlWidgetTest, KindsWithoutAProgramBindNothing)
     }
 }
 
-TEST_P(GlWidgetTest, StippleRequestOnTheOlderProfileUsesLinesWithFixedStipple)
+TEST_P(GlWidgetTest, StippleRequestOnTheOlderProfileUsesTheLinesProgramDashed)
 {
     VD_REQUIRE_CONTEXT(*gl);
     widget->initShaders();
@@ -261,14 +265,11 @@ TEST_P(GlWidgetTest, StippleRequestOnTheOlderProfileUsesLinesWithFixedStipple)
     EXPECT_EQ(p, widget->getProgram(Lines));
     QOpenGLFunctions_2_1* g = legacy();
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(g->glIsEnabled(GL_LINE_STIPPLE));
-    GLint pattern = 0, repeat = 0;
-    g->glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
-    g->glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &repeat);
-    EXPECT_EQ(pattern, 0x00FF);
-    EXPECT_EQ(repeat, 2);
-    widget->releaseProgram(Stipple);
+    // Dashed by the program, not by the fixed-function stipple.
     EXPECT_FALSE(g->glIsEnabled(GL_LINE_STIPPLE));
+    EXPECT_EQ(intUniform(p, "stipple"), 1);
+    widget->releaseProgram(Stipple);
+    EXPECT_EQ(intUniform(p, "stipple"), 0);  // plain lines again
     EXPECT_EQ(currentProgram(), 0);
 }
 

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,84 @@ TEST_P(SceneRender, AlwaysVisibleAxisShowsDashedBehindAShell)
     const int shown = countOther(draw());
     EXPECT_GT(shown, 5);
     EXPECT_LT(shown, 41);  // dashed: gaps along the line
+}
+
+TEST_P(SceneRender, AlwaysVisibleCurveShowsEvenDashesBehindAShell)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    // A wide red box, and behind it a polyline of short segments, as a curve on a scan is.
+    Mesh* box = testmesh::cube();
+    for (point& p : box->vertices) p = point(p[0] * 8 - 4, p[1] * 2 - 1, p[2] * 2 - 1);
+    scene->setObjectExtended(box, "red", "", false, 1.0f, 0.0f, 0.0f, false);
+    std::vector<point> points;
+    for (int i = 0; i <= 450; ++i) points.emplace_back(-4.5f + 0.02f * float(i), 0.05f, -3.0f);
+    Curve3D* curve = scene->setCurve(points, QColor(0, 0, 255), "behind", false);
+    ASSERT_NE(curve, nullptr);
+    curve->setAlwaysVisible(true);
+    const QImage img = draw();
+
+    // Columns of the middle rows where the curve shows through the shell's red.
+    std::vector<bool> shown;
+    for (int x = 0; x < W; ++x) {
+        if (!near(img.pixel(x, H / 2 - 6), 255, 0, 0, 20)) continue;  // outside the shell
+        bool any = false;
+        for (int y = H / 2 - 3; y <= H / 2 + 3; ++y) any = any || !near(img.pixel(x, y), 255, 0, 0, 20);
+        shown.push_back(any);
+    }
+    ASSERT_GT(shown.size(), 40u);
+    // Runs of equal columns; the first and the last are cut by the shell's sides.
+    std::vector<std::pair<bool, int>> runs;
+    for (bool on : shown) {
+        if (runs.empty() || runs.back().first != on) runs.emplace_back(on, 0);
+        ++runs.back().second;
+    }
+    ASSERT_GE(runs.size(), 3u) << "no dashes";
+    for (size_t r = 1; r + 1 < runs.size(); ++r)
+        EXPECT_NEAR(runs[r].second, 16, 2) << "run " << r << (runs[r].first ? " drawn" : " gap");
+}
+
+TEST_P(SceneRender, PlaneFillKeepsItsColourAfterLitShells)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    // Lit shells drawn first, one of them with colours per vertex as scans have,
+    // and handles: the fill must not take over their colours or lighting.
+    scene->setObjectExtended(cubeAt(point(0, 0, -6)), "grey", "", false, 0.9f, 0.9f, 0.9f, false);
+    Mesh* scan = cubeAt(point(0, 0, -9));
+    scan->colors.assign(scan->vertices.size(), meshkernel::Color(1.0f, 0.0f, 1.0f));
+    scene->setObject(scan, "scan");
+    const float at[3] = {-0.5f, 0, -4};
+    scene->setHandler3D(TRNX, at, 1.0f, Qt::blue, "h_TRNX", 1.0f)->setAlwaysVisible(true);
+    PlaneData data;
+    data.normal = point(0, 0, 1);
+    data.xAxis = point(1, 0, 0);
+    data.yAxis = point(0, 1, 0);
+    data.size = 2.0f;
+    data.name = "XY";
+    data.color = QColor(Qt::green);
+    struct Case {
+        float opacity;
+        point normal, xAxis, yAxis;  // facing the viewer, then tilted
+    };
+    const float c = std::sqrt(0.5f);
+    const Case cases[] = {{1.0f, point(0, 0, 1), point(1, 0, 0), point(0, 1, 0)},
+                          {1.0f, point(0, -c, c), point(1, 0, 0), point(0, c, c)},
+                          {0.1f, point(0, 0, 1), point(1, 0, 0), point(0, 1, 0)},
+                          {0.1f, point(0, -c, c), point(1, 0, 0), point(0, c, c)}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.opacity);
+        data.opacity = k.opacity;
+        data.normal = k.normal;
+        data.xAxis = k.xAxis;
+        data.yAxis = k.yAxis;
+        Plane3D* plane = scene->setPlane(&data);
+        ASSERT_NE(plane, nullptr);
+        const QImage img = draw();
+        const QRgb px = img.pixel(W / 2, H / 2);
+        // Green over the light grey background: green above red and blue.
+        EXPECT_GT(qGreen(px), qRed(px) + (k.opacity < 1.0f ? 5 : 60)) << rgb(px);
+        EXPECT_GT(qGreen(px), qBlue(px) + (k.opacity < 1.0f ? 5 : 60)) << rgb(px);
+        scene->removePlane(plane, false);
+    }
 }
 
 TEST_P(SceneRender, AFrameWithEveryKindOfObjectIssuesNoInvalidCall)
