@@ -619,8 +619,14 @@ void CmdLocalChanges::onPointContinuoslyEnd()
     std::vector<meshkernel::point> positions, normals;
     if (m_sculpt.ready() && m_sculpt.takeTouched(indices, positions, normals) > 0 && m_workObject) {
         if (m_localUndo) m_localUndo->insertChange(indices, positions, normals);
-        // The mesh takes the stroke from the GPU buffer; its derived data follow once.
-        m_workObject->restoreMeshFormGeometry(false);
+        // The mesh takes the stroke (what the GPU buffer shows); its normals,
+        // bounds, search trees and buffers follow once. The normals are computed
+        // again rather than taken from the buffer, where the moved vertices still
+        // carry their normals from before the stroke: so a stroke and its undo
+        // leave the normals exactly as the positions give them.
+        meshkernel::Mesh* mesh = m_workObject->getMesh();
+        for (const int v : indices) mesh->vertices[size_t(v)] = m_sculpt.positions[size_t(v)];
+        m_workObject->forceMeshUpdate(true, nullptr, false);
     }
     m_kdTree = m_workObject ? m_workObject->getKdTree() : nullptr;
     if (m_brushMarker) m_brushMarker->setVisible(false);

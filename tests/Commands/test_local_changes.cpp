@@ -196,7 +196,9 @@ TEST_F(LocalChanges, RunsThatCannotStartAreRefusedWithAMessage)
         EXPECT_FALSE(command->isStarted());
         EXPECT_EQ(message(), QString::fromLatin1(c.message));
         EXPECT_TRUE(window->getMenuBar()->isEnabled());
-        if (framework) EXPECT_TRUE(framework->isVisible());
+        if (framework) {
+            EXPECT_TRUE(framework->isVisible());
+        }
         EXPECT_EQ(window->getUndoRedo()->undoCount(), 0);
     }
 }
@@ -253,8 +255,12 @@ TEST_F(LocalChanges, VerticesNearTheBandSelectionsAndConnectorsAreFrozenAndNever
         const bool underConnector = x[0] >= 8.0f && x[1] >= 8.0f;  // below the plate, within 2 mm
         const bool farFromBoth = (x[0] > 2.0f + d + 1e-3f || x[1] > 2.0f + d + 1e-3f) &&
                                  (x[0] < 8.0f - 2.0f - 1e-3f || x[1] < 8.0f - 2.0f - 1e-3f);
-        if (nearSelection || underConnector) EXPECT_TRUE(data.frozen.test(v)) << x[0] << ' ' << x[1];
-        if (farFromBoth) EXPECT_FALSE(data.frozen.test(v)) << x[0] << ' ' << x[1];
+        if (nearSelection || underConnector) {
+            EXPECT_TRUE(data.frozen.test(v)) << x[0] << ' ' << x[1];
+        }
+        if (farFromBoth) {
+            EXPECT_FALSE(data.frozen.test(v)) << x[0] << ' ' << x[1];
+        }
         frozen += data.frozen.test(v) ? 1 : 0;
     }
     EXPECT_GT(frozen, 0);
@@ -428,7 +434,9 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
         EXPECT_EQ(int(QFile::exists(base + "_upper.stl")) + int(QFile::exists(base + "_lower.stl")), c.files);
         EXPECT_FALSE(QFile::exists(base + "_melvo.stl"));
         EXPECT_EQ(!boxes.empty(), c.warned);
-        if (!c.warned) EXPECT_TRUE(message().contains(QStringLiteral("case_upper.stl")));
+        if (!c.warned) {
+            EXPECT_TRUE(message().contains(QStringLiteral("case_upper.stl")));
+        }
     }
 }
 
