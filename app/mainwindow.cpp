@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "cmdeditor.h"
+#include "cmdlocalchanges.h"
 #include "cmdwizardchoice.h"
 #include "customgraphicsview.h"
 #include "Mesh.h"
@@ -202,9 +203,11 @@ MainWindow::~MainWindow()
 
     if (waitMovie) waitMovie->stop();
 
-    // The model editor is held outside `commands`.
+    // The model editor and the structure sculpting are held outside `commands`.
     delete editorCommand;
     editorCommand = nullptr;
+    delete localChangesCommand;
+    localChangesCommand = nullptr;
     for (Command* command : commands) delete command;
     commands.clear();
 
@@ -272,9 +275,7 @@ void MainWindow::switchToOpenGLArea()
 
 void MainWindow::startRefineCommand(float value, bool flag)
 {
-    // Forwarded to the local-changes command once it exists.
-    Q_UNUSED(value);
-    Q_UNUSED(flag);
+    if (localChangesCommand) localChangesCommand->direct_execution(value, flag);
 }
 
 void MainWindow::startEditorCommand(Object3D* object, int kind, int page)

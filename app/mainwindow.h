@@ -73,6 +73,8 @@ public:
     UndoRedoObject3DStack* getUndoRedo() const { return undoRedo; }
     // The model editor (opened through startEditorCommand).
     CmdEditor* getEditorCommand() const { return editorCommand; }
+    // The sculpting of a built structure (started through startRefineCommand).
+    CmdLocalChanges* getLocalChangesCommand() const { return localChangesCommand; }
     Ui_MainWindow* getUI() const { return ui; }
     Preferences* getPrefs() const { return prefs; }
     OverlayLogFrame* getOverlayUI() const { return overlayUI; }
@@ -85,6 +87,8 @@ public:
     // Shows page 0 of the work area (the 3D view).
     void switchToOpenGLArea();
 
+    // Sculpts the built framework (flag false) or the distalizer bands (flag
+    // true); value is the distance of the frozen areas.
     void startRefineCommand(float value, bool flag);
     // `page` is the index of the command page to return to (CommandUIPage).
     void startEditorCommand(Object3D* object, int kind, int page);

@@ -29,6 +29,7 @@
 #include "TreeViewFrame.h"
 #include "cmdannotations.h"
 #include "cmdeditor.h"
+#include "cmdlocalchanges.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "cmdwizardchoice.h"
@@ -172,6 +173,8 @@ void MainWindow::clearDocument()
     // An open model editor goes first, discarding its changes: it holds a scene
     // model and a copy of its mesh.
     if (editorCommand) editorCommand->leave();
+    // So does a structure edit: it holds the copy it sculpts.
+    if (localChangesCommand) localChangesCommand->leave();
     deleteTempDocument();
     // The object undo stack is emptied before the scene: its entries hold
     // references to scene objects. The notes take their stems and labels out

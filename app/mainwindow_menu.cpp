@@ -30,6 +30,7 @@
 #include "Tools3D.h"
 #include "cmdannotations.h"
 #include "cmdeditor.h"
+#include "cmdlocalchanges.h"
 #include "cmdmeasures.h"
 #include "cmdrotationcenter.h"
 #include "cmdexportmodel.h"
@@ -63,8 +64,7 @@ struct ViewPreset {
 
 void MainWindow::prepareMenu()
 {
-    // 1-3. The window's own commands; the local-changes and measures fields stay
-    // null.
+    // 1-3. The window's own commands.
     // ---- project save and open (cmdexportmodel.cpp, cmdimportmodel.cpp) ----
     saveCommand = new CmdExportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     saveCommand->setDocAction(true);
@@ -78,6 +78,12 @@ void MainWindow::prepareMenu()
     editorCommand = new CmdEditor(nullptr, nullptr, false, ENTITY_ANY, 0, this, 0);
     if (wizard) connect(editorCommand, &Command::definitionChanged, wizard, &Wizard::onCommandHaveChangedDefintion);
     // ---- end of model editor ----
+    // ---- structure sculpting (Commands/cmdlocalchanges) ----
+    // Held by the window outside `commands`; entered through startRefineCommand.
+    localChangesCommand = new CmdLocalChanges(nullptr, nullptr, false, ENTITY_ANY, 0, this, 0);
+    if (wizard)
+        connect(localChangesCommand, &Command::definitionChanged, wizard, &Wizard::onCommandHaveChangedDefintion);
+    // ---- end of structure sculpting ----
     importCommand = new CmdImportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     if (wizard) {
         connect(importCommand, &Command::wizardLoaded, wizard, &Wizard::setWizardScheme);

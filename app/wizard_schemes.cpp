@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "cmdlocalchanges.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdteethsegmentation.h"
 #include "cmdwizardchoice.h"
@@ -341,9 +342,9 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, nullptr},
     {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, nullptr},
     {11, "CmdUnloadingBars", ENTITY_ANY, 0, -1, nullptr},
-    {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, nullptr},
+    {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
     {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, nullptr},
-    {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, nullptr},
+    {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
     {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, nullptr},
     {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
     {17, "CmdBrackets", ENTITY_ANY, 0, -1, nullptr},

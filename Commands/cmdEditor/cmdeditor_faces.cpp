@@ -29,6 +29,10 @@ void CmdEditor::onToolDeleteFaces()
     m_workMesh->need_adjacentfaces(true);
     m_workMesh->need_SelectionFlags();
     m_kdTree = m_workObject->getKdTree();
+    // The radius is shared with the smoothing brush: the face brush paints with
+    // the radius its own slider shows, not with whatever the other brush left.
+    m_radius = float(ui->hsSelectionRadius->value()) * 0.01f;
+    m_radius2 = m_radius * m_radius;
 
     createBrushMarker();
 

@@ -512,6 +512,27 @@ TEST_F(Editor, ConnectedBrushPaintsOnlyTheSideItTouchesOfAThinWall)
     }
 }
 
+TEST_F(Editor, FaceBrushPaintsWithTheRadiusItsSliderShowsAfterTheSmoothingBrush)
+{
+    Object3D* model = open(sheet(20, 20));
+    ui->pbEditorLocalSmooth->click();
+    ui->hsEditorLSmoothRadius->setValue(500);
+    EXPECT_FLOAT_EQ(editor->brushRadius(), 5.0f);
+    ui->pbEditorLSmooth->click();
+
+    ui->pbEditorDeleteFaces->click();
+    ASSERT_EQ(ui->hsSelectionRadius->value(), 200);
+    EXPECT_FLOAT_EQ(editor->brushRadius(), 2.0f);
+    // A connected stroke at a vertex paints faces within 2 mm only.
+    stroke({point(10.0f, 10.0f, 0.0f)});
+    Mesh* mesh = model->getMesh();
+    ASSERT_FALSE(selectedFaceIndices(mesh).empty());
+    for (int f : selectedFaceIndices(mesh))
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LE(meshkernel::dist(mesh->vertices[size_t(mesh->faces[size_t(f)][k])], point(10.0f, 10.0f, 0.0f)),
+                      2.0f + 1e-4f);
+}
+
 TEST_F(Editor, FaceBrushDeselectsInvertsAndCleans)
 {
     Object3D* model = open(sheet(20, 20));
