@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -108,9 +109,9 @@ TEST_F(TeethSegmentationSession, TwoTeethAMovedMarginHandleAppliedAndOneToothUnd
     ASSERT_NE(line, nullptr);
     const std::vector<point> traced = line->getTessellation(false);
 
-    // The handle is double-clicked just outside the crown (on the gum side of
-    // its border), then the gum farther out: the handle goes there and the line
-    // is traced again through it.
+    // The handle is double-clicked from the gum side, just outside the crown's
+    // border; then, from the occlusal side, the crown 1 mm inside the border:
+    // the handle goes there and the line is traced again through it.
     Marker3D* handle = scene->getMarkerByName(QStringLiteral("mlh_4"));
     ASSERT_NE(handle, nullptr);
     const point from = handle->getMarkerPoint();
@@ -119,15 +120,21 @@ TEST_F(TeethSegmentationSession, TwoTeethAMovedMarginHandleAppliedAndOneToothUnd
     QSignalSpy edited(scene, &CustomOpenGLScene::pointEdited);
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(from + out * 0.1f));
     ASSERT_EQ(scene->getCurrentSelectedMarker(), handle);
-    ASSERT_NO_FATAL_FAILURE(doubleClickOn(from + out * 0.5f));
+    click(window->getOverlayUI()->getBottomViewButton());
+    ASSERT_NO_FATAL_FAILURE(doubleClickOn(from - out * 1.0f));
     ASSERT_EQ(edited.count(), 1);
     const point to = handle->getMarkerPoint();
-    EXPECT_GT(meshkernel::len(to - from), 0.2f);
+    EXPECT_LT(to[1], from[1] - 1.0f) << "on the crown";
     const std::vector<point> retraced = line->getTessellation(false);
     EXPECT_NE(retraced, traced);
+    // Through the arch's vertex nearest to the handle.
+    const std::vector<point>& onArch = upper->getMesh()->vertices;
+    const point snapped = *std::min_element(onArch.begin(), onArch.end(), [&to](const point& a, const point& b) {
+        return meshkernel::dist2(a, to) < meshkernel::dist2(b, to);
+    });
     float nearest = 1e9f;
-    for (const point& p : retraced) nearest = std::min(nearest, meshkernel::len(p - to));
-    EXPECT_LT(nearest, 0.05f) << "the line runs through the moved handle";
+    for (const point& p : retraced) nearest = std::min(nearest, meshkernel::len(p - snapped));
+    EXPECT_LT(nearest, 1e-4f) << "the line runs through the moved handle";
 
     // Applied: leaving the margin-line edit cuts the tooth again along the new
     // line, in the same frame.
