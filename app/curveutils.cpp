@@ -6,16 +6,17 @@
 
 #include "MeshTransforms.h"
 #include "Polylines.h"
+#include "curvekit.h"
 #include "nurbs/NurbsCurve.h"
 #include "utils.h"
 
 using meshkernel::point;
 using meshkernel::nurbs::NurbsCurve;
 
-namespace {
+using curvekit::toEigen;
+using curvekit::toPoint;
 
-Eigen::Vector3d toEigen(const point& p) { return Eigen::Vector3d(p[0], p[1], p[2]); }
-point toPoint(const Eigen::Vector3d& v) { return point(float(v.x()), float(v.y()), float(v.z())); }
+namespace {
 
 // A curve read over the parameter window [t0, t1] as if it ran from 0 to 1
 // (the closed interpolation keeps only its middle loop).
@@ -69,10 +70,15 @@ NurbsCurve* controlCurve(const std::vector<point>& ctrl)
     return curve;
 }
 
+}  // namespace
+
+namespace curvekit {
+
 // Closed interpolation: the loop is interpolated with three points of overlap
 // on each side, and the window between the two passes through the first point
 // is kept, so the curve closes with matching tangents.
-bool closedInterpolation(const std::vector<point>& pts, int degree, NurbsCurve& curve, double& t0, double& t1)
+bool closedInterpolation(const std::vector<point>& pts, int degree, NurbsCurve& curve, double& t0, double& t1,
+                         std::vector<double>* pointParams)
 {
     const int n = int(pts.size());
     const int k = std::min(3, n - 1);
@@ -85,10 +91,11 @@ bool closedInterpolation(const std::vector<point>& pts, int degree, NurbsCurve& 
         return false;
     t0 = params[std::size_t(k)];
     t1 = params[std::size_t(k + n)];
+    if (pointParams) pointParams->assign(params.begin() + k, params.begin() + k + n);
     return t1 > t0;
 }
 
-}  // namespace
+}  // namespace curvekit
 
 NurbsCurve* makeCurveWithTangents(const std::vector<point>& pts, const std::vector<point>& tangents, bool closed)
 {
@@ -197,7 +204,7 @@ void interpolateCurveWithCorners(std::vector<point>& out, const std::vector<poin
             Window w{&curve};
             bool ok;
             if (loop && h > 2) {
-                ok = closedInterpolation(piece, std::min(degree, h - 1), curve, w.t0, w.t1);
+                ok = curvekit::closedInterpolation(piece, std::min(degree, h - 1), curve, w.t0, w.t1);
             } else {
                 std::vector<Eigen::Vector3d> e;
                 for (const point& p : piece) e.push_back(toEigen(p));

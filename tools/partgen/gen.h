@@ -14,6 +14,7 @@ void generateTeeth(Writer& w);
 void generateTads(Writer& w);
 void generateFaceMask(Writer& w);
 void generateGlyphs(Writer& w);
+void generateMelvo(Writer& w);
 
 // The S6604 tube and its cut volume in their stored frame (before the
 // quarter turn about Z): the wire channel runs along z through (0, 0.7).

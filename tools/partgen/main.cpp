@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     if (wanted("tads")) partgen::generateTads(w);
     if (wanted("facemask")) partgen::generateFaceMask(w);
     if (wanted("glyphs")) partgen::generateGlyphs(w);
+    if (wanted("melvo")) partgen::generateMelvo(w);
     std::printf("%d tables, %zu bytes\n", w.tables, w.bytes);
     return 0;
 }
