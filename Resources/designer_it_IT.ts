@@ -1141,7 +1141,7 @@ di chiudere l&apos;applicazione!</translation>
     </message>
     <message>
         <source>Front</source>
-        <translation>Fronte</translation>
+        <translation>Frontale</translation>
     </message>
     <message>
         <source>Front view
@@ -1151,7 +1151,7 @@ di chiudere l&apos;applicazione!</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation>Retro</translation>
+        <translation>Posteriore</translation>
     </message>
     <message>
         <source>Back view
@@ -1553,7 +1553,7 @@ and exit from editor.</source>
 - rimuove le facce autointersecanti
 - rimuove i cluster di facce più piccoli
 - riempie tutti i fori più piccoli
-e esce dall&apos;editor.</translation>
+ed esce dall&apos;editor.</translation>
     </message>
     <message>
         <source>Remove abnormal and self-intersecting faces</source>

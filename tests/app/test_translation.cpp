@@ -86,6 +86,7 @@ struct LanguageCase {
     QStringList faceMaskSteps;  // the step bar of the face mask scheme
     QString boxText, boxInformative;
     QStringList pageTexts;  // two buttons of the command pages: editor, teeth segmentation
+    QString qtCancel;       // Qt's own text of a standard Cancel button
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "preference " << c.preference; }
@@ -101,21 +102,23 @@ const LanguageCase kEnglish{0,
                             {"Workflow definition\n&& models import", "Models\norientation", "Face mask\ndefinition"},
                             "Open recent document",
                             "The selected document file does not exist!",
-                            {"Fill holes", "Start teeth's\nsegmentation"}};
+                            {"Fill holes", "Start teeth's\nsegmentation"},
+                            "Cancel"};
 const LanguageCase kItalian{1,
                             true,
                             // The internals menu is a developer's menu and stays in English.
                             {"File", "Vista", "Preferenze", "Informazioni", "Internals"},
                             {"Nuovo progetto", "-", "Apri progetto...", "Apri recenti", "-", "Salva progetto...",
                              "Salva progetto come...", "-", "Esci da Vistrada Designer"},
-                            "Fronte",
+                            "Frontale",
                             "Vista frontale\n",
                             "Definizione del flusso\n&& importazione modelli",
                             {"Definizione del flusso\n&& importazione modelli", "Orientamento\ndei modelli",
                              "Definizione della\nmaschera facciale"},
                             "Apri documento recente",
                             "Il file del documento selezionato non esiste!",
-                            {"Riempi i fori", "Avvia la segmentazione\ndei denti"}};
+                            {"Riempi i fori", "Avvia la segmentazione\ndei denti"},
+                            "Annulla"};
 
 // The main window built after the language preference has been stored and
 // applied the way start-up does; afterwards the stored value and the
@@ -198,6 +201,8 @@ TEST_P(WindowLanguage, MenusStepBarPagesAndMessageBoxesFollowThePreference)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().text, c.boxText);
     EXPECT_EQ(boxes.front().informative, c.boxInformative);
+    // Qt's own translation comes with the program's (the standard buttons of every box).
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), c.qtCancel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage, ::testing::Values(kEnglish, kItalian),
