@@ -1,5 +1,6 @@
 #include "Tools3D.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstddef>
 
@@ -24,7 +25,8 @@ namespace {
 // Crease shading angle of the shell display modes (30 degrees).
 constexpr float kCreaseAngle = 0.5235f;
 
-const char* const kReferenceModelMessage = "This object is a reference model\nand can not be modified!";
+const char* const kReferenceModelMessage =
+    QT_TRANSLATE_NOOP("Tools3D", "This object is a reference model\nand can not be modified!");
 
 }  // namespace
 
@@ -340,7 +342,7 @@ bool Tools3D::toggleEntityLock(const QString& name, ModelTreeEntityType kind)
         Object3D* o = scene->getObjectByName(name);
         if (o == nullptr) return false;
         if (o->isReferenceModel()) {
-            scene->showMessage(QString::fromUtf8(kReferenceModelMessage), false, false, false);
+            scene->showMessage(QCoreApplication::translate("Tools3D", kReferenceModelMessage), false, false, false);
             state = true;
         } else {
             o->setLocked(!o->isLocked());

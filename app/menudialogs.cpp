@@ -11,8 +11,6 @@
 namespace menudialogs {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
-
 void prepare(QMessageBox& box, const QString& text, const QString& informative, QMessageBox::Icon icon,
              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
@@ -36,36 +34,44 @@ QString encoded(const QString& text, const QByteArray& keep = QByteArray())
 
 void prepareSpaceMouseNotice(QMessageBox& box)
 {
-    prepare(box, tr("SpaceMouse preferences"),
-            tr("The SpaceMouse is not connected or disabled.\nPlease connect a SpaceMouse and restart the application "
-               "or activate it from preferences page."),
+    prepare(box, QCoreApplication::translate("MainWindow", "SpaceMouse preferences"),
+            QCoreApplication::translate(
+                "MainWindow",
+                "The SpaceMouse is not connected or disabled.\nPlease connect a SpaceMouse and restart the application "
+                "or activate it from preferences page."),
             QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void prepareReImportMissing(QMessageBox& box)
 {
-    prepare(box, tr("ReImport Model"),
-            tr("The selected model dont exist into the document and cannot be re-imported"), QMessageBox::Critical,
-            QMessageBox::Ok, QMessageBox::Ok);
+    prepare(box, QCoreApplication::translate("MainWindow", "ReImport Model"),
+            QCoreApplication::translate("MainWindow",
+                                        "The selected model dont exist into the document and cannot be re-imported"),
+            QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void prepareReImportUnreadable(QMessageBox& box, const QString& path, const QString& reason)
 {
-    prepare(box, tr("ReImport Model"), unreadableModelText(path, reason), QMessageBox::Critical, QMessageBox::Ok,
-            QMessageBox::Ok);
+    prepare(box, QCoreApplication::translate("MainWindow", "ReImport Model"), unreadableModelText(path, reason),
+            QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool preparePyrelleNotice(QMessageBox& box, const PyrelleData& order, const QString& stateMessage)
 {
     const bool rejected = order.orderStatus == QLatin1String(kRejectedOrderState);
     if (!rejected) {
-        prepare(box, tr("Pyrelle notification"), tr("The status of this order has been updated!\n\n%1").arg(stateMessage),
+        prepare(box, QCoreApplication::translate("MainWindow", "Pyrelle notification"),
+                QCoreApplication::translate("MainWindow", "The status of this order has been updated!\n\n%1")
+                    .arg(stateMessage),
                 QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
     } else {
-        prepare(box, tr("Pyrelle notification"),
-                tr("This order has been rejected.\n\nPlease check the web portal for the reasons.\n\nWould you like to "
-                   "unlock this project file so that you can apply the requested corrections?"),
-                QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        prepare(
+            box, QCoreApplication::translate("MainWindow", "Pyrelle notification"),
+            QCoreApplication::translate(
+                "MainWindow",
+                "This order has been rejected.\n\nPlease check the web portal for the reasons.\n\nWould you like to "
+                "unlock this project file so that you can apply the requested corrections?"),
+            QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     }
     return rejected;
 }
@@ -78,21 +84,26 @@ bool isPlainMailAddress(const QString& mail)
 
 QString reviewMailSubject(const QString& project, bool approved)
 {
-    return tr("Project %1 %2").arg(project, approved ? tr("approved") : tr("changes request"));
+    return QCoreApplication::translate("MainWindow", "Project %1 %2")
+        .arg(project, approved ? QCoreApplication::translate("MainWindow", "approved")
+                               : QCoreApplication::translate("MainWindow", "changes request"));
 }
 
 QString reviewMailBody(const QString& designer, const QString& project, bool approved)
 {
-    QString body = tr("Hi %1,").arg(designer);
+    QString body = QCoreApplication::translate("MainWindow", "Hi %1,").arg(designer);
     body += QStringLiteral("\n\n");
-    body += tr("I inform you that I %1 your project %2.").arg(approved ? tr("approve") : tr("need changes on"), project);
+    body += QCoreApplication::translate("MainWindow", "I inform you that I %1 your project %2.")
+                .arg(approved ? QCoreApplication::translate("MainWindow", "approve")
+                              : QCoreApplication::translate("MainWindow", "need changes on"),
+                     project);
     if (!approved) {
         body += QStringLiteral("\n\n");
-        body += tr("Motivations");
+        body += QCoreApplication::translate("MainWindow", "Motivations");
         body += QStringLiteral("\n\n");
     }
     body += QStringLiteral("\n\n");
-    body += tr("Best Regards");
+    body += QCoreApplication::translate("MainWindow", "Best Regards");
     return body;
 }
 
@@ -139,19 +150,19 @@ ExpanderPicture expanderPicture(const QString& code, bool distalizer)
     if (has("K3349")) result.picture = icons + QStringLiteral("K3349D.png");
     if (has("K5541")) {
         result.picture = icons + QStringLiteral("K5541D.png");
-        result.caption = tr("Plenk Self Expander Anatomico");
+        result.caption = QCoreApplication::translate("MainWindow", "Plenk Self Expander Anatomico");
     }
     if (has("DISTALIZER K5537D")) {
         result.picture = icons + QStringLiteral("K5537D.png");
-        result.caption = tr("Mini Plenk Self Expander");
+        result.caption = QCoreApplication::translate("MainWindow", "Mini Plenk Self Expander");
     }
     if (has("DIST_K5537D_L")) {
         result.picture = icons + QStringLiteral("K5537D_L.png");
-        result.caption = tr("Mini Plenk Self Expander");
+        result.caption = QCoreApplication::translate("MainWindow", "Mini Plenk Self Expander");
     }
     if (has("DIST_K5537D_R")) {
         result.picture = icons + QStringLiteral("K5537D_R.png");
-        result.caption = tr("Mini Plenk Self Expander");
+        result.caption = QCoreApplication::translate("MainWindow", "Mini Plenk Self Expander");
     }
     return result;
 }

@@ -217,7 +217,7 @@ void OS_application::buildFull()
     registerFonts();
     createSplash();
 
-    if (languagePreference() == 1) installTranslators();
+    applyLanguagePreference();
 
     prefs = new Preferences(this);
     styleSceneFromPreferences();
@@ -272,14 +272,22 @@ void OS_application::createSplash()
     splash->show();
 }
 
-void OS_application::installTranslators()
+bool OS_application::applyLanguagePreference()
 {
+    // A translator removes itself from the application when deleted.
+    delete appTranslator;
+    appTranslator = nullptr;
+    delete qtTranslator;
+    qtTranslator = nullptr;
+    if (languagePreference() != 1) return false;
+    bool installed = false;
     appTranslator = new QTranslator(this);
     if (appTranslator->load(QStringLiteral("designer_it_IT"), QStringLiteral(":/translations/translations")))
-        installTranslator(appTranslator);
+        installed = installTranslator(appTranslator);
     qtTranslator = new QTranslator(this);
     if (qtTranslator->load(QStringLiteral("qt_it_IT"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qtTranslator);
+    return installed;
 }
 
 OS_application::~OS_application()

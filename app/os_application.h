@@ -84,6 +84,13 @@ public:
     QString getFileToOpen() const { return fileToOpen; }
     bool isLight() const { return light; }
 
+    // The translators of the language preference (languagePreference()): for
+    // Italian the program's own translation and Qt's, for any other value none.
+    // Translators installed before are removed first. Texts set afterwards follow
+    // the language; widgets built before keep theirs. True when the program's
+    // Italian translation was loaded and installed.
+    bool applyLanguagePreference();
+
     // The preferences of the running application; when the running Qt
     // application is not an OS_application (tools), one process-wide object
     // with the stored settings.
@@ -135,7 +142,6 @@ private:
     // The scene objects' colours follow the preferences from now on.
     void styleSceneFromPreferences();
     void createSplash();
-    void installTranslators();
 
     QSplashScreen* splash = nullptr;
     MainWindow* window = nullptr;

@@ -18,11 +18,6 @@ using meshkernel::Mesh;
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CmdEditor", text);
-}
-
 void clearSelections(Mesh* mesh)
 {
     mesh->cleanFacesSelection();
@@ -184,15 +179,24 @@ QString healingReport(int removedFaces, int removedVertices)
     const QString f = QString::number(std::abs(removedFaces), 10);
     const QString v = QString::number(std::abs(removedVertices), 10);
     if (removedFaces != 0 && removedVertices != 0) {
-        const QString faces = (removedFaces > 0 ? tr("Deleted %1 ") : tr("Added %1 ")).arg(f);
+        const QString faces = (removedFaces > 0 ? QCoreApplication::translate("CmdEditor", "Deleted %1 ")
+                                                : QCoreApplication::translate("CmdEditor", "Added %1 "))
+                                  .arg(f);
         const QString vertices =
-            (removedVertices > 0 ? tr("deleted %2 unused vertices") : tr("added %2 new vertices")).arg(v);
-        return faces + tr("faces and") + QStringLiteral("\n") + vertices;
+            (removedVertices > 0 ? QCoreApplication::translate("CmdEditor", "deleted %2 unused vertices")
+                                 : QCoreApplication::translate("CmdEditor", "added %2 new vertices"))
+                .arg(v);
+        return faces + QCoreApplication::translate("CmdEditor", "faces and") + QStringLiteral("\n") + vertices;
     }
-    if (removedFaces != 0) return (removedFaces > 0 ? tr("Deleted %1 faces") : tr("Added %1 faces")).arg(f);
+    if (removedFaces != 0)
+        return (removedFaces > 0 ? QCoreApplication::translate("CmdEditor", "Deleted %1 faces")
+                                 : QCoreApplication::translate("CmdEditor", "Added %1 faces"))
+            .arg(f);
     if (removedVertices != 0)
-        return (removedVertices > 0 ? tr("Deleted %1 unused vertices") : tr("Added %1 new vertices")).arg(v);
-    return tr("No defects detected");
+        return (removedVertices > 0 ? QCoreApplication::translate("CmdEditor", "Deleted %1 unused vertices")
+                                    : QCoreApplication::translate("CmdEditor", "Added %1 new vertices"))
+            .arg(v);
+    return QCoreApplication::translate("CmdEditor", "No defects detected");
 }
 
 WorkerFillerData* workerFiller(WorkerFillerData* record)

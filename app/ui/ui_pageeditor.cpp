@@ -18,11 +18,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 QPushButton* button(QWidget* parent, const char* name, int minimumHeight = 0, const char* style = nullptr)
 {
     auto* b = new QPushButton(parent);
@@ -343,96 +338,110 @@ QWidget* Ui_PageEditor::setupPageEditor()
 
 void Ui_PageEditor::retranslatePageEditor()
 {
-    lbModelEditor->setText(tr("Model Editor"));
-    lbEditorTools->setText(tr("Tools"));
-    pbEditorToolAutomaticCleaning->setText(tr("Automatic cleaning\n and apply"));
-    pbEditorToolClean->setText(tr("Clean abnormal faces\nand self-intersections"));
-    pbEditorDeleteClusters->setText(tr("Delete clusters of faces"));
-    pbEditorDeleteFaces->setText(tr("Manually select \nand delete faces"));
-    pbEditorFillHoles->setText(tr("Fill holes"));
-    pbEditorLocalSmooth->setText(tr("Local smooth"));
-    pbEditorSmoothBoundaries->setText(tr("Smooth boundaries"));
+    lbModelEditor->setText(QCoreApplication::translate("MainWindow", "Model Editor"));
+    lbEditorTools->setText(QCoreApplication::translate("MainWindow", "Tools"));
+    pbEditorToolAutomaticCleaning->setText(QCoreApplication::translate("MainWindow", "Automatic cleaning\n and apply"));
+    pbEditorToolClean->setText(
+        QCoreApplication::translate("MainWindow", "Clean abnormal faces\nand self-intersections"));
+    pbEditorDeleteClusters->setText(QCoreApplication::translate("MainWindow", "Delete clusters of faces"));
+    pbEditorDeleteFaces->setText(QCoreApplication::translate("MainWindow", "Manually select \nand delete faces"));
+    pbEditorFillHoles->setText(QCoreApplication::translate("MainWindow", "Fill holes"));
+    pbEditorLocalSmooth->setText(QCoreApplication::translate("MainWindow", "Local smooth"));
+    pbEditorSmoothBoundaries->setText(QCoreApplication::translate("MainWindow", "Smooth boundaries"));
 #if QT_CONFIG(tooltip)
-    pbEditorToolAutomaticCleaning->setToolTip(
-        tr("Run model automatic cleanup:\n- remove abnormal faces\n- remove self-intersecting faces\n- remove "
-           "smaller clusters of faces\n- fill all smaller holes\nand exit from editor."));
-    pbEditorToolClean->setToolTip(tr("Remove abnormal and self-intersecting faces"));
-    pbEditorDeleteClusters->setToolTip(tr("Delete separated clusters of faces"));
-    pbEditorDeleteFaces->setToolTip(tr("Manually select and delete model faces"));
-    pbEditorFillHoles->setToolTip(tr("Select and fill the holes on the model"));
-    pbEditorLocalSmooth->setToolTip(tr("Smooth the model locally"));
-    pbEditorSmoothBoundaries->setToolTip(tr("Smooth the model locally"));
+    pbEditorToolAutomaticCleaning->setToolTip(QCoreApplication::translate(
+        "MainWindow",
+        "Run model automatic cleanup:\n- remove abnormal faces\n- remove self-intersecting faces\n- remove "
+        "smaller clusters of faces\n- fill all smaller holes\nand exit from editor."));
+    pbEditorToolClean->setToolTip(
+        QCoreApplication::translate("MainWindow", "Remove abnormal and self-intersecting faces"));
+    pbEditorDeleteClusters->setToolTip(QCoreApplication::translate("MainWindow", "Delete separated clusters of faces"));
+    pbEditorDeleteFaces->setToolTip(
+        QCoreApplication::translate("MainWindow", "Manually select and delete model faces"));
+    pbEditorFillHoles->setToolTip(QCoreApplication::translate("MainWindow", "Select and fill the holes on the model"));
+    pbEditorLocalSmooth->setToolTip(QCoreApplication::translate("MainWindow", "Smooth the model locally"));
+    pbEditorSmoothBoundaries->setToolTip(QCoreApplication::translate("MainWindow", "Smooth the model locally"));
 #endif
 
-    label_8->setText(tr("Delete clusters"));
+    label_8->setText(QCoreApplication::translate("MainWindow", "Delete clusters"));
     lbClusters->setText(QString());
     lbSelectedClusters->setText(QString());
-    pbClustersSmallers->setText(tr("Select smaller\nclusters"));
-    pbClustersNone->setText(tr("Deselect all\nclusters"));
-    pbClusterLess->setText(tr("Deselect largest\ncluster"));
-    pbDeleteSelectedClusters->setText(tr("Delete selected\nclusters"));
-    pbDeleteSelectedClustersCancel->setText(tr("Cancel\noperation"));
+    pbClustersSmallers->setText(QCoreApplication::translate("MainWindow", "Select smaller\nclusters"));
+    pbClustersNone->setText(QCoreApplication::translate("MainWindow", "Deselect all\nclusters"));
+    pbClusterLess->setText(QCoreApplication::translate("MainWindow", "Deselect largest\ncluster"));
+    pbDeleteSelectedClusters->setText(QCoreApplication::translate("MainWindow", "Delete selected\nclusters"));
+    pbDeleteSelectedClustersCancel->setText(QCoreApplication::translate("MainWindow", "Cancel\noperation"));
 
-    label_11->setText(tr("Select manually and\ndelete faces"));
-    lbDeleteFaces->setText(tr("Selection brush size"));
+    label_11->setText(QCoreApplication::translate("MainWindow", "Select manually and\ndelete faces"));
+    lbDeleteFaces->setText(QCoreApplication::translate("MainWindow", "Selection brush size"));
     lbSelectionRadius->setText(QString());
-    pbDefaultRadius_Edit_DelFaces->setText(tr("Default"));
-    lbDeleteFacesSelectionMode->setText(tr("Selection mode"));
-    rbSelectionConnected->setText(tr("Connected faces"));
-    rbSelectionNears->setText(tr("Near faces"));
-    pbSelectionClean->setText(tr("Clean\nselection"));
-    pbSelectionInvert->setText(tr("Invert\nselection"));
-    pbDeleteSelectedFaces->setText(tr("Delete selected\nfaces"));
-    pbDeleteSelectedFacesCancel->setText(tr("Cancel\noperation"));
+    pbDefaultRadius_Edit_DelFaces->setText(QCoreApplication::translate("MainWindow", "Default"));
+    lbDeleteFacesSelectionMode->setText(QCoreApplication::translate("MainWindow", "Selection mode"));
+    rbSelectionConnected->setText(QCoreApplication::translate("MainWindow", "Connected faces"));
+    rbSelectionNears->setText(QCoreApplication::translate("MainWindow", "Near faces"));
+    pbSelectionClean->setText(QCoreApplication::translate("MainWindow", "Clean\nselection"));
+    pbSelectionInvert->setText(QCoreApplication::translate("MainWindow", "Invert\nselection"));
+    pbDeleteSelectedFaces->setText(QCoreApplication::translate("MainWindow", "Delete selected\nfaces"));
+    pbDeleteSelectedFacesCancel->setText(QCoreApplication::translate("MainWindow", "Cancel\noperation"));
 #if QT_CONFIG(tooltip)
-    pbDefaultRadius_Edit_DelFaces->setToolTip(tr("Set the radius to default value"));
-    pbPrefRadius1_Edit_DelFaces->setToolTip(tr("Set the radius to the first preferred value"));
-    pbPrefRadius2_Edit_DelFaces->setToolTip(tr("Set the radius to the second preferred value"));
-    rbSelectionConnected->setToolTip(tr("Selects all interconnected faces\nwithin the radius of the brush"));
-    rbSelectionNears->setToolTip(tr("Selects all faces within\nthe radius of the brush"));
+    pbDefaultRadius_Edit_DelFaces->setToolTip(
+        QCoreApplication::translate("MainWindow", "Set the radius to default value"));
+    pbPrefRadius1_Edit_DelFaces->setToolTip(
+        QCoreApplication::translate("MainWindow", "Set the radius to the first preferred value"));
+    pbPrefRadius2_Edit_DelFaces->setToolTip(
+        QCoreApplication::translate("MainWindow", "Set the radius to the second preferred value"));
+    rbSelectionConnected->setToolTip(
+        QCoreApplication::translate("MainWindow", "Selects all interconnected faces\nwithin the radius of the brush"));
+    rbSelectionNears->setToolTip(
+        QCoreApplication::translate("MainWindow", "Selects all faces within\nthe radius of the brush"));
 #endif
 
-    label_34->setText(tr("Fill holes"));
-    lbHoleFilling->setText(tr("Holes navigator"));
-    pbPrevHole->setText(tr("\u2190"));
-    pbNextHole->setText(tr("\u2192"));
+    label_34->setText(QCoreApplication::translate("MainWindow", "Fill holes"));
+    lbHoleFilling->setText(QCoreApplication::translate("MainWindow", "Holes navigator"));
+    pbPrevHole->setText(QCoreApplication::translate("MainWindow", "\u2190"));
+    pbNextHole->setText(QCoreApplication::translate("MainWindow", "\u2192"));
     lbHoles->setText(QString());
     lbHolesSelected->setText(QString());
-    pbHolesSelectAll->setText(tr("Select all\nholes"));
-    pbHolesSelectNone->setText(tr("Deselect all\nholes"));
-    pbHolesSelectLess->setText(tr("Deselect largest\nhole"));
-    pbHolesFill->setText(tr("Fill selected\nholes"));
-    pbHolesFillCancel->setText(tr("Cancel\noperation"));
+    pbHolesSelectAll->setText(QCoreApplication::translate("MainWindow", "Select all\nholes"));
+    pbHolesSelectNone->setText(QCoreApplication::translate("MainWindow", "Deselect all\nholes"));
+    pbHolesSelectLess->setText(QCoreApplication::translate("MainWindow", "Deselect largest\nhole"));
+    pbHolesFill->setText(QCoreApplication::translate("MainWindow", "Fill selected\nholes"));
+    pbHolesFillCancel->setText(QCoreApplication::translate("MainWindow", "Cancel\noperation"));
 #if QT_CONFIG(tooltip)
-    pbPrevHole->setToolTip(tr("Zoom to the previous hole"));
-    pbNextHole->setToolTip(tr("Zoom to the next hole"));
+    pbPrevHole->setToolTip(QCoreApplication::translate("MainWindow", "Zoom to the previous hole"));
+    pbNextHole->setToolTip(QCoreApplication::translate("MainWindow", "Zoom to the next hole"));
 #endif
 
-    label_36->setText(tr("Local smooth"));
-    lbEditorLSmoothRadius_2->setText(tr("Radius"));
+    label_36->setText(QCoreApplication::translate("MainWindow", "Local smooth"));
+    lbEditorLSmoothRadius_2->setText(QCoreApplication::translate("MainWindow", "Radius"));
     lbEditorLSmoothRadius->setText(QString());
-    pbDefaultRadius_Edit_LocalSmooth->setText(tr("Default"));
-    lbEditorLSmoothStrenght_2->setText(tr("Intensity"));
+    pbDefaultRadius_Edit_LocalSmooth->setText(QCoreApplication::translate("MainWindow", "Default"));
+    lbEditorLSmoothStrenght_2->setText(QCoreApplication::translate("MainWindow", "Intensity"));
     lbEditorLSmoothStrenght->setText(QString());
-    pbEditorLSmoothUndo->setText(tr("Undo last\nlocal change"));
-    pbEditorLSmoothRedo->setText(tr("Redo last\nlocal change"));
-    pbEditorLSmooth->setText(tr("Confirm\noperation"));
-    pbEditorLSmoothCancel->setText(tr("Cancel\noperation"));
+    pbEditorLSmoothUndo->setText(QCoreApplication::translate("MainWindow", "Undo last\nlocal change"));
+    pbEditorLSmoothRedo->setText(QCoreApplication::translate("MainWindow", "Redo last\nlocal change"));
+    pbEditorLSmooth->setText(QCoreApplication::translate("MainWindow", "Confirm\noperation"));
+    pbEditorLSmoothCancel->setText(QCoreApplication::translate("MainWindow", "Cancel\noperation"));
 #if QT_CONFIG(tooltip)
-    pbDefaultRadius_Edit_LocalSmooth->setToolTip(tr("Set the radius to default value"));
-    pbPrefRadius1_Edit_LocalSmooth->setToolTip(tr("Set the radius to the first preferred value"));
-    pbPrefRadius2_Edit_LocalSmooth->setToolTip(tr("Set the radius to the second preferred value"));
+    pbDefaultRadius_Edit_LocalSmooth->setToolTip(
+        QCoreApplication::translate("MainWindow", "Set the radius to default value"));
+    pbPrefRadius1_Edit_LocalSmooth->setToolTip(
+        QCoreApplication::translate("MainWindow", "Set the radius to the first preferred value"));
+    pbPrefRadius2_Edit_LocalSmooth->setToolTip(
+        QCoreApplication::translate("MainWindow", "Set the radius to the second preferred value"));
     hsEditorLSmoothStrength->setToolTip(QString());
-    pbEditorLSmoothCancel->setToolTip(tr("Cancel\noperation"));
+    pbEditorLSmoothCancel->setToolTip(QCoreApplication::translate("MainWindow", "Cancel\noperation"));
 #endif
 
-    pbUndoEditorChange->setText(tr("Undo last\nmodel change"));
-    pbRedoEditorChange->setText(tr("Redo last\nmodel change"));
-    pbApplyEditorChanges->setText(tr("Apply\nchanges"));
-    pbCancelEditorChanges->setText(tr("Accept\nwithout changes"));
+    pbUndoEditorChange->setText(QCoreApplication::translate("MainWindow", "Undo last\nmodel change"));
+    pbRedoEditorChange->setText(QCoreApplication::translate("MainWindow", "Redo last\nmodel change"));
+    pbApplyEditorChanges->setText(QCoreApplication::translate("MainWindow", "Apply\nchanges"));
+    pbCancelEditorChanges->setText(QCoreApplication::translate("MainWindow", "Accept\nwithout changes"));
 #if QT_CONFIG(tooltip)
     pbUndoEditorChange->setToolTip(QString());
-    pbApplyEditorChanges->setToolTip(tr("Accept the modified model\nand exit from the model editor"));
-    pbCancelEditorChanges->setToolTip(tr("Discard the applied changes\nand exit from the model editor"));
+    pbApplyEditorChanges->setToolTip(
+        QCoreApplication::translate("MainWindow", "Accept the modified model\nand exit from the model editor"));
+    pbCancelEditorChanges->setToolTip(
+        QCoreApplication::translate("MainWindow", "Discard the applied changes\nand exit from the model editor"));
 #endif
 }

@@ -217,10 +217,9 @@ QWidget* Ui_PageTeethSegmenter::setupPageTeethSegmenter()
 
 void Ui_PageTeethSegmenter::retranslatePageTeethSegmenter()
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("MainWindow", text); };
-    lbTeethSelector->setText(tr("Teeth selector"));
-    pbEditUpperArch->setText(tr("Upper\narch"));
-    pbEditLowerArch->setText(tr("Lower\narch"));
+    lbTeethSelector->setText(QCoreApplication::translate("MainWindow", "Teeth selector"));
+    pbEditUpperArch->setText(QCoreApplication::translate("MainWindow", "Upper\narch"));
+    pbEditLowerArch->setText(QCoreApplication::translate("MainWindow", "Lower\narch"));
     for (int q = 1; q <= 2; ++q)
         for (int position = 1; position <= 8; ++position) {
             const QString label = QString("%1.%2").arg(q).arg(position);
@@ -228,15 +227,16 @@ void Ui_PageTeethSegmenter::retranslatePageTeethSegmenter()
             button->setText(QCoreApplication::translate("MainWindow", label.toLatin1().constData()));
             button->setToolTip(QString());
         }
-    pbStartSegmentation->setText(tr("Start teeth's\nsegmentation"));
-    pbStartSegmentation->setToolTip(tr("Start or stop identification process"));
-    pbBackToothDefinition->setText(tr("Back to previous"));
-    pbBackToothDefinition->setToolTip(tr("Skip back to a previous undefined tooth"));
-    pbSkipToothDefinition->setText(tr("Skip to next tooth"));
-    pbSkipToothDefinition->setToolTip(tr("Skip tooth as absent or unused"));
-    pbEditWCS->setText(tr("Edit axis\ndefinition"));
-    pbEditMarginLine->setText(tr("Edit\nmargin line"));
-    pbEditClose->setText(tr("Close editor"));
-    pbDirectSaveChanges->setText(tr("Save changes"));
-    pbBack->setText(tr("Back to annotations"));
+    pbStartSegmentation->setText(QCoreApplication::translate("MainWindow", "Start teeth's\nsegmentation"));
+    pbStartSegmentation->setToolTip(QCoreApplication::translate("MainWindow", "Start or stop identification process"));
+    pbBackToothDefinition->setText(QCoreApplication::translate("MainWindow", "Back to previous"));
+    pbBackToothDefinition->setToolTip(
+        QCoreApplication::translate("MainWindow", "Skip back to a previous undefined tooth"));
+    pbSkipToothDefinition->setText(QCoreApplication::translate("MainWindow", "Skip to next tooth"));
+    pbSkipToothDefinition->setToolTip(QCoreApplication::translate("MainWindow", "Skip tooth as absent or unused"));
+    pbEditWCS->setText(QCoreApplication::translate("MainWindow", "Edit axis\ndefinition"));
+    pbEditMarginLine->setText(QCoreApplication::translate("MainWindow", "Edit\nmargin line"));
+    pbEditClose->setText(QCoreApplication::translate("MainWindow", "Close editor"));
+    pbDirectSaveChanges->setText(QCoreApplication::translate("MainWindow", "Save changes"));
+    pbBack->setText(QCoreApplication::translate("MainWindow", "Back to annotations"));
 }

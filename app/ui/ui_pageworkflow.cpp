@@ -39,71 +39,74 @@ struct SchemeColumn {
     bool frameSheet;          // carries the (button-neutral) QFrame style sheet
 };
 
-#define TR(text) QT_TRANSLATE_NOOP("MainWindow", text)
-
 // Sections in layout order; a column list per section.
 const SchemeColumn kRPE4[] = {
     {&Ui::colK3158D_TB, &Ui::tbK3158D_TB, "tbK3158D_TB", &Ui::lb_K3158_TB, "lb_K3158_TB", "K3158Dxx", true,
-     &Ui::lb_K3158_TB_ICO, "lb_K3158_TB_ICO", "K2923.png", TR("K2923-00"), 21, false, false},
-    {&Ui::colK3282D, &Ui::tbK3282D, "tbK3282D", &Ui::lb_K3282, "lb_K3282", "K3282-xxD", true,
-     &Ui::tbK3282D_ICO, "tbK3282D_ICO", "K2914.png", TR("K2911-01"), 21, false, false},
-    {&Ui::colK3158D, &Ui::tbK3158D, "tbK3158D", &Ui::lb_K3158, "lb_K3158", "K3158-xxD", true,
-     &Ui::tbK3158DICO, "tbK3158DICO", "K2914.png", TR("K2911-01"), 21, false, false},
-    {&Ui::colPlenkExpander, &Ui::tbPlenkExpander, "tbPlenkExpander", &Ui::lb_Expander, "lb_Expander",
-     "Plenk\nExpander", true, &Ui::tbPlenkExpander_ICO, "tbPlenkExpander_ICO", "K2923.png", TR("K2923-00"), 21,
-     false, false},
+     &Ui::lb_K3158_TB_ICO, "lb_K3158_TB_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false,
+     false},
+    {&Ui::colK3282D, &Ui::tbK3282D, "tbK3282D", &Ui::lb_K3282, "lb_K3282", "K3282-xxD", true, &Ui::tbK3282D_ICO,
+     "tbK3282D_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false, false},
+    {&Ui::colK3158D, &Ui::tbK3158D, "tbK3158D", &Ui::lb_K3158, "lb_K3158", "K3158-xxD", true, &Ui::tbK3158DICO,
+     "tbK3158DICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false, false},
+    {&Ui::colPlenkExpander, &Ui::tbPlenkExpander, "tbPlenkExpander", &Ui::lb_Expander, "lb_Expander", "Plenk\nExpander",
+     true, &Ui::tbPlenkExpander_ICO, "tbPlenkExpander_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"),
+     21, false, false},
     {&Ui::colPlenkSelfExpander, &Ui::tbPlenkSelfExpander, "tbPlenkSelfExpander", &Ui::lb_SelfExpander,
      "lb_SelfExpander", "Plenk\nSelf Expander", true, &Ui::label_46, "label_46", nullptr, nullptr, 21, false, false},
     {&Ui::colK5541, &Ui::tbK5541, "tbK5541", &Ui::lb_K5541, "lb_K5541", "Plenk\nSelf Expander\nAnatomico", true,
      &Ui::lb_K5541_ICO, "lb_K5541_ICO", nullptr, nullptr, 10, false, false},
-    {&Ui::colK3349D, &Ui::tbK3349D, "tbK3349D", &Ui::lb_K3349D, "lb_K3349D", "K3349-xxD", true,
-     &Ui::lb_K3349D_ICO, "lb_K3349D_ICO", "K3349D_Key.png", "", 21, false, false},
-    {&Ui::colK3296D, &Ui::tbK3296D, "tbK3296D", &Ui::lb_K3296, "lb_K3296", "K3296Dxx", true,
-     &Ui::tbK3296_ICO, "tbK3296_ICO", "K2923.png", TR("K2923-00"), 21, false, false},
+    {&Ui::colK3349D, &Ui::tbK3349D, "tbK3349D", &Ui::lb_K3349D, "lb_K3349D", "K3349-xxD", true, &Ui::lb_K3349D_ICO,
+     "lb_K3349D_ICO", "K3349D_Key.png", "", 21, false, false},
+    {&Ui::colK3296D, &Ui::tbK3296D, "tbK3296D", &Ui::lb_K3296, "lb_K3296", "K3296Dxx", true, &Ui::tbK3296_ICO,
+     "tbK3296_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
 };
 const SchemeColumn kRPE2[] = {
-    {&Ui::colK4465D, &Ui::tbK4465D, "tbK4465D", &Ui::lb_K4465D, "lb_K4465D", "K4465-xxD", true,
-     &Ui::lb_K4465D_ICO, "lb_K4465D_ICO", "K2923.png", TR("K2923-00"), 21, false, false},
-    {&Ui::colK3177D, &Ui::tbK3177D, "tbK3177D", &Ui::lb_K3177D, "lb_K3177D", "K3177-xxD", true,
-     &Ui::lb_K3177D_ICO, "lb_K3177D_ICO", "K2923.png", TR("K2923-00"), 21, false, false},
+    {&Ui::colK4465D, &Ui::tbK4465D, "tbK4465D", &Ui::lb_K4465D, "lb_K4465D", "K4465-xxD", true, &Ui::lb_K4465D_ICO,
+     "lb_K4465D_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
+    {&Ui::colK3177D, &Ui::tbK3177D, "tbK3177D", &Ui::lb_K3177D, "lb_K3177D", "K3177-xxD", true, &Ui::lb_K3177D_ICO,
+     "lb_K3177D_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
     {&Ui::colK3282D_2Arms, &Ui::tbK3282D_2Arms, "tbK3282D_2Arms", &Ui::lb_K3282D, "lb_K3282D", "K3282-xxD", true,
-     &Ui::tbK3282D_2Arms_ICO, "tbK3282D_2Arms_ICO", "K2914.png", TR("K2911-01"), 21, false, false},
-    {&Ui::colK3164D, &Ui::tbK3164D, "tbK3164D", &Ui::lb_K3164D, "lb_K3164D", "K3164-xxD", true,
-     &Ui::tbK3164_ICO, "tbK3164_ICO", "K2923.png", TR("K2923-00"), 21, false, false},
+     &Ui::tbK3282D_2Arms_ICO, "tbK3282D_2Arms_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false,
+     false},
+    {&Ui::colK3164D, &Ui::tbK3164D, "tbK3164D", &Ui::lb_K3164D, "lb_K3164D", "K3164-xxD", true, &Ui::tbK3164_ICO,
+     "tbK3164_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
     {&Ui::colK3296D_2Arms, &Ui::tbK3296D_2Arms, "tbK3296D_2Arms", &Ui::lb_K3296_2, "lb_K3296_2", "K3296Dxx", true,
-     &Ui::tbK3296_ICO_2, "tbK3296_ICO_2", "K2923.png", TR("K2923-00"), 21, false, false},
+     &Ui::tbK3296_ICO_2, "tbK3296_ICO_2", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
 };
 const SchemeColumn kDistalizersTB[] = {
     {&Ui::colK5537_TB, &Ui::tbK5537_TB, "tbK5537_TB", &Ui::lb_K5537_TB, "lb_K5537_TB",
-     TR("Mini Plenk\nSelf Expander"), false, &Ui::lb_K5537_TB_ICO, "lb_K5537_TB_ICO", nullptr, nullptr, 10, false,
-     false},
+     QT_TRANSLATE_NOOP("MainWindow", "Mini Plenk\nSelf Expander"), false, &Ui::lb_K5537_TB_ICO, "lb_K5537_TB_ICO",
+     nullptr, nullptr, 10, false, false},
 };
 const SchemeColumn kTADS[] = {
-    {&Ui::colK3282D_TADS, &Ui::tbK3282D_TADS, "tbK3282D_TADS", &Ui::lb_K3282D_TADS, "lb_K3282D_TADS", "K3282-xxD",
-     true, &Ui::lb_K3282D_TADS_ICO, "lb_K3282D_TADS_ICO", "K2914.png", TR("K2911-01"), 21, false, false},
+    {&Ui::colK3282D_TADS, &Ui::tbK3282D_TADS, "tbK3282D_TADS", &Ui::lb_K3282D_TADS, "lb_K3282D_TADS", "K3282-xxD", true,
+     &Ui::lb_K3282D_TADS_ICO, "lb_K3282D_TADS_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false,
+     false},
     {&Ui::colK3282D_RUR_TADS, &Ui::tbK3282D_RUR_TADS, "tbK3282D_RUR_TADS", &Ui::lb_K3282D_RUR_TADS,
-     "lb_K3282D_RUR_TADS", TR("PARLO\nK3282-xxD"), false, &Ui::lb_K3282D_RUR_TADS_ICO, "lb_K3282D_RUR_TADS_ICO",
-     "K2914.png", TR("K2911-01"), 21, false, false},
-    {&Ui::colK3349D_TADS, &Ui::tbK3349D_TADS, "tbK3349D_TADS", &Ui::lb_K3349D_TADS, "lb_K3349D_TADS", "K3349-xxD",
-     true, &Ui::lb_K3349D_TADS_ICO, "lb_K3349D_TADS_ICO", "K3349D_Key.png", "", 21, false, false},
-    {&Ui::colLoomsetTADS, &Ui::tbLoomsetTADS, "tbLoomsetTADS", &Ui::lb_LoomsetTADS, "lb_LoomsetTADS",
-     "Loom Set\nTADS", true, &Ui::label_24, "label_24", nullptr, nullptr, 21, true, false},
+     "lb_K3282D_RUR_TADS", QT_TRANSLATE_NOOP("MainWindow", "PARLO\nK3282-xxD"), false, &Ui::lb_K3282D_RUR_TADS_ICO,
+     "lb_K3282D_RUR_TADS_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false, false},
+    {&Ui::colK3349D_TADS, &Ui::tbK3349D_TADS, "tbK3349D_TADS", &Ui::lb_K3349D_TADS, "lb_K3349D_TADS", "K3349-xxD", true,
+     &Ui::lb_K3349D_TADS_ICO, "lb_K3349D_TADS_ICO", "K3349D_Key.png", "", 21, false, false},
+    {&Ui::colLoomsetTADS, &Ui::tbLoomsetTADS, "tbLoomsetTADS", &Ui::lb_LoomsetTADS, "lb_LoomsetTADS", "Loom Set\nTADS",
+     true, &Ui::label_24, "label_24", nullptr, nullptr, 21, true, false},
 };
 const SchemeColumn kDistalizersTADS[] = {
     {&Ui::colPlenkDistalizer, &Ui::tbPlenkDistalizer, "tbPlenkDistalizer", &Ui::lb_PlenkDistalizer,
-     "lb_PlenkDistalizer", "Plenk\nExpander", true, &Ui::lb_PlenkDistalizer_ICO, "lb_PlenkDistalizer_ICO",
-     "K2923.png", TR("K2923-00"), 21, false, false},
+     "lb_PlenkDistalizer", "Plenk\nExpander", true, &Ui::lb_PlenkDistalizer_ICO, "lb_PlenkDistalizer_ICO", "K2923.png",
+     QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
     {&Ui::colPlenkSelfDistalizer, &Ui::tbPlenkSelfDistalizer, "tbPlenkSelfDistalizer", &Ui::lb_PlenkSelfDistalizer,
      "lb_PlenkSelfDistalizer", "Plenk\nSelf Expander", true, &Ui::lb_PlenkSelfDistalizer_ICO,
      "lb_PlenkSelfDistalizer_ICO", nullptr, nullptr, 21, false, false},
     {&Ui::colK5537_TADS, &Ui::tbK5537_TADS, "tbK5537_TADS", &Ui::lb_K5537_TADS, "lb_K5537_TADS",
-     TR("Mini Plenk\nSelf Expander"), false, &Ui::lb_K5537_ICO, "lb_K5537_ICO", nullptr, nullptr, 21, false, false},
+     QT_TRANSLATE_NOOP("MainWindow", "Mini Plenk\nSelf Expander"), false, &Ui::lb_K5537_ICO, "lb_K5537_ICO", nullptr,
+     nullptr, 21, false, false},
     {&Ui::colK3164D_TADS, &Ui::tbK3164D_TADS, "tbK3164D_TADS", &Ui::lb_K3164D_TADS, "lb_K3164D_TADS",
-     TR("K4465-xxD"), false, &Ui::lb_K3164D_TADS_ICO, "lb_K3164D_TADS_ICO", "K2923.png", TR("K2923-00"), 21, false,
-     false},
+     QT_TRANSLATE_NOOP("MainWindow", "K4465-xxD"), false, &Ui::lb_K3164D_TADS_ICO, "lb_K3164D_TADS_ICO", "K2923.png",
+     QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
     {&Ui::colK3282D_K3164D_TADS, &Ui::tbK3282D_K3164D_TADS, "tbK3282D_K3164D_TADS", &Ui::lb_K3282D_K3164D_TADS,
-     "lb_K3282D_K3164D_TADS", TR("K3282-xxD\nK4465-xxD"), false, &Ui::lb_K3282D_K3164D_TADS_ICO,
-     "lb_K3282D_K3164D_TADS_ICO", "K2923-K2914.png", TR("K2911-01\nK2923-00"), 21, false, false},
+     "lb_K3282D_K3164D_TADS", QT_TRANSLATE_NOOP("MainWindow", "K3282-xxD\nK4465-xxD"), false,
+     &Ui::lb_K3282D_K3164D_TADS_ICO, "lb_K3282D_K3164D_TADS_ICO", "K2923-K2914.png",
+     QT_TRANSLATE_NOOP("MainWindow", "K2911-01\nK2923-00"), 21, false, false},
 };
 const SchemeColumn kAdditionals[] = {
     {&Ui::colRetainer, &Ui::tbRetainer, "tbRetainer", &Ui::lb_Retainer, "lb_Retainer", "Tolvane", true, nullptr,
@@ -112,17 +115,16 @@ const SchemeColumn kAdditionals[] = {
      nullptr, 0, false, false},
     {&Ui::colLoomset, &Ui::tbLoomset, "tbLoomset", &Ui::lb_Loomset, "lb_Loomset", "Loom Set", true, nullptr, nullptr,
      nullptr, nullptr, 0, false, false},
-    {&Ui::colFaceMask, &Ui::tbFaceMask, "tbFaceMask", &Ui::lbFaceMask, "lbFaceMask", TR("Face\nMask"), false,
-     nullptr, nullptr, nullptr, nullptr, 0, false, false},
-    {&Ui::colIndirectBonding, &Ui::tbIndirectBonding, "tbIndirectBonding", &Ui::lbIndirectBonding,
-     "lbIndirectBonding", TR("Indirect\nBonding"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
+    {&Ui::colFaceMask, &Ui::tbFaceMask, "tbFaceMask", &Ui::lbFaceMask, "lbFaceMask",
+     QT_TRANSLATE_NOOP("MainWindow", "Face\nMask"), false, nullptr, nullptr, nullptr, nullptr, 0, false, false},
+    {&Ui::colIndirectBonding, &Ui::tbIndirectBonding, "tbIndirectBonding", &Ui::lbIndirectBonding, "lbIndirectBonding",
+     QT_TRANSLATE_NOOP("MainWindow", "Indirect\nBonding"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
     {&Ui::colBracketTray, &Ui::tbBracketTray, "tbBracketTray", &Ui::lbBracketTray, "lbBracketTray",
-     TR("Bracket\nTray"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
+     QT_TRANSLATE_NOOP("MainWindow", "Bracket\nTray"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
     {&Ui::colDigitalDistalizer, &Ui::tbDigitalDistalizer, "tbDigitalDistalizer", &Ui::lbDigitalDistalizer,
-     "lbDigitalDistalizer", TR("Digital\nDistalizer"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
+     "lbDigitalDistalizer", QT_TRANSLATE_NOOP("MainWindow", "Digital\nDistalizer"), false, nullptr, nullptr, nullptr,
+     nullptr, 0, false, true},
 };
-
-#undef TR
 
 template <std::size_t N>
 constexpr std::size_t count(const SchemeColumn (&)[N]) { return N; }
@@ -485,19 +487,19 @@ QWidget* Ui_PageWorkFlow::setupPageWorkFlow()
 void Ui_PageWorkFlow::retranslatePageWorkFlow()
 {
     auto tr = [](const char* text) { return QCoreApplication::translate("MainWindow", text); };
-    lbTitle1->setText(tr("TOOTH BORNE"));
-    label_28->setText(tr("4 ARMS"));
-    lbTitle2->setText(tr("TOOTH BORNE"));
-    label_27->setText(tr("2 ARMS"));
-    lbTitle6->setText(tr("TOOTH BORNE"));
-    label_44->setText(tr("DISTALIZERS"));
-    lbTitle3->setText(tr("TAD SUPPORTED"));
-    label_15->setText(tr("EXPANDERS"));
+    lbTitle1->setText(QCoreApplication::translate("MainWindow", "TOOTH BORNE"));
+    label_28->setText(QCoreApplication::translate("MainWindow", "4 ARMS"));
+    lbTitle2->setText(QCoreApplication::translate("MainWindow", "TOOTH BORNE"));
+    label_27->setText(QCoreApplication::translate("MainWindow", "2 ARMS"));
+    lbTitle6->setText(QCoreApplication::translate("MainWindow", "TOOTH BORNE"));
+    label_44->setText(QCoreApplication::translate("MainWindow", "DISTALIZERS"));
+    lbTitle3->setText(QCoreApplication::translate("MainWindow", "TAD SUPPORTED"));
+    label_15->setText(QCoreApplication::translate("MainWindow", "EXPANDERS"));
     label_31->setText(QString());
-    lbTitle5->setText(tr("TAD SUPPORTED"));
-    label_21->setText(tr("DISTALIZERS"));
+    lbTitle5->setText(QCoreApplication::translate("MainWindow", "TAD SUPPORTED"));
+    label_21->setText(QCoreApplication::translate("MainWindow", "DISTALIZERS"));
     label_32->setText(QString());
-    lbTitle4->setText(tr("ADDITIONAL MODULES"));
+    lbTitle4->setText(QCoreApplication::translate("MainWindow", "ADDITIONAL MODULES"));
 
     struct Alignment {
         QCheckBox* box;
