@@ -52,7 +52,7 @@ case "$cmd" in
     if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24"); fi
     (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" ctest --output-on-failure -j "$JOBS") || status=1
     # Second build: the mesh library and its tests under AddressSanitizer and UBSan.
-    configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON
     cmake --build build-asan -j "$JOBS"
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -405,6 +405,75 @@ Non è stato aperto nulla; il documento aperto non è stato modificato.</transla
     </message>
 </context>
 <context>
+    <name>CmdLocalChanges</name>
+    <message>
+        <source>Usage tip: Left mouse button and Shift or Control keys to sculpt. Change brush size and intensity with the sliders.</source>
+        <translation>Suggerimento: tasto sinistro del mouse e tasto Maiusc o Ctrl per scolpire. Cambia la dimensione e l&apos;intensità del pennello con i cursori.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Double left mouse button to start the sculpt. Shift key for remove material. Change brush size and intensity with the sliders.</source>
+        <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per iniziare a scolpire. Tasto Maiusc per rimuovere materiale. Cambia la dimensione e l&apos;intensità del pennello con i cursori.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Left mouse button and the Shift key to start the smoothing. Change brush size and intensity with the sliders.</source>
+        <translation>Suggerimento: tasto sinistro del mouse e tasto Maiusc per iniziare la levigatura. Cambia la dimensione e l&apos;intensità del pennello con i cursori.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Double left mouse button click to start the smoothing. Change brush size and intensity with the sliders.</source>
+        <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per iniziare la levigatura. Cambia la dimensione e l&apos;intensità del pennello con i cursori.</translation>
+    </message>
+    <message>
+        <source>Local Changes</source>
+        <translation>Modifiche locali</translation>
+    </message>
+    <message>
+        <source>Redefine the Melvo internal shape?</source>
+        <translation>Ridefinire la forma interna del Melvo?</translation>
+    </message>
+    <message>
+        <source>Are you sure to redefine this internal shape?
+All elements build later using this element will be deleted.</source>
+        <translation>Sei sicuro di voler ridefinire questa forma interna?
+Tutti gli elementi costruiti in seguito a partire da questo elemento verranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Export models</source>
+        <translation>Esporta i modelli</translation>
+    </message>
+    <message>
+        <source>STL files (*.stl);;PLY Files (*.ply)</source>
+        <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+    </message>
+    <message>
+        <source>These files could not be written:
+%1</source>
+        <translation>Non è stato possibile scrivere questi file:
+%1</translation>
+    </message>
+    <message>
+        <source>No models to export</source>
+        <translation>Nessun modello da esportare</translation>
+    </message>
+    <message>
+        <source>Models exported:
+%1</source>
+        <translation>Modelli esportati:
+%1</translation>
+    </message>
+    <message>
+        <source>The structure to refine was not found</source>
+        <translation>La struttura da rifinire non è stata trovata</translation>
+    </message>
+    <message>
+        <source>The refined structure does not match the built one any more: rebuild it first</source>
+        <translation>La struttura rifinita non corrisponde più a quella costruita: ricostruiscila prima</translation>
+    </message>
+    <message>
+        <source>Usage tip: Export the framework or edit the definition parameters and rebuild the framework.</source>
+        <translation>Suggerimento: esporta la struttura o modifica i parametri di definizione e ricostruisci la struttura.</translation>
+    </message>
+</context>
+<context>
     <name>CmdMeasures</name>
     <message>
         <source>Measures</source>

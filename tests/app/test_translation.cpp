@@ -3,11 +3,15 @@
 // has been applied shows its menus, step bar and message boxes in that language
 // (Italian for 1, the English source texts otherwise).
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QXmlStreamReader>
 #include <ostream>
@@ -73,6 +77,35 @@ TEST(ItalianTranslationFile, EveryTextIsTranslatedAndKeepsItsPlaceholdersAndAmpe
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_GT(messages, 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A text added to the sources after the last refresh of the .ts would stay English in
+// the Italian program: extracting the texts again into a copy finds nothing new.
+TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
+{
+    const QString lupdate = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/lupdate");
+    ASSERT_TRUE(QFile::exists(lupdate)) << lupdate.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("designer_it_IT.ts"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VD_SOURCE_DIR "/Resources/designer_it_IT.ts"), copy));
+    QStringList args{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
+                     QStringLiteral("-extensions"), QStringLiteral("cpp,h")};
+    for (const char* folder : {"app", "Commands", "3DView", "3DTools", "3DObjects"})
+        args << QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QString::fromLatin1(folder));
+    args << QStringLiteral("-ts") << copy;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(lupdate, args);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString out = QString::fromUtf8(run.readAll());
+    ASSERT_EQ(run.exitCode(), 0) << out.toStdString();
+    static const QRegularExpression counts(QStringLiteral("\\((\\d+) new and (\\d+) already existing\\)"));
+    const auto match = counts.match(out);
+    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+    EXPECT_EQ(match.captured(1).toInt(), 0) << "texts missing from Resources/designer_it_IT.ts (refresh it with the "
+                                               "appcore_lupdate target and translate them):\n"
+                                            << out.toStdString();
 }
 
 // What the window shows in one language.
