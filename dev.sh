@@ -48,6 +48,9 @@ case "$cmd" in
     # Mesa's software renderer, and a missing context fails them instead of skipping.
     # -noreset: an X server that resets whenever its last client leaves refuses the
     # next test programs for a moment.
+    # Every program sets passive OpenMP waiting by restarting itself once; set here,
+    # the thousands of test starts skip that restart.
+    export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
     runner=()
     if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24"); fi
     (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" ctest --output-on-failure -j "$JOBS") || status=1
