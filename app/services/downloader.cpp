@@ -183,7 +183,7 @@ void Downloader::saveFile(qint64 received, qint64 total)
 {
     Q_UNUSED(received);
     Q_UNUSED(total);
-    if (!m_reply) return;
+    if (!m_reply || !m_reply->isOpen() || m_cancelled) return;
     // The body of a redirect is not the installer.
     if (m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) return;
     QFile file(partialPath());
