@@ -5,7 +5,8 @@
 // that can delay the answer, redirect, send any body or cut it short.
 //
 // Everything runs on the test's thread: the server serves while the code under
-// test waits in its own event loops. Header only, without moc.
+// test waits in its own event loops. Header only, without moc; for test programs
+// that link the web services library.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -32,6 +34,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "websettings.h"
 
 namespace testweb {
 
@@ -139,6 +143,21 @@ struct Pki {
         return f.open(QIODevice::WriteOnly) && f.write(authority.certificatePem) == authority.certificatePem.size();
     }
 };
+
+// The authority of the trusted test servers, trusted by the whole process as the
+// program trusts the deployment's certificates (the file lives until exit).
+inline const Pki& trustedPki()
+{
+    static const Pki pki = [] {
+        Pki p = Pki::make("Vistrada Test Authority");
+        static QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("authority.pem"));
+        p.writeAuthority(path);
+        webtls::trustCertificatesFrom(path);
+        return p;
+    }();
+    return pki;
+}
 
 // ---------------------------------------------------------------- server
 

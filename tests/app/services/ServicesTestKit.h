@@ -23,19 +23,7 @@
 
 namespace servicestest {
 
-// The authority of the trusted test servers, trusted by the whole process.
-inline const testweb::Pki& trustedPki()
-{
-    static const testweb::Pki pki = [] {
-        testweb::Pki p = testweb::Pki::make("Vistrada Test Authority");
-        static QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("authority.pem"));
-        p.writeAuthority(path);
-        webtls::trustCertificatesFrom(path);
-        return p;
-    }();
-    return pki;
-}
+inline const testweb::Pki& trustedPki() { return testweb::trustedPki(); }
 
 // The operations log written to a file of its own, message text only.
 class LogCapture {
