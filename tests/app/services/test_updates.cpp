@@ -593,6 +593,8 @@ TEST_F(Updates, DeclinedInstallationWaitsForOpenAndChecksAgain)
     const QByteArray installer = installerBytes(3000);
     files.insert("/files/i.bin", Response{200, "application/octet-stream", installer, {}, 0, -1});
     Downloader w;
+    EXPECT_FALSE(w.form()->updater_icon->pixmap().isNull());
+    EXPECT_EQ(w.windowTitle(), "Automatic Update");
     w.setDownloadDir(downloads.path());
     w.setFileName(QStringLiteral("i.bin"));
     w.setSignature(sign(md5Hex(installer), key));
