@@ -70,7 +70,9 @@ CmdPyrelle::~CmdPyrelle()
         delete m_pendingRecord->workingArch;
         delete m_pendingRecord;
     }
-    removeTempFiles();
+    // Only files this step wrote: another instance of the program may be
+    // uploading its own.
+    if (m_wroteFiles) removeTempFiles();
 }
 
 QString CmdPyrelle::getTempDir() { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
@@ -115,6 +117,7 @@ void CmdPyrelle::initialize()
         return;
     }
 
+    m_removeFilesAfterReply = false;
     m_pricing = true;
     applyPreProcessing();
     fixPreOrder();
@@ -201,20 +204,18 @@ void CmdPyrelle::onPreProcessCompleted()
 void CmdPyrelle::finishPreparation(WorkerExporter* record)
 {
     if (record) {
-        if (record->structure) {
-            const QString path = tempFile(kStructureFile);
+        // Each prepared mesh replaces its file; a missing one leaves its file alone.
+        auto write = [this](meshkernel::Mesh*& mesh, const char* name) {
+            if (!mesh) return;
+            const QString path = tempFile(name);
             QFile::remove(path);
-            writeMeshFile(path, record->structure);
-            delete record->structure;
-            record->structure = nullptr;
-        }
-        if (record->workingArch) {
-            const QString path = tempFile(kArchFile);
-            QFile::remove(path);
-            writeMeshFile(path, record->workingArch);
-            delete record->workingArch;
-            record->workingArch = nullptr;
-        }
+            writeMeshFile(path, mesh);
+            m_wroteFiles = true;
+            delete mesh;
+            mesh = nullptr;
+        };
+        write(record->structure, kStructureFile);
+        write(record->workingArch, kArchFile);
         delete record->opposingArchMesh;
         delete record;
     }

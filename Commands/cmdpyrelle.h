@@ -110,6 +110,7 @@ private:
     WorkerExporter* m_pendingRecord = nullptr;
     bool m_uploading = false;
     bool m_removeFilesAfterReply = false;
+    bool m_wroteFiles = false;          // this step wrote the order files
     QList<QMetaObject::Connection> m_pageConnections;
     QMetaObject::Connection m_progressConnection;
     QMetaObject::Connection m_replyConnection;

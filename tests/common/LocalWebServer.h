@@ -159,6 +159,24 @@ inline const Pki& trustedPki()
     return pki;
 }
 
+// An update signature made the way the feed's producer makes one: AES-256-ECB
+// of whole blocks under the key, no padding added, then base64.
+inline QString aesEcbBase64(const QByteArray& plain, const QByteArray& key)
+{
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+                       nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    QByteArray out(plain.size() + 16, '\0');
+    int n = 0, tail = 0;
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                      reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(n + tail);
+    return QString::fromLatin1(out.toBase64());
+}
+
 // ---------------------------------------------------------------- server
 
 struct Request {

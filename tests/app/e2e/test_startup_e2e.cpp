@@ -27,8 +27,6 @@
 #include <iostream>
 #include <memory>
 
-#include <openssl/evp.h>
-
 #include "AppMeshFiles.h"
 #include "LocalWebServer.h"
 #include "EntityConstructor.h"
@@ -579,22 +577,6 @@ TEST_F(StartupE2E, DISABLED_StartupFigures)
 
 namespace {
 
-QString aesEcbBase64(const QByteArray& plain, const QByteArray& key)
-{
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                       nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    QByteArray out(plain.size() + 16, '\0');
-    int n = 0, tail = 0;
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                      reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(n + tail);
-    return QString::fromLatin1(out.toBase64());
-}
-
 const xcb_keysym_t kAlt = 0xffe9, kRight = 0xff53, kDown = 0xff54, kReturn = 0xff0d, kEscape = 0xff1b;
 
 }  // namespace
@@ -613,7 +595,7 @@ TEST_F(StartupE2E, CheckUpdatesDownloadsVerifiesOpensAndQuits)
     QByteArray key(32, '\0');
     for (int i = 0; i < 32; ++i) key[i] = char(i * 37 + 11);
     const QString signature =
-        aesEcbBase64(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex(), key);
+        testweb::aesEcbBase64(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex(), key);
     const QByteArray feed = QStringLiteral(R"({"updates":{"osx":{"latest-version":"3.1.0","download-url":"%1",)"
                                            R"("signature":"%2","bytesSize":"%3"}}})")
                                 .arg(server.url(QStringLiteral("/files/VistradaDesigner-3.1.0.dmg")), signature)

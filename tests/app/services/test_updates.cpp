@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,23 +35,8 @@ namespace {
 
 const char* const kFeedPath = "/vistradadesigner/VSD_updates.json";
 
-// AES-256-ECB of whole blocks, no padding, made here the way the feed's producer
-// makes a signature, then base64.
-QString sign(const QByteArray& plain, const QByteArray& key)
-{
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                       nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    QByteArray out(plain.size() + 16, '\0');
-    int n = 0, tail = 0;
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                      reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(n + tail);
-    return QString::fromLatin1(out.toBase64());
-}
+// A signature as the feed's producer makes it.
+QString sign(const QByteArray& plain, const QByteArray& key) { return testweb::aesEcbBase64(plain, key); }
 
 QByteArray md5Hex(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
 
