@@ -23,6 +23,7 @@
 #include "ui_downloader.h"
 #include "updater.h"
 #include "updatesignature.h"
+#include "websettings.h"
 
 using servicestest::Box;
 using servicestest::BoxRecorder;
@@ -223,6 +224,40 @@ TEST(UpdateRules, OnlyTheExactDigestUnderTheKeyVerifies)
     const QString empty = dir.filePath("empty.bin");
     QFile(empty).open(QIODevice::WriteOnly);
     EXPECT_TRUE(updatesign::verifyFile(empty, sign("d41d8cd98f00b204e9800998ecf8427e", key), key));
+}
+
+TEST(UpdateRules, DeploymentSettingsAreTakenOnlyInTheirOwnForm)
+{
+    WebSettings w;
+    const std::pair<const char*, const char*> feeds[] = {
+        {"updates.example.invalid", "https://updates.example.invalid/vistradadesigner/VSD_updates.json"},
+        {"127.0.0.1:8443", "https://127.0.0.1:8443/vistradadesigner/VSD_updates.json"},
+        {"", ""}, {"host/path", ""}, {"user@host", ""}, {"host?x=1", ""}, {"http://host", ""}};
+    for (const auto& [host, url] : feeds) {
+        w.feedHost = QString::fromLatin1(host);
+        EXPECT_EQ(w.feedUrl().toString(), url) << host;
+    }
+    const std::pair<const char*, bool> apis[] = {{"https://api.example.invalid/api/", true},
+                                                 {"https://api.example.invalid/api", false},
+                                                 {"http://api.example.invalid/api/", false},
+                                                 {"https://user:pw@api.example.invalid/api/", false},
+                                                 {"https://api.example.invalid/api/?x=1", false},
+                                                 {"", false}};
+    for (const auto& [base, usable] : apis) {
+        w.apiBase = QString::fromLatin1(base);
+        EXPECT_EQ(!w.apiUrl().isEmpty(), usable) << base;
+    }
+    const QByteArray key = randomKey();
+    const std::pair<QString, QByteArray> keys[] = {
+        {QString::fromLatin1(key.toHex()), key},
+        {QString::fromLatin1(key.toHex().toUpper()), key},
+        {QString::fromLatin1(key.toHex().left(63)), QByteArray()},
+        {QString::fromLatin1(key.toHex().left(63)) + QLatin1Char('g'), QByteArray()},
+        {QString(), QByteArray()}};
+    for (const auto& [text, bytes] : keys) {
+        w.signatureKey = text;
+        EXPECT_EQ(w.signatureKeyBytes(), bytes) << text.toStdString();
+    }
 }
 
 // ---- the registry ----
