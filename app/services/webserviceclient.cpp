@@ -75,6 +75,7 @@ bool waitFor(QNetworkReply* reply, int milliseconds)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(milliseconds);
@@ -126,6 +127,7 @@ bool WebServiceClient::dnsReachable()
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&lookup, &QDnsLookup::finished, &loop, &QEventLoop::quit);
     lookup.lookup();
