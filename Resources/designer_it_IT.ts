@@ -684,6 +684,41 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     </message>
 </context>
 <context>
+    <name>CmdPyrelle</name>
+    <message>
+        <source>Polished Structure</source>
+        <translation>Struttura lucidata</translation>
+    </message>
+    <message>
+        <source>Complete Device</source>
+        <translation>Dispositivo completo</translation>
+    </message>
+    <message>
+        <source>Unpolished Structure</source>
+        <translation>Struttura non lucidata</translation>
+    </message>
+    <message>
+        <source>Model preparation</source>
+        <translation>Preparazione dei modelli</translation>
+    </message>
+    <message>
+        <source>The Pyrelle login failed.</source>
+        <translation>Accesso a Pyrelle non riuscito.</translation>
+    </message>
+    <message>
+        <source>Submit Pyrelle order</source>
+        <translation>Invia ordine Pyrelle</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to finalize this Pyrelle order? Once the order has been accepted, you must complete the purchase on the KDP portal, and this file will be locked and cannot be modified.</source>
+        <translation>Confermi l&apos;invio di questo ordine Pyrelle? Una volta accettato l&apos;ordine, dovrai completare l&apos;acquisto sul portale KDP e questo file sarà bloccato e non potrà più essere modificato.</translation>
+    </message>
+    <message>
+        <source>The order could not be submitted.</source>
+        <translation>Non è stato possibile inviare l&apos;ordine.</translation>
+    </message>
+</context>
+<context>
     <name>CmdRotationCenter</name>
     <message>
         <source>No objects found</source>
@@ -995,6 +1030,121 @@ come nuovo centro di rotazione</translation>
     </message>
 </context>
 <context>
+    <name>Downloader</name>
+    <message>
+        <source>Stop</source>
+        <translation>Interrompi</translation>
+    </message>
+    <message>
+        <source>Downloading updates</source>
+        <translation>Download degli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Time remaining</source>
+        <translation>Tempo rimanente</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>sconosciuto</translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>di</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 byte</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>about %1 hours</source>
+        <translation>circa %1 ore</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 minuto</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 minuti</translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation>1 secondo</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 secondi</translation>
+    </message>
+    <message>
+        <source>Automatic Update</source>
+        <translation>Aggiornamento automatico</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the download? This is a mandatory update, exiting now will close the application</source>
+        <translation>Vuoi davvero annullare il download? Questo aggiornamento è obbligatorio: uscendo ora l&apos;applicazione verrà chiusa</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the download?</source>
+        <translation>Vuoi davvero annullare il download?</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Download complete!</source>
+        <translation>Download completato!</translation>
+    </message>
+    <message>
+        <source>The installer will open separately</source>
+        <translation>Il programma di installazione si aprirà separatamente</translation>
+    </message>
+    <message>
+        <source>Click &quot;OK&quot; to begin installing the update</source>
+        <translation>Fai clic su &quot;OK&quot; per iniziare l&apos;installazione dell&apos;aggiornamento</translation>
+    </message>
+    <message>
+        <source>In order to install the update, you may need to quit the application.This is a mandatory update, exiting now will close the application</source>
+        <translation>Per installare l&apos;aggiornamento potrebbe essere necessario chiudere l&apos;applicazione. Questo aggiornamento è obbligatorio: uscendo ora l&apos;applicazione verrà chiusa</translation>
+    </message>
+    <message>
+        <source>In order to install the update, you may need to quit the application.</source>
+        <translation>Per installare l&apos;aggiornamento potrebbe essere necessario chiudere l&apos;applicazione.</translation>
+    </message>
+    <message>
+        <source>Click the &quot;Open&quot; button to apply the update</source>
+        <translation>Fai clic sul pulsante &quot;Apri&quot; per applicare l&apos;aggiornamento</translation>
+    </message>
+    <message>
+        <source>The downloaded file is corrupted!</source>
+        <translation>Il file scaricato è danneggiato!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>Cannot find downloaded update!</source>
+        <translation>Impossibile trovare l&apos;aggiornamento scaricato!</translation>
+    </message>
+    <message>
+        <source>Time remaining: 0 minutes</source>
+        <translation>Tempo rimanente: 0 minuti</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+</context>
+<context>
     <name>EntitySelector</name>
     <message>
         <source>Group</source>
@@ -1054,6 +1204,21 @@ destro</translation>
 left</source>
         <translation>Monolaterale
 sinistro</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in to your Pyrelle account</source>
+        <translation>Accedi al tuo account Pyrelle</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
     </message>
 </context>
 <context>
@@ -2196,6 +2361,46 @@ Distalizer</source>
         <translation>Digital
 Distalizer</translation>
     </message>
+    <message>
+        <source>ORDER DETAILS SUMMARY</source>
+        <translation>RIEPILOGO DELL&apos;ORDINE</translation>
+    </message>
+    <message>
+        <source>Project type</source>
+        <translation>Tipo di progetto</translation>
+    </message>
+    <message>
+        <source>Project Name</source>
+        <translation>Nome del progetto</translation>
+    </message>
+    <message>
+        <source>Tubes</source>
+        <translation>Tubi</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Configurazione</translation>
+    </message>
+    <message>
+        <source>PRICE</source>
+        <translation>PREZZO</translation>
+    </message>
+    <message>
+        <source>Submit order</source>
+        <translation>Invia ordine</translation>
+    </message>
+    <message>
+        <source>Pyrelle Order status</source>
+        <translation>Stato dell&apos;ordine Pyrelle</translation>
+    </message>
+    <message>
+        <source>Order ID</source>
+        <translation>ID ordine</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
 </context>
 <context>
     <name>ModelFiles</name>
@@ -2942,6 +3147,44 @@ e non può essere modificato!</translation>
     <message>
         <source>Fasteners</source>
         <translation>Fissaggi</translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>Version %1 of %2 has been released!</source>
+        <translation>È stata rilasciata la versione %1 di %2!</translation>
+    </message>
+    <message>
+        <source>Would you like to download the update now? This is a mandatory update, exiting now will close the application</source>
+        <translation>Vuoi scaricare l&apos;aggiornamento ora? Questo aggiornamento è obbligatorio: uscendo ora l&apos;applicazione verrà chiusa</translation>
+    </message>
+    <message>
+        <source>Would you like to download the update now?</source>
+        <translation>Vuoi scaricare l&apos;aggiornamento ora?</translation>
+    </message>
+    <message>
+        <source>No updates are available for the moment</source>
+        <translation>Al momento non sono disponibili aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Congratulations! You are running the latest version of %1</source>
+        <translation>Complimenti! Stai usando la versione più recente di %1</translation>
+    </message>
+</context>
+<context>
+    <name>WebServiceClient</name>
+    <message>
+        <source>Missing connection</source>
+        <translation>Connessione assente</translation>
+    </message>
+    <message>
+        <source>Cannot open structure file: %1</source>
+        <translation>Impossibile aprire il file della struttura: %1</translation>
+    </message>
+    <message>
+        <source>Cannot open anatomical model file: %1</source>
+        <translation>Impossibile aprire il file del modello anatomico: %1</translation>
     </message>
 </context>
 <context>

@@ -36,6 +36,7 @@ QWidget* Ui_MainWindow::commandPage(int index)
     case PageLocalChangesIndex: return setupPageLocalChanges();
     case PageMeasuresIndex: return setupPageMeasures();
     case PageTeethSegmenterIndex: return setupPageTeethSegmenter();
+    case PagePyrelleIndex: return setupPagePyrelle();
     default: return placeholderPage(kCommandPageNames[index]);
     }
 }
@@ -78,4 +79,5 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
     retranslatePageLocalChanges();
     retranslatePageMeasures();
     retranslatePageTeethSegmenter();
+    retranslatePagePyrelle();
 }

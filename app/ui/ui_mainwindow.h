@@ -43,6 +43,9 @@
 #include "ui_pagemeasures.h"
 #include "ui_pageorientorthomodels.h"
 // ---- end of orientation, local changes and measures pages ----
+// ---- ordering page ----
+#include "ui_pagepyrelle.h"
+// ---- end of ordering page ----
 
 struct Ui_MainWindow : Ui_MainFrame,
                        Ui_PageWizardStart,
@@ -52,7 +55,8 @@ struct Ui_MainWindow : Ui_MainFrame,
                        Ui_PageOrientOrthoModels,
                        Ui_PageLocalChanges,
                        Ui_PageMeasures,
-                       Ui_PageTeethSegmenter {
+                       Ui_PageTeethSegmenter,
+                       Ui_PagePyrelle {
     // Builds the whole form on the window: the tree in layout order, then the
     // texts, then the current page of every stacked widget, then Qt's automatic
     // connection of slots by name.
