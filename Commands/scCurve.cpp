@@ -317,23 +317,21 @@ meshkernel::Mesh* scCurve::getDefMesh() const
     return mesh;
 }
 
-void scCurve::setYEnabled(bool enabled, bool first, bool second)
+namespace {
+
+// Enables the positive (first) and negative (second) halves of a list of 2n extent handles.
+void enableHalves(const std::vector<Handler3D*>& handles, bool enabled, bool first, bool second)
 {
-    const int n = int(yHandlers.size()) / 2;
-    for (int i = 0; i < n; ++i) {
-        if (first && yHandlers[size_t(i)]) yHandlers[size_t(i)]->setEnabled(enabled);
-        if (second && yHandlers[size_t(n + i)]) yHandlers[size_t(n + i)]->setEnabled(enabled);
-    }
+    const size_t n = handles.size() / 2;
+    for (size_t i = 0; i < 2 * n; ++i)
+        if (handles[i] && (i < n ? first : second)) handles[i]->setEnabled(enabled);
 }
 
-void scCurve::setZEnabled(bool enabled, bool first, bool second)
-{
-    const int n = int(zHandlers.size()) / 2;
-    for (int i = 0; i < n; ++i) {
-        if (first && zHandlers[size_t(i)]) zHandlers[size_t(i)]->setEnabled(enabled);
-        if (second && zHandlers[size_t(n + i)]) zHandlers[size_t(n + i)]->setEnabled(enabled);
-    }
-}
+}  // namespace
+
+void scCurve::setYEnabled(bool enabled, bool first, bool second) { enableHalves(yHandlers, enabled, first, second); }
+
+void scCurve::setZEnabled(bool enabled, bool first, bool second) { enableHalves(zHandlers, enabled, first, second); }
 
 void scCurve::setHandlersVisible(bool visible)
 {

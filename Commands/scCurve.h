@@ -137,6 +137,7 @@ private:
     void movePointHandles(int k);
     float applyExtentY(int k, bool refresh);
     float applyExtentZ(int k, bool refresh);
+    float applyExtent(bool alongZ, int k, bool refresh);
     float applyRadius(int j, bool refresh, float value);
     void turnSection(int k, Handler3D* dragged);
     meshkernel::point cornerMiddle(int j) const;

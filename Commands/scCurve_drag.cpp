@@ -64,76 +64,38 @@ void scCurve::movePointHandles(int k)
     rebuildCrossSection(k);
 }
 
-float scCurve::applyExtentY(int k, bool refresh)
-{
-    const int n = count();
-    const int j = k < n ? k : k - n;
-    SweptSection& s = sections[size_t(j)];
-    Handler3D* ph = pointHandlers[size_t(j)];
-    Handler3D* h = yHandlers[size_t(k)];
-    const point O = ph->getXrefO(), Yf = ph->getXrefY(), H = h->getHandlerPoint();
-    const float along = meshkernel::dot(Yf, H - O);
-    float change;
-    if (k < n) {
-        if (along < 0.5f) {
-            h->setPos(O + Yf * 0.5f);
-            return 0.0f;
-        }
-        const float old = s.a();
-        s.yPos = H - s.P;
-        if (withRotXY) rotXYHandlers[size_t(j)]->setPos(s.P + s.yPos + s.Y() * 1.5f);
-        if (withRadius) radiusHandlers[size_t(j)]->setPos(s.P + cornerMiddle(j));
-        change = old - s.a();
-    } else {
-        if (along > -0.5f) {
-            h->setPos(O - Yf * 0.5f);
-            return 0.0f;
-        }
-        const float old = s.c();
-        s.yNeg = H - s.P;
-        change = old - s.c();
-    }
-    if (refresh) {
-        if (s.r < s.radiusLimit()) {
-            rebuildCrossSection(j);
-            makePreview();
-        } else {
-            applyRadius(j, true, -1.0f);
-        }
-    }
-    return change;
-}
+float scCurve::applyExtentY(int k, bool refresh) { return applyExtent(false, k, refresh); }
 
-float scCurve::applyExtentZ(int k, bool refresh)
+float scCurve::applyExtentZ(int k, bool refresh) { return applyExtent(true, k, refresh); }
+
+// One extent handle of the Y (alongZ false) or Z sides: handle k < n is the
+// positive side of point k, k >= n the negative side of point k - n.
+float scCurve::applyExtent(bool alongZ, int k, bool refresh)
 {
     const int n = count();
-    const int j = k < n ? k : k - n;
+    const bool positive = k < n;
+    const int j = positive ? k : k - n;
     SweptSection& s = sections[size_t(j)];
     Handler3D* ph = pointHandlers[size_t(j)];
-    Handler3D* h = zHandlers[size_t(k)];
-    const point O = ph->getXrefO(), Zf = ph->getXrefZ(), H = h->getHandlerPoint();
-    const float minimum = withRadius ? 0.5f : 2.0f * s.r + 0.5f;
-    const float along = meshkernel::dot(Zf, H - O);
-    float change;
-    if (k < n) {
-        if (along < minimum) {
-            h->setPos(O + Zf * minimum);
-            return 0.0f;
-        }
-        const float old = s.b();
-        s.zPos = H - s.P;
-        if (withRotYZ) rotYZHandlers[size_t(j)]->setPos(s.P + s.zPos + s.Z() * 1.5f);
-        if (withRadius) radiusHandlers[size_t(j)]->setPos(s.P + cornerMiddle(j));
-        change = old - s.b();
-    } else {
-        if (along > -minimum) {
-            h->setPos(O - Zf * minimum);
-            return 0.0f;
-        }
-        const float old = s.d();
-        s.zNeg = H - s.P;
-        change = old - s.d();
+    Handler3D* h = alongZ ? zHandlers[size_t(k)] : yHandlers[size_t(k)];
+    const point O = ph->getXrefO(), axis = alongZ ? ph->getXrefZ() : ph->getXrefY(), H = h->getHandlerPoint();
+    // Without radius handles a Z side keeps room for both corner arcs.
+    const float minimum = (alongZ && !withRadius) ? 2.0f * s.r + 0.5f : 0.5f;
+    const float along = meshkernel::dot(axis, H - O);
+    if (positive ? along < minimum : along > -minimum) {
+        h->setPos(positive ? O + axis * minimum : O - axis * minimum);
+        return 0.0f;
     }
+    point& extent = alongZ ? (positive ? s.zPos : s.zNeg) : (positive ? s.yPos : s.yNeg);
+    const float old = meshkernel::len(extent);
+    extent = H - s.P;
+    if (positive) {
+        // The turn handle standing beyond this side and the corner handle follow.
+        Handler3D* turn = alongZ ? getRotationHandler(0, j) : getRotationHandler(2, j);
+        if (turn) turn->setPos(s.P + extent + meshkernel::normalized(extent) * 1.5f);
+        if (withRadius) radiusHandlers[size_t(j)]->setPos(s.P + cornerMiddle(j));
+    }
+    const float change = old - meshkernel::len(extent);
     if (refresh) {
         if (s.r < s.radiusLimit()) {
             rebuildCrossSection(j);

@@ -157,6 +157,12 @@ TEST_F(SweptBar, HandlesOutlinesAndTubePerBuild)
     EXPECT_EQ(tool->getPointHandler(10)->getName(), "bar_VIEWPAN_010");
     EXPECT_NE(scene->getCurveByName("bar_1_CS_10"), nullptr);
     EXPECT_EQ(scene->getAllCurvesStartingWithName("bar_1_CS_").size(), 12);
+    // The transfer-bite editors switch the +Z extents off: hidden and not picked.
+    tool->setZEnabled(false, true, false);
+    EXPECT_FALSE(tool->getZHandler(3)->isEnabled());
+    EXPECT_FALSE(tool->getZHandler(3)->isVisible());
+    EXPECT_TRUE(tool->getZHandler(12 + 3)->isEnabled());
+    EXPECT_TRUE(tool->getYHandler(3)->isEnabled());
 
     // Every build: one curveChanged() and one closed, green, half-transparent tube.
     builds = 0;
