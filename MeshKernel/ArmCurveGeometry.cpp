@@ -199,7 +199,7 @@ std::vector<char> findCurveCollisions(const std::vector<point>& S, const std::ve
 
     if (q.sectionWidth > 0.0f && q.sectionHeight > 0.0f) {
         if (q.distances.empty()) return hit;
-#pragma omp parallel for schedule(dynamic, 16)
+#pragma omp parallel for schedule(dynamic, 16) if (to - from > 256)
         for (int i = from; i < to; ++i) {
             const point& s = S[size_t(i)];
             for (const meshDistance* D : q.distances) {
@@ -224,7 +224,8 @@ std::vector<char> findCurveCollisions(const std::vector<point>& S, const std::ve
         return hit;
     }
 
-#pragma omp parallel for schedule(dynamic, 64)
+    // One or two tree queries per sample: threads pay off only on long lines.
+#pragma omp parallel for schedule(dynamic, 64) if (to - from > 4096)
     for (int i = from; i < to; ++i) {
         const point& s = S[size_t(i)];
         bool collides = q.modelTree && q.modelTree->closest_to_pt(s, q.armDistanceSquared);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "EarClipping.h"
 #include "EntityConstructor.h"
 #include "Frames.h"
 #include "HoleFiller.h"
@@ -149,14 +150,125 @@ bool nearOutline(const point& p, const std::vector<point>& outline)
 
 }  // namespace
 
+namespace {
+
+// The net as a tube: its rows run around the sections (the last row repeats
+// the first and is dropped, the seam joined), its columns along the bar. Where
+// the rows stand still (sharp section corners) consecutive points of a column
+// coincide: they are merged and the faces they collapse dropped, as a weld
+// would. The two open ends are returned as loops in the order their edges run
+// in the faces. Null when the rows do not close.
+Mesh* tubeFromNet(const nurbs::VertexNet& net, std::vector<int>& firstLoop, std::vector<int>& lastLoop)
+{
+    const int R = net.sizeU - 1, C = net.sizeV;
+    if (R < 3 || C < 2) return nullptr;
+    for (int c = 0; c < C; ++c)
+        if ((net.vertices[size_t(c)] - net.vertices[size_t(R) * size_t(C) + size_t(c)]).norm() > 1e-4) return nullptr;
+    std::vector<point> P(size_t(R) * size_t(C));
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            const Eigen::Vector3d& p = net.vertices[size_t(r) * size_t(C) + size_t(c)];
+            P[size_t(r * C + c)] = point(float(p.x()), float(p.y()), float(p.z()));
+        }
+    // Each point stands for itself or for the point before it in its column
+    // (around the loop) that it coincides with.
+    std::vector<int> rep(P.size());
+    for (int c = 0; c < C; ++c) {
+        const auto at = [&](int r) { return ((r % R) + R) % R * C + c; };
+        int start = 0;
+        while (start < R && dist2(P[size_t(at(start))], P[size_t(at(start - 1))]) <= 1e-12f) ++start;
+        if (start == R) start = 0;  // the whole column is one point
+        rep[size_t(at(start))] = at(start);
+        for (int k = 1; k < R; ++k) {
+            const int i = at(start + k), before = rep[size_t(at(start + k - 1))];
+            rep[size_t(i)] = dist2(P[size_t(i)], P[size_t(before)]) <= 1e-12f ? before : i;
+        }
+    }
+    std::vector<int> index(P.size(), -1);
+    auto* mesh = new Mesh;
+    for (size_t i = 0; i < P.size(); ++i)
+        if (rep[i] == int(i)) {
+            index[i] = int(mesh->vertices.size());
+            mesh->vertices.push_back(P[i]);
+        }
+    const auto vertex = [&](int i) { return index[size_t(rep[size_t(i)])]; };
+    mesh->faces.reserve(2 * size_t(R) * size_t(C - 1));
+    const auto addFace = [&](int a, int b, int c) {
+        if (a != b && b != c && a != c) mesh->faces.emplace_back(a, b, c);
+    };
+    for (int r = 0; r < R; ++r) {
+        const int rn = (r + 1) % R;
+        for (int c = 0; c + 1 < C; ++c) {
+            const int a = r * C + c, b = rn * C + c;
+            addFace(vertex(a), vertex(a + 1), vertex(b));
+            addFace(vertex(a + 1), vertex(b + 1), vertex(b));
+        }
+    }
+    // Column 0 is met by the faces (a, a + 1, b) as the edge b -> a: the rows
+    // run backwards there; the last column forwards.
+    const auto loopOf = [&](int column, bool backwards) {
+        std::vector<int> loop;
+        for (int k = 0; k < R; ++k) {
+            const int r = backwards ? (R - k) % R : k;
+            const int v = vertex(r * C + column);
+            if (loop.empty() || loop.back() != v) loop.push_back(v);
+        }
+        while (loop.size() > 1 && loop.back() == loop.front()) loop.pop_back();
+        return loop;
+    };
+    firstLoop = loopOf(0, true);
+    lastLoop = loopOf(C - 1, false);
+    return mesh;
+}
+
+// Closes a planar loop (vertex indices in the order their edges run in the
+// faces) with triangles of its own points.
+void closeFlat(Mesh* mesh, const std::vector<int>& loop)
+{
+    const size_t n = loop.size();
+    if (n < 3) return;
+    // Newell normal and two axes of the loop's plane.
+    dvec3 N(0, 0, 0), centre(0, 0, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const point& p = mesh->vertices[size_t(loop[i])];
+        const point& q = mesh->vertices[size_t(loop[(i + 1) % n])];
+        N[0] += double(p[1] - q[1]) * double(p[2] + q[2]);
+        N[1] += double(p[2] - q[2]) * double(p[0] + q[0]);
+        N[2] += double(p[0] - q[0]) * double(p[1] + q[1]);
+        centre += dvec3(p[0], p[1], p[2]);
+    }
+    centre /= double(n);
+    normalize(N);
+    dvec3 U = std::fabs(N[0]) < 0.9 ? cross(N, dvec3(1, 0, 0)) : cross(N, dvec3(0, 1, 0));
+    normalize(U);
+    const dvec3 V = cross(N, U);
+    Ring2D ring;
+    ring.reserve(n);
+    for (int v : loop) {
+        const point& p = mesh->vertices[size_t(v)];
+        const dvec3 d = dvec3(p[0], p[1], p[2]) - centre;
+        ring.push_back({dot(d, U), dot(d, V)});
+    }
+    // The loop runs counter-clockwise about N in (U, V); the cap must run the
+    // other way, so each counter-clockwise triangle is reversed.
+    const std::vector<uint32_t> tris = earClipTriangulate({ring});
+    for (size_t t = 0; t + 2 < tris.size(); t += 3)
+        mesh->faces.emplace_back(loop[tris[t]], loop[tris[t + 2]], loop[tris[t + 1]]);
+}
+
+}  // namespace
+
 Mesh* buildSweptTube(const std::vector<nurbs::NurbsCurve>& sectionCurves, const SweptSection& first,
                      const SweptSection& last, const std::vector<point>& firstOutline,
                      const std::vector<point>& lastOutline, bool smoothCaps, double tolerance)
 {
     nurbs::NurbsSurface surface;
     if (!nurbs::skin(sectionCurves, 3, surface)) return nullptr;
-    std::unique_ptr<Mesh> mesh(surface.getTessellation(tolerance));
-    if (!mesh || mesh->faces.empty()) return nullptr;
+    // The net within the tolerance, its seam joined by index: no weld by
+    // distance and no search for the open ends is needed.
+    std::vector<int> loops[2];
+    std::unique_ptr<Mesh> mesh(tubeFromNet(surface.vertexNet(tolerance), loops[0], loops[1]));
+    if (!mesh) return nullptr;
 
     if (smoothCaps) {
         const int count = int(mesh->vertices.size());
@@ -166,14 +278,8 @@ Mesh* buildSweptTube(const std::vector<nurbs::NurbsCurve>& sectionCurves, const 
         return mesh.release();
     }
 
-    std::vector<std::vector<int>> loops;
-    {
-        HoleFiller filler(mesh.get());
-        if (const auto* holes = filler.getAllHoles()) loops = *holes;
-    }
     EntityConstructor ec;
     for (std::vector<int>& loop : loops) {
-        if (loop.empty()) continue;
         const point start = mesh->vertices[size_t(loop.front())];
         const SweptSection* s = nullptr;
         bool firstEnd = false;
@@ -183,15 +289,21 @@ Mesh* buildSweptTube(const std::vector<nurbs::NurbsCurve>& sectionCurves, const 
         } else if (nearOutline(start, lastOutline)) {
             s = &last;
         }
-        if (!s) continue;
-        std::vector<point> positions;
-        positions.reserve(loop.size());
-        for (int v : loop) positions.push_back(mesh->vertices[size_t(v)]);
-        std::vector<std::vector<point>> rings = bevelRings(positions, *s, firstEnd);
-        ec.makeCurvesRibbonFromMeshBound(mesh.get(), loop, rings, true);
+        std::vector<int> rim = loop;
+        if (s) {
+            std::vector<point> positions;
+            positions.reserve(loop.size());
+            for (int v : loop) positions.push_back(mesh->vertices[size_t(v)]);
+            std::vector<std::vector<point>> rings = bevelRings(positions, *s, firstEnd);
+            const int before = int(mesh->vertices.size());
+            if (ec.makeCurvesRibbonFromMeshBound(mesh.get(), loop, rings, true)) {
+                const int m = int(loop.size());
+                for (int j = 0; j < m; ++j) rim[size_t(j)] = before + 7 * m + j;
+            }
+        }
+        closeFlat(mesh.get(), rim);
     }
-    HoleFiller closer(mesh.get());
-    closer.fillByHoleSize(100000, true, true);
+    mesh->need_normals(true);
     return mesh.release();
 }
 

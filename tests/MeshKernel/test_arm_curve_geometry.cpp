@@ -202,7 +202,7 @@ TEST(ArmCurveCollisions, FlagsDoNotDependOnTheThreadCount)
     const std::vector<point> model = planePoints();
     const meshkernel::KDtree tree(model);
     std::vector<point> wavy;
-    for (int i = 0; i < 4000; ++i) wavy.emplace_back(-9.0f + 0.0045f * float(i), 0.0f, 1.5f + std::sin(0.01f * float(i)));
+    for (int i = 0; i < 6000; ++i) wavy.emplace_back(-9.0f + 0.003f * float(i), 0.0f, 1.5f + std::sin(0.01f * float(i)));
     meshkernel::CurveCollisionQuery q;
     q.modelTree = &tree;
     q.armDistanceSquared = 1.6f * 1.6f;

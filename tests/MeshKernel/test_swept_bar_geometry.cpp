@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -140,6 +142,30 @@ TEST(SweptBarTube, EndsAreBevelledByTheirSectionsRadiusAndClosed)
             EXPECT_NEAR(hi, 10.0f + c.r1, 1e-3f) << c.what;
         }
     }
+}
+
+TEST(SweptBarTube, SameTubeOnOneAndManyThreads)
+{
+    std::vector<SweptSection> s;
+    for (int i = 0; i < 6; ++i) {
+        SweptSection x = section(4.0f * float(i), 1.5f, 1.2f, 1.5f, 1.2f, 0.4f);
+        x.P[2] = 0.2f * float(i * i);
+        s.push_back(x);
+    }
+    std::vector<meshkernel::nurbs::NurbsCurve> curves;
+    for (const SweptSection& x : s) curves.push_back(outlineCurve(x));
+    const auto build = [&](int threads) {
+        omp_set_num_threads(threads);
+        return std::unique_ptr<meshkernel::Mesh>(meshkernel::buildSweptTube(
+            curves, s.front(), s.back(), sampled(curves.front()), sampled(curves.back()), false));
+    };
+    const int threads = omp_get_max_threads();
+    const auto one = build(1), many = build(std::max(threads, 4));
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(one && many);
+    EXPECT_EQ(one->vertices, many->vertices);
+    EXPECT_EQ(one->faces, many->faces);
+    EXPECT_TRUE(closedAndOriented(*one));
 }
 
 TEST(SweptBarTube, BevelRingsShrinkAlongAQuarterCircle)
