@@ -157,6 +157,12 @@ TEST(ArmCurveCollisions, CircularSectionAgainstModelAndObstacles)
         EXPECT_EQ(count, c.expectedHits) << c.what;
     }
 
+    // The range query: the first point within the distance ends it; an empty range answers false.
+    const std::vector<point> high = lineAt(5.0f), low = lineAt(1.0f);
+    EXPECT_FALSE(meshkernel::anyPointNearTree(high, 0, 101, modelTree, 2.25f));
+    EXPECT_TRUE(meshkernel::anyPointNearTree(low, 50, 51, modelTree, 2.25f));
+    EXPECT_FALSE(meshkernel::anyPointNearTree(low, 40, 40, modelTree, 2.25f));
+
     // Within armRadius of the first sample the obstacles are not tested: an arm
     // starting on an obstacle (its anchorage) does not collide there.
     meshkernel::CurveCollisionQuery q;
