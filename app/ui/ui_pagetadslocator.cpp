@@ -99,7 +99,7 @@ QWidget* Ui_PageTadsLocator::setupPageTadsLocator()
     tadRefVL = on<QVBoxLayout>(frTadRef, 0, 0, 0, 0);
     tadPositionsGL = nested<QGridLayout>();
     for (const Position& p : kPositions) {
-        if (p.row == 3) {
+        if (p.row == 3 && p.column == 0) {  // the centre tool, between the anterior and posterior rows
             swCentralTool = named<QStackedWidget>(frTadRef, "swCentralTool");
             Page1 = new QWidget();
             Page1->setObjectName("Page1");
