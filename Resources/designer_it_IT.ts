@@ -916,40 +916,6 @@ I più piccoli saranno visualizzati come modello aggiuntivo.</translation>
         <translation>Rilevati più componenti</translation>
     </message>
     <message>
-        <source>Warning!</source>
-        <translation>Attenzione!</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to design a structure using the K3158-xxD with grey key?</source>
-        <translation>Sei sicuro di voler progettare una struttura con il K3158-xxD con chiave grigia?</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to design a structure using the K3282-xxD with grey key?</source>
-        <translation>Sei sicuro di voler progettare una struttura con il K3282-xxD con chiave grigia?</translation>
-    </message>
-    <message>
-        <source>Please select the Mini Plenk
-Self Expander configuration</source>
-        <translation>Seleziona la configurazione del
-Mini Plenk Self Expander</translation>
-    </message>
-    <message>
-        <source>Monolateral
-right</source>
-        <translation>Monolaterale
-destro</translation>
-    </message>
-    <message>
-        <source>Bilateral</source>
-        <translation>Bilaterale</translation>
-    </message>
-    <message>
-        <source>Monolateral
-left</source>
-        <translation>Monolaterale
-sinistro</translation>
-    </message>
-    <message>
         <source>Change modeling workflow?</source>
         <translation>Cambiare il flusso di modellazione?</translation>
     </message>
@@ -2195,6 +2161,1192 @@ tray</translation>
 Distalizer</source>
         <translation>Digital
 Distalizer</translation>
+    </message>
+    <message>
+        <source>Anterior right</source>
+        <translation>Anteriore destro</translation>
+    </message>
+    <message>
+        <source>Anterior left</source>
+        <translation>Anteriore sinistro</translation>
+    </message>
+    <message>
+        <source>Posterior right</source>
+        <translation>Posteriore destro</translation>
+    </message>
+    <message>
+        <source>Posterior left</source>
+        <translation>Posteriore sinistro</translation>
+    </message>
+    <message>
+        <source>Right
+side</source>
+        <translation>Lato
+destro</translation>
+    </message>
+    <message>
+        <source>Left
+side</source>
+        <translation>Lato
+sinistro</translation>
+    </message>
+    <message>
+        <source>Optional right</source>
+        <translation>Opzionale destro</translation>
+    </message>
+    <message>
+        <source>Optional left</source>
+        <translation>Opzionale sinistro</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Sposta</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>Capovolgi</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Converti</translation>
+    </message>
+    <message>
+        <source>Move and orient the hook</source>
+        <translation>Sposta e orienta il gancio</translation>
+    </message>
+    <message>
+        <source>Flip the hook</source>
+        <translation>Capovolgi il gancio</translation>
+    </message>
+    <message>
+        <source>Remove the hook</source>
+        <translation>Rimuovi il gancio</translation>
+    </message>
+    <message>
+        <source>Convert the hook as additional arm</source>
+        <translation>Converti il gancio in braccio aggiuntivo</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>K3158</source>
+        <translation>K3158</translation>
+    </message>
+    <message>
+        <source>Arms&apos;s parameters</source>
+        <translation>Parametri dei bracci</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Diametro</translation>
+    </message>
+    <message>
+        <source>Distance from model</source>
+        <translation>Distanza dal modello</translation>
+    </message>
+    <message>
+        <source>Width TAD arm&apos;s</source>
+        <translation>Larghezza bracci TAD</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Additional arms</source>
+        <translation>Bracci aggiuntivi</translation>
+    </message>
+    <message>
+        <source>Add
+linear
+arm</source>
+        <translation>Aggiungi
+braccio
+lineare</translation>
+    </message>
+    <message>
+        <source>Add
+conformed
+arm</source>
+        <translation>Aggiungi
+braccio
+conformato</translation>
+    </message>
+    <message>
+        <source>Add
+short
+arm</source>
+        <translation>Aggiungi
+braccio
+corto</translation>
+    </message>
+    <message>
+        <source>Remove arm</source>
+        <translation>Rimuovi il braccio</translation>
+    </message>
+    <message>
+        <source>Arm diameter</source>
+        <translation>Diametro del braccio</translation>
+    </message>
+    <message>
+        <source>Append
+segment</source>
+        <translation>Aggiungi
+segmento</translation>
+    </message>
+    <message>
+        <source>Remove
+last segment</source>
+        <translation>Rimuovi
+ultimo segmento</translation>
+    </message>
+    <message>
+        <source>Delaire hooks</source>
+        <translation>Ganci di Delaire</translation>
+    </message>
+    <message>
+        <source>Add or redefine hook</source>
+        <translation>Aggiungi o ridefinisci il gancio</translation>
+    </message>
+    <message>
+        <source>Left hook</source>
+        <translation>Gancio sinistro</translation>
+    </message>
+    <message>
+        <source>Right hook</source>
+        <translation>Gancio destro</translation>
+    </message>
+    <message>
+        <source>Framework preview</source>
+        <translation>Anteprima della struttura</translation>
+    </message>
+    <message>
+        <source>.018&quot;</source>
+        <translation>.018&quot;</translation>
+    </message>
+    <message>
+        <source>R3126-91</source>
+        <translation>R3126-91</translation>
+    </message>
+    <message>
+        <source>.022&quot;</source>
+        <translation>.022&quot;</translation>
+    </message>
+    <message>
+        <source>R3105-91</source>
+        <translation>R3105-91</translation>
+    </message>
+    <message>
+        <source>R3081-91</source>
+        <translation>R3081-91</translation>
+    </message>
+    <message>
+        <source>R3064-91</source>
+        <translation>R3064-91</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Roth</source>
+        <translation>Roth</translation>
+    </message>
+    <message>
+        <source>Incisal</source>
+        <translation>Incisale</translation>
+    </message>
+    <message>
+        <source>Mesial</source>
+        <translation>Mesiale</translation>
+    </message>
+    <message>
+        <source>Distal</source>
+        <translation>Distale</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <translation>Marginale</translation>
+    </message>
+    <message>
+        <source>Tip -</source>
+        <translation>Tip -</translation>
+    </message>
+    <message>
+        <source>Tip +</source>
+        <translation>Tip +</translation>
+    </message>
+    <message>
+        <source>Torque -</source>
+        <translation>Torque -</translation>
+    </message>
+    <message>
+        <source>Torque +</source>
+        <translation>Torque +</translation>
+    </message>
+    <message>
+        <source>Rot -</source>
+        <translation>Rot -</translation>
+    </message>
+    <message>
+        <source>Rot +</source>
+        <translation>Rot +</translation>
+    </message>
+    <message>
+        <source>Export
+Brackets tray</source>
+        <translation>Esporta
+bracket tray</translation>
+    </message>
+    <message>
+        <source>Mini Sirello MBT System</source>
+        <translation>Sistema Mini Sirello MBT</translation>
+    </message>
+    <message>
+        <source>Mini Sirello Roth System</source>
+        <translation>Sistema Mini Sirello Roth</translation>
+    </message>
+    <message>
+        <source>Bracket System</source>
+        <translation>Sistema di bracket</translation>
+    </message>
+    <message>
+        <source>Upper arch</source>
+        <translation>Arcata superiore</translation>
+    </message>
+    <message>
+        <source>Lower arch</source>
+        <translation>Arcata inferiore</translation>
+    </message>
+    <message>
+        <source>Bracket&apos;s movements</source>
+        <translation>Movimenti del bracket</translation>
+    </message>
+    <message>
+        <source>Linear step</source>
+        <translation>Passo lineare</translation>
+    </message>
+    <message>
+        <source>Angular step</source>
+        <translation>Passo angolare</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>Undo
+movements</source>
+        <translation>Annulla
+movimenti</translation>
+    </message>
+    <message>
+        <source>Undo movements applied</source>
+        <translation>Annulla i movimenti applicati</translation>
+    </message>
+    <message>
+        <source>Reset
+position</source>
+        <translation>Azzera
+posizione</translation>
+    </message>
+    <message>
+        <source>Reset position to default</source>
+        <translation>Riporta la posizione a quella predefinita</translation>
+    </message>
+    <message>
+        <source>Orient bracket with
+the tooth surface</source>
+        <translation>Orienta il bracket con
+la superficie del dente</translation>
+    </message>
+    <message>
+        <source>Show bracket position</source>
+        <translation>Mostra la posizione del bracket</translation>
+    </message>
+    <message>
+        <source>Adjusts brackets height</source>
+        <translation>Adegua l&apos;altezza dei bracket</translation>
+    </message>
+    <message>
+        <source>Anterior
+right</source>
+        <translation>Anteriore
+destro</translation>
+    </message>
+    <message>
+        <source>Anterior
+left</source>
+        <translation>Anteriore
+sinistro</translation>
+    </message>
+    <message>
+        <source>Right
+arm</source>
+        <translation>Braccio
+destro</translation>
+    </message>
+    <message>
+        <source>Left
+arm</source>
+        <translation>Braccio
+sinistro</translation>
+    </message>
+    <message>
+        <source>Posterior
+right</source>
+        <translation>Posteriore
+destro</translation>
+    </message>
+    <message>
+        <source>Posterior
+left</source>
+        <translation>Posteriore
+sinistro</translation>
+    </message>
+    <message>
+        <source>Configuration:</source>
+        <translation>Configurazione:</translation>
+    </message>
+    <message>
+        <source>Connection gap</source>
+        <translation>Distanza di connessione</translation>
+    </message>
+    <message>
+        <source>Conformed</source>
+        <translation>Conformato</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Edit right
+transfer bite</source>
+        <translation>Modifica mascherina
+di trasferimento destra</translation>
+    </message>
+    <message>
+        <source>Edit left
+transfer bite</source>
+        <translation>Modifica mascherina
+di trasferimento sinistra</translation>
+    </message>
+    <message>
+        <source>Reset right
+transfer bite</source>
+        <translation>Azzera mascherina
+di trasferimento destra</translation>
+    </message>
+    <message>
+        <source>Reset left
+transfer bite</source>
+        <translation>Azzera mascherina
+di trasferimento sinistra</translation>
+    </message>
+    <message>
+        <source>Holes offset</source>
+        <translation>Offset dei fori</translation>
+    </message>
+    <message>
+        <source>Additional retention</source>
+        <translation>Ritenzione aggiuntiva</translation>
+    </message>
+    <message>
+        <source>Anterior hole</source>
+        <translation>Foro anteriore</translation>
+    </message>
+    <message>
+        <source>Posterior hole</source>
+        <translation>Foro posteriore</translation>
+    </message>
+    <message>
+        <source>Finalize
+transfer bites</source>
+        <translation>Completa le mascherine
+di trasferimento</translation>
+    </message>
+    <message>
+        <source>Sculpture</source>
+        <translation>Scolpisci</translation>
+    </message>
+    <message>
+        <source>Export
+final models</source>
+        <translation>Esporta
+modelli finali</translation>
+    </message>
+    <message>
+        <source>Export for
+webGL</source>
+        <translation>Esporta per
+webGL</translation>
+    </message>
+    <message>
+        <source>Offset from face:</source>
+        <translation>Distanza dal viso:</translation>
+    </message>
+    <message>
+        <source>Front tickness</source>
+        <translation>Spessore frontale</translation>
+    </message>
+    <message>
+        <source>Chin tickness</source>
+        <translation>Spessore del mento</translation>
+    </message>
+    <message>
+        <source>Add sensor slot on front support at:</source>
+        <translation>Aggiungi la sede del sensore sul supporto frontale a:</translation>
+    </message>
+    <message>
+        <source>Central</source>
+        <translation>Centrale</translation>
+    </message>
+    <message>
+        <source>Sensor offset</source>
+        <translation>Offset del sensore</translation>
+    </message>
+    <message>
+        <source>Reset Mask parameters</source>
+        <translation>Azzera i parametri della maschera</translation>
+    </message>
+    <message>
+        <source>Redefine</source>
+        <translation>Ridefinisci</translation>
+    </message>
+    <message>
+        <source>Make mask</source>
+        <translation>Crea la maschera</translation>
+    </message>
+    <message>
+        <source>Redefine template</source>
+        <translation>Ridefinisci il template</translation>
+    </message>
+    <message>
+        <source>Reset template</source>
+        <translation>Azzera il template</translation>
+    </message>
+    <message>
+        <source>Edit Mode</source>
+        <translation>Modalità di modifica</translation>
+    </message>
+    <message>
+        <source>Transformer</source>
+        <translation>Trasformazione</translation>
+    </message>
+    <message>
+        <source>Deformer</source>
+        <translation>Deformazione</translation>
+    </message>
+    <message>
+        <source>Last change</source>
+        <translation>Ultima modifica</translation>
+    </message>
+    <message>
+        <source>Special Tools</source>
+        <translation>Strumenti speciali</translation>
+    </message>
+    <message>
+        <source>Export unloaded models</source>
+        <translation>Esporta i modelli scaricati</translation>
+    </message>
+    <message>
+        <source>Upper
+boundary</source>
+        <translation>Contorno
+superiore</translation>
+    </message>
+    <message>
+        <source>Lower
+boundary</source>
+        <translation>Contorno
+inferiore</translation>
+    </message>
+    <message>
+        <source>Curve edit tools</source>
+        <translation>Strumenti di modifica della curva</translation>
+    </message>
+    <message>
+        <source>Undo
+last point</source>
+        <translation>Annulla
+ultimo punto</translation>
+    </message>
+    <message>
+        <source>Reset
+curve</source>
+        <translation>Azzera
+curva</translation>
+    </message>
+    <message>
+        <source>Edit
+template</source>
+        <translation>Modifica
+template</translation>
+    </message>
+    <message>
+        <source>Template edit tools</source>
+        <translation>Strumenti di modifica del template</translation>
+    </message>
+    <message>
+        <source>Undo
+change</source>
+        <translation>Annulla
+modifica</translation>
+    </message>
+    <message>
+        <source>Redo
+change</source>
+        <translation>Ripeti
+modifica</translation>
+    </message>
+    <message>
+        <source>Reset
+template</source>
+        <translation>Azzera
+template</translation>
+    </message>
+    <message>
+        <source>Show distances</source>
+        <translation>Mostra le distanze</translation>
+    </message>
+    <message>
+        <source>Bands&apos;s thickness</source>
+        <translation>Spessore delle bande</translation>
+    </message>
+    <message>
+        <source>Bands&apos;s internal offset</source>
+        <translation>Offset interno delle bande</translation>
+    </message>
+    <message>
+        <source>Extensions&apos;s thickness</source>
+        <translation>Spessore delle estensioni</translation>
+    </message>
+    <message>
+        <source>Extensions&apos;s internal offset</source>
+        <translation>Offset interno delle estensioni</translation>
+    </message>
+    <message>
+        <source>Arms&apos;s diameter</source>
+        <translation>Diametro dei bracci</translation>
+    </message>
+    <message>
+        <source>TAD&apos;s rings diameter</source>
+        <translation>Diametro degli anelli dei TAD</translation>
+    </message>
+    <message>
+        <source>Supports&apos;s diameter</source>
+        <translation>Diametro dei supporti</translation>
+    </message>
+    <message>
+        <source>Project overview</source>
+        <translation>Riepilogo del progetto</translation>
+    </message>
+    <message>
+        <source>(P) Preactivation</source>
+        <translation>(P) Preattivazione</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nessuna</translation>
+    </message>
+    <message>
+        <source>Choice of ring type</source>
+        <translation>Scelta del tipo di anello</translation>
+    </message>
+    <message>
+        <source>Accurate</source>
+        <translation>Accurato</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Ovalized</source>
+        <translation>Ovalizzato</translation>
+    </message>
+    <message>
+        <source>Use common TAD insertion direction</source>
+        <translation>Usa una direzione di inserimento comune dei TAD</translation>
+    </message>
+    <message>
+        <source>Rebuild framework</source>
+        <translation>Ricostruisci la struttura</translation>
+    </message>
+    <message>
+        <source>Export
+framework</source>
+        <translation>Esporta
+struttura</translation>
+    </message>
+    <message>
+        <source>Export VSP
+LumeoPreview</source>
+        <translation>Esporta VSP
+LumeoPreview</translation>
+    </message>
+    <message>
+        <source>Export models with TADs heads</source>
+        <translation>Esporta i modelli con le teste dei TAD</translation>
+    </message>
+    <message>
+        <source>Export compacted loomset</source>
+        <translation>Esporta il loomset compattato</translation>
+    </message>
+    <message>
+        <source>Holes</source>
+        <translation>Fori</translation>
+    </message>
+    <message>
+        <source>Add hole</source>
+        <translation>Aggiungi foro</translation>
+    </message>
+    <message>
+        <source>Current hole</source>
+        <translation>Foro corrente</translation>
+    </message>
+    <message>
+        <source>Redefine hole</source>
+        <translation>Ridefinisci il foro</translation>
+    </message>
+    <message>
+        <source>Remove hole</source>
+        <translation>Rimuovi il foro</translation>
+    </message>
+    <message>
+        <source>Remove
+all holes</source>
+        <translation>Rimuovi
+tutti i fori</translation>
+    </message>
+    <message>
+        <source>Support 1</source>
+        <translation>Supporto 1</translation>
+    </message>
+    <message>
+        <source>Support 2</source>
+        <translation>Supporto 2</translation>
+    </message>
+    <message>
+        <source>Retainer</source>
+        <translation>Contenzione</translation>
+    </message>
+    <message>
+        <source>Supports&apos;s parameters</source>
+        <translation>Parametri dei supporti</translation>
+    </message>
+    <message>
+        <source>Save preference</source>
+        <translation>Salva preferenza</translation>
+    </message>
+    <message>
+        <source>Reset preferences</source>
+        <translation>Ripristina preferenze</translation>
+    </message>
+    <message>
+        <source>Palatal expander model definition</source>
+        <translation>Definizione del modello di espansore palatale</translation>
+    </message>
+    <message>
+        <source>Right
+RPE</source>
+        <translation>RPE
+destro</translation>
+    </message>
+    <message>
+        <source>Edit right RPE position</source>
+        <translation>Modifica la posizione dell&apos;RPE destro</translation>
+    </message>
+    <message>
+        <source>Anterior
+RPE</source>
+        <translation>RPE
+anteriore</translation>
+    </message>
+    <message>
+        <source>Edit anterior RPE position</source>
+        <translation>Modifica la posizione dell&apos;RPE anteriore</translation>
+    </message>
+    <message>
+        <source>Posterior
+RPE</source>
+        <translation>RPE
+posteriore</translation>
+    </message>
+    <message>
+        <source>Left
+RPE</source>
+        <translation>RPE
+sinistro</translation>
+    </message>
+    <message>
+        <source>Edit left RPE position</source>
+        <translation>Modifica la posizione dell&apos;RPE sinistro</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modello</translation>
+    </message>
+    <message>
+        <source>Show reference grid</source>
+        <translation>Mostra la griglia di riferimento</translation>
+    </message>
+    <message>
+        <source>Occlusal</source>
+        <translation>Occlusale</translation>
+    </message>
+    <message>
+        <source>Coronal</source>
+        <translation>Coronale</translation>
+    </message>
+    <message>
+        <source>Disable security checks</source>
+        <translation>Disattiva i controlli di sicurezza</translation>
+    </message>
+    <message>
+        <source>Redefine expander</source>
+        <translation>Ridefinisci l&apos;espansore</translation>
+    </message>
+    <message>
+        <source>Bands&apos;s definition</source>
+        <translation>Definizione delle bande</translation>
+    </message>
+    <message>
+        <source>Bands
+definition</source>
+        <translation>Definizione
+delle bande</translation>
+    </message>
+    <message>
+        <source>Extensions
+definition</source>
+        <translation>Definizione
+delle estensioni</translation>
+    </message>
+    <message>
+        <source>Brush radius</source>
+        <translation>Raggio del pennello</translation>
+    </message>
+    <message>
+        <source>Clean selection</source>
+        <translation>Cancella la selezione</translation>
+    </message>
+    <message>
+        <source>Clean the current selection</source>
+        <translation>Cancella la selezione corrente</translation>
+    </message>
+    <message>
+        <source>Show undercuts</source>
+        <translation>Mostra i sottosquadri</translation>
+    </message>
+    <message>
+        <source>Bands&apos;s parameters</source>
+        <translation>Parametri delle bande</translation>
+    </message>
+    <message>
+        <source>Extensions&apos;s parameters</source>
+        <translation>Parametri delle estensioni</translation>
+    </message>
+    <message>
+        <source>Thickness</source>
+        <translation>Spessore</translation>
+    </message>
+    <message>
+        <source>Internal offset</source>
+        <translation>Offset interno</translation>
+    </message>
+    <message>
+        <source>Disable undercuts correction</source>
+        <translation>Disattiva la correzione dei sottosquadri</translation>
+    </message>
+    <message>
+        <source>Disables undercut correction.
+Warning: the structure may not fit into position!</source>
+        <translation>Disattiva la correzione dei sottosquadri.
+Attenzione: la struttura potrebbe non calzare in posizione!</translation>
+    </message>
+    <message>
+        <source>Redefine selection</source>
+        <translation>Ridefinisci la selezione</translation>
+    </message>
+    <message>
+        <source>Lenght</source>
+        <translation>Lunghezza</translation>
+    </message>
+    <message>
+        <source>Section width</source>
+        <translation>Larghezza della sezione</translation>
+    </message>
+    <message>
+        <source>Section height</source>
+        <translation>Altezza della sezione</translation>
+    </message>
+    <message>
+        <source>Fillet radius</source>
+        <translation>Raggio di raccordo</translation>
+    </message>
+    <message>
+        <source>Hole width</source>
+        <translation>Larghezza del foro</translation>
+    </message>
+    <message>
+        <source>Hole height</source>
+        <translation>Altezza del foro</translation>
+    </message>
+    <message>
+        <source>Anterior support</source>
+        <translation>Supporto anteriore</translation>
+    </message>
+    <message>
+        <source>Tubes</source>
+        <translation>Tubi</translation>
+    </message>
+    <message>
+        <source>Quarnel tubes</source>
+        <translation>Tubi Quarnel</translation>
+    </message>
+    <message>
+        <source>Generic tubes</source>
+        <translation>Tubi generici</translation>
+    </message>
+    <message>
+        <source>Add
+tube</source>
+        <translation>Aggiungi
+tubo</translation>
+    </message>
+    <message>
+        <source>Remove
+tubes</source>
+        <translation>Rimuovi
+tubi</translation>
+    </message>
+    <message>
+        <source>Move
+left tube</source>
+        <translation>Sposta
+tubo sinistro</translation>
+    </message>
+    <message>
+        <source>Move
+right tube</source>
+        <translation>Sposta
+tubo destro</translation>
+    </message>
+    <message>
+        <source>Generic tubes sizes</source>
+        <translation>Dimensioni dei tubi generici</translation>
+    </message>
+    <message>
+        <source>Tube holed</source>
+        <translation>Tubo forato</translation>
+    </message>
+    <message>
+        <source>Rectangular</source>
+        <translation>Rettangolare</translation>
+    </message>
+    <message>
+        <source>Cylindrical</source>
+        <translation>Cilindrico</translation>
+    </message>
+    <message>
+        <source>Guide bands</source>
+        <translation>Bande della guida</translation>
+    </message>
+    <message>
+        <source>Edit bands definition</source>
+        <translation>Modifica la definizione delle bande</translation>
+    </message>
+    <message>
+        <source>Clean bands</source>
+        <translation>Cancella le bande</translation>
+    </message>
+    <message>
+        <source>Guide Supports</source>
+        <translation>Supporti della guida</translation>
+    </message>
+    <message>
+        <source>Define support arm</source>
+        <translation>Definisci il braccio di supporto</translation>
+    </message>
+    <message>
+        <source>Edit support</source>
+        <translation>Modifica il supporto</translation>
+    </message>
+    <message>
+        <source>Delete support</source>
+        <translation>Elimina il supporto</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Anteprima</translation>
+    </message>
+    <message>
+        <source>Export guide</source>
+        <translation>Esporta la guida</translation>
+    </message>
+    <message>
+        <source>Optional
+right</source>
+        <translation>Opzionale
+destro</translation>
+    </message>
+    <message>
+        <source>Optional
+left</source>
+        <translation>Opzionale
+sinistro</translation>
+    </message>
+    <message>
+        <source>Identify</source>
+        <translation>Identifica</translation>
+    </message>
+    <message>
+        <source>Pick a point on the upper flat surface of the ScanBody</source>
+        <translation>Scegli un punto sulla superficie piana superiore dello scan body</translation>
+    </message>
+    <message>
+        <source>Abort
+identification</source>
+        <translation>Interrompi
+identificazione</translation>
+    </message>
+    <message>
+        <source>Confirm position</source>
+        <translation>Conferma la posizione</translation>
+    </message>
+    <message>
+        <source>Rings&apos;s parameters</source>
+        <translation>Parametri degli anelli</translation>
+    </message>
+    <message>
+        <source>Ring Type:</source>
+        <translation>Tipo di anello:</translation>
+    </message>
+    <message>
+        <source>External diameter</source>
+        <translation>Diametro esterno</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Altezza</translation>
+    </message>
+    <message>
+        <source>Hole diameter</source>
+        <translation>Diametro del foro</translation>
+    </message>
+    <message>
+        <source>Redefine ring parameters</source>
+        <translation>Ridefinisci i parametri degli anelli</translation>
+    </message>
+    <message>
+        <source>TAD arm&apos;s parameters</source>
+        <translation>Parametri dei bracci dei TAD</translation>
+    </message>
+    <message>
+        <source>Arm thickness</source>
+        <translation>Spessore del braccio</translation>
+    </message>
+    <message>
+        <source>Use a common insertion direction</source>
+        <translation>Usa una direzione di inserimento comune</translation>
+    </message>
+    <message>
+        <source>Framework
+insertion
+direction</source>
+        <translation>Direzione di
+inserimento
+della struttura</translation>
+    </message>
+    <message>
+        <source>Uses the vertical insertion direction of the model for all selected TAD axes</source>
+        <translation>Usa la direzione verticale di inserimento del modello per tutti gli assi dei TAD selezionati</translation>
+    </message>
+    <message>
+        <source>Average of
+selected axis
+direction</source>
+        <translation>Media delle
+direzioni degli
+assi selezionati</translation>
+    </message>
+    <message>
+        <source>Use the average direction of the selected TADs axes as common insertion direction</source>
+        <translation>Usa la direzione media degli assi dei TAD selezionati come direzione di inserimento comune</translation>
+    </message>
+    <message>
+        <source>Select the TADs axes to be unified to a common insertion direction</source>
+        <translation>Seleziona gli assi dei TAD da unificare in una direzione di inserimento comune</translation>
+    </message>
+    <message>
+        <source>check it for enable a common
+insert direction on this TAD</source>
+        <translation>selezionalo per attivare una direzione
+di inserimento comune su questo TAD</translation>
+    </message>
+    <message>
+        <source>Import
+model</source>
+        <translation>Importa
+modello</translation>
+    </message>
+    <message>
+        <source>Import an additional reference model with scan body</source>
+        <translation>Importa un modello di riferimento aggiuntivo con scan body</translation>
+    </message>
+    <message>
+        <source>Edit
+model</source>
+        <translation>Modifica
+modello</translation>
+    </message>
+    <message>
+        <source>Remove
+model</source>
+        <translation>Rimuovi
+modello</translation>
+    </message>
+    <message>
+        <source>Remove the additional reference model</source>
+        <translation>Rimuovi il modello di riferimento aggiuntivo</translation>
+    </message>
+    <message>
+        <source>Additional scan body model</source>
+        <translation>Modello aggiuntivo con scan body</translation>
+    </message>
+    <message>
+        <source>Align with 3 points</source>
+        <translation>Allinea con 3 punti</translation>
+    </message>
+    <message>
+        <source>Align the additional reference model with 3 pairs of points</source>
+        <translation>Allinea il modello di riferimento aggiuntivo con 3 coppie di punti</translation>
+    </message>
+    <message>
+        <source>Redefine last selected point</source>
+        <translation>Ridefinisci l&apos;ultimo punto selezionato</translation>
+    </message>
+    <message>
+        <source>Reset
+pairs</source>
+        <translation>Azzera
+coppie</translation>
+    </message>
+    <message>
+        <source>Reset the aligment points</source>
+        <translation>Azzera i punti di allineamento</translation>
+    </message>
+    <message>
+        <source>Register model</source>
+        <translation>Registra il modello</translation>
+    </message>
+    <message>
+        <source>Complete the aligment of the additional reference model</source>
+        <translation>Completa l&apos;allineamento del modello di riferimento aggiuntivo</translation>
+    </message>
+    <message>
+        <source>Reset to original model</source>
+        <translation>Ripristina il modello originale</translation>
+    </message>
+    <message>
+        <source>Reset all removing the identified TADS</source>
+        <translation>Ripristina tutto rimuovendo i TAD identificati</translation>
+    </message>
+    <message>
+        <source>Upper
+transfer bite</source>
+        <translation>Mascherina di
+trasferimento superiore</translation>
+    </message>
+    <message>
+        <source>Lower
+transfer bite</source>
+        <translation>Mascherina di
+trasferimento inferiore</translation>
+    </message>
+    <message>
+        <source>Edit
+transfer bite</source>
+        <translation>Modifica
+mascherina</translation>
+    </message>
+    <message>
+        <source>Reset
+transfer bite</source>
+        <translation>Azzera
+mascherina</translation>
+    </message>
+    <message>
+        <source>Finalize</source>
+        <translation>Completa</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Active arch in edit</source>
+        <translation>Arcata attiva in modifica</translation>
+    </message>
+    <message>
+        <source>Unloading area definition</source>
+        <translation>Definizione dell&apos;area di scarico</translation>
+    </message>
+    <message>
+        <source>Principal
+area</source>
+        <translation>Area
+principale</translation>
+    </message>
+    <message>
+        <source>Secondary
+area</source>
+        <translation>Area
+secondaria</translation>
+    </message>
+    <message>
+        <source>Band&apos;s parameters</source>
+        <translation>Parametri della banda</translation>
+    </message>
+    <message>
+        <source>Unloading bars</source>
+        <translation>Barre di scarico</translation>
+    </message>
+    <message>
+        <source>Left
+bar</source>
+        <translation>Barra
+sinistra</translation>
+    </message>
+    <message>
+        <source>Right
+bar</source>
+        <translation>Barra
+destra</translation>
+    </message>
+    <message>
+        <source>Current bar edit tools</source>
+        <translation>Strumenti di modifica della barra corrente</translation>
+    </message>
+    <message>
+        <source>Add segment
+at beginning</source>
+        <translation>Aggiungi segmento
+all&apos;inizio</translation>
+    </message>
+    <message>
+        <source>Add segment
+at end</source>
+        <translation>Aggiungi segmento
+alla fine</translation>
     </message>
 </context>
 <context>

@@ -80,10 +80,11 @@ mainwindowtest::DialogReply configure(const char* choice, QString* opened)
             return int(QDialog::Rejected);
         }
         Ui_K5537DDialog& form = *dialog->form();
-        for (QToolButton* b : {form.tbRight, form.tbSymmetric, form.tbLeft}) {
+        const QList<QToolButton*> buttons = {form.tbRight, form.tbSymmetric, form.tbLeft};
+        for (QToolButton* b : buttons)
             if (opened && b->isChecked()) *opened = b->objectName();
+        for (QToolButton* b : buttons)
             if (choice && b->objectName() == QLatin1String(choice)) b->click();
-        }
         return int(QDialog::Accepted);
     };
 }

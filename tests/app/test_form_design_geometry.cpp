@@ -1,14 +1,16 @@
-// The design pages inside the real main window's 300-pixel command column, at the
-// narrowest and a wide window: nothing sticks out of its page, the scrolling pages
+// The design pages inside the real main window's 300-pixel command column, in
+// the smallest window and a wide one: nothing sticks out of its page, the scrolling pages
 // scroll only vertically, and the sizes the Parts fix hold.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,29 @@
 #include "MainWindowTestKit.h"
 #include "ui_mainwindow.h"
 
+// Readable window sizes in the test names' traces.
+inline void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << "x" << size.height(); }
+
 namespace {
 
-class DesignPagesGeometry : public mainwindowtest::MainWindowTest, public ::testing::WithParamInterface<int> {
+// The window at a given size, with the application style sheet the program
+// starts with (it sizes the buttons).
+class DesignPagesGeometry : public mainwindowtest::MainWindowTest, public ::testing::WithParamInterface<QSize> {
 protected:
+    void SetUp() override
+    {
+        savedSheet = qApp->styleSheet();
+        QFile sheet(QStringLiteral(":/styles/Resources/styles/quarnel.qss"));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        qApp->setStyleSheet(savedSheet);
+    }
+
     // Shows command page `index` and lets the layouts settle.
     void showPage(int index)
     {
@@ -32,7 +53,7 @@ protected:
     {
         QStringList found;
         for (QWidget* w : root->findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->isWindow()) continue;
+            if (!w->isVisible() || w->isWindow() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
             QWidget* parent = w->parentWidget();
             if (parent && parent->parentWidget() && qobject_cast<QAbstractScrollArea*>(parent->parentWidget()) &&
                 parent == static_cast<QAbstractScrollArea*>(parent->parentWidget())->viewport())
@@ -44,6 +65,7 @@ protected:
     }
 
     const Ui_MainWindow* ui = nullptr;
+    QString savedSheet;
 };
 
 TEST_P(DesignPagesGeometry, PagesFitTheColumn)
@@ -51,10 +73,10 @@ TEST_P(DesignPagesGeometry, PagesFitTheColumn)
     VD_REQUIRE_DISPLAY(QGuiApplication::platformName() != QLatin1String("offscreen"),
                        "needs a display with OpenGL (run under Xvfb)");
     ui = window->getUI();
-    window->resize(GetParam(), 1000);
+    window->resize(GetParam());
     window->show();
     QApplication::processEvents();
-    ASSERT_EQ(window->width(), GetParam());
+    ASSERT_EQ(window->size(), GetParam());
     ASSERT_EQ(ui->stackedWidgetCommandUI->width(), 300);
 
     const int pages[] = {2, 4, 5, 6, 8, 9, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23, 25};
@@ -103,7 +125,10 @@ TEST_P(DesignPagesGeometry, PagesFitTheColumn)
     window->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowWidths, DesignPagesGeometry, ::testing::Values(1150, 1920),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+// The smallest window, and a wide one on a full-HD screen.
+INSTANTIATE_TEST_SUITE_P(WindowSizes, DesignPagesGeometry, ::testing::Values(QSize(1150, 700), QSize(1920, 1000)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 }  // namespace

@@ -104,6 +104,17 @@ TEST(FormDesignPages, PagesStandAtTheirIndexesAndSubStacksStartOnPageZero)
     EXPECT_EQ(u.frBrackets->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
     EXPECT_EQ(u.frBrackets->findChild<QWidget*>("pageBracketsDefinition"), nullptr);
 
+    // Every object name stands once in the command column: the commands find
+    // widgets by name.
+    QStringList names, twice;
+    for (QObject* o : u.stackedWidgetCommandUI->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+        if (names.contains(name)) twice << name;
+        names << name;
+    }
+    EXPECT_EQ(twice, QStringList());
+
     // Misspelt names are the names the commands look for.
     for (const char* name : {"pbSculptTransfeBite", "dsbTubeLenght", "lbTubeLenght", "dsbMaskChinTickness",
                              "cbAdaptToSuface", "pbAdjustBracketsHeigh", "LbHolesOffset"})
