@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QXmlStreamReader>
 #include <ostream>
@@ -118,7 +121,10 @@ struct LanguageCase {
     QString firstStep;
     QStringList faceMaskSteps;  // the step bar of the face mask scheme
     QString boxText, boxInformative;
-    QStringList pageTexts;  // two buttons of the command pages: editor, teeth segmentation
+    // Texts of the command pages: editor, teeth segmentation, bands, TAD guide,
+    // distalizer, frame; then the project type and a chart's cell and letter,
+    // which stay as they are.
+    QStringList pageTexts;
     QString qtCancel;       // Qt's own text of a standard Cancel button
 };
 
@@ -135,7 +141,8 @@ const LanguageCase kEnglish{0,
                             {"Workflow definition\n&& models import", "Models\norientation", "Face mask\ndefinition"},
                             "Open recent document",
                             "The selected document file does not exist!",
-                            {"Fill holes", "Start teeth's\nsegmentation"},
+                            {"Fill holes", "Start teeth's\nsegmentation", "Framework preview", "Guide bands",
+                             "Export for\nwebGL", "Accurate", "Model", "5,5", "A"},
                             "Cancel"};
 const LanguageCase kItalian{1,
                             true,
@@ -150,7 +157,8 @@ const LanguageCase kItalian{1,
                              "Definizione della\nmaschera facciale"},
                             "Apri documento recente",
                             "Il file del documento selezionato non esiste!",
-                            {"Riempi i fori", "Avvia la segmentazione\ndei denti"},
+                            {"Riempi i fori", "Avvia la segmentazione\ndei denti", "Anteprima della struttura",
+                             "Bande della guida", "Esporta per\nwebGL", "Accurato", "Model", "5,5", "A"},
                             "Annulla"};
 
 // The main window built after the language preference has been stored and
@@ -228,7 +236,10 @@ TEST_P(WindowLanguage, MenusStepBarPagesAndMessageBoxesFollowThePreference)
     EXPECT_EQ(texts(wizard->getStepButtons()), c.faceMaskSteps);
 
     const Ui_MainWindow* ui = window->getUI();
-    EXPECT_EQ(QStringList({ui->pbEditorFillHoles->text(), ui->pbStartSegmentation->text()}), c.pageTexts);
+    EXPECT_EQ(QStringList({ui->pbEditorFillHoles->text(), ui->pbStartSegmentation->text(), ui->pbPreview_Bands->text(),
+                           ui->gbGuideBands->title(), ui->pbExportDDWebGL->text(), ui->cbRingStandard_FrameWorks->text(),
+                           ui->lbProjectType->text(), ui->lbU[0][3]->text(), ui->tbTabU[0]->text()}),
+              c.pageTexts);
 
     window->importModel(dir.filePath(QStringLiteral("gone.vsp")));
     ASSERT_EQ(boxes.size(), 1u);
