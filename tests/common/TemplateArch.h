@@ -229,7 +229,7 @@ inline SyntheticArch buildArch(bool upper)
     return arch;
 }
 
-// Picks on the crown walls just above the cervical border: the arch
+// Picks on the gum line (the crown's cervical border) or just above it: the arch
 // vertices farthest out (buccal) and farthest in (lingual) near the tooth.
 inline void picksFor(const SyntheticArch& arch, int key, point& buccal, point& lingual)
 {
@@ -238,7 +238,7 @@ inline void picksFor(const SyntheticArch& arch, int key, point& buccal, point& l
     float best = -1e9f, worst = 1e9f;
     for (const point& v : arch.mesh->vertices) {
         const float h = s * v[1];
-        if (h < 0.1f || h > 0.5f) continue;
+        if (h < -0.01f || h > 0.6f) continue;
         const point d(v[0] - c[0], 0, v[2] - c[2]);
         if (len(d) > 7.0f) continue;
         // Stay near the bucco-lingual line through the centre.
