@@ -757,10 +757,6 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <translation>Non è stato possibile identificare il dente %1.%2.</translation>
     </message>
     <message>
-        <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
-        <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
-    </message>
-    <message>
         <source>buccal</source>
         <translation>vestibolare</translation>
     </message>
@@ -781,6 +777,10 @@ con un doppio clic</translation>
     <message>
         <source>Lower arch bracket positioning </source>
         <translation>Posizionamento dei bracket dell&apos;arcata inferiore </translation>
+    </message>
+    <message>
+        <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
+        <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
     </message>
 </context>
 <context>
