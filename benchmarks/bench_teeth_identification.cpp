@@ -430,7 +430,7 @@ void BM_IdentifyArch(benchmark::State& state)
 // arg 2: where the picks are, in tenths of a millimetre from the gum line
 // towards the occlusal end (negative: on the gum).
 BENCHMARK(BM_IdentifyArch)
-    ->ArgsProduct({{0}, {0, 1, 2, 3}, {0, 5, -5, 10}})
+    ->ArgsProduct({{0}, {0, 1, 2, 3}, {0, 5, -5, 10, 20}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
