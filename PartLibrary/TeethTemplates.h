@@ -122,8 +122,8 @@ public:
 private:
     meshkernel::Mesh* archOf(int quadrant, meshkernel::KDtree** tree) const;
     bool storedLandmark(bool upper, int tooth, int kind, meshkernel::point& p) const;
-    meshkernel::Mesh* cutInsideLoop(meshkernel::Mesh* arch, const std::vector<int>& loop, const meshkernel::point& centre,
-                                    float reach) const;
+    meshkernel::Mesh* cutInsideLoop(meshkernel::Mesh* arch, const std::vector<int>& loop,
+                                    const meshkernel::point& centre, float reach) const;
     void resetFit();
 
     meshkernel::Mesh* upperArch = nullptr;

@@ -389,7 +389,8 @@ void printTable(const Scan& scan, const std::vector<Result>& results, float offs
     for (size_t i = 0; i < scan.teeth.size(); ++i) {
         const auto& t = scan.teeth[i];
         const Result& r = results[i];
-        std::printf("  %d%d     %-10s  %7.3f  %12.1f%%  %18.1f%%%s\n", t.quadrant, t.position, r.identified ? "yes" : "no",
+        std::printf("  %d%d     %-10s  %7.3f  %12.1f%%  %18.1f%%%s\n", t.quadrant, t.position,
+                    r.identified ? "yes" : "no",
                     r.identified ? r.rms : 0.0f, 100 * r.coverage, 100 * r.offCrown, t.picked ? "" : "  (no picks)");
         identified += r.identified ? 1 : 0;
         coverage += r.identified ? r.coverage : 0;

@@ -168,7 +168,8 @@ TEST(ToothTemplates, KeepTheCataloguesCountsExtentsAndLandmarkRows)
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.quadrant) + std::to_string(r.tooth) + " kind " + std::to_string(r.kind));
         point p;
-        ASSERT_TRUE(own.getTemplateLandmark(r.quadrant, r.tooth, TeethTemplates::LandmarkType(r.kind), p, false, false));
+        const auto kind = TeethTemplates::LandmarkType(r.kind);
+        ASSERT_TRUE(own.getTemplateLandmark(r.quadrant, r.tooth, kind, p, false, false));
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], r.p[k], 1e-5);
     }
 }

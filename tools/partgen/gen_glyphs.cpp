@@ -108,9 +108,11 @@ Mesh* glyph(const QRawFont& font, char32_t code, double scale)
                     p[1] = -kCapitalBand + (p[1] - bottom) * 2 * kCapitalBand / (top - bottom);
                 } else if (p[1] < -kCapitalBand && bottom < -kCapitalBand) {
                     // Curves and tails below the base line: the overshoot.
-                    p[1] = -kCapitalBand + (p[1] + kCapitalBand) * (kCurvedOvershoot - kCapitalBand) / (-kCapitalBand - bottom);
+                    const double squeeze = (kCurvedOvershoot - kCapitalBand) / (-kCapitalBand - bottom);
+                    p[1] = -kCapitalBand + (p[1] + kCapitalBand) * squeeze;
                 } else if (p[1] > kCapitalBand && top > kCapitalBand) {
-                    p[1] = kCapitalBand + (p[1] - kCapitalBand) * (kCurvedOvershoot - kCapitalBand) / (top - kCapitalBand);
+                    const double squeeze = (kCurvedOvershoot - kCapitalBand) / (top - kCapitalBand);
+                    p[1] = kCapitalBand + (p[1] - kCapitalBand) * squeeze;
                 }
             }
     }

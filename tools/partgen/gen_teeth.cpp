@@ -31,8 +31,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "gen.h"
@@ -218,7 +216,6 @@ class CrownSurface {
 public:
     explicit CrownSurface(const Crown& c) : c_(c)
     {
-        const double h = c.height;
         contour_ = {c.bl * c.buccalShare, c.bl * (1 - c.buccalShare), c.md / 2, c.md / 2, c.squareness, c.taper,
                     c.shear};
         cervix_ = {c.blCervix * c.buccalShare, c.blCervix * (1 - c.buccalShare), c.mdCervix / 2, c.mdCervix / 2,
@@ -238,9 +235,9 @@ public:
             const double ridge = c.form == Form::Premolar ? 0.30 * c.md : 1.1;
             rim_ = {b + 0.7 + cx, l + 0.6 - cx, m + ridge + cy, d + ridge - cy, 2.2, 0, c.shear};
             centre_ = {cx, cy};
-            // Cusps as bumps on a bowl: the fossa 2 mm below the lowest cusp,
-            // the table's rim as high as the marginal ridges; amplitudes solved
-            // so that each tip reaches its height.
+            // Cusps as bumps on a bowl: the fossa about 2 mm below the lowest
+            // cusp, the table's rim as high as the marginal ridges; amplitudes
+            // solved so that each tip reaches its height.
             double lowest = 1e9;
             for (const Cusp& k : c.cusps) lowest = std::min(lowest, k.w);
             fossa_ = lowest - (c.form == Form::Molar ? 2.2 : 1.8);
@@ -258,7 +255,6 @@ public:
             }
             amplitude_ = solve(a, r, n);
         }
-        (void)h;
     }
 
     // Height of the occlusal cap over the plan.
@@ -536,14 +532,16 @@ struct Built {
 };
 
 // Moves the vertex nearest to p onto p, its surroundings along with it
-// (fading out over 1.2 mm), so that p lies on the surface on a vertex.
+// (fading out over about a millimetre), so that p lies on the surface on a
+// vertex. The crowns are designed to pass near the catalogue's rows: a pin
+// that would move the surface by a millimetre or more is refused.
 void pinPoint(Mesh* m, const point& p)
 {
     size_t best = 0;
     for (size_t i = 1; i < m->vertices.size(); ++i)
         if (dist2(m->vertices[i], p) < dist2(m->vertices[best], p)) best = i;
     const point anchor = m->vertices[best], shift = p - anchor;
-    if (std::getenv("PARTGEN_VERBOSE")) std::fprintf(stderr, "pin moves %.3f\n", double(len(shift)));
+    if (len(shift) >= 1.0f) fail("tooth landmark far from the crown");
     for (point& v : m->vertices) {
         const float d2 = dist2(v, anchor);
         if (d2 < 1.44f * 4) v += shift * std::exp(-d2 / 0.5f);
@@ -684,7 +682,8 @@ void generateTeeth(Writer& w)
             if (upper && tooth == 6) {
                 // The pins stay inside the box; its faces keep their vertices.
                 for (point& v : c.mesh->vertices)
-                    for (int k = 0; k < 3; ++k) v[k] = std::clamp(v[k], kUpperSixExtents.min[k], kUpperSixExtents.max[k]);
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = std::clamp(v[k], kUpperSixExtents.min[k], kUpperSixExtents.max[k]);
                 for (int k = 0; k < 3; ++k) {
                     size_t lo = 0, hi = 0;
                     for (size_t i = 0; i < c.mesh->vertices.size(); ++i) {
