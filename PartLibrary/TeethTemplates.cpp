@@ -459,7 +459,10 @@ bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, st
         marginLine.clear();
         // Picks on the border of a scan that holds little more than the crown
         // (a crown scanned alone): its margin line is that border.
-        std::vector<int> border = borderLoopThrough(arch, tree->closest_to_pt_idx(lingual.data(), 0.0f));
+        arch->need_bbox();
+        const bool crownSized = len(point(arch->bbox.max - arch->bbox.min)) <= 2.0f * reach;
+        std::vector<int> border;
+        if (crownSized) border = borderLoopThrough(arch, tree->closest_to_pt_idx(lingual.data(), 0.0f));
         const int buccalVertex = tree->closest_to_pt_idx(buccal.data(), 0.0f);
         if (std::find(border.begin(), border.end(), buccalVertex) == border.end() ||
             std::any_of(border.begin(), border.end(),
