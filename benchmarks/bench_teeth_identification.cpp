@@ -287,7 +287,18 @@ struct Result {
     bool identified = false;
     float rms = 0;
     double coverage = 0, offCrown = 0;
+    // The fitted tooth frame: its occlusal axis's tilt from the arch's
+    // vertical, and the turn of its buccal axis from the picks' buccal side
+    // about the vertical (degrees).
+    double tilt = 0, turn = 0;
 };
+
+double degreesBetween(point a, point b)
+{
+    meshkernel::normalize(a);
+    meshkernel::normalize(b);
+    return std::acos(std::clamp(double(dot(a, b)), -1.0, 1.0)) * 180.0 / M_PI;
+}
 
 // The pick moved by `offset` mm towards the occlusal end onto the crown
 // (positive) or away from it onto the gum (negative): the nearest vertex
@@ -322,6 +333,14 @@ Result identify(const Scan& scan, const Scan::Tooth& t, float offset)
     std::vector<point> margin;
     r.identified = templates.identifyTooth(t.quadrant, t.position, buccal, lingual, margin, point(), point());
     r.rms = templates.getFitRMS();
+    point o, a, b, c;
+    if (templates.getTemplateWCS(t.quadrant, t.position, o, a, b, c, true)) {
+        const point occlusal(0, scan.upper ? -1.0f : 1.0f, 0);
+        r.tilt = degreesBetween(c, occlusal);
+        point side = buccal - lingual, flatA = a;
+        side[1] = flatA[1] = 0;
+        r.turn = degreesBetween(flatA, side);
+    }
     std::unique_ptr<Mesh> patch(templates.getSegmentedTooth());
     if (!patch || patch->faces.empty()) r.identified = false;
     // Patch faces back to arch faces through their corners' positions.
@@ -383,15 +402,15 @@ void printTable(const Scan& scan, const std::vector<Result>& results, float offs
                 offset == 0 ? "on the gum line"
                             : (std::to_string(std::fabs(offset)).substr(0, 3) + " mm " +
                                (offset > 0 ? "up the crown" : "down the gum")).c_str());
-    std::printf("  tooth  identified  fit RMS  crown covered  patch off the crown\n");
+    std::printf("  tooth  identified  fit RMS  crown covered  patch off the crown  axis tilt  buccal turn\n");
     int identified = 0;
     double coverage = 0;
     for (size_t i = 0; i < scan.teeth.size(); ++i) {
         const auto& t = scan.teeth[i];
         const Result& r = results[i];
-        std::printf("  %d%d     %-10s  %7.3f  %12.1f%%  %18.1f%%%s\n", t.quadrant, t.position,
-                    r.identified ? "yes" : "no",
-                    r.identified ? r.rms : 0.0f, 100 * r.coverage, 100 * r.offCrown, t.picked ? "" : "  (no picks)");
+        std::printf("  %d%d     %-10s  %7.3f  %12.1f%%  %18.1f%%  %9.0f  %11.0f%s\n", t.quadrant, t.position,
+                    r.identified ? "yes" : "no", r.identified ? r.rms : 0.0f, 100 * r.coverage, 100 * r.offCrown,
+                    r.identified ? r.tilt : 0.0, r.identified ? r.turn : 0.0, t.picked ? "" : "  (no picks)");
         identified += r.identified ? 1 : 0;
         coverage += r.identified ? r.coverage : 0;
     }
