@@ -36,14 +36,19 @@ const QColor kRed(255, 0, 0);
 
 WorkerToothIdentification* workerToothIdentification(WorkerToothIdentification* r)
 {
-    if (!r || !r->templates) return r;
+    if (!r || !r->arch) return r;
     const int q = ts::quadrantOf(r->tooth), n = ts::positionOf(r->tooth);
+    meshkernel::Mesh* arch = r->arch.get();
+    meshkernel::KDtree tree(arch->vertices);
+    const bool upper = ts::isUpperTooth(r->tooth);
+    TeethTemplates templates(upper ? arch : nullptr, upper ? &tree : nullptr, upper ? nullptr : arch,
+                             upper ? nullptr : &tree, point(0, 1, 0));
     std::vector<point> margin;
-    r->identified = r->templates->identifyTooth(q, n, r->buccal, r->lingual, margin, point(), point());
+    r->identified = templates.identifyTooth(q, n, r->buccal, r->lingual, margin, point(), point());
     if (!r->identified) return r;
-    r->marginLine = r->templates->getMarginLine();
-    r->segmented = r->templates->getSegmentedTooth();
-    r->haveFrame = r->templates->getTemplateWCS(q, n, r->origin, r->x, r->y, r->z, true);
+    r->marginLine = templates.getMarginLine();
+    r->segmented = templates.getSegmentedTooth();
+    r->haveFrame = templates.getTemplateWCS(q, n, r->origin, r->x, r->y, r->z, true);
     return r;
 }
 
@@ -628,12 +633,17 @@ void CmdTeethSegmentation::startIdentification()
     scene->update();
     Marker3D* buccal = scene->getMarkerByName("tooth_point_0");
     Marker3D* lingual = scene->getMarkerByName("tooth_point_1");
-    if (!buccal || !lingual || !m_templates) {
+    if (!buccal || !lingual) {
+        advanceAfterPicks(false);
+        return;
+    }
+    Object3D* arch = ts::isUpperTooth(m_queue[m_queueIndex]) ? m_upperArch : m_lowerArch;
+    if (!arch || !arch->getMesh()) {
         advanceAfterPicks(false);
         return;
     }
     auto* record = new WorkerToothIdentification;
-    record->templates = m_templates;
+    record->arch.reset(new meshkernel::Mesh(arch->getMesh(), false, false));
     record->tooth = m_queue[m_queueIndex];
     record->buccal = buccal->getMarkerPoint();
     record->lingual = lingual->getMarkerPoint();
@@ -663,7 +673,9 @@ void CmdTeethSegmentation::identificationCompleted()
         delete r->segmented;
         delete r;
         warningMessage(tr("The tooth %1.%2 could not be identified.").arg(t[0]).arg(t[1]),
-                       tr("Pick its buccal and lingual points again in the next segmentation run, or skip it."));
+                       tr("Pick the buccal point and then the lingual point on the gum line, where the crown "
+                          "meets the gum, halfway along the tooth. Segment the tooth again in the next run, or "
+                          "skip it."));
         emit toothIdentificationFinished(t, false);
         advanceAfterPicks(false);
         return;

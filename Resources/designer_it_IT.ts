@@ -817,6 +817,10 @@ con un doppio clic</translation>
             <source>Lower arch bracket positioning </source>
             <translation>Posizionamento dei bracket dell'arcata inferiore </translation>
         </message>
+        <message>
+            <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
+            <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
+        </message>
     </context>
     <context>
         <name>CmdWizardChoice</name>

@@ -91,6 +91,16 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
     EXPECT_EQ(ui->pbStartSegmentation->text(), "Stop segmentation");
     EXPECT_FALSE(ui->stackedWidgetArches->isEnabled());
 
+    // The identifications work on copies of the arch: the scene's arch, which
+    // the view keeps drawing, gains no neighbour tables, flags or selections.
+    const meshkernel::Mesh* sceneArch = scene->getObjectByName("upperArch")->getMesh();
+    auto tables = [sceneArch] {
+        return std::vector<size_t>{sceneArch->neighbors.size(), sceneArch->adjacentfaces.size(),
+                                   sceneArch->flags.size(), sceneArch->selectionVertices.size(),
+                                   sceneArch->selectionFaces.size()};
+    };
+    const std::vector<size_t> tablesBefore = tables();
+
     int finished = 0;
     QObject::connect(command, &CmdTeethSegmentation::segmentationRunFinished, [&] { ++finished; });
     for (const QString& tooth : command->getQueue()) {
@@ -113,6 +123,8 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
         EXPECT_LT(dist(point(o[0], 0, o[2]), arch.centre.at(tooth.toInt())), 1.5f);
     }
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(scene->getObjectByName("upperArch")->getMesh(), sceneArch);
+    EXPECT_EQ(tables(), tablesBefore);
     EXPECT_EQ(ui->pbStartSegmentation->text(), "Start segmentation");
     EXPECT_FALSE(ui->pbStartSegmentation->isChecked());
     EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
@@ -166,6 +178,8 @@ TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
     ASSERT_TRUE(pickTooth("17", gum, gum + point(0.3f, 0, 0)));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The tooth 1.7 could not be identified.");
+    // It says where the picks go.
+    EXPECT_TRUE(boxes.back().informative.contains("on the gum line")) << boxes.back().informative.toStdString();
     EXPECT_EQ(scene->getObjectByName("tooth_17"), nullptr);
     EXPECT_FALSE(button("tbTooth17")->isChecked());
     EXPECT_EQ(command->getQueueIndex(), 1);
