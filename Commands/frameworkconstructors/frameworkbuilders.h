@@ -44,5 +44,6 @@ WorkerMakeMelvo* workerMelvo(WorkerMakeMelvo* w);
 // Transfer bites.
 WorkerMakeTransferBite* workerTransferBite(WorkerMakeTransferBite* w);
 WorkerMakeDigitalDistalizerTransferBite* workerDigitalDistalizerTransferBite(WorkerMakeDigitalDistalizerTransferBite* w);
-// Union of the cut meshes (a new mesh; null when the list has no mesh).
-meshkernel::Mesh* unionOfCuts(const std::vector<meshkernel::Mesh*>& cuts);
+// Union of the cut meshes (a new mesh; null when the list has no mesh, or when a
+// union fails, which is then noted in problems).
+meshkernel::Mesh* unionOfCuts(const std::vector<meshkernel::Mesh*>& cuts, QStringList* problems = nullptr);

@@ -92,17 +92,22 @@ struct WorkerMakeMelvo {
     QStringList problems;
 };
 
-// The transfer bite of one arch.
+// The transfer bite of one arch: the bite solid minus the blocked working arch
+// (an open scan is closed with a base first), minus the union of the cutters.
+// Every bite returned is closed and edge-manifold; a step that fails leaves the
+// result null and says why in problems (source texts of the "TransferBite"
+// translation context).
 struct WorkerMakeTransferBite {
     Object3D* workingArchObject = nullptr;
-    Object3D* biteDefinition = nullptr;
+    Object3D* biteDefinition = nullptr;            // the closed bite solid
     std::vector<meshkernel::Mesh*> cutMeshes;      // not freed by the builder
     bool upperWorkingArch = true;
     double cellSize = double(0.4f);
     meshkernel::Mesh* bite = nullptr;
+    QStringList problems;
 };
 
-// The left and right transfer bites of the digital distalizer.
+// The left and right transfer bites of the digital distalizer, by the same rules.
 struct WorkerMakeDigitalDistalizerTransferBite {
     Object3D* workingArchObject = nullptr;
     Object3D* leftBite = nullptr;
@@ -111,4 +116,5 @@ struct WorkerMakeDigitalDistalizerTransferBite {
     double cellSize = double(0.4f);
     meshkernel::Mesh* leftResult = nullptr;
     meshkernel::Mesh* rightResult = nullptr;
+    QStringList problems;
 };

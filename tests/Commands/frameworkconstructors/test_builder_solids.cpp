@@ -14,6 +14,8 @@
 #include "EntityConstructor.h"
 #include "MeshComponents.h"
 #include "MeshTransforms.h"
+#include "cleaner.h"
+#include "meshDistance.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
 #include "buildcomponents.h"
@@ -292,38 +294,141 @@ Mesh* boxAt(const point& c, const point& size)
 
 }  // namespace
 
-TEST(TransferBites, BiteMinusArchAndCuts)
+// Smallest distance from the vertices of m to the surface of arch.
+float clearance(const Mesh* m, const Mesh* arch)
+{
+    const meshkernel::meshDistance d(arch);
+    float lowest = 1e30f;
+    for (const point& p : m->vertices) lowest = std::min(lowest, d.getUnsignedDistanceFrom(p));
+    return lowest;
+}
+
+// A closed box mesh whose two halves share one edge: an operand the booleans refuse.
+Mesh* pinchedBoxes(const point& c)
+{
+    EntityConstructor ec;
+    Mesh* a = ec.make_cube(1);
+    Mesh* b = ec.make_cube(1);
+    meshkernel::trans(b, point(2, 2, 0));  // the cubes span -1..1: they touch along one edge
+    meshkernel::catMeshes(a, b, true);
+    Mesh* welded = meshkernel::weldMesh(a, false, false, 1e-5f);
+    meshkernel::trans(welded, c);
+    return welded;
+}
+
+TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
+{
+    // The bite solid is a block over the crown; the arch is either closed (a tube)
+    // or the open scan surface of the synthetic arch, which the builder closes.
+    struct Case {
+        const char* name;
+        bool openArch;
+        bool cut;
+    };
+    const Case cases[] = {{"closed arch", false, false}, {"closed arch, cut", false, true},
+                          {"open arch", true, false},    {"open arch, cut", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d;
+        Mesh* archMesh = c.openArch ? new Mesh(d.arch.get(), false, false) : closedArch(0.5);
+        Object3D* arch = d.addObject(archMesh, "upper_undercut");
+        Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+        std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
+        for (int side = 0; side < 2; ++side) {
+            // The transfer bite and the distalizer's bite (right side) by the same rules.
+            Mesh* result = nullptr;
+            QStringList problems;
+            if (side == 0) {
+                WorkerMakeTransferBite w;
+                w.workingArchObject = arch;
+                w.biteDefinition = bite;
+                if (c.cut) w.cutMeshes = {cutter.get()};
+                workerTransferBite(&w);
+                result = w.bite;
+                problems = w.problems;
+            } else {
+                WorkerMakeDigitalDistalizerTransferBite w;
+                w.workingArchObject = arch;
+                w.rightBite = bite;
+                if (c.cut) w.cutMeshes = {cutter.get()};
+                workerDigitalDistalizerTransferBite(&w);
+                EXPECT_EQ(w.leftResult, nullptr);
+                result = w.rightResult;
+                problems = w.problems;
+            }
+            std::unique_ptr<Mesh> owned(result);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+            ASSERT_TRUE(isSolid(result));
+            EXPECT_EQ(meshkernel::countClusters(result), 1);
+            // The meshed surface keeps its vertices 0.1 off the arch; a cut adds
+            // vertices on its faces, which chord the offset surface.
+            EXPECT_GE(clearance(result, archMesh), c.cut ? 0.08f : 0.099f);
+            // The hollow: the arch surface lies inside it, not in the bite.
+            EXPECT_FALSE(inside(result, buildtest::archPoint(0.3, M_PI / 2, 0.0)));
+            EXPECT_TRUE(inside(result, buildtest::archPoint(0.3, M_PI / 2, 1.0)));
+            EXPECT_EQ(inside(result, buildtest::archPoint(0.3, M_PI / 2, 1.5) + point(3.0f, 0, 0)), !c.cut);
+        }
+    }
+}
+
+TEST(TransferBites, AFailedBooleanIsReportedAndLeavesNoBite)
 {
     Design d(20, 4);
     Object3D* arch = d.addObject(closedArch(0.5), "upper_undercut");
     Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+    const point at = buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0);
+    std::unique_ptr<Mesh> good(boxAt(at, point(2, 2, 4)));
+    std::unique_ptr<Mesh> refused(pinchedBoxes(at));
+    // Cutting with the refused operand, and joining it to a good cutter.
+    for (const std::vector<Mesh*>& cuts : {std::vector<Mesh*>{refused.get()}, {good.get(), refused.get()}}) {
+        WorkerMakeTransferBite w;
+        w.workingArchObject = arch;
+        w.biteDefinition = bite;
+        w.cutMeshes = cuts;
+        workerTransferBite(&w);
+        EXPECT_EQ(w.bite, nullptr);
+        EXPECT_EQ(w.problems.size(), 1);
+
+        WorkerMakeDigitalDistalizerTransferBite dd;
+        dd.workingArchObject = arch;
+        dd.leftBite = bite;
+        dd.cutMeshes = cuts;
+        workerDigitalDistalizerTransferBite(&dd);
+        EXPECT_EQ(dd.leftResult, nullptr);
+        EXPECT_FALSE(dd.problems.isEmpty());
+    }
+    // An open bite solid, or none, builds nothing and says so.
+    Mesh* open = boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9));
+    open->faces.pop_back();
     WorkerMakeTransferBite w;
-    EXPECT_EQ(w.cellSize, 0.4000000059604645);
     w.workingArchObject = arch;
-    w.biteDefinition = bite;
+    w.biteDefinition = d.addObject(open, "bite_lower");
     workerTransferBite(&w);
-    ASSERT_TRUE(isSolid(w.bite));
-    // The arch surface lies 0.1 inside the bite's hollow.
-    EXPECT_FALSE(inside(w.bite, buildtest::archPoint(0.3, M_PI / 2, -1.0)));
-    delete w.bite;
+    EXPECT_EQ(w.bite, nullptr);
+    EXPECT_EQ(w.problems.size(), 1);
+    WorkerMakeTransferBite none;
+    workerTransferBite(&none);
+    EXPECT_EQ(none.bite, nullptr);
+    EXPECT_EQ(none.problems.size(), 1);
+}
 
-    // Two overlapping cut volumes are united, then removed.
-    std::unique_ptr<Mesh> cut1(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
-    std::unique_ptr<Mesh> cut2(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(4, 0, 0), point(2, 2, 4)));
-    w.cutMeshes = {cut1.get(), cut2.get()};
-    workerTransferBite(&w);
-    ASSERT_TRUE(isSolid(w.bite));
-    EXPECT_FALSE(inside(w.bite, buildtest::archPoint(0.3, M_PI / 2, 3.0) + point(3.5f, 0, 0)));
-    delete w.bite;
-
-    WorkerMakeDigitalDistalizerTransferBite dd;
-    dd.workingArchObject = arch;
-    dd.rightBite = bite;
-    dd.cutMeshes = {cut1.get()};
-    workerDigitalDistalizerTransferBite(&dd);
-    EXPECT_EQ(dd.leftResult, nullptr);
-    ASSERT_TRUE(isSolid(dd.rightResult));
-    delete dd.rightResult;
+TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)
+{
+    Design d(20, 4);
+    d.rec.scheme = 43;  // no connector boxes are cut first
+    std::unique_ptr<Object3D> good(buildtest::object(boxAt(point(0, 0, 1.5f), point(2, 2, 2)), "connectors"));
+    std::unique_ptr<Object3D> refused(buildtest::object(pinchedBoxes(point(0, 0, 1.5f)), "connectors"));
+    for (auto [connector, joined] : {std::pair{good.get(), true}, {refused.get(), false}}) {
+        d.rec.problems.clear();
+        d.rec.connectors = {connector};
+        Mesh* frame = boxAt(point(0, 0, 0), point(6, 6, 2));
+        const size_t faces = frame->faces.size();
+        Mesh* out = joinConnectors(frame, &d.rec);
+        std::unique_ptr<Mesh> owned(out);
+        ASSERT_TRUE(isSolid(out));
+        EXPECT_EQ(out->faces.size() != faces, joined);
+        EXPECT_EQ(d.rec.problems.size(), joined ? 0 : 1);
+    }
 }
 
 TEST(MelvoBuilders, AreasInternalsAndAppliance)
