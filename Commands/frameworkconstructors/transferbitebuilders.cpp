@@ -20,6 +20,7 @@
 #include "SDF/sdf_render.h"
 #include "TimeMeasure.h"
 #include "buildcomponents.h"
+#include "cleaner.h"
 #include "frameworkbuilders.h"
 
 using meshkernel::Mesh;
@@ -112,11 +113,18 @@ Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cel
     return m;
 }
 
+// The boolean's result with the crossing points the kit rounds onto one position
+// made one vertex (the faces they collapse go).
+Mesh* booleanWelded(int op, Mesh* a, Mesh* b)
+{
+    return meshkernel::weldMesh(booleanToNewMesh(op, a, b), false, false, 1e-6f);
+}
+
 // m minus the cuts (m is consumed); null with a problem when the boolean fails.
 Mesh* cutBite(Mesh* m, Mesh* cuts, QStringList& problems)
 {
     if (!m || !cuts) return m;
-    Mesh* r = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, m, cuts);
+    Mesh* r = booleanWelded(meshkernel::BOOL_DIFFERENCE, m, cuts);
     delete m;
     if (r->faces.empty()) {
         delete r;
@@ -150,7 +158,7 @@ Mesh* unionOfCuts(const std::vector<Mesh*>& cuts, QStringList* problems)
             acc = new Mesh(c, false, false);
             continue;
         }
-        Mesh* next = booleanToNewMesh(meshkernel::BOOL_UNION, acc, c);
+        Mesh* next = booleanWelded(meshkernel::BOOL_UNION, acc, c);
         delete acc;
         if (next->faces.empty()) {
             delete next;

@@ -16,6 +16,7 @@
 #include "MeshTransforms.h"
 #include "cleaner.h"
 #include "meshDistance.h"
+#include "rt/basicraytracing.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
 #include "buildcomponents.h"
@@ -429,6 +430,144 @@ TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)
         EXPECT_EQ(out->faces.size() != faces, joined);
         EXPECT_EQ(d.rec.problems.size(), joined ? 0 : 1);
     }
+}
+
+namespace {
+
+// A face-like open surface: a sphere cap of radius 80 over x, y in -50..50, its
+// faces looking toward +z, the top at z = 20.
+Mesh* faceScan()
+{
+    auto* m = new Mesh;
+    const int n = 100;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float x = -50.0f + 100.0f * i / n, y = -50.0f + 100.0f * j / n;
+            m->vertices.emplace_back(x, y, std::sqrt(80.0f * 80.0f - x * x - y * y) - 60.0f);
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int a = i * (n + 1) + j, b = a + n + 1;
+            m->faces.emplace_back(a, b, b + 1);
+            m->faces.emplace_back(a, b + 1, a + 1);
+        }
+    m->need_normals(true);
+    return m;
+}
+
+float faceHeight(float x, float y) { return std::sqrt(80.0f * 80.0f - x * x - y * y) - 60.0f; }
+
+// A flat outline patch of nx x ny mm around (x, y) at z, its frame's Z along +z.
+Mesh* shapePatch(float x, float y, float z, int nx = 16, int ny = 12)
+{
+    auto* m = new Mesh;
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) m->vertices.emplace_back(x - nx * 0.5f + i, y - ny * 0.5f + j, z);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const int a = i * (ny + 1) + j, b = a + ny + 1;
+            m->faces.emplace_back(a, b, b + 1);
+            m->faces.emplace_back(a, b + 1, a + 1);
+        }
+    m->setXref(point(x, y, z), point(x, y, z), point(1, 0, 0), point(0, 1, 0), point(0, 0, 1));
+    m->need_normals(true);
+    return m;
+}
+
+struct FaceMaskDesign {
+    Design d{20, 4};
+    WorkerFaceMask w;
+    FaceMaskDesign(bool sensor)
+    {
+        w.face = d.addObject(faceScan(), "face");
+        w.faceOffset = 0.5f;
+        w.frontThickness = 4.5f;
+        w.chinThickness = 4.5f;
+        const float front = faceHeight(0, 25), chin = faceHeight(0, -25);
+        w.frontShape = d.addObject(shapePatch(0, 25, front + 10.0f), "FM_FrontShape");
+        w.frontSupport = d.addObject(boxAt(point(3, 25, front + 7.0f), point(4, 4, 4)), "FM_FrontSup");
+        if (sensor) w.frontHoler = d.addObject(boxAt(point(-4, 25, front + 2.0f), point(2, 2, 12)), "FM_FrontHoler");
+        w.chinShape = d.addObject(shapePatch(0, -25, chin + 10.0f, 24, 20), "FM_ChinShape");
+        Mesh* chinPart = boxAt(point(0, -25, chin + 8.0f), point(4, 4, 4));
+        const point foot(0, -25, chin + 6.5f);
+        chinPart->setXref(foot, foot, point(1, 0, 0), point(0, 1, 0), point(0, 0, 1));
+        w.chinSupport = d.addObject(chinPart, "FM_ChinSup");
+        w.chinHoler = d.addObject(boxAt(point(4, -25, chin + 2.0f), point(1.5f, 1.5f, 12)), "FM_ChinHoler");
+        w.bar = d.addObject(boxAt(point(0, 0, 25), point(4, 60, 4)), "FM_Bar");
+    }
+    ~FaceMaskDesign()
+    {
+        delete w.frontResult;
+        delete w.chinResult;
+        delete w.faceSupport;
+    }
+};
+
+}  // namespace
+
+TEST(FaceMaskBuilder, ThreeSolidsOnTheOffsetFace)
+{
+    for (bool sensor : {false, true}) {
+        SCOPED_TRACE(sensor);
+        FaceMaskDesign m(sensor);
+        workerFaceMask(&m.w);
+        EXPECT_TRUE(m.w.problems.isEmpty()) << m.w.problems.join("; ").toStdString();
+        ASSERT_TRUE(isSolid(m.w.frontResult));
+        ASSERT_TRUE(isSolid(m.w.chinResult));
+        ASSERT_TRUE(isSolid(m.w.faceSupport));
+        // The front pad: from the face moved out by 0.5 to 4.5 mm above that; the
+        // sensor slot goes through it.
+        const float front = faceHeight(-4, 25);
+        EXPECT_FALSE(inside(m.w.frontResult, point(-4, 25, front + 0.3f)));
+        EXPECT_EQ(inside(m.w.frontResult, point(-4, 25, front + 2.5f)), !sensor);
+        EXPECT_FALSE(inside(m.w.frontResult, point(-4, 25, front + 5.3f)));
+        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 7.0f)));  // the support part joined
+        // The chin seat is raised to the foot of its part; the holer is cut.
+        const float chin = faceHeight(0, -25);
+        EXPECT_TRUE(inside(m.w.chinResult, point(0, -25, chin + 6.0f)));
+        EXPECT_FALSE(inside(m.w.chinResult, point(4, -25, chin + 3.0f)));
+        // The face support closes 10 mm below the lowest point of the mask.
+        float lowest = 1e9f, lowestMask = 1e9f;
+        for (const point& p : m.w.faceSupport->vertices) lowest = std::min(lowest, p[2]);
+        for (const Mesh* part : {m.w.frontResult, m.w.chinResult, m.w.bar->mesh})
+            for (const point& p : part->vertices) lowestMask = std::min(lowestMask, p[2]);
+        EXPECT_NEAR(lowest, lowestMask - 10.0f, 1e-3f);
+    }
+}
+
+TEST(FaceMaskBuilder, MissedRaysKeepTheVertexAndMissingPartsAreReported)
+{
+    // A patch reaching past the face's edge: the vertices whose rays miss stay.
+    std::unique_ptr<Mesh> face(faceScan());
+    std::unique_ptr<Mesh> shape(shapePatch(48, 0, 40));
+    meshkernel::rtCore rays(face.get());
+    std::unique_ptr<Mesh> part(boxAt(point(48, 0, faceHeight(48, 0) + 6.0f), point(3, 3, 3)));
+    QStringList problems;
+    std::unique_ptr<Mesh> pad(facemask::buildSupports(true, shape.get(), part.get(), face.get(), &rays, 4.5f, nullptr,
+                                                      problems));
+    for (const point& p : pad->vertices) EXPECT_LT(meshkernel::len(p), 1e3f);
+
+    // A raw scan with a fin on one of its edges (a non-manifold edge the booleans
+    // refuse) is repaired first.
+    {
+        FaceMaskDesign raw(false);
+        Mesh* scan = raw.w.face->mesh;
+        const auto f = scan->faces[scan->faces.size() / 2];
+        scan->vertices.push_back(scan->vertices[size_t(f[0])] + point(0, 0, 1));
+        scan->faces.emplace_back(f[0], f[1], int(scan->vertices.size()) - 1);
+        raw.w.face->initKDTree();
+        workerFaceMask(&raw.w);
+        EXPECT_TRUE(isSolid(raw.w.faceSupport));
+    }
+
+    // No chin holer: nothing is built, and it says so.
+    FaceMaskDesign m(false);
+    m.w.chinHoler = nullptr;
+    workerFaceMask(&m.w);
+    EXPECT_EQ(m.w.frontResult, nullptr);
+    EXPECT_EQ(m.w.chinResult, nullptr);
+    EXPECT_EQ(m.w.faceSupport, nullptr);
+    EXPECT_EQ(m.w.problems.size(), 1);
 }
 
 TEST(MelvoBuilders, AreasInternalsAndAppliance)
