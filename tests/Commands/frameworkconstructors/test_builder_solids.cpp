@@ -2,6 +2,7 @@
 // edge-manifold, outward-oriented and free of self-intersections (checked with
 // CGAL's polygon mesh processing), and the builders' own rules hold.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
@@ -568,6 +569,33 @@ TEST(FaceMaskBuilder, MissedRaysKeepTheVertexAndMissingPartsAreReported)
     EXPECT_EQ(m.w.chinResult, nullptr);
     EXPECT_EQ(m.w.faceSupport, nullptr);
     EXPECT_EQ(m.w.problems.size(), 1);
+}
+
+TEST(TransferBites, TheSameBiteAndMaskOnOneThreadAndOnMany)
+{
+    const int threads = omp_get_max_threads();
+    Design d;
+    Object3D* arch = d.addObject(new Mesh(d.arch.get(), false, false), "upper_undercut");
+    Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+    std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
+    std::vector<std::unique_ptr<Mesh>> bites, masks;
+    for (int n : {1, std::max(threads, 4)}) {
+        omp_set_num_threads(n);
+        WorkerMakeTransferBite w;
+        w.workingArchObject = arch;
+        w.biteDefinition = bite;
+        w.cutMeshes = {cutter.get()};
+        workerTransferBite(&w);
+        bites.emplace_back(w.bite);
+        FaceMaskDesign m(true);
+        workerFaceMask(&m.w);
+        masks.emplace_back(m.w.chinResult);
+        m.w.chinResult = nullptr;
+    }
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(bites[0] && bites[1] && masks[0] && masks[1]);
+    EXPECT_TRUE(bites[0]->vertices == bites[1]->vertices && bites[0]->faces == bites[1]->faces);
+    EXPECT_TRUE(masks[0]->vertices == masks[1]->vertices && masks[0]->faces == masks[1]->faces);
 }
 
 TEST(MelvoBuilders, AreasInternalsAndAppliance)
