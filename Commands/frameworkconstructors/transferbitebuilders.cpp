@@ -1,23 +1,30 @@
 // Transfer bites: the bite solid minus the working arch offset by 0.1 (its
 // undercuts blocked), with the cut volumes of the bonded parts removed.
 //
-// The working arch is usually an open scan surface. Its signed distance is only
-// meaningful for a closed, outward-oriented solid, so an open arch is first closed
-// with a base built away from its crown (the side its faces look away from). The
-// bite is meshed with its surface vertices placed on the exact zero set of the
-// field, so none of them comes closer to the arch than the offset. Every boolean
-// that fails is reported and leaves no result: a bite is never returned uncut or
-// as overlapping shells.
+// The working arch is usually an open scan surface, seen without undercuts from its
+// crowns. As a solid it is everything on the far side of that surface: a point
+// belongs to it when the ray from it toward the crowns crosses the surface an odd
+// number of times, and its distance is the distance to the surface. The surface is
+// kept exactly as scanned (no trimming, no base), its gaps filled; the only place
+// where that field is not a distance is the curtain above the scan's border, where
+// the mesher evaluates cell by cell. A closed arch keeps its exact signed distance.
+// The bite is meshed with its surface vertices on the exact zero set of the field,
+// so none of them comes closer to the arch than the offset. Every boolean that
+// fails is reported and leaves no result: a bite is never returned uncut or as
+// overlapping shells.
 #include <QCoreApplication>
 #include <memory>
 
 #include "Mesh.h"
 #include "MeshBooleans.h"
 #include "MeshComponents.h"
+#include "HoleFiller.h"
 #include "ModelBase.h"
 #include "Object3D.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
+#include "meshDistance.h"
+#include "rt/basicraytracing.h"
 #include "TimeMeasure.h"
 #include "buildcomponents.h"
 #include "cleaner.h"
@@ -53,40 +60,105 @@ point meanNormal(const Mesh* m)
     return point(float(s[0]), float(s[1]), float(s[2]));
 }
 
-// A closed, outward-oriented solid of the working arch (a new mesh), or null with
-// the reason in problems.
-Mesh* archSolid(Mesh* arch, QStringList& problems)
-{
-    auto* solid = new Mesh(arch, false, false);
-    meshkernel::keepLargerCluster(solid);
-    if (!isClosedManifold(solid)) {
-        // The base goes where the crown's faces look away from.
-        point away = -meanNormal(solid);
-        meshkernel::normalize(away);
-        // The scanned surface is kept as it is; only when its border does not close
-        // that way is the border cleaned and trimmed first.
-        bool closed = false;
-        Mesh* based = meshkernel::addModelBase(new Mesh(solid, false, false), false, away, point(), &closed);
-        if (closed && isClosedManifold(based)) {
-            delete solid;
-            solid = based;
-        } else {
-            delete based;
-            solid = meshkernel::cleanModelAndAddBase(solid, false, away, point(), &closed);
-            meshkernel::keepLargerCluster(solid);
+// The solid behind an open scan surface seen from its crowns, offset: signed
+// distance to the surface, negative where the ray toward the crowns crosses it an
+// odd number of times (see the file comment).
+class ArchSideDist : public SDF_Base {
+public:
+    ArchSideDist(Mesh* surface, const point& crowns, float offset, const SDF_Rect3& reach)
+        : distance(surface), rays(surface), crowns(crowns), offset(offset)
+    {
+        // The border of the surface seen along the crowns' direction (that
+        // coordinate dropped), with the height of each border point away from it.
+        std::vector<int> loop;
+        const meshkernel::HoleFiller holes(surface);
+        for (int i = 0; i < holes.getHolesNumber(); ++i) {
+            if (!holes.getHole(i, loop)) continue;
+            for (size_t k = 0; k < loop.size(); ++k) {
+                const point& a = surface->vertices[size_t(loop[k])];
+                const point& b = surface->vertices[size_t(loop[(k + 1) % loop.size()])];
+                borderStep = std::max(borderStep, meshkernel::dist(a, b));
+                const float h = meshkernel::dot(a, crowns);
+                border.push_back(a - crowns * h);
+                borderHeight.push_back(-h);
+            }
         }
-        if (!closed || !isClosedManifold(solid)) {
-            delete solid;
-            problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite",
-                                                         "The working arch could not be closed into a solid."));
-            return nullptr;
+        if (!border.empty()) borderTree = std::make_unique<meshkernel::KDtree>(border);
+        domain = reach;
+    }
+    double eval(const meshkernel::dvec3& p) const override
+    {
+        if (isOutside(p)) return 1.0;
+        const point q = point(float(p[0]), float(p[1]), float(p[2]));
+        const double d = double(distance.getUnsignedDistanceFrom(q));
+        return (inside(q) ? -d : d) - double(offset);
+    }
+    SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override
+    {
+        return boundsInDomain(lo, hi, 1.0, [this](const meshkernel::dvec3& l, const meshkernel::dvec3& h) {
+            meshkernel::dvec3 c;
+            double r;
+            sdf_detail::boxCentre(l, h, c, r);
+            const point q = point(float(c[0]), float(c[1]), float(c[2]));
+            const double d = double(distance.getUnsignedDistanceFrom(q));
+            const double e = r + 1e-5 * (1.0 + d + meshkernel::len(c));
+            // Neither the surface nor the curtain above its border crosses the
+            // box: one side throughout, the distance within e of the centre's.
+            if (!(d > e) || nearCurtain(q, float(e))) return SDF_Range::all();
+            const double s = inside(q) ? -1.0 : 1.0;
+            return SDF_Range{s * d - e - double(offset), s * d + e - double(offset)};
+        });
+    }
+
+private:
+    bool inside(const point& q) const { return rays.inside(q, crowns) < 0; }
+    // Whether the curtain that rises from some border point away from the crowns
+    // may come within reach of q.
+    bool nearCurtain(const point& q, float reach) const
+    {
+        if (!borderTree) return false;
+        const float h = meshkernel::dot(q, crowns);
+        std::vector<const float*> near;
+        borderTree->find_n_closest_to_pt(near, q - crowns * h, reach + borderStep);
+        for (const float* b : near) {
+            const size_t i = size_t((b - &border[0][0]) / 3);
+            if (-h + reach >= borderHeight[i]) return true;
+        }
+        return false;
+    }
+
+    const meshkernel::meshDistance distance;
+    const meshkernel::rtEmbree rays;
+    point crowns;
+    float offset;
+    std::vector<point> border;
+    std::vector<float> borderHeight;
+    float borderStep = 0.0f;
+    std::unique_ptr<meshkernel::KDtree> borderTree;
+};
+
+// The working arch for its field (a new mesh): a closed one outward-oriented, an
+// open scan with its gaps (every border but the outer one) filled; the unit
+// direction toward its crowns, where its faces look on average.
+Mesh* archSurface(Mesh* arch, point& crowns)
+{
+    auto* m = new Mesh(arch, false, false);
+    crowns = meshkernel::normalized(meanNormal(m));
+    if (isClosedManifold(m)) {
+        double volume = 0.0;
+        if (m->evalVolume(volume) && volume < 0.0) m->flip();
+    } else {
+        meshkernel::HoleFiller holes(m);
+        const int outer = meshkernel::outerBorderLoop(holes, m);
+        if (holes.getHolesNumber() > 1) {
+            std::vector<bool> gaps(size_t(holes.getHolesNumber()), true);
+            if (outer >= 0) gaps[size_t(outer)] = false;
+            holes.fillByHoleSelection(gaps, true, true);
         }
     }
-    double volume = 0.0;
-    if (solid->evalVolume(volume) && volume < 0.0) solid->flip();
-    solid->need_normals(true);
-    solid->need_adjacentfaces(true);
-    return solid;
+    m->need_normals(true);
+    m->need_adjacentfaces(true);
+    return m;
 }
 
 // The bite solid minus the blocked arch R, its largest piece; null with a problem
@@ -140,11 +212,28 @@ Mesh* cutBite(Mesh* m, Mesh* cuts, QStringList& problems)
     return r;
 }
 
-// The closed blocked arch as a field: its signed distance minus the offset.
-SDF_Base* archDistance(SDFGarbageCollector& gc, Mesh* solid, const meshkernel::KDtree* tree)
+// The blocked arch as a field: its signed distance minus the offset, over a box
+// that holds the bite solids too.
+SDF_Base* archDistance(SDFGarbageCollector& gc, Mesh* surface, const point& crowns, const meshkernel::KDtree* tree,
+                       const std::vector<Object3D*>& bites)
 {
-    auto* d = reg(gc, new SDF_SurfClosedDist(solid, tree, kArchOffset));
-    return reg(gc, new SDF_Round(*d, kArchOffset));
+    if (isClosedManifold(surface)) {
+        auto* d = reg(gc, new SDF_SurfClosedDist(surface, tree, kArchOffset));
+        return reg(gc, new SDF_Round(*d, kArchOffset));
+    }
+    surface->need_bbox(true);
+    meshkernel::box reach = surface->bbox;
+    for (Object3D* b : bites)
+        if (b && b->mesh) {
+            b->mesh->need_bbox(true);
+            reach += b->mesh->bbox.min;
+            reach += b->mesh->bbox.max;
+        }
+    const double pad = 1.0 + double(kBlend);
+    const SDF_Rect3 box{meshkernel::dvec3(reach.min[0] - pad, reach.min[1] - pad, reach.min[2] - pad),
+                        meshkernel::dvec3(reach.max[0] - reach.min[0] + 2 * pad, reach.max[1] - reach.min[1] + 2 * pad,
+                                          reach.max[2] - reach.min[2] + 2 * pad)};
+    return reg(gc, new ArchSideDist(surface, crowns, kArchOffset, box));
 }
 
 }  // namespace
@@ -180,12 +269,12 @@ WorkerMakeTransferBite* workerTransferBite(WorkerMakeTransferBite* w)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The working arch or the bite solid is missing."));
         return w;
     }
-    std::unique_ptr<Mesh> solid(archSolid(w->workingArchObject->mesh, w->problems));
-    if (!solid) return w;
+    point crowns;
+    std::unique_ptr<Mesh> surface(archSurface(w->workingArchObject->mesh, crowns));
     {
-        const meshkernel::KDtree tree(solid->vertices);
+        const meshkernel::KDtree tree(surface->vertices);
         SDFGarbageCollector gc;
-        SDF_Base* R = archDistance(gc, solid.get(), &tree);
+        SDF_Base* R = archDistance(gc, surface.get(), crowns, &tree, {w->biteDefinition});
         w->bite = biteOf(gc, w->biteDefinition, *R, w->cellSize, w->problems);
     }
     if (w->bite && !w->cutMeshes.empty()) {
@@ -209,12 +298,12 @@ WorkerMakeDigitalDistalizerTransferBite* workerDigitalDistalizerTransferBite(Wor
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The working arch or the bite solid is missing."));
         return w;
     }
-    std::unique_ptr<Mesh> solid(archSolid(w->workingArchObject->mesh, w->problems));
-    if (!solid) return w;
+    point crowns;
+    std::unique_ptr<Mesh> surface(archSurface(w->workingArchObject->mesh, crowns));
     {
-        const meshkernel::KDtree tree(solid->vertices);
+        const meshkernel::KDtree tree(surface->vertices);
         SDFGarbageCollector gc;
-        SDF_Base* R = archDistance(gc, solid.get(), &tree);
+        SDF_Base* R = archDistance(gc, surface.get(), crowns, &tree, {w->leftBite, w->rightBite});
         if (hasMesh(w->leftBite)) w->leftResult = biteOf(gc, w->leftBite, *R, w->cellSize, w->problems);
         if (hasMesh(w->rightBite)) w->rightResult = biteOf(gc, w->rightBite, *R, w->cellSize, w->problems);
     }

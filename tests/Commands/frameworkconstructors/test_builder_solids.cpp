@@ -14,6 +14,7 @@
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MeshComponents.h"
+#include "MeshRemove.h"
 #include "MeshTransforms.h"
 #include "cleaner.h"
 #include "meshDistance.h"
@@ -321,18 +322,27 @@ Mesh* pinchedBoxes(const point& c)
 TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
 {
     // The bite solid is a block over the crown; the arch is either closed (a tube)
-    // or the open scan surface of the synthetic arch, which the builder closes.
+    // or the open scan surface of the synthetic arch, also with a gap in the crown
+    // under the bite (as a scan has).
     struct Case {
         const char* name;
-        bool openArch;
-        bool cut;
+        bool openArch, gap, cut;
     };
-    const Case cases[] = {{"closed arch", false, false}, {"closed arch, cut", false, true},
-                          {"open arch", true, false},    {"open arch, cut", true, true}};
+    const Case cases[] = {{"closed arch", false, false, false}, {"closed arch, cut", false, false, true},
+                          {"open arch", true, false, false},    {"open arch, cut", true, false, true},
+                          {"open arch with a gap", true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Design d;
         Mesh* archMesh = c.openArch ? new Mesh(d.arch.get(), false, false) : closedArch(0.5);
+        if (c.gap) {
+            const point at = buildtest::archPoint(0.35, M_PI / 2, 0.0);
+            std::vector<bool> drop(archMesh->faces.size(), false);
+            for (size_t f = 0; f < drop.size(); ++f)
+                drop[f] = meshkernel::dist(archMesh->centroid(int(f)), at) < 0.8f;
+            meshkernel::remove_faces(archMesh, drop);
+            meshkernel::remove_unused_vertices(archMesh);
+        }
         Object3D* arch = d.addObject(archMesh, "upper_undercut");
         Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
         std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
