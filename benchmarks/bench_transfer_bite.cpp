@@ -3,7 +3,7 @@
 // Rows:
 // - BM_TemplateArchBite: the bite over the undercut-free surface of the template
 //   arch subdivided to about 500k triangles (as bench_scene_sculpt), a block bite
-//   solid over the crowns and the 12 bracket cutters of its placement, cell 0.4.
+//   solid over the crowns, without and with 12 bracket cutters, cell 0.4.
 // - BM_RealScanBite: every arch scan of the folder named by VD_REAL_SCANS (".ply",
 //   ".obj" files whose name contains "arch"), oriented by its principal axes with
 //   its crowns toward -y, refined and made undercut-free as the orientation step
@@ -109,16 +109,17 @@ Mesh* blockOver(Mesh* arch)
     return m;
 }
 
-// A 2 x 2 x 4 box across the front of the bite at the height of the crowns.
+// A 2 x 2 x 4 box through the front wall of the block bite, at the height of the
+// crowns' tips, in front of the arch's foremost crown.
 Mesh* frontCut(Mesh* arch)
 {
     arch->need_bbox(true);
     const point* front = &arch->vertices[0];
     for (const point& p : arch->vertices)
-        if (p[2] > (*front)[2] && p[1] < arch->bbox.min[1] + 3.0f) front = &p;
+        if (p[1] < arch->bbox.min[1] + 3.0f && p[2] > (*front)[2]) front = &p;
     EntityConstructor ec;
     Mesh* m = ec.make_roundedbox(point(2, 2, 4), 0.3f, 2);
-    meshkernel::trans(m, point((*front)[0], arch->bbox.min[1] + 1.0f, (*front)[2] + 0.5f));
+    meshkernel::trans(m, point((*front)[0], arch->bbox.min[1] + 1.0f, arch->bbox.max[2] + 1.0f));
     return m;
 }
 
@@ -263,7 +264,8 @@ void BM_TemplateArchBite(benchmark::State& state)
         WorkerMakeTransferBite w;
         w.workingArchObject = c.arch.get();
         w.biteDefinition = c.bite.get();
-        for (auto& m : c.cuts) w.cutMeshes.push_back(m.get());
+        if (state.range(1))
+            for (auto& m : c.cuts) w.cutMeshes.push_back(m.get());
         workerTransferBite(&w);
         bite = w.bite;
         problems = w.problems;
@@ -274,7 +276,7 @@ void BM_TemplateArchBite(benchmark::State& state)
     checkSolid(state, bite, c.undercut.get());
     delete bite;
 }
-BENCHMARK(BM_TemplateArchBite)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateArchBite)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // A face-like sphere cap of about 500k triangles with the mask's parts.
 struct FaceCase {

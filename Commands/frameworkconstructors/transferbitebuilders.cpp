@@ -5,7 +5,7 @@
 // crowns. As a solid it is everything on the far side of that surface: a point
 // belongs to it when the ray from it toward the crowns crosses the surface an odd
 // number of times, and its distance is the distance to the surface. The surface is
-// kept exactly as scanned (no trimming, no base), its gaps filled; the only place
+// kept exactly as scanned (no trimming, no base), its small gaps filled; the only place
 // where that field is not a distance is the curtain above the scan's border, where
 // the mesher evaluates cell by cell. A closed arch keeps its exact signed distance.
 // The bite is meshed with its surface vertices on the exact zero set of the field,
@@ -38,6 +38,7 @@ namespace {
 constexpr float kArchOffset = 0.1f;   // clearance of the bite from the arch
 constexpr float kBlend = 2.0f;        // blend radius of the smooth difference
 constexpr float kBiteDomainPad = 0.2f;
+constexpr int kLargestGap = 30;      // border vertices of the largest scan gap closed
 
 template <class T>
 T* reg(SDFGarbageCollector& gc, T* n)
@@ -138,23 +139,39 @@ private:
 };
 
 // The working arch for its field (a new mesh): a closed one outward-oriented, an
-// open scan with its gaps (every border but the outer one) filled; the unit
-// direction toward its crowns, where its faces look on average.
+// open scan with its small gaps filled; the unit
+// direction toward its crowns: along the mean face normal, on the side away from
+// the scan's outer border (the cut at the gum, where the undercut-free surface
+// hangs its skirt), whichever way the faces are wound.
 Mesh* archSurface(Mesh* arch, point& crowns)
 {
     auto* m = new Mesh(arch, false, false);
     crowns = meshkernel::normalized(meanNormal(m));
+    {
+        const meshkernel::HoleFiller holes(m);
+        const int outer = meshkernel::outerBorderLoop(holes, m);
+        std::vector<int> loop;
+        if (outer >= 0 && holes.getHole(outer, loop) && !loop.empty()) {
+            double all = 0.0, rim = 0.0;
+            for (const point& v : m->vertices) all += double(meshkernel::dot(v, crowns));
+            for (int v : loop) rim += double(meshkernel::dot(m->vertices[size_t(v)], crowns));
+            if (all / double(m->vertices.size()) < rim / double(loop.size())) crowns = -crowns;
+        }
+    }
     if (isClosedManifold(m)) {
         double volume = 0.0;
         if (m->evalVolume(volume) && volume < 0.0) m->flip();
     } else {
+        // Small gaps of the scan are closed, so that no ray slips through them; a
+        // large opening is left as it is (a patch across it could cut through a
+        // crown and turn the side of everything above it).
         meshkernel::HoleFiller holes(m);
         const int outer = meshkernel::outerBorderLoop(holes, m);
-        if (holes.getHolesNumber() > 1) {
-            std::vector<bool> gaps(size_t(holes.getHolesNumber()), true);
-            if (outer >= 0) gaps[size_t(outer)] = false;
-            holes.fillByHoleSelection(gaps, true, true);
-        }
+        std::vector<bool> gaps(size_t(std::max(holes.getHolesNumber(), 0)), false);
+        bool any = false;
+        for (int i = 0; i < holes.getHolesNumber(); ++i)
+            if (i != outer && holes.getHoleSize(i) <= kLargestGap) any = gaps[size_t(i)] = true;
+        if (any) holes.fillByHoleSelection(gaps, true, true);
     }
     m->need_normals(true);
     m->need_adjacentfaces(true);

@@ -326,11 +326,14 @@ TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
     // under the bite (as a scan has).
     struct Case {
         const char* name;
-        bool openArch, gap, cut;
+        bool openArch, gap, cut, flipped;
     };
-    const Case cases[] = {{"closed arch", false, false, false}, {"closed arch, cut", false, false, true},
-                          {"open arch", true, false, false},    {"open arch, cut", true, false, true},
-                          {"open arch with a gap", true, true, false}};
+    const Case cases[] = {{"closed arch", false, false, false, false},
+                          {"closed arch, cut", false, false, true, false},
+                          {"open arch", true, false, false, false},
+                          {"open arch, cut", true, false, true, false},
+                          {"open arch with a gap", true, true, false, false},
+                          {"open arch wound the other way", true, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Design d;
@@ -343,6 +346,7 @@ TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
             meshkernel::remove_faces(archMesh, drop);
             meshkernel::remove_unused_vertices(archMesh);
         }
+        if (c.flipped) archMesh->flip();
         Object3D* arch = d.addObject(archMesh, "upper_undercut");
         Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
         std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
