@@ -2911,10 +2911,6 @@ e non può essere modificato!</translation>
 <context>
     <name>TransferBite</name>
     <message>
-        <source>The working arch could not be closed into a solid.</source>
-        <translation>Non è stato possibile chiudere l&apos;arcata di lavoro in un solido.</translation>
-    </message>
-    <message>
         <source>The bite solid is not closed.</source>
         <translation>Il solido del bite non è chiuso.</translation>
     </message>
