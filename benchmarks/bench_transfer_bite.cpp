@@ -3,7 +3,7 @@
 // Rows:
 // - BM_TemplateArchBite: the bite over the undercut-free surface of the template
 //   arch subdivided to about 500k triangles (as bench_scene_sculpt), a block bite
-//   solid over the crowns, without and with 12 bracket cutters, cell 0.4.
+//   solid over the crowns, without and with the box cut across its front, cell 0.4.
 // - BM_RealScanBite: every arch scan of the folder named by VD_REAL_SCANS (".ply",
 //   ".obj" files whose name contains "arch"), oriented by its principal axes with
 //   its crowns toward -y, refined and made undercut-free as the orientation step
@@ -220,7 +220,7 @@ void realScanArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RealScanBite)->Apply(realScanArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The template arch at about 500k triangles, its undercut-free surface, a block
-// bite and the bracket cutters of its 12 teeth (a thin prism each).
+// bite and a box cut through its front wall.
 struct TemplateCase {
     std::unique_ptr<Mesh> undercut;
     std::unique_ptr<Object3D> arch, bite;
@@ -240,14 +240,7 @@ TemplateCase& templateCase()
         r->undercut.reset(orientation::undercutSurface(mesh.get(), point(0, -1, 0)));
         r->arch = std::make_unique<Object3D>(new Mesh(*r->undercut), "upper_undercut", "", 0.8f, 0.8f, 0.8f, true);
         r->bite = std::make_unique<Object3D>(blockOver(r->undercut.get()), "bite_upper", "", 0.0f, 1.0f, 1.0f, true);
-        EntityConstructor ec;
-        for (const auto& [key, pose] : arch.pose) {
-            if (key % 10 > 6) continue;
-            Mesh* c = ec.make_roundedbox(point(1, 3, 4), 0.2f, 2);
-            const point at = arch.centre.at(key) + arch.outward.at(key) * 3.5f + point(0, -4, 0);
-            meshkernel::trans(c, at);
-            r->cuts.emplace_back(c);
-        }
+        r->cuts.emplace_back(frontCut(r->undercut.get()));
         return r;
     }();
     return *c;
