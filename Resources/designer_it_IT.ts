@@ -1156,6 +1156,53 @@ come nuovo centro di rotazione</translation>
         </message>
     </context>
     <context>
+        <name>FaceMask</name>
+        <message>
+            <source>A support outline has no border.</source>
+            <translation>Un profilo di supporto non ha bordo.</translation>
+        </message>
+        <message>
+            <source>The sensor slot could not be cut.</source>
+            <translation>Non è stato possibile ricavare la sede del sensore.</translation>
+        </message>
+        <message>
+            <source>The front support could not be joined to its pad.</source>
+            <translation>Non è stato possibile unire il supporto frontale al suo cuscinetto.</translation>
+        </message>
+        <message>
+            <source>The chin support could not be joined to its pad.</source>
+            <translation>Non è stato possibile unire il supporto del mento al suo cuscinetto.</translation>
+        </message>
+        <message>
+            <source>The chin holer could not be cut.</source>
+            <translation>Non è stato possibile ricavare il foro del mento.</translation>
+        </message>
+        <message>
+            <source>The face scan is not a manifold surface, even repaired.</source>
+            <translation>La scansione del viso non è una superficie manifold, nemmeno dopo la riparazione.</translation>
+        </message>
+        <message>
+            <source>The face scan could not be cut to the mask.</source>
+            <translation>Non è stato possibile tagliare la scansione del viso sulla maschera.</translation>
+        </message>
+        <message>
+            <source>The face or a part of the mask is missing.</source>
+            <translation>Manca il viso o una parte della maschera.</translation>
+        </message>
+        <message>
+            <source>The front support was not built.</source>
+            <translation>Il supporto frontale non è stato costruito.</translation>
+        </message>
+        <message>
+            <source>The chin support was not built.</source>
+            <translation>Il supporto del mento non è stato costruito.</translation>
+        </message>
+        <message>
+            <source>The face support was not built.</source>
+            <translation>Il supporto del viso non è stato costruito.</translation>
+        </message>
+    </context>
+    <context>
         <name>HelpOnScene</name>
         <message>
             <source>Form</source>
@@ -4253,6 +4300,29 @@ e non può essere modificato!</translation>
         </message>
     </context>
     <context>
+        <name>TransferBite</name>
+        <message>
+            <source>The bite solid is not closed.</source>
+            <translation>Il solido del bite non è chiuso.</translation>
+        </message>
+        <message>
+            <source>The bite solid does not reach past the arch.</source>
+            <translation>Il solido del bite non supera l'arcata.</translation>
+        </message>
+        <message>
+            <source>The holes of the brackets could not be cut.</source>
+            <translation>Non è stato possibile ricavare i fori dei bracket.</translation>
+        </message>
+        <message>
+            <source>The cut volumes of the brackets could not be joined.</source>
+            <translation>Non è stato possibile unire i volumi di taglio dei bracket.</translation>
+        </message>
+        <message>
+            <source>The working arch or the bite solid is missing.</source>
+            <translation>Manca l'arcata di lavoro o il solido del bite.</translation>
+        </message>
+    </context>
+    <context>
         <name>TreeViewFrame</name>
         <message>
             <source>TADS</source>
@@ -5053,6 +5123,25 @@ tray</translation>
         <message>
             <source>Cancel</source>
             <translation>Annulla</translation>
+        </message>
+    </context>
+    <context>
+        <name>scBracketPositioner</name>
+        <message>
+            <source>The transfer bite needs at least three segmented teeth of the arch.</source>
+            <translation>Il transfer bite richiede almeno tre denti segmentati dell'arcata.</translation>
+        </message>
+        <message>
+            <source>No segmented tooth of the arch carries a bracket: there is no transfer bite to define.</source>
+            <translation>Nessun dente segmentato dell'arcata porta un bracket: non c'è alcun transfer bite da definire.</translation>
+        </message>
+        <message>
+            <source>No used bracket has a positioning jig: the level of the transfer bite cannot be set.</source>
+            <translation>Nessun bracket usato ha un jig di posizionamento: non è possibile stabilire il livello del transfer bite.</translation>
+        </message>
+        <message>
+            <source>The first molar or its jig is missing: the transfer bite of that side cannot be defined.</source>
+            <translation>Manca il primo molare o il suo jig: non è possibile definire il transfer bite di quel lato.</translation>
         </message>
     </context>
 </TS>
