@@ -7,10 +7,13 @@
 #include <array>
 #include <vector>
 
+#include "cmdbrackets.h"
+#include "cmdfacemaskpositioner.h"
 #include "cmdlocalchanges.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdpyrelle.h"
 #include "cmdteethsegmentation.h"
+#include "cmdtransferbite.h"
 #include "cmdwizardchoice.h"
 #include "command.h"
 #include "customopenglscene.h"
@@ -392,10 +395,10 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
     {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, nullptr},
     {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
-    {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, nullptr},
+    {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, make<CmdFaceMaskPositioner>},
     {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
-    {17, "CmdBrackets", ENTITY_ANY, 0, -1, nullptr},
-    {18, "CmdTransferBite", ENTITY_ANY, 0, -1, nullptr},
+    {17, "CmdBrackets", ENTITY_ANY, 0, -1, make<CmdBrackets>},
+    {18, "CmdTransferBite", ENTITY_ANY, 0, -1, make<CmdTransferBite>},
     {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
     {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, nullptr},
     {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, nullptr},

@@ -278,7 +278,8 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
     EXPECT_NE(wizard->getCommand(0), nullptr);
     for (int id = 1; id < Wizard::CommandCount; ++id)
         EXPECT_EQ(wizard->getCommand(id) != nullptr,
-                  id == 1 || id == 12 || id == 14 || id == 16 || id == 19 || id == 22)
+                  id == 1 || id == 12 || id == 14 || id == 15 || id == 16 || id == 17 || id == 18 || id == 19 ||
+                      id == 22)
             << id;
     wizard->installStepCommand(1, nullptr);
     wizard->setWizardSchemeSilently(35);

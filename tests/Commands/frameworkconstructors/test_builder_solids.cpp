@@ -12,6 +12,7 @@
 #include <CGAL/Surface_mesh.h>
 
 #include "BuilderFixture.h"
+#include "CgalSolid.h"
 #include "EntityConstructor.h"
 #include "MeshComponents.h"
 #include "MeshRemove.h"
@@ -25,37 +26,15 @@
 #include "frameworkbuilders.h"
 
 namespace PMP = CGAL::Polygon_mesh_processing;
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
+using cgalsolid::K;
+using cgalsolid::SurfaceMesh;
+using cgalsolid::isSolid;
+using cgalsolid::toSurfaceMesh;
 using buildtest::Design;
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
-
-// Builds the CGAL mesh; false when the faces do not form an edge- and
-// vertex-manifold, consistently oriented surface.
-bool toSurfaceMesh(const Mesh* m, SurfaceMesh& out)
-{
-    std::vector<K::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return false;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, out);
-    return true;
-}
-
-::testing::AssertionResult isSolid(const Mesh* m)
-{
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
-    SurfaceMesh sm;
-    if (!toSurfaceMesh(m, sm)) return ::testing::AssertionFailure() << "not a manifold surface";
-    if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
-    if (PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
-    if (!PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
-    return ::testing::AssertionSuccess();
-}
 
 int eulerCharacteristic(const Mesh* m)
 {
