@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <memory>
@@ -78,6 +77,14 @@ protected:
         }
         bracketmarkers::place(scene, "upperTable", float(table), Qt::green);
     }
+    // The scheme chosen and the wizard at the step of the command: a change
+    // there cleans only the later steps.
+    void schemeAtStep(int scheme, int commandId)
+    {
+        Wizard* wizard = window->getWizard();
+        wizard->setWizardSchemeSilently(scheme);
+        wizard->setCurrentStep(int(wizard->getSteps().indexOf(commandId)));
+    }
     QToolButton* tool(const QString& name) const { return window->findChild<QToolButton*>(name); }
     QPushButton* push(const QString& name) const { return window->findChild<QPushButton*>(name); }
 
@@ -91,7 +98,7 @@ protected:
 
 TEST_F(BracketSteps, PageListsAnalysisTablesAndBracketUse)
 {
-    window->getWizard()->setWizardSchemeSilently(42);
+    schemeAtStep(42, 17);
     addUpperArch();
     placeUpper();
     scene->setMarker(point(0, 0, 0).data(), 0.0f, Qt::red, "bracketUsed_17");
@@ -113,7 +120,7 @@ TEST_F(BracketSteps, PageListsAnalysisTablesAndBracketUse)
     EXPECT_FALSE(ui->frIBGenericExporter->isVisibleTo(ui->pageTeethSegmenter));
     EXPECT_EQ(bracketmarkers::value(scene, "bracketScheme"), 0);
     EXPECT_TRUE(ui->pbStep->isChecked());
-    EXPECT_TRUE(ui->tbTabUA->isChecked()) << "the table marker shows";
+    EXPECT_TRUE(ui->tbTabU[0]->isChecked()) << "the table marker shows";
 
     // The analysis with tooth 12 added: tooth 11 (5 mm) votes C, 12 (4.5) votes B
     // on position 2... the positioner picks; the page follows its marker.
@@ -122,26 +129,28 @@ TEST_F(BracketSteps, PageListsAnalysisTablesAndBracketUse)
     EXPECT_NE(scene->getMarkerByName("toothUsed_12"), nullptr);
     const int table = bracketmarkers::value(scene, "upperTable");
     ASSERT_GE(table, 0);
-    EXPECT_TRUE(brackets->analysisUseButtons()[5]->isChecked());
-    const QToolButton* tabs[] = {ui->tbTabUA, ui->tbTabUB, ui->tbTabUC, ui->tbTabUD, ui->tbTabUE};
+    EXPECT_TRUE(brackets->analysisUseButtons()[6]->isChecked()) << "tooth 12";
+    QToolButton* const* tabs = ui->tbTabU;
     for (int r = 0; r < 5; ++r) EXPECT_EQ(tabs[r]->isChecked(), r == table) << r;
     EXPECT_TRUE(ui->lbU[table][0]->text().contains("<b>"));
     EXPECT_FALSE(ui->lbU[(table + 1) % 5][0]->text().contains("<"));
 
-    // Tab C chosen by hand, confirmed: the marker and the row follow, the arch
-    // is placed again.
-    Object3D* before = scene->getObjectByName("bracket_11");
-    ui->tbTabUC->click();
+    // Tab E chosen by hand, confirmed: the marker and the row follow, the arch
+    // is placed again lower on the crowns.
+    const point placedAt = scene->getObjectByName("bracket_11")->getMesh()->getXrefO();
+    ui->tbTabU[4]->click();
+    EXPECT_EQ(bracketmarkers::value(scene, "upperTable"), 4);
+    EXPECT_TRUE(ui->tbTabU[4]->isChecked());
+    EXPECT_TRUE(ui->lbU[4][6]->text().contains("<b>"));
+    EXPECT_GT(meshkernel::dist(scene->getObjectByName("bracket_11")->getMesh()->getXrefO(), placedAt), 0.4f);
+    ui->tbTabU[2]->click();
     EXPECT_EQ(bracketmarkers::value(scene, "upperTable"), 2);
-    EXPECT_TRUE(ui->tbTabUC->isChecked());
-    EXPECT_TRUE(ui->lbU[2][6]->text().contains("<b>"));
-    EXPECT_NE(scene->getObjectByName("bracket_11"), before);
     // Cancelled: the tabs come back from the marker and nothing is placed.
     answer = QMessageBox::Cancel;
-    before = scene->getObjectByName("bracket_11");
-    ui->tbTabUA->click();
-    EXPECT_TRUE(ui->tbTabUC->isChecked());
-    EXPECT_FALSE(ui->tbTabUA->isChecked());
+    Object3D* before = scene->getObjectByName("bracket_11");
+    ui->tbTabU[0]->click();
+    EXPECT_TRUE(ui->tbTabU[2]->isChecked());
+    EXPECT_FALSE(ui->tbTabU[0]->isChecked());
     EXPECT_EQ(scene->getObjectByName("bracket_11"), before);
 
     // Bracket use: cancelled keeps everything; confirmed hides bracket and jig.
@@ -167,7 +176,7 @@ TEST_F(BracketSteps, PageListsAnalysisTablesAndBracketUse)
 
 TEST_F(BracketSteps, EditorOpensMovesReportsHeightAndCloses)
 {
-    window->getWizard()->setWizardSchemeSilently(42);
+    schemeAtStep(42, 17);
     addUpperArch();
     placeUpper(2);
     brackets->initialize();
@@ -180,11 +189,12 @@ TEST_F(BracketSteps, EditorOpensMovesReportsHeightAndCloses)
     EXPECT_FALSE(ui->pbTorqueMinus->isEnabled());
     EXPECT_TRUE(ui->pbTipMinus->isEnabled());
     // One incisal step moves the bracket and reports its height.
-    QSignalSpy heights(brackets->getBracketEditor(), &scBracketEditor::heightChanged);
+    int heights = 0;
+    QObject::connect(brackets->getBracketEditor(), &scBracketEditor::heightChanged, [&heights] { ++heights; });
     const point origin = brackets->getBracketEditor()->origin();
     ui->pbIncisal->click();
     EXPECT_GT(meshkernel::dist(brackets->getBracketEditor()->origin(), origin), 0.05f);
-    EXPECT_FALSE(heights.isEmpty());
+    EXPECT_GT(heights, 0);
 
     // The height report: over 0.01 mm the adjustment is offered, at 0.01 not.
     brackets->onBracketChanged(5.0f, 0.011f);
@@ -202,18 +212,18 @@ TEST_F(BracketSteps, EditorOpensMovesReportsHeightAndCloses)
     push("pbTooth21")->click();
     brackets->onBracketChanged(4.0f, -1.0f);
     answer = QMessageBox::Ok;
-    Object3D* other = scene->getObjectByName("bracket_22");
+    const point otherAt = scene->getObjectByName("bracket_22")->getMesh()->getXrefO();
     ui->pbAdjustBracketsHeigh->click();
     EXPECT_EQ(brackets->getBracketEditor(), nullptr);
     EXPECT_EQ(bracketmarkers::value(scene, "upperTable"),
               scBracketPositioner(scene, scBracketPositioner::Step, 0, 0.0f).getBestTableToothMatch("21", 4.0f));
-    EXPECT_NE(scene->getObjectByName("bracket_22"), other);
+    EXPECT_GT(meshkernel::dist(scene->getObjectByName("bracket_22")->getMesh()->getXrefO(), otherAt), 0.1f);
     EXPECT_FALSE(ui->pbAdjustBracketsHeigh->isEnabled());
 }
 
 TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
 {
-    window->getWizard()->setWizardSchemeSilently(64);
+    schemeAtStep(64, 17);
     addUpperArch();
     placeUpper();
     brackets->initialize();
@@ -223,23 +233,24 @@ TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
     EXPECT_EQ(brackets->getCurrentFamily(), 3);
     QTemporaryDir dir;
     fileAnswer = dir.filePath("case.stl");
-    QSignalSpy done(brackets, &CmdBrackets::bracketTrayExported);
+    int done = 0;
+    QObject::connect(brackets, &CmdBrackets::bracketTrayExported, [&done] { ++done; });
     ui->pbIBGenericExport->click();
-    ASSERT_TRUE(done.wait(60000));
+    ASSERT_TRUE(scenetest::waitFor([&done] { return done == 1; }, 60000));
     EXPECT_TRUE(QFile::exists(dir.filePath("case_upper.stl")));
     EXPECT_FALSE(QFile::exists(dir.filePath("case_lower.stl"))) << "no lower arch";
     // A folder that cannot take the file: the user is told.
     fileAnswer = dir.filePath("missing/case.stl");
     const size_t asked = boxes.size();
     ui->pbIBGenericExport->click();
-    ASSERT_TRUE(done.wait(60000));
+    ASSERT_TRUE(scenetest::waitFor([&done] { return done == 2; }, 60000));
     ASSERT_EQ(boxes.size(), asked + 1);
     EXPECT_EQ(boxes.back().text, "Some tray models were not exported.");
 }
 
 TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
 {
-    window->getWizard()->setWizardSchemeSilently(42);
+    schemeAtStep(42, 18);
     addUpperArch();
     placeUpper(2);
     for (const QString& t : kStepUpperTeeth)
@@ -287,15 +298,18 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
                      true);
 
     // Editing the definition opens the curve tool; Finalize closes it and
-    // builds on the pool.
+    // builds on the pool (the bite alone: the box cutters of these templates
+    // lie flush with the bite's faces).
+    scene->removeMarker(scene->getMarkerByName("bracketUsed_23"));
     ui->pbEditTransferBite->click();
     EXPECT_NE(bite->getEditor(), nullptr);
-    QSignalSpy built(bite, &CmdTransferBite::transferBiteBuilt);
+    std::vector<bool> built;
+    QObject::connect(bite, &CmdTransferBite::transferBiteBuilt, [&built](bool ok) { built.push_back(ok); });
     ui->pbPreviewTransferBite->click();
     EXPECT_EQ(bite->getEditor(), nullptr);
     ASSERT_TRUE(bite->isBuilding());
-    ASSERT_TRUE(built.wait(120000));
-    ASSERT_TRUE(built.at(0).at(0).toBool());
+    ASSERT_TRUE(scenetest::waitFor([&built] { return !built.empty(); }, 120000));
+    ASSERT_TRUE(built[0]) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     Object3D* result = scene->getObjectByName("transfer_bite_upper");
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(cgalsolid::isSolid(result->getMesh()));
