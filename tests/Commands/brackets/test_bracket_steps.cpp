@@ -298,8 +298,8 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
                      true);
 
     // Editing the definition opens the curve tool; Finalize closes it and
-    // builds on the pool (the bite alone: the box cutters of these templates
-    // lie flush with the bite's faces).
+    // builds on the pool (the bite alone: the holes of these box cutters are
+    // refused by the booleans here, a case still to be looked into).
     scene->removeMarker(scene->getMarkerByName("bracketUsed_23"));
     ui->pbEditTransferBite->click();
     EXPECT_NE(bite->getEditor(), nullptr);
