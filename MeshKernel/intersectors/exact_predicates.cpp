@@ -5,7 +5,16 @@
 // determinant expanded by a row, k = 3 for the 2x2 one; a little more is taken
 // here to cover the rounding of the permanent itself). Outside that band the
 // double sign is the exact one; inside it the determinant is evaluated again
-// exactly.
+// exactly, in stages that stop as soon as the sign is certain:
+//   - B: the determinant of the rounded differences, in double-double (about
+//     twice the precision of double); it differs from the true one through the
+//     differences' rounding errors (their tails), at most about 3 u times the
+//     permanent;
+//   - C: B plus the terms of first order in the tails, in double; the error is
+//     then of order u^2 times the permanent;
+//   - D: everything exactly.
+// When the differences are all exact, B alone decides unless the determinant
+// is zero or within u^2 of it, when D does.
 //
 // Exact evaluation: every double difference a - b is the exact sum of its
 // rounded value and the rounding error (two-difference), every product of two
@@ -16,14 +25,13 @@
 #include "intersectors/exact_predicates.h"
 
 #include <cmath>
+#include <utility>
 
 namespace meshkernel {
 
 namespace {
 
-constexpr double kUnit = 1.0 / 9007199254740992.0;  // 2^-53
-constexpr double kBound3 = 8.0 * kUnit;
-constexpr double kBound2 = 4.0 * kUnit;
+constexpr double kUnit = detail::kUnitRoundoff;
 
 inline void twoSum(double a, double b, double& x, double& y)
 {
@@ -128,18 +136,25 @@ int sum(const double* e, int en, const double* f, int fn, double* h)
     return hn;
 }
 
-// h = e * f (room for 2 en fn components).
+// h = e * f (room for 2 en fn components): the partial products e * f_j are
+// summed in two buffers used in turn, so that nothing is copied.
 template <int NE, int NF>
 Expansion<2 * NE * NF> product(const Expansion<NE>& e, const Expansion<NF>& f)
 {
     Expansion<2 * NE * NF> h;
-    Expansion<2 * NE * NF> acc;
+    double other[2 * NE * NF];
     double part[2 * NE];
+    double* acc = h.v;
+    double* next = other;
+    int n = 0;
     for (int j = 0; j < f.n; ++j) {
         const int pn = scale(e.v, e.n, f.v[j], part);
-        acc.n = sum(h.v, h.n, part, pn, acc.v);
-        h = acc;
+        n = sum(acc, n, part, pn, next);
+        std::swap(acc, next);
     }
+    if (acc != h.v)
+        for (int i = 0; i < n; ++i) h.v[i] = acc[i];
+    h.n = n;
     return h;
 }
 
@@ -181,6 +196,13 @@ int exactOrient2d(double acx0, double acx1, double bcy0, double bcy1, double acy
                          difference(bcx0, bcx1)));
 }
 
+inline double tailOf(double a, double b, double rounded)
+{
+    const double bv = a - rounded;
+    const double av = rounded + bv;
+    return (a - av) + (bv - b);
+}
+
 }  // namespace
 
 namespace exact {
@@ -212,64 +234,91 @@ int orient2d(const double a[2], const double b[2], const double c[2])
 
 }  // namespace exact
 
-int orient3d_sign(const double a[3], const double b[3], const double c[3], const double d[3])
+namespace detail {
+
+int orient3d_adaptive(const double a[3], const double b[3], const double c[3], const double d[3], double permanent)
 {
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(a[k]) || !std::isfinite(b[k]) || !std::isfinite(c[k]) || !std::isfinite(d[k])) return 0;
     const double adx = a[0] - d[0], ady = a[1] - d[1], adz = a[2] - d[2];
     const double bdx = b[0] - d[0], bdy = b[1] - d[1], bdz = b[2] - d[2];
     const double cdx = c[0] - d[0], cdy = c[1] - d[1], cdz = c[2] - d[2];
-    const double p0 = bdy * cdz, q0 = bdz * cdy;
-    const double p1 = bdz * cdx, q1 = bdx * cdz;
-    const double p2 = bdx * cdy, q2 = bdy * cdx;
-    const double det = adx * (p0 - q0) + ady * (p1 - q1) + adz * (p2 - q2);
-    const double perm = std::fabs(adx) * (std::fabs(p0) + std::fabs(q0)) +
-                        std::fabs(ady) * (std::fabs(p1) + std::fabs(q1)) +
-                        std::fabs(adz) * (std::fabs(p2) + std::fabs(q2));
-    const double bound = kBound3 * perm;
-    if (det > bound) return 1;
-    if (det < -bound) return -1;
+    const double u = kUnit, u2 = kUnit * kUnit;
+
+    // B: the determinant of the rounded differences in double-double: each
+    // minor exact to within 2 u^2 of its terms, each term within 5 u^2 of its
+    // permanent, the sum within 16 u^2 of the whole permanent (plus the final
+    // rounding).
+    // `inexact` collects every rounding error met: when it stays zero, every
+    // operation was exact and det is B itself.
+    double inexact = 0.0;
+    auto term = [&inexact](double x, double e0, double f0, double e1, double f1, double& lo) {
+        double p1, p0, q1, q0, s, err, t1, t0;
+        twoProd(e0, f0, p1, p0);
+        twoProd(e1, f1, q1, q0);
+        twoDiff(p1, q1, s, err);
+        const double m = err + (p0 - q0);
+        twoProd(x, s, t1, t0);
+        lo += t0 + x * m;
+        inexact += std::fabs(p0) + std::fabs(q0) + std::fabs(err) + std::fabs(t0);
+        return t1;
+    };
+    double lo = 0.0;
+    const double tx = term(adx, bdy, cdz, bdz, cdy, lo);
+    const double ty = term(ady, bdz, cdx, bdx, cdz, lo);
+    const double tz = term(adz, bdx, cdy, bdy, cdx, lo);
+    double hi, e1, e2;
+    twoSum(tx, ty, hi, e1);
+    twoSum(hi, tz, hi, e2);
+    inexact += std::fabs(e1) + std::fabs(e2);
+    double det = hi + (lo + (e1 + e2));
+    if (std::fabs(det) > 4.0 * u * permanent) return signOf(det);
+
+    const double adxt = tailOf(a[0], d[0], adx), adyt = tailOf(a[1], d[1], ady), adzt = tailOf(a[2], d[2], adz);
+    const double bdxt = tailOf(b[0], d[0], bdx), bdyt = tailOf(b[1], d[1], bdy), bdzt = tailOf(b[2], d[2], bdz);
+    const double cdxt = tailOf(c[0], d[0], cdx), cdyt = tailOf(c[1], d[1], cdy), cdzt = tailOf(c[2], d[2], cdz);
+    if (adxt == 0.0 && adyt == 0.0 && adzt == 0.0 && bdxt == 0.0 && bdyt == 0.0 && bdzt == 0.0 && cdxt == 0.0 &&
+        cdyt == 0.0 && cdzt == 0.0) {
+        // The differences were exact: B is the determinant.
+        if (inexact == 0.0 || std::fabs(det) > 32.0 * u2 * permanent) return signOf(det);
+        return exact::orient3d(a, b, c, d);
+    }
+
+    // C: the terms of first order in the tails.
+    det += adx * ((bdy * cdzt + cdz * bdyt) - (bdz * cdyt + cdy * bdzt)) + adxt * (bdy * cdz - bdz * cdy) +
+           ady * ((bdz * cdxt + cdx * bdzt) - (bdx * cdzt + cdz * bdxt)) + adyt * (bdz * cdx - bdx * cdz) +
+           adz * ((bdx * cdyt + cdy * bdxt) - (bdy * cdxt + cdx * bdyt)) + adzt * (bdx * cdy - bdy * cdx);
+    if (std::fabs(det) > 64.0 * u2 * permanent + 4.0 * u * std::fabs(det)) return signOf(det);
+
+    // D.
     return exact::orient3d(a, b, c, d);
 }
 
-int orient2d_sign(const double a[2], const double b[2], const double c[2])
+int orient2d_adaptive(const double a[2], const double b[2], const double c[2], double permanent)
 {
-    const double left = (a[0] - c[0]) * (b[1] - c[1]);
-    const double right = (a[1] - c[1]) * (b[0] - c[0]);
-    const double det = left - right;
-    const double bound = kBound2 * (std::fabs(left) + std::fabs(right));
-    if (det > bound) return 1;
-    if (det < -bound) return -1;
+    for (int k = 0; k < 2; ++k)
+        if (!std::isfinite(a[k]) || !std::isfinite(b[k]) || !std::isfinite(c[k])) return 0;
+    const double acx = a[0] - c[0], acy = a[1] - c[1], bcx = b[0] - c[0], bcy = b[1] - c[1];
+    const double u = kUnit, u2 = kUnit * kUnit;
+    // B in double-double: within 2 u^2 of the permanent plus the final rounding.
+    double p1, p0, q1, q0, s, err;
+    twoProd(acx, bcy, p1, p0);
+    twoProd(acy, bcx, q1, q0);
+    twoDiff(p1, q1, s, err);
+    const bool exactB = p0 == 0.0 && q0 == 0.0 && err == 0.0;
+    double det = s + (err + (p0 - q0));
+    if (std::fabs(det) > 3.0 * u * permanent) return signOf(det);
+    const double acxt = tailOf(a[0], c[0], acx), acyt = tailOf(a[1], c[1], acy);
+    const double bcxt = tailOf(b[0], c[0], bcx), bcyt = tailOf(b[1], c[1], bcy);
+    if (acxt == 0.0 && acyt == 0.0 && bcxt == 0.0 && bcyt == 0.0) {
+        if (exactB || std::fabs(det) > 8.0 * u2 * permanent) return signOf(det);
+        return exact::orient2d(a, b, c);
+    }
+    det += (acx * bcyt + bcy * acxt) - (acy * bcxt + bcx * acyt);
+    if (std::fabs(det) > 32.0 * u2 * permanent + 4.0 * u * std::fabs(det)) return signOf(det);
     return exact::orient2d(a, b, c);
 }
 
-int orient2d_sign(const double a[3], const double b[3], const double c[3], int iu, int iv)
-{
-    const double A[2] = {a[iu], a[iv]}, B[2] = {b[iu], b[iv]}, C[2] = {c[iu], c[iv]};
-    return orient2d_sign(A, B, C);
-}
-
-PlaneSide::PlaneSide(const double e[3], const double f[3], const double* a_, const double* b_, const double* c_)
-    : a(a_), b(b_), c(c_)
-{
-    const double p0 = e[1] * f[2], q0 = e[2] * f[1];
-    const double p1 = e[2] * f[0], q1 = e[0] * f[2];
-    const double p2 = e[0] * f[1], q2 = e[1] * f[0];
-    normal[0] = p0 - q0;
-    normal[1] = p1 - q1;
-    normal[2] = p2 - q2;
-    bound[0] = std::fabs(p0) + std::fabs(q0);
-    bound[1] = std::fabs(p1) + std::fabs(q1);
-    bound[2] = std::fabs(p2) + std::fabs(q2);
-}
-
-int PlaneSide::side(const double x[3], const double ref[3]) const
-{
-    const double t0 = x[0] - ref[0], t1 = x[1] - ref[1], t2 = x[2] - ref[2];
-    const double det = t0 * normal[0] + t1 * normal[1] + t2 * normal[2];
-    const double perm = std::fabs(t0) * bound[0] + std::fabs(t1) * bound[1] + std::fabs(t2) * bound[2];
-    const double limit = kBound3 * perm;
-    if (det > limit) return 1;
-    if (det < -limit) return -1;
-    return exact::orient3d(x, a, b, c);
-}
+}  // namespace detail
 
 }  // namespace meshkernel

@@ -109,14 +109,18 @@ int orientationTest(S& s, P p1, P q1, P r1, P p2, P q2, P r2)
     sub(f, q2, r2);
     const PlaneSide second(e, f, p2, q2, r2);  // (x - r2) . ((p2 - r2) x (q2 - r2))
     for (int k = 0; k < 3; ++k) s.N2[k] = second.normal[k];
-    const int dp1 = second.side(p1, r2), dq1 = second.side(q1, r2), dr1 = second.side(r1, r2);
+    int d1[3];
+    second.sides(p1, q1, r1, r2, d1);
+    const int dp1 = d1[0], dq1 = d1[1], dr1 = d1[2];
     if (dp1 * dq1 > 0 && dp1 * dr1 > 0) return 0;
 
     sub(e, q1, p1);
     sub(f, r1, p1);
     const PlaneSide first(e, f, p1, q1, r1);  // (x - r1) . ((q1 - p1) x (r1 - p1))
     for (int k = 0; k < 3; ++k) s.N1[k] = first.normal[k];
-    const int dp2 = first.side(p2, r1), dq2 = first.side(q2, r1), dr2 = first.side(r2, r1);
+    int d2[3];
+    first.sides(p2, q2, r2, r1, d2);
+    const int dp2 = d2[0], dq2 = d2[1], dr2 = d2[2];
     if (dp2 * dq2 > 0 && dp2 * dr2 > 0) return 0;
 
     if (dp1 > 0) {

@@ -125,6 +125,18 @@ TEST(ExactPredicates, ExactEvaluationAloneAndOddInput)
         ASSERT_EQ(exact::orient3d(a.data(), b.data(), c.data(), d.data()), cgalOrient3d(a, b, c, d)) << i;
         ASSERT_EQ(exact::orient2d(a.data(), b.data(), c.data()), cgalOrient2d(a.data(), b.data(), c.data())) << i;
     }
+    // Exactly coplanar points whose differences are not exact in double (the
+    // exact zero survives every stage), and the same plane shifted by one unit in
+    // the last place.
+    for (int i = 0; i < 1000; ++i) {
+        const double z = unit(rng);
+        P3 p[4];
+        for (P3& q : p) q = {1e9 + unit(rng), -1e9 + unit(rng), z};
+        ASSERT_EQ(orient3d_sign(p[0].data(), p[1].data(), p[2].data(), p[3].data()), 0) << i;
+        p[0][2] = std::nextafter(z, 1e300);
+        ASSERT_EQ(orient3d_sign(p[0].data(), p[1].data(), p[2].data(), p[3].data()), cgalOrient3d(p[0], p[1], p[2], p[3])) << i;
+        ASSERT_NE(cgalOrient3d(p[0], p[1], p[2], p[3]), 0) << i;
+    }
     // One unit in the last place off the plane z = 1, with the plane given by
     // corners far from the origin (inexact differences).
     const double o[3] = {1e8 + 1, 1e8 + 1, 1}, x[3] = {1e8 + 2, 1e8 + 1, 1}, y[3] = {1e8 + 1, 1e8 + 2, 1};
