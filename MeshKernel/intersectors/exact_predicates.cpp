@@ -14,7 +14,10 @@
 //     then of order u^2 times the permanent;
 //   - D: everything exactly.
 // When the differences are all exact, B alone decides unless the determinant
-// is zero or within u^2 of it, when D does.
+// is zero or within u^2 of it; then the differences, when they are small
+// integers on a common power-of-two grid (coordinates of one precision and
+// similar size, as meshes have), give the determinant exactly in 128-bit
+// integers, and otherwise D decides.
 //
 // Exact evaluation: every double difference a - b is the exact sum of its
 // rounded value and the rounding error (two-difference), every product of two
@@ -203,6 +206,34 @@ inline double tailOf(double a, double b, double rounded)
     return (a - av) + (bv - b);
 }
 
+// Doubles as integers on a common grid: every value is n * 2^e with n an
+// integer below 2^41 in magnitude, e the same for all. Values of one precision
+// close together (mesh coordinates widened from float, for instance) pass;
+// false when some value needs more bits on the finest grid among them.
+#if defined(__SIZEOF_INT128__)
+template <int N>
+bool onCommonGrid(const double (&v)[N], long long (&n)[N])
+{
+    int lowest = 1 << 30;
+    for (int i = 0; i < N; ++i) {
+        if (v[i] == 0.0) continue;
+        int e = 0;
+        const double m = std::frexp(v[i], &e);              // v = m 2^e, 0.5 <= |m| < 1
+        const long long bits = (long long)std::ldexp(m, 53);  // exact: 53 significant bits
+        lowest = std::min(lowest, e - 53 + __builtin_ctzll((unsigned long long)(bits < 0 ? -bits : bits)));
+    }
+    if (lowest == (1 << 30)) lowest = 0;
+    for (int i = 0; i < N; ++i) {
+        const double x = std::ldexp(v[i], -lowest);
+        if (!(std::fabs(x) < 2199023255552.0)) return false;  // 2^41
+        n[i] = (long long)x;
+    }
+    return true;
+}
+
+inline int signOf128(__int128 x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+#endif
+
 }  // namespace
 
 namespace exact {
@@ -281,6 +312,19 @@ int orient3d_adaptive(const double a[3], const double b[3], const double c[3], c
         cdyt == 0.0 && cdzt == 0.0) {
         // The differences were exact: B is the determinant.
         if (inexact == 0.0 || std::fabs(det) > 32.0 * u2 * permanent) return signOf(det);
+#if defined(__SIZEOF_INT128__)
+        // Small integers on a common grid: three factors of 41 bits and six
+        // terms stay within 127 bits.
+        const double dv[9] = {adx, ady, adz, bdx, bdy, bdz, cdx, cdy, cdz};
+        long long n[9];
+        if (onCommonGrid(dv, n)) {
+            using I = __int128;
+            const I m0 = I(n[4]) * n[8] - I(n[5]) * n[7];
+            const I m1 = I(n[5]) * n[6] - I(n[3]) * n[8];
+            const I m2 = I(n[3]) * n[7] - I(n[4]) * n[6];
+            return signOf128(m0 * n[0] + m1 * n[1] + m2 * n[2]);
+        }
+#endif
         return exact::orient3d(a, b, c, d);
     }
 

@@ -265,8 +265,28 @@ bool faceFaceIntersect(int a0, int a1, int a2, int b0, int b1, int b2, point A0,
     }
 
     // Only O is shared: the faces meet elsewhere exactly when the edge of one
-    // opposite O meets the other face (a segment is a triangle of zero area).
-    return triangles_overlap(B0, B1, B2, A1, A2, A2) != 0 || triangles_overlap(A0, A1, A2, B1, B2, B2) != 0;
+    // opposite O meets the other face.
+    const double o[3] = {O[0], O[1], O[2]};
+    const double pa1[3] = {A1[0], A1[1], A1[2]}, pa2[3] = {A2[0], A2[1], A2[2]};
+    const double pb1[3] = {B1[0], B1[1], B1[2]}, pb2[3] = {B2[0], B2[1], B2[2]};
+    // Quick rejection: a far edge strictly on one side of the other face's plane.
+    double e[3], f[3];
+    for (int k = 0; k < 3; ++k) {
+        e[k] = pb1[k] - o[k];
+        f[k] = pb2[k] - o[k];
+    }
+    // side(x, o) has the sign of orient3d(x, b1, b2, o), an even reordering of
+    // orient3d(x, o, b1, b2).
+    const PlaneSide planeB(e, f, pb1, pb2, o);
+    const int a1Side = planeB.side(pa1, o), a2Side = planeB.side(pa2, o);
+    for (int k = 0; k < 3; ++k) {
+        e[k] = pa1[k] - o[k];
+        f[k] = pa2[k] - o[k];
+    }
+    const PlaneSide planeA(e, f, pa1, pa2, o);
+    const int b1Side = planeA.side(pb1, o), b2Side = planeA.side(pb2, o);
+    return (a1Side * a2Side <= 0 && segment_triangle_overlap(pa1, pa2, o, pb1, pb2, a1Side, a2Side) != 0) ||
+           (b1Side * b2Side <= 0 && segment_triangle_overlap(pb1, pb2, o, pa1, pa2, b1Side, b2Side) != 0);
 }
 
 void swapPointIndex(int& i, point& p, int& j, point& q)

@@ -456,6 +456,32 @@ int ccw_triangles_overlap_2d(const double p1[2], const double q1[2], const doubl
     return vertexRegionTest(p1, q1, r1, r2, p2, q2);
 }
 
+int segment_triangle_overlap(const double s0[3], const double s1[3], const double a[3], const double b[3],
+                             const double c[3])
+{
+    return segment_triangle_overlap(s0, s1, a, b, c, orient3d_sign(s0, a, b, c), orient3d_sign(s1, a, b, c));
+}
+
+int segment_triangle_overlap(const double s0[3], const double s1[3], const double a[3], const double b[3],
+                             const double c[3], int o0, int o1)
+{
+    if (o0 * o1 > 0) return 0;
+    if (o0 == 0 && o1 == 0) {
+        // In the triangle's plane: in 2D on a plane where the triangle has area;
+        // a triangle of zero area or a segment of zero length: the general test.
+        int iu = 0, iv = 1, o = 0;
+        if (samePoint(s0, s1) || !faithfulProjection(a, b, c, iu, iv, o))
+            return triangles_overlap_3d(a, b, c, s0, s1, s1);
+        return insideTriangle2d(s0, a, b, c, iu, iv, o) || insideTriangle2d(s1, a, b, c, iu, iv, o) ||
+                       segmentsMeet2d(s0, s1, a, b, iu, iv) || segmentsMeet2d(s0, s1, b, c, iu, iv) ||
+                       segmentsMeet2d(s0, s1, c, a, iu, iv)
+                   ? 1
+                   : 0;
+    }
+    const int e0 = orient3d_sign(s0, s1, a, b), e1 = orient3d_sign(s0, s1, b, c), e2 = orient3d_sign(s0, s1, c, a);
+    return (e0 > 0 || e1 > 0 || e2 > 0) && (e0 < 0 || e1 < 0 || e2 < 0) ? 0 : 1;
+}
+
 int triangles_intersection_3d(const double p1[3], const double q1[3], const double r1[3], const double p2[3],
                               const double q2[3], const double r2[3], int& coplanar, double source[3],
                               double target[3])

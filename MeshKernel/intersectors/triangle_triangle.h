@@ -52,6 +52,17 @@ int triangles_overlap_2d(const double p1[2], const double q1[2], const double r1
 int ccw_triangles_overlap_2d(const double p1[2], const double q1[2], const double r1[2], const double p2[2],
                              const double q2[2], const double r2[2]);
 
+// The closed segment s0-s1 against the closed triangle a, b, c: 1 when they share
+// a point. The same answer as triangles_overlap_3d(a, b, c, s0, s1, s1), reached
+// with fewer signs when the segment crosses the triangle's plane.
+int segment_triangle_overlap(const double s0[3], const double s1[3], const double a[3], const double b[3],
+                             const double c[3]);
+// The same with the sides of s0 and s1 against the triangle's plane already
+// known: o0 and o1 are the signs of orient3d_sign(s0, a, b, c) and
+// orient3d_sign(s1, a, b, c) (or of any even reordering of those four points).
+int segment_triangle_overlap(const double s0[3], const double s1[3], const double a[3], const double b[3],
+                             const double c[3], int o0, int o1);
+
 // The overlap test that also constructs the segment where the two planes' common
 // line crosses both triangles:
 //   - no common point: 0; nothing written;

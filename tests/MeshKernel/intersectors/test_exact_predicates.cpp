@@ -137,6 +137,19 @@ TEST(ExactPredicates, ExactEvaluationAloneAndOddInput)
         ASSERT_EQ(orient3d_sign(p[0].data(), p[1].data(), p[2].data(), p[3].data()), cgalOrient3d(p[0], p[1], p[2], p[3])) << i;
         ASSERT_NE(cgalOrient3d(p[0], p[1], p[2], p[3]), 0) << i;
     }
+    // Single-precision coordinates of mixed magnitudes (as meshes give them), a
+    // fourth point at the exact midpoint of two: exactly coplanar, with products
+    // too long for double; and the midpoint nudged off the plane.
+    std::uniform_real_distribution<float> mm(0.001f, 30.0f);
+    for (int i = 0; i < 20000; ++i) {
+        auto fp = [&] { return P3{double(mm(rng)), double(mm(rng) * (i % 2 ? 1.0f : 1e-3f)), double(mm(rng))}; };
+        const P3 a = fp(), b = fp(), c = fp();
+        P3 d = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+        ASSERT_EQ(orient3d_sign(a.data(), b.data(), c.data(), d.data()), 0) << i;
+        ASSERT_EQ(orient3d_sign(c.data(), a.data(), d.data(), b.data()), 0) << i;
+        d[size_t(i % 3)] = std::nextafter(d[size_t(i % 3)], 1e300);
+        ASSERT_EQ(orient3d_sign(a.data(), b.data(), c.data(), d.data()), cgalOrient3d(a, b, c, d)) << i;
+    }
     // One unit in the last place off the plane z = 1, with the plane given by
     // corners far from the origin (inexact differences).
     const double o[3] = {1e8 + 1, 1e8 + 1, 1}, x[3] = {1e8 + 2, 1e8 + 1, 1}, y[3] = {1e8 + 1, 1e8 + 2, 1};
