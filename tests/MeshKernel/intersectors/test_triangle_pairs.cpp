@@ -442,3 +442,32 @@ TEST(TriangleOverlap, DegenerateTrianglesAreSegmentsAndPoints)
         }
     }
 }
+
+// Segment against triangle: the same answer as CGAL's exact segment/triangle
+// test, on integer grids (segments in the plane, through edges and corners) and
+// in general position.
+TEST(SegmentTriangle, AgreesWithExactPredicates)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int hits = 0, coplanarHits = 0;
+    for (int i = 0; i < 60000; ++i) {
+        auto p = [&] {
+            return i % 3 == 2 ? P3{unit(rng), unit(rng), unit(rng)}
+                              : P3{double(small(rng)), double(small(rng)), i % 3 == 1 ? 0.0 : double(small(rng))};
+        };
+        const Tri t = {p(), p(), p()};
+        const P3 s0 = p(), s1 = p();
+        if (cgalTri(t).is_degenerate() || s0 == s1) continue;
+        const K::Segment_3 seg(K::Point_3(s0[0], s0[1], s0[2]), K::Point_3(s1[0], s1[1], s1[2]));
+        const int exact = CGAL::do_intersect(seg, cgalTri(t)) ? 1 : 0;
+        ASSERT_EQ(segment_triangle_overlap(s0.data(), s1.data(), t[0].data(), t[1].data(), t[2].data()), exact)
+            << str(t) << " / " << str({s0, s1, s1});
+        ASSERT_EQ(triangles_overlap_3d(t[0].data(), t[1].data(), t[2].data(), s0.data(), s1.data(), s1.data()), exact);
+        hits += exact;
+        coplanarHits += exact && i % 3 == 1;
+    }
+    EXPECT_GT(hits, 5000);
+    EXPECT_GT(coplanarHits, 2000);
+}
