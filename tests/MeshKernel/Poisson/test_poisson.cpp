@@ -148,7 +148,7 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
     EXPECT_FALSE(runPoissonReconstruction(dir.file("missing.ply"), dir.file("x.ply"), 6, false, 2));
     testing::internal::GetCapturedStderr();
 
-    // Malformed trimmer input: an error for the caller, never an exit.
+    // Malformed trimmer input: false for the caller with a message, never an exit.
     const std::string vertexHeader = "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
                                      "property float z\nproperty float value\n";
     struct Bad {
@@ -175,7 +175,8 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
         const std::string in = dir.file(std::string("bad_") + std::to_string(&b - cases) + ".ply");
         if (!b.bytes.empty()) testmesh::write_bytes(in, b.bytes);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(runSurfaceTrimmer(in, dir.file("bad_out.ply"), 5, 1.0f, 0.001f), -1);
+        // A refusal reads false to a caller testing the result as a truth value.
+        EXPECT_EQ(runSurfaceTrimmer(in, dir.file("bad_out.ply"), 5, 1.0f, 0.001f), 0);
         const std::string err = testing::internal::GetCapturedStderr();
         if (b.header) {
             EXPECT_NE(err.find("[ERROR] Failed to read ply header: " + in), std::string::npos) << err;
