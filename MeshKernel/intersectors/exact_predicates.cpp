@@ -277,9 +277,9 @@ int orient3d_adaptive(const double a[3], const double b[3], const double c[3], c
     const double u = kUnit, u2 = kUnit * kUnit;
 
     // B: the determinant of the rounded differences in double-double: each
-    // minor exact to within 2 u^2 of its terms, each term within 5 u^2 of its
-    // permanent, the sum within 16 u^2 of the whole permanent (plus the final
-    // rounding).
+    // minor within about 4 u^2 of its two products, each term within about
+    // 8 u^2 of its part of the permanent, the whole within 24 u^2 of the
+    // permanent plus u of the result (the thresholds below leave room).
     // `inexact` collects every rounding error met: when it stays zero, every
     // operation was exact and det is B itself.
     double inexact = 0.0;
@@ -344,7 +344,7 @@ int orient2d_adaptive(const double a[2], const double b[2], const double c[2], d
         if (!std::isfinite(a[k]) || !std::isfinite(b[k]) || !std::isfinite(c[k])) return 0;
     const double acx = a[0] - c[0], acy = a[1] - c[1], bcx = b[0] - c[0], bcy = b[1] - c[1];
     const double u = kUnit, u2 = kUnit * kUnit;
-    // B in double-double: within 2 u^2 of the permanent plus the final rounding.
+    // B in double-double: within 3 u^2 of the permanent plus u of the result.
     double p1, p0, q1, q0, s, err;
     twoProd(acx, bcy, p1, p0);
     twoProd(acy, bcx, q1, q0);
