@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "KDtree.h"
@@ -25,8 +26,9 @@ namespace {
 // A synthetic arch, open like a scan: a horseshoe ridge (radius 20 mm, y up)
 // whose cross-section is a gum slope, a narrow neck and a crown bulging past
 // the neck, sampled every ~0.25 mm. Seen from +y the neck and the crown's
-// underside are undercuts.
-Mesh* syntheticArch()
+// underside are undercuts. `noise` moves every vertex at random by up to that
+// fraction of the spacing on each axis, like scan noise.
+Mesh* syntheticArch(double noise = 0.0)
 {
     // Cross-section polyline (lateral offset, height), inner base to outer base.
     std::vector<std::pair<double, double>> profile;
@@ -50,10 +52,13 @@ Mesh* syntheticArch()
     const int nt = int((t1 - t0) * R / 0.25 + 0.5);
     Mesh* m = new Mesh;
     const int np = int(profile.size());
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> jitter(-noise * 0.25, noise * 0.25);
     for (int i = 0; i <= nt; ++i) {
         const double t = t0 + (t1 - t0) * i / nt;
         for (const auto& [l, y] : profile)
-            m->vertices.push_back(point(float((R + l) * std::cos(t)), float(y), float((R + l) * std::sin(t))));
+            m->vertices.push_back(point(float((R + l) * std::cos(t) + jitter(rng)), float(y + jitter(rng)),
+                                        float((R + l) * std::sin(t) + jitter(rng))));
     }
     for (int i = 0; i < nt; ++i)
         for (int j = 0; j + 1 < np; ++j) {
@@ -223,6 +228,22 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
             EXPECT_EQ(under, 0);
         }
     }
+}
+
+TEST(VisibleSurfaceRebuild, ScanNoiseLeavesNoUndercut)
+{
+    // Noise makes small overhangs all over the steep parts of a scan; a ray
+    // from a vertex there only grazes its neighbours. The rebuilt surface has
+    // none of them (about 500 of its points were hidden when only the rays
+    // from the vertices themselves decided); what may remain is a point or two
+    // where the mesher's own triangles lean out.
+    std::unique_ptr<Mesh> arch(syntheticArch(0.1));
+    const point d(0, 1, 0);
+    ASSERT_GT(hiddenVertexCount(arch.get(), d), 1000);
+    Rebuilt r = rebuild(arch.get(), d);
+    ASSERT_TRUE(r.mesh);
+    EXPECT_GT(r.mesh->faces.size(), arch->faces.size() / 3);
+    EXPECT_LE(hiddenVertexCount(r.mesh.get(), d), 3);
 }
 
 TEST(VisibleSurfaceRebuild, RoutesAndEmptyResults)
