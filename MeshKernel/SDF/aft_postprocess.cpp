@@ -515,7 +515,10 @@ int MESHGROWING::closeLoop(const std::vector<int>& loop)
         const int a = loop[size_t(i)], b = loop[size_t((i + 1) % k)];
         const auto across = runs.find({b, a});
         if (across == runs.end()) return 0;
-        const Triangle& old = T[size_t(E[size_t(edgeMap.GetEdge(a, b))].t0)];
+        const int x = edgeMap.GetEdge(a, b);
+        const int t0 = x >= 0 ? E[size_t(x)].t0 : -1;
+        if (t0 < 0 || isDeleted(t0)) return 0;
+        const Triangle& old = T[size_t(t0)];
         const Coord3D no = normalized(cross(sub(P[old[1]], P[old[0]]), sub(P[old[2]], P[old[0]])));
         if (!(dot(no, normals[size_t(across->second)]) > 0.5)) return 0;
     }
