@@ -135,6 +135,11 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
     EXPECT_LT(trimmed->faces.size(), plain->faces.size());
     EXPECT_LT(maxY(trimmed.get()), 4.2f);
 
+    // An output that cannot be written is a refusal too, with its message.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runSurfaceTrimmer(dir.file("t.ply"), dir.file("no_such_dir/o.ply"), 5, 3.5f, 0.001f), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[ERROR] Failed to write: "), std::string::npos);
+
     // Without values the trimmer does nothing.
     EXPECT_EQ(runSurfaceTrimmer(dir.file("plain.ply"), dir.file("none.ply"), 5, 3.5f, 0.001f), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.ply")));
