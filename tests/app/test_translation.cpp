@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestKit.h"
+#include "TestPaths.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "ui_mainwindow.h"

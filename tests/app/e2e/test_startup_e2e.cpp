@@ -28,6 +28,7 @@
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "TestPaths.h"
 #include "projectfile.h"
 
 namespace {
