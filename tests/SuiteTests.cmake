@@ -4,7 +4,7 @@
 # OpenGL 2.1 set (names ending in "/Compat21") get a test of their own,
 # "<prefix><Suite>.Compat21", so that their process holds the 2.1 context.
 #
-# Input variables: VD_PROGRAM, VD_PREFIX, VD_TIMEOUT (seconds per case),
+# Input variables: VD_PROGRAM, VD_PREFIX, VD_TIMEOUT (seconds at least per suite),
 # VD_PROPERTIES (ctest properties), VD_LIST_FILE (where the generated tests go).
 
 if(NOT EXISTS "${VD_PROGRAM}")
@@ -53,9 +53,13 @@ if(NOT EXISTS "${VD_LIST_FILE}" OR
     endforeach()
 
     set(script "")
+    # A suite may take VD_TIMEOUT, or two minutes a case when that is longer, up
+    # to an hour (whole suites take well under a minute today).
     macro(vd_add_group name filter cases)
-      math(EXPR timeout "${VD_TIMEOUT} * ${cases}")
-      if(timeout GREATER 3600)
+      math(EXPR timeout "120 * ${cases}")
+      if(timeout LESS VD_TIMEOUT)
+        set(timeout ${VD_TIMEOUT})
+      elseif(timeout GREATER 3600)
         set(timeout 3600)
       endif()
       string(APPEND script
