@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestKit.h"
+#include "TestPaths.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "projectfile.h"
