@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSpacerItem>
 
+#include "BracketHeightText.h"
+
 namespace {
 
 using Label = QLabel* Ui_BondingForm::*;
@@ -46,17 +48,6 @@ constexpr std::array<Label, 7> kLowerTeeth = {&Ui_BondingForm::lbBL1, &Ui_Bondin
                                               &Ui_BondingForm::lbBL4, &Ui_BondingForm::lbBL5, &Ui_BondingForm::lbBL6,
                                               &Ui_BondingForm::lbBL7};
 
-// Standard bracket heights (mm, decimal comma), rows A..E, cells from tooth 7 to tooth 1.
-constexpr const char* kUpperHeights[5][7] = {
-    {"2", "4", "5", "5,5", "6", "5,5", "6"},       {"2", "3,5", "4,5", "5", "5,5", "5", "5,5"},
-    {"2", "3", "4", "4,5", "5", "4,5", "5"},       {"2", "2,5", "3,5", "4", "4,5", "4", "4,5"},
-    {"2", "2", "3", "3,5", "4", "3,5", "4"},
-};
-constexpr const char* kLowerHeights[5][7] = {
-    {"3,5", "3,5", "4,5", "5", "5,5", "5", "5"},   {"3", "3", "4", "4,5", "5", "4,5", "4,5"},
-    {"2,5", "2,5", "3,5", "4", "4,5", "4", "4"},   {"2", "2", "3", "3,5", "4", "3,5", "3,5"},
-    {"2", "2", "2,5", "3", "3,5", "3", "3"},
-};
 constexpr char kRowLetters[] = "ABCDE";
 
 QLabel* centredLabel(QWidget* parent, const QString& name, const QString& text = QString())
@@ -83,7 +74,6 @@ void buildChart(Ui_BondingForm& ui, QFrame* frame, QGridLayout* grid, bool upper
     const QChar arch = upper ? QLatin1Char('U') : QLatin1Char('L');
     const auto& headers = upper ? kUpperHeaders : kLowerHeaders;
     const auto& cells = upper ? kUpperCells : kLowerCells;
-    const auto& heights = upper ? kUpperHeights : kLowerHeights;
     for (int r = 0; r < 5; ++r) {
         const QChar letter = QLatin1Char(kRowLetters[r]);
         QLabel* header = centredLabel(frame, QStringLiteral("tbTab%1%2").arg(arch).arg(letter), QString(letter));
@@ -91,7 +81,7 @@ void buildChart(Ui_BondingForm& ui, QFrame* frame, QGridLayout* grid, bool upper
         grid->addWidget(header, r + 1, 0);
         for (int i = 0; i < 7; ++i) {
             QLabel* cell = centredLabel(frame, QStringLiteral("lb%1%2%3").arg(arch).arg(letter).arg(i),
-                                        QString::fromLatin1(heights[r][i]));
+                                        bracketheights::cellText(upper, r, i));
             ui.*cells[size_t(r)][size_t(i)] = cell;
             grid->addWidget(cell, r + 1, i + 1);
         }

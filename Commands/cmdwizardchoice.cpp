@@ -34,6 +34,7 @@
 #include "Object3D.h"
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
+#include "casedialogs.h"
 #include "cleaner.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -959,34 +960,15 @@ bool CmdWizardChoice::discardDocumentAfterRefusal()
 
 bool CmdWizardChoice::confirmGreyKey(bool k3158)
 {
-    return confirmAction(tr("Warning!"),
-                         k3158 ? tr("Are you sure you want to design a structure using the K3158-xxD with grey key?")
-                               : tr("Are you sure you want to design a structure using the K3282-xxD with grey key?"));
+    K3158xxDDialog dialog(mainWindow, k3158);
+    return modal::exec(dialog) == QDialog::Accepted;
 }
 
 int CmdWizardChoice::chooseK5537Configuration(int scheme)
 {
-    QMessageBox box(mainWindow);
-    box.setStyleSheet(OS_application::getQMessageBoxCommonStyle());
-    box.setWindowTitle(QStringLiteral("Vistrada Designer"));
-    box.setText(tr("Please select the Mini Plenk\nSelf Expander configuration"));
-    box.setIcon(QMessageBox::Question);
-    QPushButton* right = box.addButton(tr("Monolateral\nright"), QMessageBox::AcceptRole);
-    QPushButton* bilateral = box.addButton(tr("Bilateral"), QMessageBox::AcceptRole);
-    QPushButton* left = box.addButton(tr("Monolateral\nleft"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    if (inRange(scheme, 56, 58))
-        box.setDefaultButton(left);
-    else if (inRange(scheme, 59, 61))
-        box.setDefaultButton(right);
-    else
-        box.setDefaultButton(bilateral);
-    modal::exec(box);
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked == right) return 59;
-    if (clicked == left) return 56;
-    if (clicked == bilateral) return 51;
-    return -1;
+    K5537DDialog dialog(scheme, mainWindow);
+    if (modal::exec(dialog) != QDialog::Accepted) return -1;
+    return dialog.getSelection();
 }
 
 bool CmdWizardChoice::designEntitiesExist() const

@@ -107,8 +107,9 @@ bool hasSavedFlag(const Object3D* o)
 }
 
 // The sections shared by the project and the scene-only form, with their
-// counting rules: flagged shells, every plane, flagged plain axes, flagged
-// curves, flagged measure axes, reference points.
+// counting rules: flagged shells, flagged planes (a command's display-only
+// reference planes stay out, or a reopened project would show them), flagged
+// plain axes, flagged curves, flagged measure axes, reference points.
 void writeEntitySections(QDataStream& s, WorkerDataEM const& d)
 {
     qint32 n = 0;
@@ -120,10 +121,10 @@ void writeEntitySections(QDataStream& s, WorkerDataEM const& d)
 
     n = 0;
     for (Plane3D* p : d.planes)
-        if (p) ++n;
+        if (p && p->savedInDocument) ++n;
     s << n;
     for (Plane3D* p : d.planes)
-        if (p) s << p;
+        if (p && p->savedInDocument) s << p;
 
     auto plainAxis = [](const Axis3D* a) { return a && a->persistent && !a->isMeasure(); };
     auto measureAxis = [](const Axis3D* a) { return a && a->persistent && a->isMeasure(); };
@@ -340,6 +341,15 @@ void writePlaneData(QDataStream& s, PlaneData const& p)
 
 namespace {
 
+// The order record after the design block.
+void writeOrderRecord(QDataStream& s, PyrelleData const& o)
+{
+    writeRecord(s, projectfile::kOrderRecordType, [&] {
+        s << qint32(o.orderType) << o.orderName << o.tubes << o.orderID << qint32(o.flag) << o.orderStatus
+          << o.price << o.priceUnit;
+    });
+}
+
 // The file of the snapshot in memory: header, the entity sections, then what
 // the form adds after them.
 template <class Tail>
@@ -381,6 +391,7 @@ QByteArray assembleProject(WorkerDataEM const& d)
         for (note* n : d.notes)
             if (n) writeNote(s, n, projectfile::kVersion);
         writeDesignBlock(s, d);
+        if (!d.pyrelle.isEmpty()) writeOrderRecord(s, d.pyrelle);
     });
 }
 

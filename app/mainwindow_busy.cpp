@@ -26,14 +26,18 @@
 #include <easylogging++.h>
 
 #include "Object3D.h"
+#include "OverlayLogFrame.h"
 #include "cmdannotations.h"
 #include "cmdmeasures.h"
 #include "customopenglscene.h"
 #include "menudialogs.h"
 #include "modalseam.h"
+#include "os_application.h"
 #include "preferences.h"
+#include "qsimpleupdater.h"
 #include "ui_mainwindow.h"
 #include "utils.h"
+#include "websettings.h"
 #include "wizard.h"
 
 namespace {
@@ -43,9 +47,6 @@ int waiterSavedPage = 0;
 
 // Object name of the running progress-ring animation (a child of the window).
 const char* const kProgressAnimation = "qrpProgressAnimation";
-
-// Path of the update feed on the maker's update host.
-const char* const kUpdateFeedPath = "/vistradadesigner/VSD_updates.json";
 
 // The expander pictures of the arms, bars and TADs pages.
 const char* const kExpanderButtons[] = {"tbRPEIcon_Arms", "tbRPEIcon_Bars", "tbRPEIcon_TADS"};
@@ -101,11 +102,21 @@ void MainWindow::updateProgress(float value)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool MainWindow::canCheckUpdates() const { return !WebSettings::fromStore().feedUrl().isEmpty(); }
+
 void MainWindow::checkUpdates(bool manual)
 {
-    // No update check is made: no network request leaves the program.
-    Q_UNUSED(manual);
-    Q_UNUSED(kUpdateFeedPath);
+    // Without a feed host in the settings no check runs.
+    const QString url = WebSettings::fromStore().feedUrl().toString();
+    if (url.isEmpty()) return;
+    QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+    updater->setModuleVersion(url, QLatin1String(kAppVersion));
+    updater->setNotifyOnFinish(url, manual);
+    updater->setNotifyMandatoryOnly(url, manual ? false : !(prefs && prefs->canIcheckUpdates()));
+    updater->setNotifyOnUpdate(url, true);
+    updater->setUseCustomAppcast(url, false);
+    updater->setDownloaderEnabled(url, true);
+    updater->checkForUpdates(url);
 }
 
 void MainWindow::UpdaterCompleted(const QString& url)
@@ -170,19 +181,24 @@ void MainWindow::switchToolPage(bool on)
 
 void MainWindow::toggleAnnotationsPage(bool on)
 {
+    if (on && scene && scene->getOverlayUI()) savedCommandTip = scene->getOverlayUI()->getMessage();
     switchToolPage(on);
     // ---- annotations (cmdannotations.cpp) ----
     // The command shows and fills the page (on) or leaves it (off).
     if (annotationsCommand) annotationsCommand->direct_execution(on);
     // ---- end of annotations ----
+    // The page the tool covered comes back with its tip.
+    if (!on && scene) scene->showCommandTip(savedCommandTip);
 }
 
 void MainWindow::toggleMeasuresPage(bool on)
 {
+    if (on && scene && scene->getOverlayUI()) savedCommandTip = scene->getOverlayUI()->getMessage();
     switchToolPage(on);
     // ---- measures (cmdmeasures.cpp) ----
     if (measuresCommand) measuresCommand->direct_execution(on);
     // ---- end of measures ----
+    if (!on && scene) scene->showCommandTip(savedCommandTip);
 }
 
 void MainWindow::sendFeedBackByEmail(bool approved)

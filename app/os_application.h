@@ -15,7 +15,8 @@ class WebServiceClient;
 
 // Build constants shown on the splash screen, in the window title and the about box.
 inline constexpr const char* kAppVersion = "3.0.64";
-inline constexpr const char* kAppBuildDate = "2026-10-13";
+// The day the program was built, "yyyy-MM-dd" (written by the build).
+extern const char* const kAppBuildDate;
 
 // Processor label of the splash screen and of the graphics log lines: "x86-64",
 // "Apple Silicon", "x86-64 on Apple Silicon" or empty.
@@ -95,6 +96,9 @@ public:
     // application is not an OS_application (tools), one process-wide object
     // with the stored settings.
     static Preferences* preferences();
+    // The web client of the running application; null when the running Qt
+    // application is not an OS_application.
+    static WebServiceClient* webService();
 
     // ---- message boxes, file dialogs and log export (os_application_dialogs.cpp) ----
     // One colour set of Qt's own file dialog; colours are "#rrggbb" or empty.
@@ -146,7 +150,7 @@ private:
     QSplashScreen* splash = nullptr;
     MainWindow* window = nullptr;
     Preferences* prefs = nullptr;
-    WebServiceClient* webClient = nullptr;  // stays null
+    WebServiceClient* webClient = nullptr;
     QString fileToOpen;
     UDPCom* udp = nullptr;
     QTranslator* appTranslator = nullptr;

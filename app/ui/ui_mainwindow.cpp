@@ -36,6 +36,24 @@ QWidget* Ui_MainWindow::commandPage(int index)
     case PageLocalChangesIndex: return setupPageLocalChanges();
     case PageMeasuresIndex: return setupPageMeasures();
     case PageTeethSegmenterIndex: return setupPageTeethSegmenter();
+    case PagePyrelleIndex: return setupPagePyrelle();
+    case PageSelectionIndex: return setupPageSelection();
+    case PageRetainerHolesIndex: return setupPageRetainerHoles();
+    case PageArmsIndex: return setupPageArms();
+    case PageSupportsIndex: return setupPageSupports();
+    case PageRPEPositionerIndex: return setupPageRPEPositioner();
+    case PageOrthoFrameworkIndex: return setupPageOrthoFramework();
+    case PageTadsLocatorIndex: return setupPageTadsLocator();
+    case PageRetainerSupportsIndex: return setupPageRetainerSupports();
+    case PageUnloadingAreaIndex: return setupPageUnloadingArea();
+    case PageUnloadingBarsIndex: return setupPageUnloadingBars();
+    case PageMelvoEditorIndex: return setupPageMelvoEditor();
+    case PageMelvoEditor2Index: return setupPageMelvoEditor2();
+    case PageFaceMaskPositionerIndex: return setupPageFaceMaskPositioner();
+    case PageTransferBiteIndex: return setupPageTransferBite();
+    case PageDDIndex: return setupPageDD();
+    case PageDDTransferBiteIndex: return setupPageDDTransferBite();
+    case PageTADSGuideIndex: return setupPageTADSGuide();
     default: return placeholderPage(kCommandPageNames[index]);
     }
 }
@@ -60,9 +78,9 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow)
     stackedWidgetCommandUI->setCurrentIndex(26);
     swWorkArea->setCurrentIndex(1);
     swAnnotationsEditor->setCurrentIndex(AnnotationEmptyPage);
-    // The sub-stacks of the command pages (swAnnotationsEditor 2, swCentralTool 0,
-    // stackedWidgetArches 0, frBrackets 0, sWEditorToolsUI 0) are set here by
-    // their pages once those pages are built.
+    swCentralTool->setCurrentIndex(CentralToolIconPage);
+    frBrackets->setCurrentIndex(BracketsDefinitionPage);
+    // stackedWidgetArches and sWEditorToolsUI start on page 0, set by their pages.
 
     QMetaObject::connectSlotsByName(MainWindow);
 }
@@ -78,4 +96,22 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
     retranslatePageLocalChanges();
     retranslatePageMeasures();
     retranslatePageTeethSegmenter();
+    retranslatePagePyrelle();
+    retranslatePageSelection();
+    retranslatePageRetainerHoles();
+    retranslatePageArms();
+    retranslatePageSupports();
+    retranslatePageRPEPositioner();
+    retranslatePageOrthoFramework();
+    retranslatePageTadsLocator();
+    retranslatePageRetainerSupports();
+    retranslatePageUnloadingArea();
+    retranslatePageUnloadingBars();
+    retranslatePageMelvoEditor();
+    retranslatePageMelvoEditor2();
+    retranslatePageFaceMaskPositioner();
+    retranslatePageTransferBite();
+    retranslatePageDD();
+    retranslatePageDDTransferBite();
+    retranslatePageTADSGuide();
 }

@@ -43,6 +43,28 @@
 #include "ui_pagemeasures.h"
 #include "ui_pageorientorthomodels.h"
 // ---- end of orientation, local changes and measures pages ----
+// ---- ordering page ----
+#include "ui_pagepyrelle.h"
+// ---- end of ordering page ----
+// ---- design pages of the appliances ----
+#include "ui_pagearms.h"
+#include "ui_pagedd.h"
+#include "ui_pageddtransferbite.h"
+#include "ui_pagefacemaskpositioner.h"
+#include "ui_pagemelvoeditor.h"
+#include "ui_pagemelvoeditor2.h"
+#include "ui_pageorthoframework.h"
+#include "ui_pageretainerholes.h"
+#include "ui_pageretainersupports.h"
+#include "ui_pagerpepositioner.h"
+#include "ui_pageselection.h"
+#include "ui_pagesupports.h"
+#include "ui_pagetadsguide.h"
+#include "ui_pagetadslocator.h"
+#include "ui_pagetransferbite.h"
+#include "ui_pageunloadingarea.h"
+#include "ui_pageunloadingbars.h"
+// ---- end of design pages of the appliances ----
 
 struct Ui_MainWindow : Ui_MainFrame,
                        Ui_PageWizardStart,
@@ -52,7 +74,25 @@ struct Ui_MainWindow : Ui_MainFrame,
                        Ui_PageOrientOrthoModels,
                        Ui_PageLocalChanges,
                        Ui_PageMeasures,
-                       Ui_PageTeethSegmenter {
+                       Ui_PageTeethSegmenter,
+                       Ui_PagePyrelle,
+                       Ui_PageSelection,
+                       Ui_PageRetainerHoles,
+                       Ui_PageArms,
+                       Ui_PageSupports,
+                       Ui_PageRPEPositioner,
+                       Ui_PageOrthoFramework,
+                       Ui_PageTadsLocator,
+                       Ui_PageRetainerSupports,
+                       Ui_PageUnloadingArea,
+                       Ui_PageUnloadingBars,
+                       Ui_PageMelvoEditor,
+                       Ui_PageMelvoEditor2,
+                       Ui_PageFaceMaskPositioner,
+                       Ui_PageTransferBite,
+                       Ui_PageDD,
+                       Ui_PageDDTransferBite,
+                       Ui_PageTADSGuide {
     // Builds the whole form on the window: the tree in layout order, then the
     // texts, then the current page of every stacked widget, then Qt's automatic
     // connection of slots by name.

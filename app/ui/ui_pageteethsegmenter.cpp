@@ -185,13 +185,15 @@ QWidget* Ui_PageTeethSegmenter::setupPageTeethSegmenter()
     editToothGL->addWidget(pbEditClose, 1, 0, 1, 2);
     teethSegmenterContentsVL->addWidget(frEditTooth);
 
-    // The bracket panel's stack; the bracket placement step fills its pages.
+    // The bracket panel, shown by the bracket placement step.
     frBrackets = new QStackedWidget(contents);
     frBrackets->setObjectName("frBrackets");
-    auto* bracketsPage = new QWidget();
-    bracketsPage->setObjectName("pageBracketsDefinition");
-    frBrackets->addWidget(bracketsPage);
-    frBrackets->setCurrentIndex(0);
+    frBrackets->setFrameShape(QFrame::NoFrame);
+    frBrackets->setFrameShadow(QFrame::Plain);
+    frBrackets->setStyleSheet(QString());
+    frBrackets->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    frBrackets->setEnabled(true);
+    setupPageBrackets(frBrackets);
     teethSegmenterContentsVL->addWidget(frBrackets);
 
     teethSegmenterSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -239,4 +241,5 @@ void Ui_PageTeethSegmenter::retranslatePageTeethSegmenter()
     pbEditClose->setText(QCoreApplication::translate("MainWindow", "Close editor"));
     pbDirectSaveChanges->setText(QCoreApplication::translate("MainWindow", "Save changes"));
     pbBack->setText(QCoreApplication::translate("MainWindow", "Back to annotations"));
+    retranslatePageBrackets();
 }

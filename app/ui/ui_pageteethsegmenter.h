@@ -2,8 +2,11 @@
 // panel, the bracket placement). The arch selector, one row of four buttons per
 // tooth of the chosen arch (mark, edit, delete, use), the start/stop button of a
 // segmentation run with its skip and back buttons, and the tooth editor's
-// buttons for the axis and the margin line.
+// buttons for the axis and the margin line; below them the bracket panel
+// frBrackets (Ui_PageBrackets).
 #pragma once
+
+#include "ui_pagebrackets.h"
 
 class QFrame;
 class QGridLayout;
@@ -17,7 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-struct Ui_PageTeethSegmenter {
+struct Ui_PageTeethSegmenter : Ui_PageBrackets {
     static constexpr int PageTeethSegmenterIndex = 16;
 
     QWidget* pageTeethSegmenter = nullptr;

@@ -29,7 +29,7 @@ const ShellData* findShell(const WorkerDataIM& d, const char* name)
 // A project with every kind the file stores, and objects it must leave out.
 struct FullProject : Project {
     Object3D *arch, *expander, *preview;
-    Plane3D* plane;
+    Plane3D *plane, *displayPlane;
     Axis3D *axis, *tempAxis, *measure, *tempMeasure;
     Curve3D *bar, *tempCurve;
     Marker3D *ref, *pick, *hole;
@@ -51,7 +51,8 @@ struct FullProject : Project {
         plane->locked = true;
         plane->setAlwaysVisible(true);
         plane->setVisible(false);
-        plane->savedInDocument = false;  // planes are stored all the same
+        displayPlane = addPlane("YZ", point(0, 0, 0));
+        displayPlane->savedInDocument = false;  // a command's reference plane, shown only
 
         axis = addAxis("axis_ref", point(1, 1, 1), point(0, 0, 1), 7.5f, false, true);
         axis->setAlwaysVisible(true);
@@ -133,7 +134,7 @@ TEST(ProjectFileRoundTrip, EveryStoredKindComesBackFieldByField)
     EXPECT_FALSE(d->shells[1].referenceModel);
     EXPECT_TRUE(d->shells[1].locked);
 
-    // Every plane, whatever its own flag.
+    // Only the flagged planes.
     ASSERT_EQ(d->planes.size(), 1u);
     const PlaneData& pl = d->planes[0];
     EXPECT_EQ(pl.name, p.plane->getName());
@@ -209,13 +210,16 @@ TEST(ProjectFileRoundTrip, EveryStoredKindComesBackFieldByField)
         EXPECT_EQ(n->axis, nullptr);
     }
 
-    // Design block, designer; the order record is never stored.
+    // Design block, designer, and the order record after them.
     EXPECT_EQ(d->scheme, 16);
     EXPECT_EQ(d->prefs, p.em.prefs);
     EXPECT_EQ(d->designerName, p.em.designerName);
     EXPECT_EQ(d->designerEmail, p.em.designerEmail);
-    EXPECT_EQ(d->pyrelle.orderType, -1);
-    EXPECT_TRUE(d->pyrelle.orderID.isEmpty());
+    EXPECT_EQ(d->pyrelle.orderType, 3);
+    EXPECT_EQ(d->pyrelle.orderID, "4711");
+    EXPECT_EQ(d->pyrelle.orderStatus, "State 2");
+    EXPECT_FLOAT_EQ(d->pyrelle.price, 99.5f);
+    EXPECT_TRUE(d->pyrelle.orderName.isEmpty());
 }
 
 TEST(ProjectFileRoundTrip, ScanSizedShellsComeBackExactly)
@@ -252,10 +256,10 @@ TEST(ProjectFileRoundTrip, ScanSizedShellsComeBackExactly)
     }
 }
 
-TEST(ProjectFileRoundTrip, LeftOutObjectsAndOrderRecordLeaveNoBytes)
+TEST(ProjectFileRoundTrip, LeftOutObjectsLeaveNoBytes)
 {
-    // The same project without the objects that must not be stored, and without
-    // an order, gives the very same file.
+    // The same project without the objects that must not be stored gives the
+    // very same file; a project without an order ends with its design block.
     FullProject full;
     Project bare;
     bare.em = full.em;
@@ -263,8 +267,11 @@ TEST(ProjectFileRoundTrip, LeftOutObjectsAndOrderRecordLeaveNoBytes)
     bare.em.axes = {full.axis, full.measure};
     bare.em.curves = {full.bar};
     bare.em.markers = {full.ref, full.hole};
-    bare.em.pyrelle = PyrelleData();
     EXPECT_EQ(assembleProject(full.em), assembleProject(bare.em));
+    bare.em.pyrelle = PyrelleData();
+    const QByteArray withOrder = assembleProject(full.em), without = assembleProject(bare.em);
+    EXPECT_TRUE(withOrder.startsWith(without));
+    EXPECT_GT(withOrder.size(), without.size());
 }
 
 TEST(ProjectFileRoundTrip, HeaderAndRecordFramingBytes)
@@ -817,7 +824,11 @@ TEST(ProjectFileLayout, TheWriterLaysOutEveryRecordFieldByField)
     e.i32(0).i32(1).str("Check the margin").pt(point(1, 2, 3)).pt(point(0, 0.6f, 0.8f)).str("Too short\non the left");
     const note* bare = p.notes[1].get();  // a null title
     e.i32(1).i32(2).str(bare->getNoteTitle()).pt(point(-4, 5.5f, 6)).pt(point(0, 0, 0)).str(bare->getNoteText());
-    const QByteArray expected = e.bytes + designBlock(25, 16, false, itemValues());
+    // The order record follows the design block: type, name, tubes, id, flag,
+    // state, price, currency.
+    Encoder order;
+    order.record(3, [](E& r) { r.i32(3).str(QString()).str(QString()).str("4711").i32(0).str("State 2").f(99.5).str(QString()); });
+    const QByteArray expected = e.bytes + designBlock(25, 16, false, itemValues()) + order.bytes;
 
     const QByteArray written = assembleProject(p.em);
     EXPECT_EQ(firstDifference(written, expected), -1) << written.size() << " bytes written, " << expected.size()

@@ -36,6 +36,7 @@
 #include "Object3D.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
+#include "casedialogs.h"
 #include "cmdeditor.h"
 #include "cmdwizardchoice.h"
 #include "customopenglscene.h"
@@ -43,6 +44,7 @@
 #include "modalseam.h"
 #include "os_application.h"
 #include "preferences.h"
+#include "ui_casedialogs.h"
 #include "ui_mainwindow.h"
 #include "undoredoObject3D.h"
 #include "wizard.h"
@@ -54,7 +56,7 @@ using mainwindowtest::Reply;
 
 // Counts the emissions of a signal without arguments.
 template <class Sender, class Signal>
-std::shared_ptr<int> countSignal(Sender* sender, Signal signal)
+std::shared_ptr<int> signalCounter(Sender* sender, Signal signal)
 {
     auto count = std::make_shared<int>(0);
     QObject::connect(sender, signal, sender, [count] { ++*count; });
@@ -66,18 +68,30 @@ Reply answerWith(QMessageBox::StandardButton button)
     return [button](QMessageBox&) { return int(button); };
 }
 
-// Clicks the box's button with that text, as the user would.
-Reply click(const QString& text)
+// Answers the Mini Plenk configuration dialog: notes the configuration it opened
+// on (the object name of the checked button), clicks `choice` (none: leaves it)
+// and accepts.
+mainwindowtest::DialogReply configure(const char* choice, QString* opened)
 {
-    return [text](QMessageBox& box) {
-        for (QAbstractButton* button : box.buttons())
-            if (button->text() == text) {
-                button->click();
-                return 0;
-            }
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return 0;
+    return [choice, opened](QDialog& d) {
+        auto* dialog = qobject_cast<K5537DDialog*>(&d);
+        if (!dialog) {
+            ADD_FAILURE() << "not the configuration dialog: " << d.metaObject()->className();
+            return int(QDialog::Rejected);
+        }
+        Ui_K5537DDialog& form = *dialog->form();
+        const QList<QToolButton*> buttons = {form.tbRight, form.tbSymmetric, form.tbLeft};
+        for (QToolButton* b : buttons)
+            if (opened && b->isChecked()) *opened = b->objectName();
+        for (QToolButton* b : buttons)
+            if (choice && b->objectName() == QLatin1String(choice)) b->click();
+        return int(QDialog::Accepted);
     };
+}
+
+mainwindowtest::DialogReply refuseDialog()
+{
+    return [](QDialog&) { return int(QDialog::Rejected); };
 }
 
 // A mesh moved along x.
@@ -326,8 +340,10 @@ TEST_F(WizardChoice, AfterTheChoiceThePageSaysWhatToDoNext)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WizardChoice, GreyKeyAndConfigurationQuestions)
+TEST_F(WizardChoice, GreyKeyAndConfigurationDialogs)
 {
+    // The grey-key warning: the K3158 question only for button 1; shown again for
+    // the current scheme's button, which then changes nothing.
     struct Case {
         int id;
         QString question;
@@ -340,47 +356,65 @@ TEST_F(WizardChoice, GreyKeyAndConfigurationQuestions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("button " + std::to_string(c.id));
-        boxes.clear();
+        QString question;
+        QWidget* parent = nullptr;
+        dialogs.clear();
+        dialogReplies = {[&](QDialog& d) {
+            auto* warning = qobject_cast<K3158xxDDialog*>(&d);
+            if (warning) question = warning->form()->label->text();
+            parent = d.parentWidget();
+            return int(QDialog::Accepted);
+        }};
         choose(c.id);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Warning!");
-        EXPECT_EQ(boxes[0].informative, c.question);
+        EXPECT_EQ(dialogs, QStringList{"K3158xxDDialog"});
+        EXPECT_EQ(question, c.question);
+        EXPECT_EQ(parent, window.get());
         EXPECT_EQ(wizard->getWizardScheme(), c.scheme);
-        // Clicking the button of the current scheme asks again and changes nothing.
-        boxes.clear();
+        dialogs.clear();
         choose(c.id);
-        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(dialogs.size(), 1);
         EXPECT_EQ(wizard->getWizardScheme(), c.scheme);
         EXPECT_EQ(checkedWorkflowButtons(), QList<int>{c.id});
     }
+    EXPECT_TRUE(boxes.empty());
 
-    // The Mini Plenk self expander: the configuration is asked, preselected from
-    // the current scheme.
-    boxes.clear();
-    replies = {click("Monolateral\nleft")};
+    // The Mini Plenk self expander: the configuration dialog opens on the current
+    // scheme's configuration and gives the first scheme of the chosen one.
+    struct Choice {
+        const char* choice;  // button clicked in the dialog; null: left as it opened
+        const char* opened;  // the configuration checked when it opened
+        int scheme;
+    };
+    const Choice choices[] = {
+        {"tbLeft", "tbSymmetric", 56},
+        {nullptr, "tbLeft", 56},
+        {"tbRight", "tbLeft", 59},
+        {"tbSymmetric", "tbRight", 51},
+    };
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(std::string(c.choice ? c.choice : "untouched") + " from " + c.opened);
+        QString opened;
+        dialogs.clear();
+        dialogReplies = {configure(c.choice, &opened)};
+        choose(24);
+        EXPECT_EQ(dialogs, QStringList{"K5537DDialog"});
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(wizard->getWizardScheme(), c.scheme);
+        EXPECT_TRUE(ui->cbTADS_ScanBody_DIST->isEnabled());
+    }
+    // The TAD-head variant of a configuration stays when the same one is chosen again.
+    dialogReplies = {configure("tbLeft", nullptr)};
     choose(24);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].defaultButtonText, "Bilateral");
-    EXPECT_EQ(wizard->getWizardScheme(), 56);
-    EXPECT_TRUE(ui->cbTADS_ScanBody_DIST->isEnabled());
-    // TAD head variant of the left configuration, then the same configuration again.
     ui->cbTADS_Heads_DIST->click();
-    EXPECT_EQ(wizard->getWizardScheme(), 57);
-    boxes.clear();
-    replies = {click("Monolateral\nleft")};
+    ASSERT_EQ(wizard->getWizardScheme(), 57);
+    QString opened;
+    dialogReplies = {configure(nullptr, &opened)};
     choose(24);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].defaultButtonText, "Monolateral\nleft");
+    EXPECT_EQ(opened, "tbLeft");
     EXPECT_EQ(wizard->getWizardScheme(), 57);
-    // In scheme 57 the scan-body box gives 56.
     ui->cbTADS_ScanBody_DIST->click();
     EXPECT_EQ(wizard->getWizardScheme(), 56);
-    replies = {click("Monolateral\nright")};
-    choose(24);
-    EXPECT_EQ(wizard->getWizardScheme(), 59);
-    replies = {click("Bilateral")};
-    choose(24);
-    EXPECT_EQ(wizard->getWizardScheme(), 51);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // ---- refused questions and the document ----
@@ -399,27 +433,27 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAChangedDocumentOnlyAfterAsking)
     struct Case {
         const char* what;
         int id;
-        Reply refusal;
     };
     const std::vector<Case> cases = {
-        {"grey key", 0, answerWith(QMessageBox::Cancel)},
-        {"configuration", 24, answerWith(QMessageBox::Cancel)},
-        {"grey key, current scheme", 1, answerWith(QMessageBox::Cancel)},
+        {"grey key", 0},
+        {"configuration", 24},
+        {"grey key, current scheme", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.id == 1) {
-            // Scheme 1 first (its warning answered Ok), so that the button is the current one.
+            // Scheme 1 first (its warning accepted), so that the button is the current one.
             choose(1);
             ASSERT_EQ(wizard->getWizardScheme(), 1);
         }
         const int scheme = wizard->getWizardScheme();
         boxes.clear();
-        replies = {c.refusal, answerWith(QMessageBox::Cancel)};
+        dialogReplies = {refuseDialog()};
+        replies = {answerWith(QMessageBox::Cancel)};
         choose(c.id);
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[1].text, "New document");
-        EXPECT_TRUE(boxes[1].informative.contains("Unsaved document changes")) << boxes[1].informative.toStdString();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "New document");
+        EXPECT_TRUE(boxes[0].informative.contains("Unsaved document changes")) << boxes[0].informative.toStdString();
         EXPECT_EQ(scene->getObjectByName("upperArch"), arch);
         EXPECT_EQ(wizard->getWizardScheme(), scheme);
         EXPECT_TRUE(window->isDocumentModified());
@@ -431,9 +465,10 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAChangedDocumentOnlyAfterAsking)
 
     // Agreeing to the question discards the document.
     boxes.clear();
-    replies = {answerWith(QMessageBox::Cancel), answerWith(QMessageBox::Ok)};
+    dialogReplies = {refuseDialog()};
+    replies = {answerWith(QMessageBox::Ok)};
     choose(0);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(scene->haveObjects(false));
     EXPECT_EQ(wizard->getWizardScheme(), -1);
     EXPECT_FALSE(window->isDocumentModified());
@@ -451,9 +486,10 @@ TEST_F(WizardChoice, RefusedQuestionDiscardsAnUnchangedDocumentAtOnce)
     importFile(0, writeMesh("upper.stl", testmesh::cube()));
     window->updateDocumentState(QString(), true);  // saved
     boxes.clear();
-    replies = {answerWith(QMessageBox::Cancel)};
+    dialogReplies = {refuseDialog()};
     choose(7);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(dialogs.back(), "K3158xxDDialog");
+    EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(scene->haveObjects(false));
     EXPECT_EQ(wizard->getWizardScheme(), -1);
 }
@@ -485,7 +521,7 @@ TEST_F(WizardChoice, ImportPutsEachScanIntoItsSlot)
         window->updateDocumentState(QString(), true);
         requests.clear();
         const int undoEntries = undo->undoCount();
-        const std::shared_ptr<int> added = countSignal(command, &Command::definitionAdded);
+        const std::shared_ptr<int> added = signalCounter(command, &Command::definitionAdded);
         const QString path = c.bytes.isEmpty() ? writeMesh(c.file, testmesh::cube()) : writeBytes(c.file, c.bytes);
 
         fileAnswers.push_back(path);
@@ -584,7 +620,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     ASSERT_NE(first, nullptr);
     const QString second = writeMesh("second.stl", testmesh::cube());
     const QString broken = writeBytes("broken.stl", QByteArray("not a mesh\n").repeated(20));
-    const std::shared_ptr<int> changed = countSignal(command, &Command::definitionChanged);
+    const std::shared_ptr<int> changed = signalCounter(command, &Command::definitionChanged);
 
     // Cancel of the question: no file dialog.
     boxes.clear();
@@ -1027,13 +1063,13 @@ TEST_F(WizardChoice, AButtonWhoseSetHoldsTheSchemeChangesNothing)
     struct Case {
         int id;
         int scheme;
-        const char* configuration;  // the answer of the configuration question, or null
+        const char* configuration;  // the choice in the configuration dialog, or null
     };
     const std::vector<Case> cases = {
         {3, 14, nullptr},  {5, 15, nullptr},  {9, 22, nullptr},  {4, 5, nullptr},
         {4, 9, nullptr},   {6, 18, nullptr},  {12, 25, nullptr}, {15, 31, nullptr},
         {16, 33, nullptr}, {18, 37, nullptr}, {19, 40, nullptr}, {21, 47, nullptr},
-        {24, 52, "Bilateral"}, {24, 58, "Monolateral\nleft"}, {24, 60, "Monolateral\nright"},
+        {24, 52, "tbSymmetric"}, {24, 58, "tbLeft"}, {24, 60, "tbRight"},
     };
     addShell("tooth_11");
     for (const Case& c : cases) {
@@ -1042,9 +1078,11 @@ TEST_F(WizardChoice, AButtonWhoseSetHoldsTheSchemeChangesNothing)
         command->reInitUI();
         ASSERT_EQ(checkedWorkflowButtons(), QList<int>{c.id});
         boxes.clear();
-        if (c.configuration) replies = {click(c.configuration)};
+        dialogs.clear();
+        if (c.configuration) dialogReplies = {configure(c.configuration, nullptr)};
         choose(c.id);
-        EXPECT_EQ(boxes.size(), c.configuration ? 1u : 0u);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(dialogs.size(), c.configuration ? 1 : 0);
         EXPECT_EQ(wizard->getWizardScheme(), c.scheme);
         EXPECT_EQ(checkedWorkflowButtons(), QList<int>{c.id});
         EXPECT_NE(scene->getObjectByName("tooth_11"), nullptr);

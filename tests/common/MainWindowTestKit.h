@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,12 +57,15 @@ struct BoxSeen {
 };
 
 using Reply = std::function<int(QMessageBox&)>;
+using DialogReply = std::function<int(QDialog&)>;
 
 // A main window on the application's preferences, with autosave off and the
 // recent documents emptied. Every message box is recorded in `boxes` and
 // answered by the next of `replies`, else with the next of `answers`, else with
 // `answer`; every file dialog is recorded in `requests` and answered with the
-// next of `fileAnswers`, else with `fileAnswer` (empty: cancelled).
+// next of `fileAnswers`, else with `fileAnswer` (empty: cancelled). Every other
+// modal dialog is recorded by class name in `dialogs` and answered by the next of
+// `dialogReplies`, else accepted.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,6 +96,13 @@ protected:
             answers.erase(answers.begin());
             return int(next);
         });
+        modal::setDialogAnswerer([this](QDialog& dialog) {
+            dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+            if (dialogReplies.empty()) return int(QDialog::Accepted);
+            const DialogReply reply = dialogReplies.front();
+            dialogReplies.pop_front();
+            return reply(dialog);
+        });
         modal::setFileAnswerer([this](const modal::FileRequest& request) {
             requests.push_back(request);
             if (onFileRequest) onFileRequest();
@@ -109,6 +120,7 @@ protected:
     {
         window.reset();
         modal::setMessageBoxAnswerer(nullptr);
+        modal::setDialogAnswerer(nullptr);
         modal::setFileAnswerer(nullptr);
     }
 
@@ -163,6 +175,8 @@ protected:
     std::deque<Reply> replies;  // consulted first, one per box
     std::vector<QMessageBox::StandardButton> answers;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QStringList dialogs;                 // class names, in the order shown
+    std::deque<DialogReply> dialogReplies;  // consulted first, one per dialog
     std::vector<modal::FileRequest> requests;
     std::deque<QString> fileAnswers;  // consulted first, one per dialog
     QString fileAnswer;

@@ -17,20 +17,20 @@ using namespace meshkernel;
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using P3 = std::array<double, 3>;
+using Epick = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Xyz = std::array<double, 3>;
 
-K::Point_3 cg(const P3& p) { return K::Point_3(p[0], p[1], p[2]); }
+Epick::Point_3 cg(const Xyz& p) { return Epick::Point_3(p[0], p[1], p[2]); }
 
 // CGAL's orientation(d, a, b, c) is the sign of det(a - d, b - d, c - d).
-int cgalOrient3d(const P3& a, const P3& b, const P3& c, const P3& d)
+int cgalOrient3d(const Xyz& a, const Xyz& b, const Xyz& c, const Xyz& d)
 {
     return int(CGAL::orientation(cg(d), cg(a), cg(b), cg(c)));
 }
 
 int cgalOrient2d(const double* a, const double* b, const double* c)
 {
-    return int(CGAL::orientation(K::Point_2(a[0], a[1]), K::Point_2(b[0], b[1]), K::Point_2(c[0], c[1])));
+    return int(CGAL::orientation(Epick::Point_2(a[0], a[1]), Epick::Point_2(b[0], b[1]), Epick::Point_2(c[0], c[1])));
 }
 
 }  // namespace
@@ -46,9 +46,9 @@ TEST(ExactPredicates, Orient3dAgreesWithExactKernelNearThePlane)
         // A scale and an offset per case: large offsets make the differences
         // inexact, small scales push the determinant far below the coordinates.
         const double scale = std::ldexp(1.0, exponent(rng)), offset = (i % 3) * std::ldexp(1.0, exponent(rng));
-        auto pt = [&] { return P3{offset + scale * unit(rng), offset + scale * unit(rng), scale * unit(rng)}; };
-        const P3 a = pt(), b = pt(), c = pt();
-        P3 d;
+        auto pt = [&] { return Xyz{offset + scale * unit(rng), offset + scale * unit(rng), scale * unit(rng)}; };
+        const Xyz a = pt(), b = pt(), c = pt();
+        Xyz d;
         switch (i % 4) {
         case 0:  // on the plane as rounded
         case 1: {
@@ -57,7 +57,7 @@ TEST(ExactPredicates, Orient3dAgreesWithExactKernelNearThePlane)
             break;
         }
         case 2:  // a corner repeated, or on the line through two corners
-            d = (i / 4) % 2 ? a : P3{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+            d = (i / 4) % 2 ? a : Xyz{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
             break;
         default:  // the plane's own corner nudged by one unit in the last place
             d = c;
@@ -104,12 +104,12 @@ TEST(ExactPredicates, Orient2dAndPlaneSideAgreeWithExactKernel)
     // caller computes them: the same sign as the exact determinant.
     std::uniform_real_distribution<double> w(0.0, 1.0);
     for (int i = 0; i < 50000; ++i) {
-        const P3 p = {unit(rng) + 100, unit(rng), unit(rng)}, q = {unit(rng) + 100, unit(rng), unit(rng)},
+        const Xyz p = {unit(rng) + 100, unit(rng), unit(rng)}, q = {unit(rng) + 100, unit(rng), unit(rng)},
                  r = {unit(rng) + 100, unit(rng), unit(rng)};
         const double e[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]}, f[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
         const PlaneSide plane(e, f, p.data(), q.data(), r.data());
         const double s = w(rng), t = w(rng);
-        const P3 x = {p[0] + s * e[0] + t * f[0], p[1] + s * e[1] + t * f[1], p[2] + s * e[2] + t * f[2]};
+        const Xyz x = {p[0] + s * e[0] + t * f[0], p[1] + s * e[1] + t * f[1], p[2] + s * e[2] + t * f[2]};
         ASSERT_EQ(plane.side(x.data(), r.data()), cgalOrient3d(x, p, q, r)) << i;
     }
 }
@@ -120,7 +120,7 @@ TEST(ExactPredicates, ExactEvaluationAloneAndOddInput)
     std::mt19937 rng(8);
     std::uniform_real_distribution<double> unit(-1e3, 1e3);
     for (int i = 0; i < 20000; ++i) {
-        const P3 a = {unit(rng), unit(rng), unit(rng)}, b = {unit(rng), unit(rng), unit(rng)},
+        const Xyz a = {unit(rng), unit(rng), unit(rng)}, b = {unit(rng), unit(rng), unit(rng)},
                  c = {unit(rng), unit(rng), unit(rng)}, d = {unit(rng), unit(rng), unit(rng)};
         ASSERT_EQ(exact::orient3d(a.data(), b.data(), c.data(), d.data()), cgalOrient3d(a, b, c, d)) << i;
         ASSERT_EQ(exact::orient2d(a.data(), b.data(), c.data()), cgalOrient2d(a.data(), b.data(), c.data())) << i;
@@ -130,8 +130,8 @@ TEST(ExactPredicates, ExactEvaluationAloneAndOddInput)
     // the last place.
     for (int i = 0; i < 1000; ++i) {
         const double z = unit(rng);
-        P3 p[4];
-        for (P3& q : p) q = {1e9 + unit(rng), -1e9 + unit(rng), z};
+        Xyz p[4];
+        for (Xyz& q : p) q = {1e9 + unit(rng), -1e9 + unit(rng), z};
         ASSERT_EQ(orient3d_sign(p[0].data(), p[1].data(), p[2].data(), p[3].data()), 0) << i;
         p[0][2] = std::nextafter(z, 1e300);
         ASSERT_EQ(orient3d_sign(p[0].data(), p[1].data(), p[2].data(), p[3].data()), cgalOrient3d(p[0], p[1], p[2], p[3])) << i;
@@ -142,9 +142,9 @@ TEST(ExactPredicates, ExactEvaluationAloneAndOddInput)
     // too long for double; and the midpoint nudged off the plane.
     std::uniform_real_distribution<float> mm(0.001f, 30.0f);
     for (int i = 0; i < 20000; ++i) {
-        auto fp = [&] { return P3{double(mm(rng)), double(mm(rng) * (i % 2 ? 1.0f : 1e-3f)), double(mm(rng))}; };
-        const P3 a = fp(), b = fp(), c = fp();
-        P3 d = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+        auto fp = [&] { return Xyz{double(mm(rng)), double(mm(rng) * (i % 2 ? 1.0f : 1e-3f)), double(mm(rng))}; };
+        const Xyz a = fp(), b = fp(), c = fp();
+        Xyz d = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
         ASSERT_EQ(orient3d_sign(a.data(), b.data(), c.data(), d.data()), 0) << i;
         ASSERT_EQ(orient3d_sign(c.data(), a.data(), d.data(), b.data()), 0) << i;
         d[size_t(i % 3)] = std::nextafter(d[size_t(i % 3)], 1e300);
