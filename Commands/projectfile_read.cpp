@@ -602,7 +602,7 @@ bool readOrderRecord(In& in, WorkerDataIM& d)
     qint64 length = 0;
     if (!readHeader(in, type, length)) return false;
     if (type > projectfile::kOrderRecordType) return skipBytes(in, length);
-    if (type != projectfile::kOrderRecordType) return in.fail(QStringLiteral("an unknown record"));
+    if (type != projectfile::kOrderRecordType) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unknown record"));
     const qint64 start = in.pos();
     PyrelleData o;
     qint32 orderType = -1, flag = 0;
@@ -610,7 +610,7 @@ bool readOrderRecord(In& in, WorkerDataIM& d)
           readString(in, o.orderID) && readInt(in, flag) && readString(in, o.orderStatus) && readReal(in, o.price) &&
           readString(in, o.priceUnit)))
         return false;
-    if (in.pos() - start != length) return in.fail(QStringLiteral("a record of the wrong length"));
+    if (in.pos() - start != length) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a record of the wrong length"));
     o.orderType = orderType;
     o.flag = flag;
     d.pyrelle = o;
@@ -796,7 +796,7 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
             return;
         }
         if (!sceneOnly && in.left() > 0 && !readOrderRecord(in, d)) {
-            failRecord(d, damaged(in, QStringLiteral("order record")));
+            failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "order record")));
             return;
         }
         deriveShells(d);
