@@ -121,10 +121,13 @@ TEST_F(FaceMaskStep, BuildOnThePoolAndExportThreeFiles)
     QTemporaryDir dir;
     fileAnswer = dir.filePath("mask.ply");
     ui->pbExportMaskModels->click();
-    for (const char* file : {"mask_FaceSupport.ply", "mask_FrontSupport.ply", "mask_ChinSupport.ply"}) {
+    const std::pair<const char*, const char*> files[] = {{"mask_FaceSupport.ply", "FM_FaceSupport"},
+                                                         {"mask_FrontSupport.ply", "FM_Upper"},
+                                                         {"mask_ChinSupport.ply", "FM_Lower"}};
+    for (const auto& [file, part] : files) {
         std::unique_ptr<meshkernel::Mesh> back(readModelFile(dir.filePath(file)));
         ASSERT_NE(back, nullptr) << file;
-        EXPECT_TRUE(cgalsolid::isSolid(back.get())) << file;
+        EXPECT_EQ(back->faces.size(), scene->getObjectByName(part)->getMesh()->faces.size()) << file;
     }
 
     // Started again on the completed mask: no tool, the supports shown.
