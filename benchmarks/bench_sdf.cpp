@@ -123,6 +123,11 @@ public:
         bounds.fetch_add(1, std::memory_order_relaxed);
         return child.evalBounds(lo, hi);
     }
+    void evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const override
+    {
+        evals.fetch_add(long(n), std::memory_order_relaxed);
+        child.evalMany(lo, hi, p, n, out);
+    }
     mutable std::atomic<long> evals{0}, bounds{0};
 
 private:
