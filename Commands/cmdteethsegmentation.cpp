@@ -17,6 +17,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "scbracketpositioner.h"
 #include "mainwindow.h"
 #include "toothsegmentation.h"
 #include "ui_mainwindow.h"
@@ -124,12 +125,7 @@ void CmdTeethSegmentation::styleSegmentedTooth(Object3D* tooth)
 
 void CmdTeethSegmentation::makeFlagMarker(const QString& name)
 {
-    const point origin(0, 0, 0);
-    Marker3D* m = scene->setMarker(origin.data(), 0.0f, kRed, name, QString(), QString(), 1.0f);
-    if (!m) return;
-    m->setRefPoint(true);
-    m->setPickable(false);
-    m->setVisible(false);
+    if (!scene->getMarkerByName(name)) bracketmarkers::place(scene, name, 0.0f, kRed);
 }
 
 void CmdTeethSegmentation::makeAxis(const QString& t, const point& o, const point& z)
@@ -213,17 +209,41 @@ bool CmdTeethSegmentation::applyPostProcessing()
     scene->removeMarker(scene->getMarkerByName("lowerTable"));
 
     // The bracket family stays in the document once chosen.
-    if (!scene->getMarkerByName("bracketScheme")) {
-        const int family = ts::defaultBracketFamily(wizard->isBracketTray(), wizard->isDigitalDistalizer());
-        const point at(float(family), 0, 0);
-        if (Marker3D* m = scene->setMarker(at.data(), 0.0f, QColor(0, 0, 0, 0), "bracketScheme")) {
-            m->setRefPoint(true);
-            m->setPickable(false);
-            m->setVisible(false);
-        }
+    int family = bracketmarkers::value(scene, "bracketScheme");
+    if (family < 0) {
+        family = ts::defaultBracketFamily(wizard->isBracketTray(), wizard->isDigitalDistalizer());
+        bracketmarkers::place(scene, "bracketScheme", float(family), QColor(0, 0, 0, 0));
     }
-    // The brackets, jigs and cuts come from the bracket positioner, which places
-    // them per tooth with its height tables.
+
+    scBracketPositioner positioner(scene, scBracketPositioner::BracketFamily(family), 0, 0.0f);
+    const auto tableOf = [&](bool upper) {
+        if (!scene->getObjectByName(upper ? "upperArch" : "lowerArch")) return -1;
+        return positioner.usesMidToothPositioning() ? 0 : positioner.getBestTableMatch(upper);
+    };
+    const int upperTable = tableOf(true), lowerTable = tableOf(false);
+    if (upperTable != -1) bracketmarkers::place(scene, "upperTable", float(upperTable), QColor(Qt::green));
+    if (lowerTable != -1) bracketmarkers::place(scene, "lowerTable", float(lowerTable), QColor(Qt::yellow));
+    if (wizard->isIndirectBonding())
+        scene->showMessage(ts::bracketTablesMessage(upperTable, lowerTable), false, false, false);
+
+    std::vector<QString> teeth;
+    std::vector<meshkernel::Mesh*> brackets, jigs, cuts;
+    std::vector<bool> collisions;
+    positioner.getBracketsPositioned(true, upperTable, teeth, brackets, jigs, cuts, collisions);
+    positioner.getBracketsPositioned(false, lowerTable, teeth, brackets, jigs, cuts, collisions);
+    for (size_t i = 0; i < teeth.size(); ++i) {
+        const QString& t = teeth[i];
+        if (Object3D* b = scene->setObject(brackets[i], "bracket_" + t, false, false)) {
+            b->setObjectMetallic(1.0f);
+            b->setVisible(scene->getMarkerByName("bracketUsed_" + t) != nullptr);
+        }
+        if (!jigs.empty())
+            if (Object3D* j = scene->setObject(jigs[i], "jig_" + t, false, false)) {
+                j->setUniformColor(collisions[i] ? QColor(Qt::red) : QColor(Qt::blue));
+                j->setOpacity(0.4f);
+            }
+        scene->setObject(cuts[i], "cut_" + t, false, true);
+    }
     emit completedPostProcessing();
     return true;
 }
