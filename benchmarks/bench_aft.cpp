@@ -22,9 +22,8 @@
 // pivoting ("BPA (ours)") chooses itself; on both sides the mean distance is
 // computed inside the timed call.
 //
-// All sides run with the same OpenMP thread count (--threads N); the default is
-// one thread, like CGAL's reconstruction, which is sequential, so that the
-// default rows compare one thread with one thread.
+// All sides run with the same OpenMP thread count (--threads N, default 1, so
+// that every row compares one thread with CGAL's sequential reconstruction).
 //
 // Usage: bench_aft [--threads N] [--quick] [mesh files...]
 #include <omp.h>
