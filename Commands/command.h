@@ -50,6 +50,9 @@ public:
     virtual void leave();
     virtual void cleanResults();
     virtual void updatePreferenceChanges();
+    // Rebuilds the scene objects of this step that the project file does not
+    // keep from those it keeps (after a project was opened). Base: nothing.
+    virtual void restoreDerivedEntities();
 
     // ---- enabling and bookkeeping ----
     void setEnable(bool enable);
