@@ -403,6 +403,16 @@ Non è stato aperto nulla; il documento aperto non è stato modificato.</transla
             <source>Loaded </source>
             <translation>Caricato </translation>
         </message>
+        <message>
+            <source>Import Cranial Case Reference Model</source>
+            <translation>Importa il modello di riferimento del caso cranico</translation>
+        </message>
+        <message>
+            <source>The reference model can not be modified or canceled.
+Are you sure you want to import the cranial case model?</source>
+            <translation>Il modello di riferimento non può essere modificato né eliminato.
+Vuoi davvero importare il modello del caso cranico?</translation>
+        </message>
     </context>
     <context>
         <name>CmdLocalChanges</name>
@@ -682,6 +692,20 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
             <source>Usage tip: change the arch model position with the handlers.</source>
             <translation>Suggerimento: cambia la posizione del modello dell'arcata con le maniglie.</translation>
         </message>
+        <message>
+            <source>Please pick %1
+with a double click</source>
+            <translation>Scegli %1
+con un doppio clic</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point. Esc leaves the picking.</source>
+            <translation>Suggerimento: fai doppio clic con il tasto sinistro del mouse per definire un punto. Esc interrompe la scelta dei punti.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Orient with refs points to pick the reference points again.</source>
+            <translation>Suggerimento: usa Orienta con i punti di riferimento per scegliere di nuovo i punti di riferimento.</translation>
+        </message>
     </context>
     <context>
         <name>CmdPyrelle</name>
@@ -816,6 +840,10 @@ con un doppio clic</translation>
         <message>
             <source>Lower arch bracket positioning </source>
             <translation>Posizionamento dei bracket dell'arcata inferiore </translation>
+        </message>
+        <message>
+            <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
+            <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
         </message>
     </context>
     <context>
@@ -1015,6 +1043,12 @@ Pulisci il modello prima di usare questo strumento</translation>
             <source>4 activations = 1mm</source>
             <translation>4 attivazioni = 1mm</translation>
         </message>
+        <message>
+            <source>The selected entity is locked!
+This operation is not allowed</source>
+            <translation>L'entità selezionata è bloccata!
+Questa operazione non è consentita</translation>
+        </message>
     </context>
     <context>
         <name>CustomOpenGLScene</name>
@@ -1149,6 +1183,53 @@ come nuovo centro di rotazione</translation>
         <message>
             <source>Group</source>
             <translation>Gruppo</translation>
+        </message>
+    </context>
+    <context>
+        <name>FaceMask</name>
+        <message>
+            <source>A support outline has no border.</source>
+            <translation>Un profilo di supporto non ha bordo.</translation>
+        </message>
+        <message>
+            <source>The sensor slot could not be cut.</source>
+            <translation>Non è stato possibile ricavare la sede del sensore.</translation>
+        </message>
+        <message>
+            <source>The front support could not be joined to its pad.</source>
+            <translation>Non è stato possibile unire il supporto frontale al suo cuscinetto.</translation>
+        </message>
+        <message>
+            <source>The chin support could not be joined to its pad.</source>
+            <translation>Non è stato possibile unire il supporto del mento al suo cuscinetto.</translation>
+        </message>
+        <message>
+            <source>The chin holer could not be cut.</source>
+            <translation>Non è stato possibile ricavare il foro del mento.</translation>
+        </message>
+        <message>
+            <source>The face scan is not a manifold surface, even repaired.</source>
+            <translation>La scansione del viso non è una superficie manifold, nemmeno dopo la riparazione.</translation>
+        </message>
+        <message>
+            <source>The face scan could not be cut to the mask.</source>
+            <translation>Non è stato possibile tagliare la scansione del viso sulla maschera.</translation>
+        </message>
+        <message>
+            <source>The face or a part of the mask is missing.</source>
+            <translation>Manca il viso o una parte della maschera.</translation>
+        </message>
+        <message>
+            <source>The front support was not built.</source>
+            <translation>Il supporto frontale non è stato costruito.</translation>
+        </message>
+        <message>
+            <source>The chin support was not built.</source>
+            <translation>Il supporto del mento non è stato costruito.</translation>
+        </message>
+        <message>
+            <source>The face support was not built.</source>
+            <translation>Il supporto del viso non è stato costruito.</translation>
         </message>
     </context>
     <context>
@@ -3598,6 +3679,48 @@ alla fine</translation>
             <source>the model is too large for the memory available</source>
             <translation>il modello è troppo grande per la memoria disponibile</translation>
         </message>
+        <message>
+            <source>the file cannot be opened</source>
+            <translation>il file non può essere aperto</translation>
+        </message>
+        <message>
+            <source>the file is empty</source>
+            <translation>il file è vuoto</translation>
+        </message>
+        <message>
+            <source>the file is truncated</source>
+            <translation>il file è troncato</translation>
+        </message>
+        <message>
+            <source>ASCII STL is not supported, only binary STL</source>
+            <translation>l'STL ASCII non è supportato, solo l'STL binario</translation>
+        </message>
+        <message>
+            <source>a face index is out of range</source>
+            <translation>un indice di faccia è fuori intervallo</translation>
+        </message>
+        <message>
+            <source>it is not a mesh file</source>
+            <translation>non è un file di mesh</translation>
+        </message>
+        <message>
+            <source>the file is damaged</source>
+            <translation>il file è danneggiato</translation>
+        </message>
+        <message>
+            <source>the file holds no vertices</source>
+            <translation>il file non contiene vertici</translation>
+        </message>
+        <message>
+            <source>The file "%1" cannot be read as a 3D model.
+Supported files: STL, PLY, OBJ and OFF meshes.</source>
+            <translation>Il file "%1" non può essere letto come modello 3D.
+File supportati: mesh STL, PLY, OBJ e OFF.</translation>
+        </message>
+        <message>
+            <source>Reason: %1.</source>
+            <translation>Motivo: %1.</translation>
+        </message>
     </context>
     <context>
         <name>OS_application</name>
@@ -4023,6 +4146,129 @@ del raggio massimo consentito</translation>
         </message>
     </context>
     <context>
+        <name>ProjectFile</name>
+        <message>
+            <source>it ends too early</source>
+            <translation>termina troppo presto</translation>
+        </message>
+        <message>
+            <source>unreadable data</source>
+            <translation>dati illeggibili</translation>
+        </message>
+        <message>
+            <source>a number that is not a sensible size</source>
+            <translation>un numero che non è una dimensione sensata</translation>
+        </message>
+        <message>
+            <source>a text of odd length</source>
+            <translation>un testo di lunghezza dispari</translation>
+        </message>
+        <message>
+            <source>an unknown colour form</source>
+            <translation>una forma di colore sconosciuta</translation>
+        </message>
+        <message>
+            <source>an unreadable colour</source>
+            <translation>un colore illeggibile</translation>
+        </message>
+        <message>
+            <source>a negative count</source>
+            <translation>un conteggio negativo</translation>
+        </message>
+        <message>
+            <source>a count larger than the rest of the file</source>
+            <translation>un conteggio più grande del resto del file</translation>
+        </message>
+        <message>
+            <source>a line width out of range</source>
+            <translation>uno spessore di linea fuori intervallo</translation>
+        </message>
+        <message>
+            <source>a face naming a missing vertex</source>
+            <translation>una faccia che nomina un vertice mancante</translation>
+        </message>
+        <message>
+            <source>a negative record length</source>
+            <translation>una lunghezza di record negativa</translation>
+        </message>
+        <message>
+            <source>a record longer than the rest of the file</source>
+            <translation>un record più lungo del resto del file</translation>
+        </message>
+        <message>
+            <source>a record longer than its stated length</source>
+            <translation>un record più lungo della lunghezza dichiarata</translation>
+        </message>
+        <message>
+            <source>an unreadable note</source>
+            <translation>una nota illeggibile</translation>
+        </message>
+        <message>
+            <source>a note placed at no sensible point</source>
+            <translation>una nota posta in un punto non sensato</translation>
+        </message>
+        <message>
+            <source>The project file is damaged: %1 (%2).</source>
+            <translation>Il file del progetto è danneggiato: %1 (%2).</translation>
+        </message>
+        <message>
+            <source>The file cannot be opened.</source>
+            <translation>Il file non può essere aperto.</translation>
+        </message>
+        <message>
+            <source>The file cannot be read from a stream.</source>
+            <translation>Il file non può essere letto da un flusso.</translation>
+        </message>
+        <message>
+            <source>The file is not a Vistrada Designer project.</source>
+            <translation>Il file non è un progetto di Vistrada Designer.</translation>
+        </message>
+        <message>
+            <source>file version</source>
+            <translation>versione del file</translation>
+        </message>
+        <message>
+            <source>The project file has an unknown version (%1).</source>
+            <translation>Il file del progetto ha una versione sconosciuta (%1).</translation>
+        </message>
+        <message>
+            <source>The project file is too large to be opened.</source>
+            <translation>Il file del progetto è troppo grande per essere aperto.</translation>
+        </message>
+        <message>
+            <source>shells</source>
+            <translation>modelli</translation>
+        </message>
+        <message>
+            <source>planes</source>
+            <translation>piani</translation>
+        </message>
+        <message>
+            <source>axes</source>
+            <translation>assi</translation>
+        </message>
+        <message>
+            <source>curves</source>
+            <translation>curve</translation>
+        </message>
+        <message>
+            <source>measures</source>
+            <translation>misure</translation>
+        </message>
+        <message>
+            <source>reference points</source>
+            <translation>punti di riferimento</translation>
+        </message>
+        <message>
+            <source>notes</source>
+            <translation>note</translation>
+        </message>
+        <message>
+            <source>design parameters</source>
+            <translation>parametri di progettazione</translation>
+        </message>
+    </context>
+    <context>
         <name>QObject</name>
         <message>
             <source>The file is not a Vistrada Designer annotations file.</source>
@@ -4246,6 +4492,29 @@ Inserisci le informazioni richieste sul caso</translation>
 and can not be modified!</source>
             <translation>Questo oggetto è un modello di riferimento
 e non può essere modificato!</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransferBite</name>
+        <message>
+            <source>The bite solid is not closed.</source>
+            <translation>Il solido del bite non è chiuso.</translation>
+        </message>
+        <message>
+            <source>The bite solid does not reach past the arch.</source>
+            <translation>Il solido del bite non supera l'arcata.</translation>
+        </message>
+        <message>
+            <source>The holes of the brackets could not be cut.</source>
+            <translation>Non è stato possibile ricavare i fori dei bracket.</translation>
+        </message>
+        <message>
+            <source>The cut volumes of the brackets could not be joined.</source>
+            <translation>Non è stato possibile unire i volumi di taglio dei bracket.</translation>
+        </message>
+        <message>
+            <source>The working arch or the bite solid is missing.</source>
+            <translation>Manca l'arcata di lavoro o il solido del bite.</translation>
         </message>
     </context>
     <context>
@@ -5023,6 +5292,10 @@ tray</source>
             <translation>Bracket
 tray</translation>
         </message>
+        <message>
+            <source>This step comes after a step that is not available in this version of the program</source>
+            <translation>Questo passo segue un passo che non è disponibile in questa versione del programma</translation>
+        </message>
     </context>
     <context>
         <name>customOpenGLMessageBox</name>
@@ -5049,6 +5322,25 @@ tray</translation>
         <message>
             <source>Cancel</source>
             <translation>Annulla</translation>
+        </message>
+    </context>
+    <context>
+        <name>scBracketPositioner</name>
+        <message>
+            <source>The transfer bite needs at least three segmented teeth of the arch.</source>
+            <translation>Il transfer bite richiede almeno tre denti segmentati dell'arcata.</translation>
+        </message>
+        <message>
+            <source>No segmented tooth of the arch carries a bracket: there is no transfer bite to define.</source>
+            <translation>Nessun dente segmentato dell'arcata porta un bracket: non c'è alcun transfer bite da definire.</translation>
+        </message>
+        <message>
+            <source>No used bracket has a positioning jig: the level of the transfer bite cannot be set.</source>
+            <translation>Nessun bracket usato ha un jig di posizionamento: non è possibile stabilire il livello del transfer bite.</translation>
+        </message>
+        <message>
+            <source>The first molar or its jig is missing: the transfer bite of that side cannot be defined.</source>
+            <translation>Manca il primo molare o il suo jig: non è possibile definire il transfer bite di quel lato.</translation>
         </message>
     </context>
 </TS>

@@ -36,6 +36,7 @@ int CmdSupports::firstCollision(const std::vector<point>& samples, Object3D* obj
 {
     if (!object || !object->getMesh()) return -1;
     object->getMesh()->need_adjacentfaces(false);
+    if (!object->getKdTree()) object->initKDTree();
     const float limit = (r + 0.6f) * (r + 0.6f);
     for (size_t i = 0; i < samples.size(); ++i)
         if (object->getPointDistanceFromObject(samples[i], limit, false) < r + 0.1f) return int(i);

@@ -106,7 +106,7 @@ TEST_F(Supports, TheExpanderCollisionIsStrict)
         int hit;
     } cases[] = {{0.6f, -1}, {0.59f, 1}, {2.0f, -1}};
     for (const Case& c : cases) {
-        const std::vector<point> samples = {point(0, 0, 5), point(0, 0, c.height), point(1, 0, 0.2f)};
+        const std::vector<point> samples = {point(0, 0, 5), point(0, 0, c.height), point(1, 0, 3)};
         EXPECT_EQ(CmdSupports::firstCollision(samples, plane.get(), r), c.hit) << c.height;
     }
     EXPECT_EQ(CmdSupports::firstCollision({point(0, 0, 0)}, nullptr, r), -1);
