@@ -110,6 +110,13 @@ protected:
         undercut = scene->setObject(new Mesh(*arch), wizard->getWorkingUndercutFreeName());
         archModel = scene->setObject(arch, wizard->getWorkingArchName());
     }
+    // The wizard stands at the step of the command: a changed definition then
+    // cleans only the steps after it, as in the running program.
+    void atStep(int commandId)
+    {
+        const int i = int(wizard->getSteps().indexOf(commandId));
+        if (i >= 0) wizard->setCurrentStep(i);
+    }
     // A band and its selection around the crown point at s (band index n).
     Object3D* addBand(int n, double s, float radius = 4.0f)
     {

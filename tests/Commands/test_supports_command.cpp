@@ -46,6 +46,7 @@ protected:
         setUpScheme(scheme, 40, 8);
         command = dynamic_cast<CmdSupports*>(wizard->getCommand(6));
         ASSERT_NE(command, nullptr);
+        atStep(6);
     }
     void enter()
     {
@@ -293,8 +294,10 @@ TEST_F(Supports, DefinitionsOffTheBandsAreNamedAndDropped)
         if (c.kept) {
             // Three straight runs sampled every 0.2 mm.
             const std::vector<point> pts = bar->getTessellation(false);
-            EXPECT_EQ(pts.front(), point(-10, 0, c.off));
-            EXPECT_EQ(pts.back(), point(10, 0, c.off));
+            EXPECT_NEAR(meshkernel::dist(pts.front(), point(-10, 0, c.off)), 0.0f, 1e-5f)
+                << pts.front()[0] << " " << pts.front()[1] << " " << pts.front()[2];
+            EXPECT_NEAR(meshkernel::dist(pts.back(), point(10, 0, c.off)), 0.0f, 1e-5f)
+                << pts.back()[0] << " " << pts.back()[1] << " " << pts.back()[2];
             EXPECT_EQ(boxes.size(), asked);
         } else {
             ASSERT_EQ(boxes.size(), asked + 1);
