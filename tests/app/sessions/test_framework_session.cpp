@@ -1,8 +1,8 @@
 // The framework design steps as a user walks them in a shown main window, with
 // the real builders: the bands painted with the brush on the working arch and
 // previewed, an additional arm drawn by two picks, a generic tube placed on a
-// band, and moving on builds "frameWork" (and "supports" when the design has
-// any) in the background. The solids, written to disk and read back, are
+// band, a support bar between the bands, and moving on builds "frameWork" and
+// "supports" in the background. The solids, written to disk and read back, are
 // closed, edge-manifold and free of self-intersections (CGAL); the project,
 // saved and opened again, keeps every definition bit for bit and remakes the
 // bands it does not store.
@@ -156,6 +156,14 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     const QString tubeName = tube->getName();
     const std::vector<point> tubePoints = tube->getMesh()->vertices;
 
+    // A support bar between the bands by two picks.
+    click(ui->pbSupport1);
+    emit scene->pointPickedOnObject(crown(0.45, 2.0), 0, QStringLiteral("band_1"));
+    emit scene->pointPickedOnObject(crown(M_PI - 0.45, 2.0), 0, QStringLiteral("band_0"));
+    ASSERT_NE(scene->getCurveByName(QStringLiteral("bar_1")), nullptr);
+    const std::vector<point> barPoints = verticesOf(QStringLiteral("bar_def_1"));
+    ASSERT_EQ(barPoints.size(), 4u);
+
     // Moving on builds the framework in the background. The step after this
     // one has no command of its own yet: a plain one stands in for it.
     const int supportsStep = int(wizard->getSteps().indexOf(6));
@@ -175,8 +183,9 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     std::unique_ptr<Mesh> frameOnDisk(readModelFile(framePath));
     ASSERT_NE(frameOnDisk, nullptr);
     EXPECT_TRUE(isPrintableSolid(frameOnDisk.get())) << "frameWork";
-    if (Object3D* sup = scene->getObjectByName(QStringLiteral("supports")); sup && sup->getMesh() &&
-                                                                             !sup->getMesh()->faces.empty()) {
+    {
+        Object3D* sup = scene->getObjectByName(QStringLiteral("supports"));
+        ASSERT_NE(sup, nullptr);
         const QString supPath = dir.filePath(QStringLiteral("supports.stl"));
         ASSERT_TRUE(writeMeshFile(supPath, sup->getMesh()));
         std::unique_ptr<Mesh> supOnDisk(readModelFile(supPath));
@@ -211,6 +220,8 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     EXPECT_EQ(verticesOf(QStringLiteral("selection_1")), sel1);
     EXPECT_EQ(verticesOf(armDefs.front()), armPoints);
     EXPECT_EQ(verticesOf(tubeName), tubePoints);
+    EXPECT_EQ(verticesOf(QStringLiteral("bar_def_1")), barPoints);
+    EXPECT_NE(scene->getCurveByName(QStringLiteral("bar_1")), nullptr);
     EXPECT_NE(scene->getCurveByName(QStringLiteral("armAdd_0")), nullptr);
     EXPECT_NE(scene->getObjectByName(QStringLiteral("band_0")), nullptr) << "remade from the stored areas";
     EXPECT_NE(scene->getObjectByName(QStringLiteral("band_1")), nullptr);
