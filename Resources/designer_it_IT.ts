@@ -1836,6 +1836,25 @@ come nuovo centro di rotazione</translation>
         </message>
     </context>
     <context>
+        <name>FrameworkBuilders</name>
+        <message>
+            <source>The working arch is missing: the bands could not be made</source>
+            <translation>Manca l'arcata di lavoro: non è stato possibile costruire le bande</translation>
+        </message>
+        <message>
+            <source>No framework could be made from the band areas</source>
+            <translation>Non è stato possibile costruire una struttura dalle aree delle bande</translation>
+        </message>
+        <message>
+            <source>The framework is not a closed solid</source>
+            <translation>La struttura non è un solido chiuso</translation>
+        </message>
+        <message>
+            <source>The supports are not a closed solid</source>
+            <translation>I supporti non sono un solido chiuso</translation>
+        </message>
+    </context>
+    <context>
         <name>HelpOnScene</name>
         <message>
             <source>Form</source>
