@@ -176,6 +176,9 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     ASSERT_TRUE(built.count() > 0 || built.wait(120000));
     Object3D* frame = scene->getObjectByName(QStringLiteral("frameWork"));
     ASSERT_NE(frame, nullptr);
+    // Nothing was left out: the builders reported no problem.
+    for (const auto& box : boxes)
+        EXPECT_NE(box.text, "Some parts of the framework were left out") << box.informative.toStdString();
 
     // The solids on disk, read back, are printable.
     const QString framePath = dir.filePath(QStringLiteral("frameWork.stl"));
