@@ -1,6 +1,7 @@
 // Every builder on a synthetic arch: the solids it returns are closed,
 // edge-manifold, outward-oriented and free of self-intersections (checked with
-// CGAL's polygon mesh processing), and the builders' own rules hold.
+// CGAL's polygon mesh processing, and by the kernel's own self-intersection
+// marking), and the builders' own rules hold.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -16,6 +17,7 @@
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "Octree.h"
 #include "cleaner.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
@@ -53,6 +55,13 @@ bool toSurfaceMesh(const Mesh* m, SurfaceMesh& out)
     if (!toSurfaceMesh(m, sm)) return ::testing::AssertionFailure() << "not a manifold surface";
     if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
     if (PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
+    // The kernel's own marking (the healing's) agrees that the solid is clean.
+    Mesh copy(const_cast<Mesh*>(m), false, false);
+    copy.need_bsphere(true);
+    meshkernel::Octree tree(&copy, copy.bsphere.center, copy.bsphere.r, copy.bsphere.r / 30.0f);
+    tree.build();
+    if (const int marked = tree.checkSelfIntersections())
+        return ::testing::AssertionFailure() << marked << " faces marked self-intersecting by the kernel";
     if (!PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
     return ::testing::AssertionSuccess();
 }
@@ -94,6 +103,7 @@ TEST(BandBuilders, TwoBandsMakeOneSolidPerSideOutsideTheOffsetArch)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("TimeMeasure : -> workerFrameWorkBands build time"), std::string::npos);
     ASSERT_TRUE(isSolid(d.rec.frameWork));
+    EXPECT_TRUE(d.rec.problems.isEmpty()) << d.rec.problems.join("; ").toStdString();
     EXPECT_EQ(meshkernel::countClusters(d.rec.frameWork), 2);
     // No vertex lies below the arch surface moved out by the band gap (within a
     // cell's rounding).
@@ -113,6 +123,25 @@ TEST(BandBuilders, NoSelectionGivesAnEmptyMeshAndNoTimingLine)
         EXPECT_TRUE(d.rec.frameWork->vertices.empty());
         delete d.rec.frameWork;
         d.rec.frameWork = nullptr;
+    }
+}
+
+// Band areas without the working arch give no framework, and the record says
+// why instead of coming back empty and silent.
+TEST(BandBuilders, BandAreasWithoutTheArchAreSaid)
+{
+    for (auto builder : {workerFrameWorkBands, workerFrameWorkFull}) {
+        Design d(40, 8);
+        d.addBand("0", 0.35);
+        d.rec.workingArch = nullptr;
+        d.rec.workingArchTree = nullptr;
+        builder(&d.rec);
+        EXPECT_TRUE(!d.rec.frameWork || d.rec.frameWork->faces.empty());
+        ASSERT_EQ(d.rec.problems.size(), 1);
+        EXPECT_EQ(d.rec.problems.front(), "The working arch is missing: the bands could not be made");
+        delete d.rec.frameWork;
+        delete d.rec.supports;
+        d.rec.frameWork = d.rec.supports = nullptr;
     }
 }
 
