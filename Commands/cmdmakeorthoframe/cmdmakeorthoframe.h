@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 
 #include "Vec.h"
 #include "command.h"
@@ -25,7 +26,6 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class ObjectTransformer;
 struct WorkerExporter;
 struct WorkerMakeFramework;

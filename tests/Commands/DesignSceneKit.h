@@ -69,7 +69,7 @@ inline void addDesign(CustomOpenGLScene* scene, const Options& o = {})
     if (o.bar) {
         scene->setCurve(turnedPath(0.5, 2.6, 60, 4.0), QColor(Qt::gray), QStringLiteral("bar_1"), false);
         auto* def = new Mesh;
-        def->vertices = turnedPath(0.5, 2.6, 7, 4.0);
+        def->vertices = turnedPath(0.5, 2.6, 3, 4.0);  // the bar's four control points
         scene->setObject(def, QStringLiteral("bar_def_1"), false, true);
     }
     if (o.opposingArch) {

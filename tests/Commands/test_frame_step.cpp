@@ -19,6 +19,7 @@
 #include "DesignSceneKit.h"
 #include "Lettering.h"
 #include "Marker3D.h"
+#include "HandleSceneTest.h"
 #include "MainWindowTestKit.h"
 #include "MessageOnScene.h"
 #include "cmdmakeorthoframe.h"
@@ -54,6 +55,10 @@ protected:
     {
         wizard->setWizardSchemeSilently(scheme);
         wizard->processPrefs().DisabledUndercuts = undercutsOff;
+        // The frame step is the current one, as when the user enters it: the
+        // wizard drops the results of the steps after the current one only.
+        const int index = int(wizard->getSteps().indexOf(4));
+        if (index >= 0) wizard->setCurrentStep(index);
     }
     // Starts the step and waits for a build it started.
     void start()

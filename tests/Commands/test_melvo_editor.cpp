@@ -17,6 +17,7 @@
 #include "AppMeshFiles.h"
 #include "Curve3D.h"
 #include "Handler3D.h"
+#include "HandleSceneTest.h"
 #include "MainWindowTestKit.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
@@ -73,6 +74,10 @@ protected:
         ui = window->getUI();
         wizard->setWizardSchemeSilently(kMelvoScheme);
         ASSERT_TRUE(wizard->isMelvo());
+        // The editor step is the current one, as when the user enters it.
+        const int index = int(wizard->getSteps().indexOf(13));
+        ASSERT_GE(index, 0);
+        wizard->setCurrentStep(index);
         step = qobject_cast<CmdMelvoEditor*>(wizard->getCommand(13));
         ASSERT_NE(step, nullptr);
         // The internal models: two closed bodies inside the band.

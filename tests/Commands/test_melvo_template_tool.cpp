@@ -5,6 +5,7 @@
 // (refused onto the centre), section limits, and the history.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "Axis3D.h"

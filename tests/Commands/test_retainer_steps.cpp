@@ -13,6 +13,7 @@
 
 #include "Curve3D.h"
 #include "DesignSceneKit.h"
+#include "HandleSceneTest.h"
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "MessageOnScene.h"
@@ -209,14 +210,14 @@ TEST_F(RetainerStep, PreviewCutsTheHolesAndAnyChangeDropsIt)
 
 TEST_F(RetainerStep, SupportDefinitionFromTwoEndPoints)
 {
-    const point up(0, 1, 0), side(1, 0, 0);
+    const point up(0, 1, 0), out(0, 0, 1);
     struct Case {
         point p0, n0, p1, n1;
         float step;
     };
     // Lifted ends 10 apart: steps of 3; 5 apart: 2 (0.4 x 5).
-    for (const Case& c : {Case{point(0, 2, 0), side, point(10, 5, 0), -side, 3.0f},
-                          Case{point(0, 5, 0), up, point(5, 2, 0), up, 2.0f}}) {
+    for (const Case& c : {Case{point(0, 2, 0), out, point(6, 10, 0), out, 3.0f},
+                          Case{point(0, 5, 0), up, point(4, 2, 0), up, 2.0f}}) {
         const std::vector<point> d = CmdRetainerSupports::makeSupportDefinition(c.p0, c.n0, c.p1, c.n1);
         ASSERT_EQ(d.size(), 6u);
         const bool firstHigher = c.p0[1] > c.p1[1];
@@ -240,8 +241,10 @@ TEST_F(RetainerStep, SupportsArePickedOnTheBandsAndBuiltOnLeaving)
     EXPECT_EQ(ui->pbRSupport0->text(), "Define");
     EXPECT_FALSE(ui->pbPreview_Retainer_Support->isEnabled());
     for (int k = 0; k < 2; ++k) {
-        supports->onEditSupport0();
-        if (k == 1) supports->onEditSupport1();
+        if (k == 0)
+            supports->onEditSupport0();
+        else
+            supports->onEditSupport1();
         if (k == 0) {
             // A pick on the arch: said, nothing counted.
             supports->onPointPickedOnMesh(point(0, -5, 20), 0, QStringLiteral("upperArch"));
