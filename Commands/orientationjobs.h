@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Mesh.h"
@@ -62,6 +63,27 @@ point applianceReference(const ArchPicks& f, const TadScrews& screws, bool tadSc
 // N, axes R and Y, sized 1.5 times the larger of the extents of P0 and of the
 // rearmost points along R.
 PlaneData archInitialPlane(const ArchPicks& f);
+
+// ---- the view the picks are made in ----
+
+// How an arch scan is turned to the user for its five picks, whatever the axes
+// it was scanned in: looked at along its occlusal axis (the direction of its
+// least spread) from the side of the teeth, with its back (the open end of the
+// horseshoe) at the top of the screen, so that the interincisal point is near
+// the bottom, away from the prompt. The side of the teeth is the one away from
+// the cut rim of an open scan, else the one away from a flat base, else the
+// camera looks the way `preferredIntoScreen` goes. The back is opposite the
+// front, the narrowest end of the arch (where the incisors close the
+// horseshoe); without a clearly narrower end the top follows the arch's middle
+// axis.
+struct PickingView {
+    point intoScreen;  // the camera's looking direction (unit)
+    point screenUp;    // unit, perpendicular to intoScreen
+    bool teethSideFound = false;
+    bool backFound = false;
+};
+// Nothing for a mesh without faces of any area.
+std::optional<PickingView> archPickingView(const meshkernel::Mesh& arch, point preferredIntoScreen);
 
 // ---- symmetry jobs ----
 

@@ -1,5 +1,5 @@
 // The orientation step: the frame from the five picks, the appliance reference
-// point, the symmetry job, applying the oriented pose in a real main window
+// point, the view the picks start from, the symmetry job, applying the oriented pose in a real main window
 // (model frame, dependent entities, "expRefPts"), the handles' movement rows,
 // the refined and undercut-free models of the post-processing, and the
 // redefinition of a finished orientation.
@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,59 @@ TEST(OrientationPicks, ApplianceReferenceByScheme)
     EXPECT_LT(distance(orientation::applianceReference(f, four, true, true, 2),
                        orientation::applianceReference(f, fourFull, true, true, 2)),
               1e-5f);
+}
+
+// ---------------------------------------------------------------- the view the picks start from
+
+// The arch's own axes are found whatever its pose: the camera looks at the
+// teeth (out of the side away from a scan's cut rim or a model's flat base,
+// else the way asked), with the back of the horseshoe up on the screen.
+TEST(OrientationView, ArchIsSeenFromItsTeethWithItsBackUpInAnyPose)
+{
+    // The canonical tube with its base side made the mirror image of its teeth
+    // (segment j of a ring mirrors segment 16 - j).
+    auto mirroredTube = [] {
+        meshkernel::Mesh* tube = symmetricArch(64, 16);
+        for (int i = 0; i < 64; ++i)
+            for (int j = 1; j < 8; ++j)
+                tube->vertices[size_t(i * 16 + j)][1] = -tube->vertices[size_t(i * 16 + 16 - j)][1];
+        return tube;
+    };
+    const meshkernel::xform tilted =
+        meshkernel::xform::translation(-20.0, 7.0, 31.0) * meshkernel::xform::rotation(1.1, -0.4, 0.9, 0.2);
+    struct Case {
+        const char* name;
+        meshkernel::Mesh* arch;
+        meshkernel::xform pose;
+        point preferred;     // the looking direction asked for when the shape does not tell
+        bool teethSideFound;
+    };
+    const Case cases[] = {
+        {"open scan", orientationtest::occlusalHalf(false), randomPose(), point(0, 1, 0), true},
+        {"model on a base", orientationtest::occlusalHalf(true), tilted, point(0, 1, 0), true},
+        // The canonical tube is flatter on its base side.
+        {"closed tube", symmetricArch(64, 16), tilted, point(0, 1, 0), true},
+        // Alike on both sides, closed: the asked direction; against it, its opposite.
+        {"mirrored tube", mirroredTube(), meshkernel::xform(), point(0.1f, 1, 0), false},
+        {"mirrored tube, asked the other way", mirroredTube(), meshkernel::xform(), point(0, -1, 0.1f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<meshkernel::Mesh> arch(c.arch);
+        meshkernel::apply_xform(arch.get(), c.pose);
+        const point origin = c.pose * point(0, 0, 0);
+        const point teeth = meshkernel::normalized(c.pose * point(0, -1, 0) - origin);
+        const point back = meshkernel::normalized(c.pose * point(0, 0, -1) - origin);
+        const std::optional<orientation::PickingView> view = orientation::archPickingView(*arch, c.preferred);
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(view->teethSideFound, c.teethSideFound);
+        const float toTeeth = c.teethSideFound || meshkernel::dot(c.preferred, teeth) < 0.0f ? -1.0f : 1.0f;
+        EXPECT_GT(toTeeth * meshkernel::dot(view->intoScreen, teeth), 0.99f);
+        EXPECT_TRUE(view->backFound);
+        EXPECT_GT(meshkernel::dot(view->screenUp, back), 0.95f);
+        EXPECT_NEAR(meshkernel::dot(view->screenUp, view->intoScreen), 0.0f, 1e-4f);
+    }
+    EXPECT_FALSE(orientation::archPickingView(meshkernel::Mesh(), point(0, 1, 0)).has_value());
 }
 
 // ---------------------------------------------------------------- the symmetry job

@@ -37,16 +37,16 @@ private:
     std::function<double(const dvec3&)> f;
 };
 
-struct Topology {
+struct RenderTopology {
     long boundaryEdges = 0;     // used by one face
     long overusedEdges = 0;     // used by more than two faces
     long unpairedDirected = 0;  // a directed edge without its reverse
     double volume = 0.0;
 };
 
-Topology topology(const Mesh& m)
+RenderTopology topology(const Mesh& m)
 {
-    Topology t;
+    RenderTopology t;
     std::map<std::pair<int, int>, int> directed;
     for (const Mesh::Face& f : m.faces) {
         for (int i = 0; i < 3; ++i) ++directed[{f[i], f[(i + 1) % 3]}];
@@ -69,7 +69,7 @@ Topology topology(const Mesh& m)
 void expectClosedManifold(const Mesh* m, const char* what)
 {
     ASSERT_NE(m, nullptr) << what;
-    const Topology t = topology(*m);
+    const RenderTopology t = topology(*m);
     EXPECT_EQ(t.boundaryEdges, 0) << what;
     EXPECT_EQ(t.overusedEdges, 0) << what;
     EXPECT_EQ(t.unpairedDirected, 0) << what;
@@ -224,6 +224,34 @@ TEST(SdfRender, SphereMeshIsClosedAccurateAndThreadIndependent)
     ASSERT_TRUE(one && many);
     EXPECT_TRUE(one->vertices == m->vertices && many->vertices == m->vertices);
     EXPECT_TRUE(one->faces == m->faces && many->faces == m->faces);
+}
+
+TEST(SdfRender, RefinedVerticesLieOnTheZeroSetWithTheSameTopology)
+{
+    // On coarse cells a distance that is not linear along the grid edges puts the
+    // linear estimates off the surface; refined ones lie on it.
+    const point c(0.013f, -0.021f, 0.007f);
+    const SDF_Sphere sphere(c, 1.0f);
+    const dvec3 cell(0.4, 0.4, 0.4);
+    SDF_Render linear, refined;
+    refined.setVertexRefinement(true);
+    std::unique_ptr<Mesh> a(linear.march_cube(sphere, cell, 0.0)), b(refined.march_cube(sphere, cell, 0.0));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->faces, b->faces);
+    expectClosedManifold(b.get(), "refined sphere");
+    const auto worst = [&](const Mesh& m) {
+        float w = 0.0f;
+        for (const point& v : m.vertices) w = std::max(w, std::fabs(meshkernel::dist(v, c) - 1.0f));
+        return w;
+    };
+    EXPECT_GT(worst(*a), 0.01f);
+    EXPECT_LT(worst(*b), 1e-4f);
+
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    std::unique_ptr<Mesh> one(refined.march_cube(sphere, cell, 0.0));
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(one && one->vertices == b->vertices);
 }
 
 TEST(SdfRender, NoSurfaceOrNoGridGivesNull)

@@ -17,10 +17,10 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Right triangle in z = 0 with legs `s` along x and y (normal +z).
-struct Tri {
+struct RayTri {
     point p0, p1, p2;
 };
-Tri rightTriangle(float s) { return {point(0, 0, 0), point(s, 0, 0), point(0, s, 0)}; }
+RayTri rightTriangle(float s) { return {point(0, 0, 0), point(s, 0, 0), point(0, s, 0)}; }
 
 // Rotation of p about the x axis by angle a.
 point rotX(const point& p, float a)
@@ -33,7 +33,7 @@ point rotX(const point& p, float a)
 
 TEST(RayTriangle, TwoSidedHitsWithToleranceAndNegativeT)
 {
-    const Tri t = rightTriangle(1.0f);
+    const RayTri t = rightTriangle(1.0f);
     struct Case {
         const char* name;
         point o, d;
@@ -67,17 +67,17 @@ TEST(RayTriangle, SmallOrDegenerateTrianglesAndNaNNeverHit)
 {
     double t, u, v;
     // Legs of 0.005 hit head-on by a unit direction: det = 2.5e-5 < 1e-4.
-    const Tri small = rightTriangle(0.005f);
+    const RayTri small = rightTriangle(0.005f);
     EXPECT_FALSE(rayTriangleIntersect(point(0.001f, 0.001f, 1), point(0, 0, -1), small.p0, small.p1, small.p2, t, u, v));
     // Legs of 0.02 (det 4e-4) pass.
-    const Tri ok = rightTriangle(0.02f);
+    const RayTri ok = rightTriangle(0.02f);
     EXPECT_TRUE(rayTriangleIntersect(point(0.001f, 0.001f, 1), point(0, 0, -1), ok.p0, ok.p1, ok.p2, t, u, v));
     // Collinear corners and a repeated corner.
     EXPECT_FALSE(rayTriangleIntersect(point(0.5f, 0, 1), point(0, 0, -1), point(0, 0, 0), point(1, 0, 0),
                                       point(2, 0, 0), t, u, v));
     EXPECT_FALSE(rayTriangleIntersect(point(0.5f, 0, 1), point(0, 0, -1), point(0, 0, 0), point(1, 0, 0),
                                       point(1, 0, 0), t, u, v));
-    const Tri big = rightTriangle(1.0f);
+    const RayTri big = rightTriangle(1.0f);
     for (const auto& [o, d] : {std::pair{point(kNaN, 0.2f, 1), point(0, 0, -1)},
                                std::pair{point(0.2f, 0.2f, 1), point(0, kNaN, -1)},
                                std::pair{point(0.2f, 0.2f, 1), point(0, 0, 0)}}) {
@@ -90,7 +90,7 @@ TEST(RayTriangle, SmallOrDegenerateTrianglesAndNaNNeverHit)
 
 TEST(RayTriangle, CulledTwinKeepsFrontFacesWithExactBounds)
 {
-    const Tri t = rightTriangle(1.0f);
+    const RayTri t = rightTriangle(1.0f);
     struct Case {
         const char* name;
         point o, d;
