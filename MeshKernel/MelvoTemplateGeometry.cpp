@@ -138,7 +138,7 @@ Sections sectionsBetween(const std::vector<point>& lower, const std::vector<poin
     return s;
 }
 
-Mesh* templateMesh(const Sections& sections, bool closed)
+Mesh* templateBand(const Sections& sections)
 {
     std::vector<nurbs::NurbsCurve> curves;
     for (const std::vector<point>& section : sections) {
@@ -155,6 +155,13 @@ Mesh* templateMesh(const Sections& sections, bool closed)
     if (!nurbs::skin(curves, 2, surface)) return nullptr;
     std::unique_ptr<Mesh> band(surface.getTessellation(0.1));
     if (!band || band->faces.empty()) return nullptr;
+    return band.release();
+}
+
+Mesh* templateMesh(const Sections& sections, bool closed)
+{
+    std::unique_ptr<Mesh> band(templateBand(sections));
+    if (!band) return nullptr;
     if (!closed) {
         subdiv(band.get(), 1);
         subdiv(band.get(), 1);

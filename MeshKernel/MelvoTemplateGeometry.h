@@ -46,6 +46,9 @@ Sections sectionsBetween(const std::vector<point>& lower, const std::vector<poin
 // (closed true). Null when the sections do not loft (fewer than three points
 // or a failed fit).
 Mesh* templateMesh(const Sections& sections, bool closed);
+// The band before smoothing or capping: the surface skinned through the three
+// closed section curves, tessellated at 0.1. Null as templateMesh.
+Mesh* templateBand(const Sections& sections);
 
 // ---- the built-in template's handle arithmetic ----
 

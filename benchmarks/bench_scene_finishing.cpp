@@ -4,10 +4,29 @@
 // subdivisions; the map's rays). The framework export (structure joined with
 // the supports, the arch closed with a base) with a working arch of about 300k
 // triangles. Arg 0 of each: OpenMP threads (0 = one per processor). Headless.
+//
+// Peers, like for like: the loft's two subdivisions of the same band with
+// OpenMesh's Loop subdivider (one thread: it has no other); the distance map's
+// rays (same origins, directions and range, same threads) with CGAL's AABB
+// tree, built outside the timing as our ray caster is.
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <omp.h>
+
+#if VD_HAVE_CGAL
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
+#include <CGAL/Simple_cartesian.h>
+#endif
+#if VD_HAVE_OPENMESH
+#include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>
+
+#include "BenchOpenMesh.h"
+#endif
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -127,6 +146,102 @@ void BM_MelvoDistanceMap(benchmark::State& state)
     for (auto _ : state) s.editor->evalDistancesToRef(true);
 }
 
+// The loft's two subdivisions alone, on the band skinned through the sections.
+const Mesh& melvoBand()
+{
+    static const Mesh* band = meshkernel::melvo::templateBand(melvoScene().editor->sections());
+    return *band;
+}
+
+void BM_MelvoSubdivisions(benchmark::State& state)
+{
+    bench::setThreads(state);
+    size_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Mesh>(melvoBand());
+        state.ResumeTiming();
+        meshkernel::subdiv(m.get(), 1);
+        meshkernel::subdiv(m.get(), 1);
+        faces = m->faces.size();
+    }
+    state.counters["facesIn"] = double(melvoBand().faces.size());
+    state.counters["facesOut"] = double(faces);
+}
+
+#if VD_HAVE_OPENMESH
+void BM_MelvoSubdivisionsOpenMesh(benchmark::State& state)
+{
+    size_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<bench::OMesh> om = bench::to_openmesh(melvoBand());
+        OpenMesh::Subdivider::Uniform::LoopT<bench::OMesh> loop;
+        state.ResumeTiming();
+        loop(*om, 2);
+        faces = om->n_faces();
+    }
+    state.counters["facesOut"] = double(faces);
+}
+#endif
+
+#if VD_HAVE_CGAL
+// The distance map's rays through CGAL's AABB tree: from each template vertex
+// moved out by the offset along its normal, inwards, the nearest hit within
+// twice the offset; the same colours as the editor's map.
+void BM_MelvoDistanceMapCGAL(benchmark::State& state)
+{
+    using CK = CGAL::Simple_cartesian<double>;
+    using Triangles = std::vector<CK::Triangle_3>;
+    using Primitive = CGAL::AABB_triangle_primitive<CK, Triangles::const_iterator>;
+    using Tree = CGAL::AABB_tree<CGAL::AABB_traits<CK, Primitive>>;
+    bench::setThreads(state);
+    MelvoScene& s = melvoScene();
+    static const Triangles triangles = [&s] {
+        Triangles t;
+        for (const char* name : {"upper_internal", "lower_internal"}) {
+            const Mesh* m = s.scene->getObjectByName(QLatin1String(name))->getMesh();
+            for (const auto& f : m->faces) {
+                const point &a = m->vertices[size_t(f[0])], &b = m->vertices[size_t(f[1])],
+                            &c = m->vertices[size_t(f[2])];
+                t.emplace_back(CK::Point_3(a[0], a[1], a[2]), CK::Point_3(b[0], b[1], b[2]),
+                               CK::Point_3(c[0], c[1], c[2]));
+            }
+        }
+        return t;
+    }();
+    static Tree* tree = [] {
+        auto* t = new Tree(triangles.begin(), triangles.end());
+        t->build();
+        return t;
+    }();
+    Mesh* m = s.scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh();
+    m->need_normals(false);
+    const int n = int(m->vertices.size());
+    const double offset = 3.0;
+    std::vector<char> red(size_t(n), 0);
+    for (auto _ : state) {
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < n; ++i) {
+            const point v = m->vertices[size_t(i)], nv = m->normals[size_t(i)];
+            const CK::Point_3 from(v[0] + offset * nv[0], v[1] + offset * nv[1], v[2] + offset * nv[2]);
+            const CK::Ray_3 ray(from, CK::Vector_3(-nv[0], -nv[1], -nv[2]));
+            double f = std::numeric_limits<double>::max();
+            if (const auto hit = tree->first_intersection(ray)) {
+                if (const CK::Point_3* h = boost::get<CK::Point_3>(&hit->first)) {
+                    const CK::Vector_3 d = *h - from;
+                    if (d.squared_length() <= 4 * offset * offset)
+                        f = -((h->x() - v[0]) * nv[0] + (h->z() - v[2]) * nv[2]);
+                }
+            }
+            red[size_t(i)] = f > 0.0 && f < offset;
+        }
+        benchmark::DoNotOptimize(red.data());
+    }
+    state.counters["rays"] = double(n);
+}
+#endif
+
 // The printable export: the framework joined with its supports and an arch of
 // about 300k triangles closed with a base.
 void BM_FrameExport(benchmark::State& state)
@@ -169,6 +284,13 @@ void BM_FrameExport(benchmark::State& state)
 BENCHMARK(BM_MelvoDragStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MelvoLoft)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MelvoDistanceMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#if VD_HAVE_CGAL
+BENCHMARK(BM_MelvoDistanceMapCGAL)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+BENCHMARK(BM_MelvoSubdivisions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#if VD_HAVE_OPENMESH
+BENCHMARK(BM_MelvoSubdivisionsOpenMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_FrameExport)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv) { return bench::runSceneBenchmarks<QApplication>(argc, argv, false); }

@@ -95,8 +95,10 @@ TEST(MelvoTemplateGeometry, BoundaryGivesTwentyFourPointsWhateverItsSense)
     ASSERT_EQ(b.size(), a.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_LT(meshkernel::dist(a[i], b[i]), 1e-3f) << i;
     // Starts at the outer front crossing, offset outwards by 3 (the outer side
-    // crosses x = 0 at z = 8), and keeps the height.
-    EXPECT_NEAR(a[0][0], 0.0f, 0.5f);
+    // crosses x = 0 at z = 8), and keeps the height. Of the points by the
+    // crossing the start is the one on the -x side, within one outline step.
+    EXPECT_LE(a[0][0], 0.0f);
+    EXPECT_GT(a[0][0], -2.0f);
     EXPECT_NEAR(a[0][2], 11.0f, 0.5f);
     for (const point& q : a) EXPECT_FLOAT_EQ(q[1], -5.0f);
     // The two distal ends are the backmost points of either side.
