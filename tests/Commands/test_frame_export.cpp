@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <memory>
 
@@ -237,6 +239,29 @@ TEST(ExporterGeometry, ScrewPostsAndBasedArchModels)
         EXPECT_EQ(e.w.workingArchPath, "/tmp/never/model_upper.stl");
         EXPECT_EQ(e.w.opposingArchPath, "/tmp/never/model_lower.stl");
     }
+}
+
+// The export with its arch based gives the same meshes on one thread and on all.
+TEST(ExporterGeometry, SameMeshesOnOneThreadAndOnAll)
+{
+    std::vector<point> vertices[2][2];
+    for (int run = 0; run < 2; ++run) {
+        const int threads = omp_get_max_threads();
+        if (run == 0) omp_set_num_threads(1);
+        Export e(0);
+        e.w.framework = e.add(box(point(0, 0, 0), point(10, 4, 10)), QStringLiteral("frameWork"));
+        e.w.supports = e.add(box(point(0, 3, 0), point(8, 3, 2)), QStringLiteral("supports"));
+        designscene::addDesign(e.scene.get(), {false, false, false, 80, 12});
+        e.w.exportArches = true;
+        e.w.buildBases = true;
+        exporter(&e.w);
+        omp_set_num_threads(threads);
+        ASSERT_TRUE(e.w.structure && e.w.workingArch) << e.w.problems.join('\n').toStdString();
+        vertices[run][0] = e.w.structure->vertices;
+        vertices[run][1] = e.w.workingArch->vertices;
+    }
+    EXPECT_EQ(vertices[0][0], vertices[1][0]) << "structure";
+    EXPECT_EQ(vertices[0][1], vertices[1][1]) << "working arch";
 }
 
 // ---- the framework step's export ----
