@@ -733,6 +733,369 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento verranno el
         </message>
     </context>
     <context>
+        <name>CmdMakeOrthoFrame</name>
+        <message>
+            <source>TADs</source>
+            <translation>TAD</translation>
+        </message>
+        <message>
+            <source>FrameWork</source>
+            <translation>Struttura</translation>
+        </message>
+        <message>
+            <source>Not defined</source>
+            <translation>Non definito</translation>
+        </message>
+        <message>
+            <source>Expander</source>
+            <translation>Espansore</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Nessuna</translation>
+        </message>
+        <message>
+            <source>5 activations = 1mm</source>
+            <translation>5 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>4 activations = 1mm</source>
+            <translation>4 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>Bands's thickness</source>
+            <translation>Spessore delle bande</translation>
+        </message>
+        <message>
+            <source>Bands's internal offset</source>
+            <translation>Offset interno delle bande</translation>
+        </message>
+        <message>
+            <source>Extensions's thickness</source>
+            <translation>Spessore delle estensioni</translation>
+        </message>
+        <message>
+            <source>Extensions's internal offset</source>
+            <translation>Offset interno delle estensioni</translation>
+        </message>
+        <message>
+            <source>Arms's diameter</source>
+            <translation>Diametro dei bracci</translation>
+        </message>
+        <message>
+            <source>Supports's diameter</source>
+            <translation>Diametro dei supporti</translation>
+        </message>
+        <message>
+            <source>TAD's rings diameter</source>
+            <translation>Diametro degli anelli dei TAD</translation>
+        </message>
+        <message>
+            <source>Thickness</source>
+            <translation>Spessore</translation>
+        </message>
+        <message>
+            <source>Internal offset</source>
+            <translation>Offset interno</translation>
+        </message>
+        <message>
+            <source>Shapes's thickness</source>
+            <translation>Spessore delle forme</translation>
+        </message>
+        <message>
+            <source>Shapes's internal offset</source>
+            <translation>Offset interno delle forme</translation>
+        </message>
+        <message>
+            <source>Additional shapes's thickness</source>
+            <translation>Spessore delle forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Additional shapes's internal offset</source>
+            <translation>Offset interno delle forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Usage tip: Export the framework or edit the definition parameters and rebuild the framework.</source>
+            <translation>Suggerimento: esporta la struttura oppure modifica i parametri di definizione e ricostruisci la struttura.</translation>
+        </message>
+        <message>
+            <source>Export model for
+Analog 508-5556-55</source>
+            <translation>Esporta modello per
+analogo 508-5556-55</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta modelli</translation>
+        </message>
+        <message>
+            <source>The framework has been sculptured!
+
+Are you sure you want to rebuild it?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>La struttura è stata scolpita!
+
+Sei sicuro di volerla ricostruire?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>The framework is already updated!
+
+Are you sure you want to rebuild it?</source>
+            <translation>La struttura è già aggiornata!
+
+Sei sicuro di volerla ricostruire?</translation>
+        </message>
+        <message>
+            <source>Rebuild framework</source>
+            <translation>Ricostruisci struttura</translation>
+        </message>
+        <message>
+            <source>The builder made no framework.</source>
+            <translation>La costruzione non ha prodotto alcuna struttura.</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>Ring type change</source>
+            <translation>Cambio del tipo di anello</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the TADs rings types?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare il tipo degli anelli dei TAD?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>Common TADs axis direction change</source>
+            <translation>Cambio della direzione comune degli assi dei TAD</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change common TADs axis direction?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare la direzione comune degli assi dei TAD?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>The model "%1" the framework is built on is missing.</source>
+            <translation>Manca il modello "%1" su cui si costruisce la struttura.</translation>
+        </message>
+        <message>
+            <source>Export model</source>
+            <translation>Esporta modello</translation>
+        </message>
+        <message>
+            <source>VSX files (*.vsx)</source>
+            <translation>File VSX (*.vsx)</translation>
+        </message>
+        <message>
+            <source>Export VSX file</source>
+            <translation>Esportazione del file VSX</translation>
+        </message>
+        <message>
+            <source>STL files (*.stl);;PLY Files (*.ply)</source>
+            <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+        </message>
+        <message>
+            <source>The arch model is open!</source>
+            <translation>Il modello dell'arcata è aperto!</translation>
+        </message>
+        <message>
+            <source>Would you like to close the arch models by building the bases?</source>
+            <translation>Vuoi chiudere i modelli delle arcate costruendo le basi?</translation>
+        </message>
+        <message>
+            <source>The export is not complete</source>
+            <translation>L'esportazione non è completa</translation>
+        </message>
+        <message>
+            <source>Analogs</source>
+            <translation>Analoghi</translation>
+        </message>
+        <message>
+            <source>The structure can be compacted!
+
+Would you like to export the structure by compacting its components?
+
+The left and right parts will be conveniently arranged to reduce the print volume.
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>La struttura può essere compattata!
+
+Vuoi esportare la struttura compattandone i componenti?
+
+Le parti sinistra e destra verranno disposte in modo da ridurre il volume di stampa.
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>The structure is ready to be exported as compacted.
+
+Are you sure you want to deactivate this mode?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>La struttura è pronta per essere esportata compattata.
+
+Sei sicuro di voler disattivare questa modalità?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>Spaces reduction</source>
+            <translation>Riduzione degli spazi</translation>
+        </message>
+        <message>
+            <source>Label too long!
+Please reduce the number of characters</source>
+            <translation>Etichetta troppo lunga!
+Riduci il numero di caratteri</translation>
+        </message>
+        <message>
+            <source>Remove the label</source>
+            <translation>Rimuovi l'etichetta</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the label?</source>
+            <translation>Sei sicuro di voler eliminare l'etichetta?</translation>
+        </message>
+        <message>
+            <source>Remove the model label</source>
+            <translation>Rimuovi l'etichetta del modello</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the model label?</source>
+            <translation>Sei sicuro di voler eliminare l'etichetta del modello?</translation>
+        </message>
+        <message>
+            <source>Add sculpture</source>
+            <translation>Aggiungi scultura</translation>
+        </message>
+        <message>
+            <source>Sculpture</source>
+            <translation>Scultura</translation>
+        </message>
+        <message>
+            <source>Label text</source>
+            <translation>Testo dell'etichetta</translation>
+        </message>
+        <message>
+            <source>Remove label</source>
+            <translation>Rimuovi etichetta</translation>
+        </message>
+        <message>
+            <source>Label</source>
+            <translation>Etichetta</translation>
+        </message>
+        <message>
+            <source>Add tubes slots</source>
+            <translation>Aggiungi sedi dei tubi</translation>
+        </message>
+        <message>
+            <source>Add tube</source>
+            <translation>Aggiungi tubo</translation>
+        </message>
+        <message>
+            <source>Remove tubes</source>
+            <translation>Rimuovi tubi</translation>
+        </message>
+        <message>
+            <source>Edit
+left tube</source>
+            <translation>Modifica
+tubo sinistro</translation>
+        </message>
+        <message>
+            <source>Edit
+right tube</source>
+            <translation>Modifica
+tubo destro</translation>
+        </message>
+        <message>
+            <source>Quarnel tubes</source>
+            <translation>Tubi Quarnel</translation>
+        </message>
+        <message>
+            <source>Model label text</source>
+            <translation>Testo dell'etichetta del modello</translation>
+        </message>
+        <message>
+            <source>Remove model label</source>
+            <translation>Rimuovi etichetta del modello</translation>
+        </message>
+        <message>
+            <source>Model
+label</source>
+            <translation>Etichetta
+modello</translation>
+        </message>
+        <message>
+            <source>Analog holes
+diameter offset</source>
+            <translation>Offset del diametro
+dei fori per analoghi</translation>
+        </message>
+        <message>
+            <source>Positive offset will expand the hole size</source>
+            <translation>Un offset positivo allarga il foro</translation>
+        </message>
+        <message>
+            <source>Enable internal retentions</source>
+            <translation>Abilita ritenzioni interne</translation>
+        </message>
+        <message>
+            <source>Diameter</source>
+            <translation>Diametro</translation>
+        </message>
+        <message>
+            <source>Depth</source>
+            <translation>Profondità</translation>
+        </message>
+        <message>
+            <source>Rebuild
+framework</source>
+            <translation>Ricostruisci
+struttura</translation>
+        </message>
+        <message>
+            <source>Retentions</source>
+            <translation>Ritenzioni</translation>
+        </message>
+        <message>
+            <source>Internal retentions</source>
+            <translation>Ritenzioni interne</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the internal retentions?
+
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare le ritenzioni interne?
+
+Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Please select a point on the vestibular side of the framework
+where place the tube</source>
+            <translation>Seleziona un punto sul lato vestibolare della struttura
+dove posizionare il tubo</translation>
+        </message>
+        <message>
+            <source>Remove the tubes</source>
+            <translation>Rimuovi i tubi</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the defined tubes?</source>
+            <translation>Sei sicuro di voler eliminare i tubi definiti?</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdManualSelection</name>
         <message>
             <source>Manual Selection</source>
@@ -967,6 +1330,39 @@ La struttura potrebbe non inserirsi in posizione.</translation>
         </message>
     </context>
     <context>
+        <name>CmdMelvoEditor</name>
+        <message>
+            <source>Melvo template</source>
+            <translation>Dima Melvo</translation>
+        </message>
+        <message>
+            <source>The internal models of both arches are needed to draw the boundaries.</source>
+            <translation>Per disegnare i contorni servono i modelli interni di entrambe le arcate.</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta modelli</translation>
+        </message>
+        <message>
+            <source>STL files (*.stl);;PLY Files (*.ply)</source>
+            <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+        </message>
+        <message>
+            <source>These files could not be written:
+%1</source>
+            <translation>Non è stato possibile scrivere questi file:
+%1</translation>
+        </message>
+        <message>
+            <source>Prepare melvo model</source>
+            <translation>Preparazione del modello Melvo</translation>
+        </message>
+        <message>
+            <source>The appliance could not be built from the template.</source>
+            <translation>Non è stato possibile costruire il dispositivo dalla dima.</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdOrthoModelsOrienter</name>
         <message>
             <source>mm</source>
@@ -1152,6 +1548,192 @@ con un doppio clic</translation>
         <message>
             <source>The order could not be submitted.</source>
             <translation>Non è stato possibile inviare l'ordine.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdRetainerHoles</name>
+        <message>
+            <source>Usage tip: Addo or edit the retainer holes.</source>
+            <translation>Suggerimento: aggiungi o modifica i fori del retainer.</translation>
+        </message>
+        <message>
+            <source>Hole %1</source>
+            <translation>Foro %1</translation>
+        </message>
+        <message>
+            <source>These holes no longer lie on the retainer bands and were removed: %1</source>
+            <translation>Questi fori non sono più sulle bande del retainer e sono stati rimossi: %1</translation>
+        </message>
+        <message>
+            <source>Please edit the desired size and
+select the point on the retainer surface</source>
+            <translation>Imposta la dimensione desiderata e
+seleziona il punto sulla superficie del retainer</translation>
+        </message>
+        <message>
+            <source>Please select the hole position
+on the retainer bands</source>
+            <translation>Seleziona la posizione del foro
+sulle bande del retainer</translation>
+        </message>
+        <message>
+            <source>Remove the hole?</source>
+            <translation>Rimuovere il foro?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete the currently selected hole?</source>
+            <translation>Sei sicuro di voler eliminare il foro selezionato?</translation>
+        </message>
+        <message>
+            <source>Remove all holes?</source>
+            <translation>Rimuovere tutti i fori?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete all the holes?</source>
+            <translation>Sei sicuro di voler eliminare tutti i fori?</translation>
+        </message>
+        <message>
+            <source>Redefine the hole position?</source>
+            <translation>Ridefinire la posizione del foro?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the position of the currently selected hole?</source>
+            <translation>Sei sicuro di voler ridefinire la posizione del foro selezionato?</translation>
+        </message>
+        <message>
+            <source>Please select the new hole position
+on the retainer surface</source>
+            <translation>Seleziona la nuova posizione del foro
+sulla superficie del retainer</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The model "%1" the framework is built on is missing.</source>
+            <translation>Manca il modello "%1" su cui si costruisce la struttura.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdRetainerSupports</name>
+        <message>
+            <source>Usage tip: Define or edit each support by selecting the correspondent button.</source>
+            <translation>Suggerimento: definisci o modifica ogni supporto con il pulsante corrispondente.</translation>
+        </message>
+        <message>
+            <source>Define</source>
+            <translation>Definisci</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>Support %1</source>
+            <translation>Supporto %1</translation>
+        </message>
+        <message>
+            <source>The end points of these supports no longer lie on the bands; define them again: %1</source>
+            <translation>Gli estremi di questi supporti non sono più sulle bande; definiscili di nuovo: %1</translation>
+        </message>
+        <message>
+            <source>Please select the support's
+end-points on the bands</source>
+            <translation>Seleziona gli estremi
+del supporto sulle bande</translation>
+        </message>
+        <message>
+            <source>Edit this support?</source>
+            <translation>Modificare questo supporto?</translation>
+        </message>
+        <message>
+            <source>Are you sure to edit this support?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler modificare questo supporto?
+Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Redefine this support bar?</source>
+            <translation>Ridefinire questa barra di supporto?</translation>
+        </message>
+        <message>
+            <source>This support bar is already defined.
+Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>Questa barra di supporto è già definita.
+Sei sicuro di voler ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro per definire un punto.</translation>
+        </message>
+        <message>
+            <source>Pick the two end points on
+the bands</source>
+            <translation>Seleziona i due estremi
+sulle bande</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The model "%1" the framework is built on is missing.</source>
+            <translation>Manca il modello "%1" su cui si costruisce la struttura.</translation>
+        </message>
+        <message>
+            <source>The builder made no framework.</source>
+            <translation>La costruzione non ha prodotto alcuna struttura.</translation>
+        </message>
+        <message>
+            <source>Redefine this parameter?</source>
+            <translation>Ridefinire questo parametro?</translation>
+        </message>
+        <message>
+            <source>This parameter is used for already defined entites.
+Are you sure to redefine this parameter?
+All elements build later using this parameter will be deleted.</source>
+            <translation>Questo parametro è usato da elementi già definiti.
+Sei sicuro di voler ridefinire questo parametro?
+Tutti gli elementi costruiti in seguito con questo parametro verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Sei sicuro di voler salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Thes values are used for already defined entites.
+Are you sure to reset the parameters?
+All elements build later using the parameters will be deleted.</source>
+            <translation>Questi valori sono usati da elementi già definiti.
+Sei sicuro di voler ripristinare i parametri?
+Tutti gli elementi costruiti in seguito con questi parametri verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Sei sicuro di voler ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Vuoi ripristinare i parametri ai valori di fabbrica?</translation>
         </message>
     </context>
     <context>
@@ -5989,6 +6571,19 @@ tray</translation>
         <message>
             <source>The first molar or its jig is missing: the transfer bite of that side cannot be defined.</source>
             <translation>Manca il primo molare o il suo jig: non è possibile definire il transfer bite di quel lato.</translation>
+        </message>
+    </context>
+    <context>
+        <name>scMelvoEditor</name>
+        <message>
+            <source>Both boundary curves are needed to make the template.</source>
+            <translation>Per costruire la dima servono entrambe le curve di contorno.</translation>
+        </message>
+        <message>
+            <source>The boundary curves must run around the arch, crossing its middle in front:
+the template cannot be made from them.</source>
+            <translation>Le curve di contorno devono girare attorno all'arcata passando davanti per il suo centro:
+la dima non può essere costruita da queste curve.</translation>
         </message>
     </context>
 </TS>

@@ -11,8 +11,12 @@
 #include "cmdarms.h"
 #include "cmdmanualselection.h"
 #include "cmdsupports.h"
+#include "cmdmakeorthoframe.h"
+#include "cmdmelvoeditor.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdpyrelle.h"
+#include "cmdretainerholes.h"
+#include "cmdretainersupports.h"
 #include "cmdteethsegmentation.h"
 #include "cmdwizardchoice.h"
 #include "command.h"
@@ -384,16 +388,16 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
     {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, nullptr},
     {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, make<CmdManualSelection>},
-    {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, nullptr},
+    {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, make<CmdMakeOrthoFrame>},
     {5, "CmdArms", ENTITY_ANY, 0, -1, make<CmdArms>},
     {6, "CmdSupports", ENTITY_ANY, 0, -1, make<CmdSupports>},
     {7, "CmdTADS", ENTITY_ANY, 0, -1, nullptr},
-    {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, nullptr},
-    {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, nullptr},
+    {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, make<CmdRetainerHoles>},
+    {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, make<CmdRetainerSupports>},
     {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, nullptr},
     {11, "CmdUnloadingBars", ENTITY_ANY, 0, -1, nullptr},
     {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
-    {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, nullptr},
+    {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, make<CmdMelvoEditor>},
     {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
     {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, nullptr},
     {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
