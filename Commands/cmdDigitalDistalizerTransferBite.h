@@ -34,6 +34,9 @@ public:
     void leave() override;
     void cleanResults() override;
 
+    // Enlarged copies (owned by the caller) of the cut volumes of the molars of the
+    // asked sides: shells containing "cut_" whose name ends in "26" (left) or "16" (right).
+    std::vector<meshkernel::Mesh*> offsettedCuts(bool left, bool right);
     // The synchronous rebuild of the asked sides' transfer bites (tests and tools).
     void makePreviewModels(bool left, bool right);
 
@@ -88,7 +91,6 @@ private:
     void refreshTree();
     void enterBusy(const QString& text);
     void leaveBusy();
-    std::vector<meshkernel::Mesh*> offsettedCuts(bool left, bool right);
     void exportInternal(EXPORT_MODE mode);
     bool writeFinalParts(const QString& path, WorkerDigitalDistalizerExporter* record);
     bool writeFinalGltf(const QString& path, WorkerDigitalDistalizerExporter* record);

@@ -302,3 +302,4 @@ TEST(DistalizerCuts, EnlargedCutGrowsHalfAlongItsLongestAxisAndByTheOffsetAcross
                          Case{point(1, 1, 1), point(1.5f, 1.1f, 1.1f)}})
         expectNear(dd::offsettedCutScale(c.half, 0.1f), c.scale, 1e-6f);
 }
+
