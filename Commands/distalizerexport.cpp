@@ -120,12 +120,12 @@ Mesh* buildDistalizerSide(Mesh* bracket, Mesh* jig, Mesh* cut, Mesh* arm, Mesh* 
     }
     std::unique_ptr<Mesh> Gowned(G);
     std::unique_ptr<Mesh> U(booleanAll(meshkernel::BOOL_UNION, G, J.get()));
-    if (!U || U->faces.empty()) return fail("A distalizer side could not be joined to its jig.");
+    if (!U || U->faces.empty()) return fail(QT_TRANSLATE_NOOP("DistalizerExport", "A distalizer side could not be joined to its jig."));
 
     std::unique_ptr<Mesh> R;
     if (seat) {
         R.reset(booleanAll(meshkernel::BOOL_DIFFERENCE, U.get(), seat));
-        if (!R || R->faces.empty()) return fail("A distalizer side could not be cut by the arch.");
+        if (!R || R->faces.empty()) return fail(QT_TRANSLATE_NOOP("DistalizerExport", "A distalizer side could not be cut by the arch."));
     } else {
         R = std::move(U);
     }
@@ -217,7 +217,7 @@ WorkerDigitalDistalizerExporter* exporter(WorkerDigitalDistalizerExporter* w)
         seat->need_normals();
         meshkernel::offset(seat.get(), 0.03f);
     } else {
-        w->problems << problemText("No upper arch: the distalizer parts are not seated on it.");
+        w->problems << problemText(QT_TRANSLATE_NOOP("DistalizerExport", "No upper arch: the distalizer parts are not seated on it."));
     }
     w->rightDistalizer = buildDistalizerSide(w->rightBracket, w->rightJig, w->rightCut, w->rightArm, seat.get(),
                                              w->rightConnector, &w->problems);
@@ -238,7 +238,7 @@ WorkerDigitalDistalizerExporter* exporter(WorkerDigitalDistalizerExporter* w)
                 delete part;
                 part = cut;
             } else {
-                w->problems << problemText("The retention holes could not be cut into a distalizer side.");
+                w->problems << problemText(QT_TRANSLATE_NOOP("DistalizerExport", "The retention holes could not be cut into a distalizer side."));
             }
             delete holer;
             holer = nullptr;
@@ -250,7 +250,7 @@ WorkerDigitalDistalizerExporter* exporter(WorkerDigitalDistalizerExporter* w)
     if (w->bands) {
         if (w->molarParts && !w->molarParts->faces.empty()) {
             w->bandsResult = booleanAll(meshkernel::BOOL_DIFFERENCE, w->bands, w->molarParts);
-            if (!w->bandsResult) w->problems << problemText("The molar parts could not be taken from the bands.");
+            if (!w->bandsResult) w->problems << problemText(QT_TRANSLATE_NOOP("DistalizerExport", "The molar parts could not be taken from the bands."));
         } else {
             w->bandsResult = new Mesh(w->bands, false, false);
         }
