@@ -137,10 +137,25 @@ std::vector<point> faceSectionPoints(const meshkernel::Mesh* face, point n, poin
 // Mean edge length (mm) above which an arch is subdivided for the refined model.
 constexpr float kRefinedMeanEdge = 0.195f;
 
-// A complete copy of the arch subdivided at the edge midpoints until its mean
-// edge length is at most kRefinedMeanEdge, with normals and vertex-to-face
-// lists. Null for a null arch or when the subdivision fails.
-meshkernel::Mesh* refinedArch(const meshkernel::Mesh* arch);
+// What the refinement of an arch removed and what it left. Subdivision
+// multiplies a scan's defects (every duplicate face, fin or face of a
+// non-manifold edge becomes four, sixteen, ...), so they are removed from the
+// copy first; what remains is counted on that healed copy, whose defects the
+// subdivision keeps in place.
+struct RefinementReport {
+    int removedFaces = 0;           // duplicates, fins, faces of non-manifold edges and singular vertices
+    int nonManifoldEdges = 0;       // edges of more than two faces left
+    int duplicateFaces = 0;         // faces on the corners of an earlier face left
+    int selfIntersectingFaces = 0;  // faces crossing another face
+    bool clean() const { return nonManifoldEdges == 0 && duplicateFaces == 0 && selfIntersectingFaces == 0; }
+};
+
+// A complete copy of the arch, healed of what subdivision would multiply,
+// subdivided at the edge midpoints until its mean edge length is at most
+// kRefinedMeanEdge, with normals and vertex-to-face lists; the report (when
+// given) says what was removed and what remains, and the same goes to the log.
+// Null for a null arch or when the subdivision fails.
+meshkernel::Mesh* refinedArch(const meshkernel::Mesh* arch, RefinementReport* report = nullptr);
 // The part of the arch visible along the direction, closed into a surface by
 // the point-cloud mesher; the arch copy gains its derived tables. Null when
 // nothing is visible or the meshing fails.
@@ -154,6 +169,7 @@ struct ArchJob {
     bool wantUndercut = true;
     meshkernel::Mesh* refined = nullptr;
     meshkernel::Mesh* undercut = nullptr;
+    RefinementReport report;
 
     ArchJob() = default;
     ArchJob(const ArchJob&) = delete;

@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -271,6 +274,66 @@ TEST(OrientationJobs, RefinedArchReachesTheEdgeLengthAndFineArchesStayAsTheyAre)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->faces.size(), refined->faces.size());
     EXPECT_EQ(orientation::refinedArch(nullptr), nullptr);
+}
+
+TEST(OrientationJobs, RefinedArchIsHealedFirstAndReportsWhatRemains)
+{
+    // Edges of more than two faces and faces on the corners of another, in a mesh.
+    auto defects = [](const meshkernel::Mesh* m) {
+        std::map<std::pair<int, int>, int> edges;
+        std::map<std::array<int, 3>, int> faces;
+        for (const meshkernel::Mesh::Face& f : m->faces) {
+            std::array<int, 3> s = {f[0], f[1], f[2]};
+            std::sort(s.begin(), s.end());
+            ++faces[s];
+            for (int k = 0; k < 3; ++k) ++edges[std::minmax(f[k], f[(k + 1) % 3])];
+        }
+        int nonManifold = 0, duplicates = 0;
+        for (const auto& [e, n] : edges) nonManifold += n > 2;
+        for (const auto& [f, n] : faces) duplicates += n - 1;
+        return std::pair{nonManifold, duplicates};
+    };
+    // A scan with a face given twice and a fin on another edge: subdivided as
+    // they are, both would come out by the hundred.
+    std::unique_ptr<meshkernel::Mesh> arch(symmetricArch(64, 16));
+    const meshkernel::Mesh::Face dup = arch->faces[100];
+    arch->faces.push_back(dup);
+    const meshkernel::Mesh::Face at = arch->faces[300];
+    arch->vertices.push_back(arch->vertices[size_t(at[0])] + point(0.3f, 2.0f, 0.1f));
+    arch->faces.push_back(meshkernel::Mesh::Face(at[1], at[0], int(arch->vertices.size()) - 1));
+    ASSERT_NE(defects(arch.get()), std::pair(0, 0));
+
+    orientation::RefinementReport report;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<meshkernel::Mesh> refined(orientation::refinedArch(arch.get(), &report));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(refined, nullptr);
+    EXPECT_EQ(defects(refined.get()), std::pair(0, 0));
+    EXPECT_GE(report.removedFaces, 2);
+    EXPECT_TRUE(report.clean());
+    EXPECT_LE(refined->stat(meshkernel::Mesh::StatOpMean, meshkernel::Mesh::StatValEdgeLength),
+              orientation::kRefinedMeanEdge);
+
+    // A second copy of the arch turned a little about the vertical axis crosses
+    // the first: no duplicate, fin or non-manifold edge, so the faces stay and
+    // the report says so.
+    std::unique_ptr<meshkernel::Mesh> pierced(symmetricArch(64, 16));
+    const size_t nv = pierced->vertices.size(), nf = pierced->faces.size();
+    const float turn = 0.08f;
+    for (size_t i = 0; i < nv; ++i) {
+        const point p = pierced->vertices[i];
+        pierced->vertices.push_back(point(std::cos(turn) * p[0] + std::sin(turn) * p[2], p[1],
+                                          -std::sin(turn) * p[0] + std::cos(turn) * p[2]));
+    }
+    for (size_t i = 0; i < nf; ++i) {
+        const meshkernel::Mesh::Face f = pierced->faces[i];
+        pierced->faces.push_back(meshkernel::Mesh::Face(f[0] + int(nv), f[1] + int(nv), f[2] + int(nv)));
+    }
+    std::unique_ptr<meshkernel::Mesh> kept(orientation::refinedArch(pierced.get(), &report));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(report.removedFaces, 0);
+    EXPECT_GE(report.selfIntersectingFaces, 2);
+    EXPECT_FALSE(report.clean());
 }
 
 TEST(OrientationJobs, UndercutSurfaceKeepsWhatIsSeenAlongTheDirection)

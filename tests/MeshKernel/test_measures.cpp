@@ -157,12 +157,11 @@ TEST(MeshMeasures, StatisticsTable)
         auto m = xs(c.x);
         EXPECT_FLOAT_EQ(m->stat(c.op, Mesh::StatValX), c.expect) << int(c.op);
     }
-    // Y and Z columns, and out-of-range enumerators.
+    // Y and Z columns. (A value beyond the enumerators cannot be made without
+    // undefined behaviour, so the default branch is not probed.)
     std::unique_ptr<Mesh> p(testmesh::make({{1, 2, 3}, {5, 6, 7}}, {}));
     EXPECT_FLOAT_EQ(p->stat(Mesh::StatOpMean, Mesh::StatValY), 4.0f);
     EXPECT_FLOAT_EQ(p->stat(Mesh::StatOpMax, Mesh::StatValZ), 7.0f);
-    EXPECT_EQ(p->stat(Mesh::StatOp(8), Mesh::StatValX), 0.0f);
-    EXPECT_EQ(p->stat(Mesh::StatOpSum, Mesh::StatVal(9)), 0.0f);
 
     Mesh empty;
     for (int op = 0; op < 8; ++op)

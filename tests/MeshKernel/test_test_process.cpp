@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,13 @@ struct ProbeRun {
 // Runs this program on the one disabled probe case, output and errors together.
 ProbeRun runProbe(const std::string& probe)
 {
-    const std::string command =
-        "/proc/self/exe --gtest_also_run_disabled_tests --gtest_filter=DISABLED_TestProcessProbe." + probe + " 2>&1";
+    // The shell that popen starts would read /proc/self/exe as itself: name this
+    // program by its path.
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return {};
+    const std::string command = "'" + std::string(self, size_t(length)) +
+                                "' --gtest_also_run_disabled_tests --gtest_filter=DISABLED_TestProcessProbe." + probe + " 2>&1";
     ProbeRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;

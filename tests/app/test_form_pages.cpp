@@ -345,7 +345,7 @@ TEST(FormWorkFlow, AlignmentBoxesExcludeEachOtherWithinTheirFrame)
 
 TEST(FormPyrelle, GridCellsTextsAndInitialState)
 {
-    FormWindow f;
+    PagesFormWindow f;
     const Ui_MainWindow& u = f.ui;
     ASSERT_EQ(u.stackedWidgetCommandUI->widget(24), u.pagePyrelle);
     EXPECT_EQ(u.pyrelleVL->contentsMargins().top(), 12);

@@ -1,6 +1,7 @@
 // Every builder on a synthetic arch: the solids it returns are closed,
 // edge-manifold, outward-oriented and free of self-intersections (checked with
-// CGAL's polygon mesh processing), and the builders' own rules hold.
+// CGAL's polygon mesh processing, and by the kernel's own self-intersection
+// marking), and the builders' own rules hold.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -16,6 +17,7 @@
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "Octree.h"
 #include "cleaner.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
@@ -53,6 +55,13 @@ bool toSurfaceMesh(const Mesh* m, SurfaceMesh& out)
     if (!toSurfaceMesh(m, sm)) return ::testing::AssertionFailure() << "not a manifold surface";
     if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
     if (PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
+    // The kernel's own marking (the healing's) agrees that the solid is clean.
+    Mesh copy(const_cast<Mesh*>(m), false, false);
+    copy.need_bsphere(true);
+    meshkernel::Octree tree(&copy, copy.bsphere.center, copy.bsphere.r, copy.bsphere.r / 30.0f);
+    tree.build();
+    if (const int marked = tree.checkSelfIntersections())
+        return ::testing::AssertionFailure() << marked << " faces marked self-intersecting by the kernel";
     if (!PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
     return ::testing::AssertionSuccess();
 }

@@ -339,14 +339,44 @@ TEST(FaceFace, SharedVerticesAndEdges)
     // No shared vertex: the general test.
     EXPECT_TRUE(ff(0, 1, 2, 5, 6, 3));
 
-    // Tilting the folded-over face about the shared edge: 0.0005 rad still counts,
-    // 0.02 rad does not.
+    // Tilting the folded-over face about the shared edge by any angle leaves the
+    // two faces meeting along the edge only.
     const point O = P[0], E = P[1], Q = P[4];
-    for (const auto& [angle, expect] : {std::pair{0.0005f, true}, std::pair{0.02f, false}}) {
+    for (const float angle : {0.0005f, 0.02f}) {
         SCOPED_TRACE(angle);
         const point Qt = rotX(Q, angle);
-        EXPECT_EQ(faceFaceIntersect(0, 1, 2, 1, 0, 9, O, E, P[2], nA, E, O, Qt, tol), expect);
+        EXPECT_FALSE(faceFaceIntersect(0, 1, 2, 1, 0, 9, O, E, P[2], nA, E, O, Qt, tol));
     }
+}
+
+// The decision is exact: faces closer than the tolerance that do not touch are
+// apart, faces that touch meet, and the answer does not depend on the normal
+// passed.
+TEST(FaceFace, NearMissesAndContactsAreDecidedExactly)
+{
+    const point A0(0, 0, 0), A1(4, 0, 0), A2(0, 4, 0), nA(0, 0, 1);
+    const float tol = 0.001f;
+    struct Case {
+        const char* name;
+        point B0, B1, B2;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"corner 1e-5 above the face", {1, 1, 1e-5f}, {1, 1, 3}, {2, 1, 3}, false},
+        {"corner on the face", {1, 1, 0}, {1, 1, 3}, {2, 1, 3}, true},
+        {"edge 1e-5 beyond A's edge, in the plane", {2, -1e-5f, 0}, {3, -2, 0}, {1, -2, 0}, false},
+        {"corner on A's edge", {2, 0, 0}, {3, -2, 0}, {1, -2, 0}, true},
+        {"parallel 1e-5 above", {1, 1, 1e-5f}, {2, 1, 1e-5f}, {1, 2, 1e-5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(faceFaceIntersect(0, 1, 2, 3, 4, 5, A0, A1, A2, nA, c.B0, c.B1, c.B2, tol), c.hit);
+        EXPECT_EQ(faceFaceIntersect(3, 4, 5, 0, 1, 2, c.B0, c.B1, c.B2, point(1, 0, 0), A0, A1, A2, tol), c.hit);
+    }
+    // Sharing a vertex, B's far edge passing 1e-5 below A's plane under A, or
+    // touching it from below.
+    EXPECT_FALSE(faceFaceIntersect(0, 1, 2, 0, 6, 7, A0, A1, A2, nA, A0, point(2, -1, -1e-5f), point(-1, 2, -1e-5f), tol));
+    EXPECT_TRUE(faceFaceIntersect(0, 1, 2, 0, 6, 7, A0, A1, A2, nA, A0, point(2, -1, -1), point(1, 1, 0), tol));
 }
 
 TEST(FaceFace, SwapPointIndexSwapsBoth)
