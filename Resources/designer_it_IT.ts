@@ -169,6 +169,255 @@ Questa operazione non può essere annullata</translation>
         </message>
     </context>
     <context>
+        <name>CmdArms</name>
+        <message>
+            <source>Usage tip: Define or edit each arm by selecting the correspondent button. Use the handlers for edit the arms paths.</source>
+            <translation>Suggerimento: definire o modificare ogni braccio con il pulsante corrispondente. Usare le maniglie per modificare il percorso dei bracci.</translation>
+        </message>
+        <message>
+            <source>Parameters</source>
+            <translation>Parametri</translation>
+        </message>
+        <message>
+            <source>Right</source>
+            <translation>Destro</translation>
+        </message>
+        <message>
+            <source>Anterior right</source>
+            <translation>Anteriore destro</translation>
+        </message>
+        <message>
+            <source>Left</source>
+            <translation>Sinistro</translation>
+        </message>
+        <message>
+            <source>Anterior left</source>
+            <translation>Anteriore sinistro</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>Define</source>
+            <translation>Definisci</translation>
+        </message>
+        <message>
+            <source>Arm %1</source>
+            <translation>Braccio %1</translation>
+        </message>
+        <message>
+            <source>Please select the starting point
+of the additional arm on one of the bands, TADs or along an arm</source>
+            <translation>Selezionare il punto iniziale
+del braccio aggiuntivo su una banda, su un TAD o lungo un braccio</translation>
+        </message>
+        <message>
+            <source>Redefine this additional arm?</source>
+            <translation>Ridefinire questo braccio aggiuntivo?</translation>
+        </message>
+        <message>
+            <source>This arm is already defined.
+Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>Questo braccio è già definito.
+Ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>You cannot delete other segments from this arm</source>
+            <translation>Non è possibile eliminare altri segmenti da questo braccio</translation>
+        </message>
+        <message>
+            <source>Remove this arm?</source>
+            <translation>Rimuovere questo braccio?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete this element?</source>
+            <translation>Eliminare questo elemento?</translation>
+        </message>
+        <message>
+            <source>Arms to define again</source>
+            <translation>Bracci da definire di nuovo</translation>
+        </message>
+        <message>
+            <source>These arms no longer start and end on a band, an expander handle or a TAD, and were removed:
+%1</source>
+            <translation>Questi bracci non iniziano e non finiscono più su una banda, una maniglia dell'espansore o un TAD, e sono stati rimossi:
+%1</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Join the TADs with an arm?</source>
+            <translation>Unire i TAD con un braccio?</translation>
+        </message>
+        <message>
+            <source>The arm between the two TADs replaces the support bar between them and the built framework, which will be deleted.
+Are you sure?</source>
+            <translation>Il braccio tra i due TAD sostituisce la barra di supporto tra di essi e la struttura già costruita, che saranno eliminate.
+Continuare?</translation>
+        </message>
+        <message>
+            <source>Edit this arm?</source>
+            <translation>Modificare questo braccio?</translation>
+        </message>
+        <message>
+            <source>This arm is already defined.
+Are you sure you want to edit this curve?
+All elements build later using this element will be deleted.</source>
+            <translation>Questo braccio è già definito.
+Modificare questa curva?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Reset this arm?</source>
+            <translation>Ripristinare questo braccio?</translation>
+        </message>
+        <message>
+            <source>Redefine this arm?</source>
+            <translation>Ridefinire questo braccio?</translation>
+        </message>
+        <message>
+            <source>This arm is already defined.
+Are you sure you want to redefine this element?</source>
+            <translation>Questo braccio è già definito.
+Ridefinire questo elemento?</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Ripristina</translation>
+        </message>
+        <message>
+            <source>Pick the end point on
+the right TAD screw</source>
+            <translation>Selezionare il punto finale
+sulla vite TAD destra</translation>
+        </message>
+        <message>
+            <source>Pick the left end point on
+the anterior part of the right band</source>
+            <translation>Selezionare il punto finale sinistro
+sulla parte anteriore della banda destra</translation>
+        </message>
+        <message>
+            <source>Pick the right end point on
+the anterior part of the left band</source>
+            <translation>Selezionare il punto finale destro
+sulla parte anteriore della banda sinistra</translation>
+        </message>
+        <message>
+            <source>Pick the end point on
+the left TAD screw</source>
+            <translation>Selezionare il punto finale
+sulla vite TAD sinistra</translation>
+        </message>
+        <message>
+            <source>Pick the left end point on
+the posterior part of the right band</source>
+            <translation>Selezionare il punto finale sinistro
+sulla parte posteriore della banda destra</translation>
+        </message>
+        <message>
+            <source>Pick the right end point on
+the posterior part of the left band</source>
+            <translation>Selezionare il punto finale destro
+sulla parte posteriore della banda sinistra</translation>
+        </message>
+        <message>
+            <source>Redefine hook</source>
+            <translation>Ridefinisci gancio</translation>
+        </message>
+        <message>
+            <source>Add hook</source>
+            <translation>Aggiungi gancio</translation>
+        </message>
+        <message>
+            <source>Please select a point
+where place the hook</source>
+            <translation>Selezionare il punto
+in cui posizionare il gancio</translation>
+        </message>
+        <message>
+            <source>Convert the hook?</source>
+            <translation>Convertire il gancio?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to convert this hook into a modifiable arm?</source>
+            <translation>Convertire questo gancio in un braccio modificabile?</translation>
+        </message>
+        <message>
+            <source>Remove the hooks?</source>
+            <translation>Rimuovere i ganci?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete these elements?</source>
+            <translation>Eliminare questi elementi?</translation>
+        </message>
+        <message>
+            <source>Remove the left hook?</source>
+            <translation>Rimuovere il gancio sinistro?</translation>
+        </message>
+        <message>
+            <source>Remove the right hook?</source>
+            <translation>Rimuovere il gancio destro?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this element?</source>
+            <translation>Eliminare questo elemento?</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+of the arm on a TAD screw</source>
+            <translation>Selezionare il punto finale
+del braccio su una vite TAD</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+of the arm on the bands</source>
+            <translation>Selezionare il punto finale
+del braccio sulle bande</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+on the left band</source>
+            <translation>Selezionare il punto finale
+sulla banda sinistra</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+on the right band</source>
+            <translation>Selezionare il punto finale
+sulla banda destra</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+of the additional arm on the arch model, TADs or along an arm</source>
+            <translation>Selezionare il punto finale
+del braccio aggiuntivo sul modello dell'arcata, su un TAD o lungo un braccio</translation>
+        </message>
+        <message>
+            <source>Edit the arm moving the handers, adding or removing segments.
+Confirm the edit by deselecting the arm in the list</source>
+            <translation>Modificare il braccio spostando le maniglie, aggiungendo o rimuovendo segmenti.
+Confermare la modifica deselezionando il braccio nell'elenco</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The framework could not be built</source>
+            <translation>Non è stato possibile costruire la struttura</translation>
+        </message>
+        <message>
+            <source>Some parts of the framework were left out</source>
+            <translation>Alcune parti della struttura sono state tralasciate</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdDDTransferBite</name>
         <message>
             <source>DigitalDistalizer Transfer Bite</source>
@@ -606,6 +855,169 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento verranno el
         </message>
     </context>
     <context>
+        <name>CmdManualSelection</name>
+        <message>
+            <source>Manual Selection</source>
+            <translation>Selezione manuale</translation>
+        </message>
+        <message>
+            <source>Retainer's definition</source>
+            <translation>Definizione del retainer</translation>
+        </message>
+        <message>
+            <source>Retainer's parameters</source>
+            <translation>Parametri del retainer</translation>
+        </message>
+        <message>
+            <source>Retainer's
+definition</source>
+            <translation>Definizione
+del retainer</translation>
+        </message>
+        <message>
+            <source>Positioners's
+definition</source>
+            <translation>Definizione
+dei posizionatori</translation>
+        </message>
+        <message>
+            <source>Shapes's definition</source>
+            <translation>Definizione delle forme</translation>
+        </message>
+        <message>
+            <source>Shapes's parameters</source>
+            <translation>Parametri delle forme</translation>
+        </message>
+        <message>
+            <source>Additional shapes's parameters</source>
+            <translation>Parametri delle forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Shapes's
+definition</source>
+            <translation>Definizione
+delle forme</translation>
+        </message>
+        <message>
+            <source>Additional shapes's
+definition</source>
+            <translation>Definizione delle
+forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Bands's definition</source>
+            <translation>Definizione delle bande</translation>
+        </message>
+        <message>
+            <source>Bands's parameters</source>
+            <translation>Parametri delle bande</translation>
+        </message>
+        <message>
+            <source>Extensions's parameters</source>
+            <translation>Parametri delle estensioni</translation>
+        </message>
+        <message>
+            <source>Bands
+definition</source>
+            <translation>Definizione
+delle bande</translation>
+        </message>
+        <message>
+            <source>Extensions
+definition</source>
+            <translation>Definizione
+delle estensioni</translation>
+        </message>
+        <message>
+            <source>Usage tip: Select areas with the left mouse button and the Shift key. De-select areas with the left mouse button and the Control key.</source>
+            <translation>Suggerimento: selezionare le aree con il tasto sinistro del mouse e il tasto Maiusc. Deselezionare le aree con il tasto sinistro del mouse e il tasto Ctrl.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click to select areas. Shift key pressed + Double left mouse button click to de-select areas.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per selezionare le aree. Tasto Maiusc premuto + doppio clic con il tasto sinistro per deselezionarle.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for start the brush selection. Shift key pressed + Double left mouse button click for the brush de-selection.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per iniziare la selezione con il pennello. Tasto Maiusc premuto + doppio clic con il tasto sinistro per deselezionare con il pennello.</translation>
+        </message>
+        <message>
+            <source>Selection cancelled</source>
+            <translation>Selezione annullata</translation>
+        </message>
+        <message>
+            <source>Clean selection?</source>
+            <translation>Cancellare la selezione?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this selection?</source>
+            <translation>Eliminare questa selezione?</translation>
+        </message>
+        <message>
+            <source>Redefine bands?</source>
+            <translation>Ridefinire le bande?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the bands selection?
+All elements build later using this element will be deleted.</source>
+            <translation>Ridefinire la selezione delle bande?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Disable undercuts corrections?</source>
+            <translation>Disattivare la correzione dei sottosquadri?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to disable the undercut corrections?
+The structure may not fit into position.</source>
+            <translation>Disattivare la correzione dei sottosquadri?
+La struttura potrebbe non inserirsi in posizione.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Ripristinare i parametri ai valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Bands creation</source>
+            <translation>Creazione delle bande</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The bands could not be built</source>
+            <translation>Non è stato possibile costruire le bande</translation>
+        </message>
+        <message>
+            <source>Some parts of the bands were left out</source>
+            <translation>Alcune parti delle bande sono state tralasciate</translation>
+        </message>
+        <message>
+            <source>Undercuts evaluation</source>
+            <translation>Valutazione dei sottosquadri</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdMeasures</name>
         <message>
             <source>Measures</source>
@@ -818,6 +1230,16 @@ con un doppio clic</translation>
             <source>Usage tip: Orient with refs points to pick the reference points again.</source>
             <translation>Suggerimento: usa Orienta con i punti di riferimento per scegliere di nuovo i punti di riferimento.</translation>
         </message>
+        <message>
+            <source>Please pick the %1
+with a double click</source>
+            <translation>Scegli %1
+con un doppio clic</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per definire un punto.</translation>
+        </message>
     </context>
     <context>
         <name>CmdPyrelle</name>
@@ -859,6 +1281,197 @@ con un doppio clic</translation>
         <message>
             <source>No objects found</source>
             <translation>Nessun oggetto trovato</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdSupports</name>
+        <message>
+            <source>Framework Supports</source>
+            <translation>Supporti della struttura</translation>
+        </message>
+        <message>
+            <source>Usage tip: Define or edit each support by selecting the correspondent button.</source>
+            <translation>Suggerimento: definire o modificare ogni supporto con il pulsante corrispondente.</translation>
+        </message>
+        <message>
+            <source>Support</source>
+            <translation>Supporto</translation>
+        </message>
+        <message>
+            <source>Support 2</source>
+            <translation>Supporto 2</translation>
+        </message>
+        <message>
+            <source>This structure is
+</source>
+            <translation>Questa struttura è
+</translation>
+        </message>
+        <message>
+            <source>compactable</source>
+            <translation>compattabile</translation>
+        </message>
+        <message>
+            <source>not compactable</source>
+            <translation>non compattabile</translation>
+        </message>
+        <message>
+            <source>Define</source>
+            <translation>Definisci</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The framework could not be built</source>
+            <translation>Non è stato possibile costruire la struttura</translation>
+        </message>
+        <message>
+            <source>Some parts of the framework were left out</source>
+            <translation>Alcune parti della struttura sono state tralasciate</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per definire un punto.</translation>
+        </message>
+        <message>
+            <source>Pick the two end points on
+the bands or along the arms</source>
+            <translation>Selezionare i due punti finali
+sulle bande o lungo i bracci</translation>
+        </message>
+        <message>
+            <source>Pick the two end points on
+the bands</source>
+            <translation>Selezionare i due punti finali
+sulle bande</translation>
+        </message>
+        <message>
+            <source>This support bar is already defined.
+Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>Questa barra di supporto è già definita.
+Ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Modify this support bar?</source>
+            <translation>Modificare questa barra di supporto?</translation>
+        </message>
+        <message>
+            <source>Redefine this support bar?</source>
+            <translation>Ridefinire questa barra di supporto?</translation>
+        </message>
+        <message>
+            <source>Please select the support's
+end-points on the bands</source>
+            <translation>Selezionare i punti finali
+del supporto sulle bande</translation>
+        </message>
+        <message>
+            <source>It is not allowed to create a support
+that connects twice the same object</source>
+            <translation>Non è consentito creare un supporto
+che collega due volte lo stesso oggetto</translation>
+        </message>
+        <message>
+            <source>Collision with the expander</source>
+            <translation>Collisione con l'espansore</translation>
+        </message>
+        <message>
+            <source>The support bar is colliding with the expander.
+Please redefine the support bar to a different position.</source>
+            <translation>La barra di supporto è in collisione con l'espansore.
+Ridefinire la barra di supporto in un'altra posizione.</translation>
+        </message>
+        <message>
+            <source>Support 1</source>
+            <translation>Supporto 1</translation>
+        </message>
+        <message>
+            <source>Supports to define again</source>
+            <translation>Supporti da definire di nuovo</translation>
+        </message>
+        <message>
+            <source>These supports no longer start and end on the bands, and were removed:
+%1</source>
+            <translation>Questi supporti non iniziano e non finiscono più sulle bande, e sono stati rimossi:
+%1</translation>
+        </message>
+        <message>
+            <source>Redefine this parameter?</source>
+            <translation>Ridefinire questo parametro?</translation>
+        </message>
+        <message>
+            <source>This parameter is used for already defined entites.
+Are you sure to redefine this parameter?
+All elements build later using this parameter will be deleted.</source>
+            <translation>Questo parametro è usato da elementi già definiti.
+Ridefinire questo parametro?
+Tutti gli elementi costruiti in seguito con questo parametro saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Thes values are used for already defined entites.
+Are you sure to reset the parameters?
+All elements build later using the parameters will be deleted.</source>
+            <translation>Questi valori sono usati da elementi già definiti.
+Ripristinare i parametri?
+Tutti gli elementi costruiti in seguito con questi parametri saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Ripristinare i parametri ai valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Please select a point on the vestibular side of the framework
+where place the tube</source>
+            <translation>Selezionare un punto sul lato vestibolare della struttura
+in cui posizionare il tubo</translation>
+        </message>
+        <message>
+            <source>Remove the tubes</source>
+            <translation>Rimuovi i tubi</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the defined tubes?</source>
+            <translation>Eliminare i tubi definiti?</translation>
+        </message>
+        <message>
+            <source>Change tubes type</source>
+            <translation>Cambia il tipo di tubi</translation>
+        </message>
+        <message>
+            <source>To change the type of tubes, it is necessary to redefine the tubes already defined. Are you sure ?</source>
+            <translation>Per cambiare il tipo di tubi è necessario ridefinire i tubi già definiti. Continuare?</translation>
         </message>
     </context>
     <context>
@@ -952,6 +1565,10 @@ con un doppio clic</translation>
         <message>
             <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
             <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
+        </message>
+        <message>
+            <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
+            <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
         </message>
     </context>
     <context>
@@ -1095,6 +1712,40 @@ I più piccoli saranno visualizzati come modello aggiuntivo.</translation>
 Many elements already build using this element will be deleted.</source>
             <translation>Sei sicuro di voler cambiare il flusso di modellazione?
 Molti elementi già costruiti a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Warning!</source>
+            <translation>Attenzione!</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to design a structure using the K3158-xxD with grey key?</source>
+            <translation>Sei sicuro di voler progettare una struttura con il K3158-xxD con chiave grigia?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to design a structure using the K3282-xxD with grey key?</source>
+            <translation>Sei sicuro di voler progettare una struttura con il K3282-xxD con chiave grigia?</translation>
+        </message>
+        <message>
+            <source>Please select the Mini Plenk
+Self Expander configuration</source>
+            <translation>Seleziona la configurazione del
+Mini Plenk Self Expander</translation>
+        </message>
+        <message>
+            <source>Monolateral
+right</source>
+            <translation>Monolaterale
+destro</translation>
+        </message>
+        <message>
+            <source>Bilateral</source>
+            <translation>Bilaterale</translation>
+        </message>
+        <message>
+            <source>Monolateral
+left</source>
+            <translation>Monolaterale
+sinistro</translation>
         </message>
     </context>
     <context>
@@ -1327,6 +1978,25 @@ come nuovo centro di rotazione</translation>
         <message>
             <source>The face support was not built.</source>
             <translation>Il supporto del viso non è stato costruito.</translation>
+        </message>
+    </context>
+    <context>
+        <name>FrameworkBuilders</name>
+        <message>
+            <source>The working arch is missing: the bands could not be made</source>
+            <translation>Manca l'arcata di lavoro: non è stato possibile costruire le bande</translation>
+        </message>
+        <message>
+            <source>No framework could be made from the band areas</source>
+            <translation>Non è stato possibile costruire una struttura dalle aree delle bande</translation>
+        </message>
+        <message>
+            <source>The framework is not a closed solid</source>
+            <translation>La struttura non è un solido chiuso</translation>
+        </message>
+        <message>
+            <source>The supports are not a closed solid</source>
+            <translation>I supporti non sono un solido chiuso</translation>
         </message>
     </context>
     <context>

@@ -10,6 +10,9 @@
 #include "cmdDigitalDistalizerTransferBite.h"
 #include "cmddigitaldistalizer.h"
 #include "cmdlocalchanges.h"
+#include "cmdarms.h"
+#include "cmdmanualselection.h"
+#include "cmdsupports.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdpyrelle.h"
 #include "cmdteethsegmentation.h"
@@ -382,10 +385,10 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
     {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
     {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, nullptr},
-    {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, nullptr},
+    {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, make<CmdManualSelection>},
     {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, nullptr},
-    {5, "CmdArms", ENTITY_ANY, 0, -1, nullptr},
-    {6, "CmdSupports", ENTITY_ANY, 0, -1, nullptr},
+    {5, "CmdArms", ENTITY_ANY, 0, -1, make<CmdArms>},
+    {6, "CmdSupports", ENTITY_ANY, 0, -1, make<CmdSupports>},
     {7, "CmdTADS", ENTITY_ANY, 0, -1, nullptr},
     {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, nullptr},
     {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, nullptr},
