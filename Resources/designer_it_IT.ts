@@ -418,6 +418,128 @@ Confermare la modifica deselezionando il braccio nell'elenco</translation>
         </message>
     </context>
     <context>
+        <name>CmdDDTransferBite</name>
+        <message>
+            <source>DigitalDistalizer Transfer Bite</source>
+            <translation>Bite di trasferimento del distalizzatore digitale</translation>
+        </message>
+        <message>
+            <source>Usage tip: Define or edit each transfer bite by selecting the correspondent button.</source>
+            <translation>Suggerimento: definisci o modifica ogni bite di trasferimento selezionando il pulsante corrispondente.</translation>
+        </message>
+        <message>
+            <source>Transfer bite
+creation</source>
+            <translation>Creazione del bite
+di trasferimento</translation>
+        </message>
+        <message>
+            <source>The transfer bites could not be finished.</source>
+            <translation>Non è stato possibile completare i bite di trasferimento.</translation>
+        </message>
+        <message>
+            <source>Edit left transfer bite?</source>
+            <translation>Modificare il bite di trasferimento sinistro?</translation>
+        </message>
+        <message>
+            <source>Edit right transfer bite?</source>
+            <translation>Modificare il bite di trasferimento destro?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the transfer bite?</source>
+            <translation>Sei sicuro di voler modificare il bite di trasferimento?</translation>
+        </message>
+        <message>
+            <source>Reset left transfer bite?</source>
+            <translation>Ripristinare il bite di trasferimento sinistro?</translation>
+        </message>
+        <message>
+            <source>Reset right transfer bite?</source>
+            <translation>Ripristinare il bite di trasferimento destro?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the transfer bite?</source>
+            <translation>Sei sicuro di voler ripristinare il bite di trasferimento?</translation>
+        </message>
+        <message>
+            <source>Change holes offset</source>
+            <translation>Modifica l'offset dei fori</translation>
+        </message>
+        <message>
+            <source>Are you sure?</source>
+            <translation>Sei sicuro?</translation>
+        </message>
+        <message>
+            <source>The bands cannot be sculpted.</source>
+            <translation>Le bande non possono essere scolpite.</translation>
+        </message>
+        <message>
+            <source>The bands of the distalizer were not found.</source>
+            <translation>Le bande del distalizzatore non sono state trovate.</translation>
+        </message>
+        <message>
+            <source>Final models
+creation</source>
+            <translation>Creazione dei
+modelli finali</translation>
+        </message>
+        <message>
+            <source>Export webGL models</source>
+            <translation>Esporta i modelli webGL</translation>
+        </message>
+        <message>
+            <source>gltf files (*.gltf);;glb Files (*.glb)</source>
+            <translation>File gltf (*.gltf);;File glb (*.glb)</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta i modelli</translation>
+        </message>
+        <message>
+            <source>STL files (*.stl);;PLY Files (*.ply)</source>
+            <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+        </message>
+        <message>
+            <source>Some files could not be written.</source>
+            <translation>Non è stato possibile scrivere alcuni file.</translation>
+        </message>
+        <message>
+            <source>Some parts were left out of the export.</source>
+            <translation>Alcune parti sono state escluse dall'esportazione.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdDigitalDistalizer</name>
+        <message>
+            <source>Invalid configuration.
+Please re-orient the tube.</source>
+            <translation>Configurazione non valida.
+Riorienta il tubo.</translation>
+        </message>
+        <message>
+            <source>Invalid configuration.
+Please fix the elements positions.</source>
+            <translation>Configurazione non valida.
+Correggi le posizioni degli elementi.</translation>
+        </message>
+        <message>
+            <source>Metal</source>
+            <translation>Metallo</translation>
+        </message>
+        <message>
+            <source>Aesthetic</source>
+            <translation>Estetico</translation>
+        </message>
+        <message>
+            <source>Integral</source>
+            <translation>Integrale</translation>
+        </message>
+        <message>
+            <source>Digital Distalizer</source>
+            <translation>Distalizzatore digitale</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdEditor</name>
         <message>
             <source>Model Editor</source>
@@ -2246,6 +2368,29 @@ Questa operazione non è consentita</translation>
 as new rotation center</source>
             <translation>Scegli un punto su una superficie
 come nuovo centro di rotazione</translation>
+        </message>
+    </context>
+    <context>
+        <name>DistalizerExport</name>
+        <message>
+            <source>A distalizer side could not be joined to its jig.</source>
+            <translation>Non è stato possibile unire un lato del distalizzatore alla sua dima.</translation>
+        </message>
+        <message>
+            <source>A distalizer side could not be cut by the arch.</source>
+            <translation>Non è stato possibile tagliare un lato del distalizzatore con l'arcata.</translation>
+        </message>
+        <message>
+            <source>No upper arch: the distalizer parts are not seated on it.</source>
+            <translation>Nessuna arcata superiore: le parti del distalizzatore non vi sono adattate.</translation>
+        </message>
+        <message>
+            <source>The retention holes could not be cut into a distalizer side.</source>
+            <translation>Non è stato possibile ricavare i fori di ritenzione in un lato del distalizzatore.</translation>
+        </message>
+        <message>
+            <source>The molar parts could not be taken from the bands.</source>
+            <translation>Non è stato possibile sottrarre le parti molari dalle bande.</translation>
         </message>
     </context>
     <context>

@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "cmdDigitalDistalizerTransferBite.h"
+#include "cmddigitaldistalizer.h"
 #include "cmdlocalchanges.h"
 #include "cmdarms.h"
 #include "cmdmanualselection.h"
@@ -404,8 +406,8 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {17, "CmdBrackets", ENTITY_ANY, 0, -1, nullptr},
     {18, "CmdTransferBite", ENTITY_ANY, 0, -1, nullptr},
     {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
-    {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, nullptr},
-    {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, nullptr},
+    {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, make<CmdDigitalDistalizer>},
+    {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, make<CmdDDTransferBite>},
     {22, "CmdPyrelle", ENTITY_ANY, 0, -1, make<CmdPyrelle>},
     {23, "CmdTADSGuide", ENTITY_ANY, 0, -1, nullptr},
 };

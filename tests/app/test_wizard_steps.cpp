@@ -275,13 +275,14 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
     // orientation, the band selection (3), the frame step (4), arms and
     // supports (5, 6), the retainer holes and supports (8, 9), the two local
     // changes steps (12, 14), the Melvo editor (13), the two teeth segmentation
-    // steps (16, 19) and the ordering step (22) exist. Without the
+    // steps (16, 19), the digital distalizer and its transfer-bite steps (20,
+    // 21) and the ordering step (22) exist. Without the
     // orientation's, its step has no command.
     EXPECT_NE(wizard->getCommand(0), nullptr);
     for (int id = 1; id < Wizard::CommandCount; ++id)
         EXPECT_EQ(wizard->getCommand(id) != nullptr,
                   id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 12 ||
-                      id == 13 || id == 14 || id == 16 || id == 19 || id == 22)
+                      id == 13 || id == 14 || id == 16 || id == 19 || id == 20 || id == 21 || id == 22)
             << id;
     wizard->installStepCommand(1, nullptr);
     wizard->setWizardSchemeSilently(35);
