@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AppMeshFiles.h"
-#include "CgalSolid.h"
+#include "SolidCheck.h"
 #include "MainWindowTestKit.h"
 #include "Object3D.h"
 #include "TreeViewFrame.h"
@@ -111,8 +111,8 @@ TEST_F(FaceMaskStep, BuildOnThePoolAndExportThreeFiles)
         ASSERT_NE(o, nullptr) << part;
         // Closed and edge-manifold (CGAL); the face-mask builder's results are
         // not always free of self-intersections yet (a fault of the builder).
-        cgalsolid::SurfaceMesh sm;
-        ASSERT_TRUE(cgalsolid::toSurfaceMesh(o->getMesh(), sm)) << part;
+        solidcheck::SurfaceMesh sm;
+        ASSERT_TRUE(solidcheck::toSurfaceMesh(o->getMesh(), sm)) << part;
         EXPECT_TRUE(CGAL::is_closed(sm)) << part;
     }
     EXPECT_FALSE(scene->getObjectByName("FM_FaceSupport")->isVisible());

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "AppMeshFiles.h"
-#include "CgalSolid.h"
+#include "SolidCheck.h"
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -143,13 +143,13 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     size_t biteFaces = 0;
     if (built.at(0).at(0).toBool()) {
         ASSERT_NE(result, nullptr);
-        EXPECT_TRUE(cgalsolid::isSolid(result->getMesh()));
+        EXPECT_TRUE(solidcheck::isSolid(result->getMesh()));
         // Exported as the user names it: a closed, manifold solid on disk.
         fileAnswer = dir.filePath(QStringLiteral("bite.stl"));
         click(ui->pbExportTransferBite);
         std::unique_ptr<Mesh> onDisk(readModelFile(dir.filePath(QStringLiteral("bite.stl"))));
         ASSERT_NE(onDisk, nullptr);
-        EXPECT_TRUE(cgalsolid::isSolid(onDisk.get()));
+        EXPECT_TRUE(solidcheck::isSolid(onDisk.get()));
         biteFaces = result->getMesh()->faces.size();
     } else {
         // The holes of the stand-in cutters are still refused by the booleans on

@@ -1,7 +1,7 @@
-// The closed-solid check of the tests: a mesh is a printable solid when its
-// faces form an edge- and vertex-manifold, consistently oriented surface that is
-// closed, outward-oriented and free of self-intersections (CGAL's polygon mesh
-// processing decides each).
+// The check that a mesh is a solid a printer can take: an edge- and
+// vertex-manifold, consistently oriented surface that is closed, free of
+// self-intersections and oriented outward, as CGAL's polygon mesh processing
+// judges it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +14,8 @@
 
 #include "Mesh.h"
 
-namespace cgalsolid {
+namespace solidcheck {
 
-namespace PMP = CGAL::Polygon_mesh_processing;
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
 
@@ -24,6 +23,7 @@ using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
 // vertex-manifold, consistently oriented surface.
 inline bool toSurfaceMesh(const meshkernel::Mesh* m, SurfaceMesh& out)
 {
+    namespace PMP = CGAL::Polygon_mesh_processing;
     std::vector<K::Point_3> pts;
     for (const meshkernel::point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
     std::vector<std::vector<std::size_t>> faces;
@@ -35,6 +35,7 @@ inline bool toSurfaceMesh(const meshkernel::Mesh* m, SurfaceMesh& out)
 
 inline ::testing::AssertionResult isSolid(const meshkernel::Mesh* m)
 {
+    namespace PMP = CGAL::Polygon_mesh_processing;
     if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
     SurfaceMesh sm;
     if (!toSurfaceMesh(m, sm)) return ::testing::AssertionFailure() << "not a manifold surface";
@@ -44,4 +45,4 @@ inline ::testing::AssertionResult isSolid(const meshkernel::Mesh* m)
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace cgalsolid
+}  // namespace solidcheck
