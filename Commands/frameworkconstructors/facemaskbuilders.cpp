@@ -17,6 +17,7 @@
 #include "Octree.h"
 #include "TimeMeasure.h"
 #include "biharmonicdeformer.h"
+#include "buildcomponents.h"
 #include "cleaner.h"
 #include "lmsmooth.h"
 #include "rt/basicraytracing.h"
@@ -60,8 +61,7 @@ Mesh* boolean(int op, Mesh* a, Mesh* b, bool withTrees)
 void orientOutward(Mesh* m)
 {
     meshkernel::orient(m);
-    double volume = 0.0;
-    if (m->evalVolume(volume) && volume < 0.0) m->flip();
+    turnOutward(m);
     m->flags.clear();
     m->need_normals(true);
 }

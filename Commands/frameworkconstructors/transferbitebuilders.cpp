@@ -202,8 +202,7 @@ Mesh* archSurface(Mesh* arch, point& crowns)
         }
     }
     if (isClosedManifold(m)) {
-        double volume = 0.0;
-        if (m->evalVolume(volume) && volume < 0.0) m->flip();
+        turnOutward(m);
         if (Mesh* joined = unionOfShells(m)) {
             delete m;
             m = joined;
@@ -233,8 +232,18 @@ Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cel
         problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The bite solid is not closed."));
         return nullptr;
     }
-    bite->mesh->need_adjacentfaces(true);
-    auto* S = reg(gc, new SDF_SurfClosedDist(bite->mesh, bite->getKdTree(), 0.0f));
+    // The solid's distance is signed by its faces' winding: a solid wound inward
+    // (as a swept definition can be, by the direction of its curve) is taken
+    // turned outward, or its field would be the space around it.
+    Mesh* solid = bite->mesh;
+    std::unique_ptr<Mesh> outward;
+    if (orientedVolume(solid) < 0.0) {
+        outward = std::make_unique<Mesh>(solid, false, false);
+        turnOutward(outward.get());
+        solid = outward.get();
+    }
+    solid->need_adjacentfaces(true);
+    auto* S = reg(gc, new SDF_SurfClosedDist(solid, bite->getKdTree(), 0.0f));
     S->domainEnlarge(double(kBiteDomainPad));
     SDF_Render render;
     render.setVertexRefinement(true);
