@@ -109,11 +109,7 @@ TEST_F(FaceMaskStep, BuildOnThePoolAndExportThreeFiles)
     for (const char* part : {"FM_Upper", "FM_Lower", "FM_FaceSupport"}) {
         Object3D* o = scene->getObjectByName(part);
         ASSERT_NE(o, nullptr) << part;
-        // Closed and edge-manifold (CGAL); the face-mask builder's results are
-        // not always free of self-intersections yet (a fault of the builder).
-        solidcheck::SurfaceMesh sm;
-        ASSERT_TRUE(solidcheck::toSurfaceMesh(o->getMesh(), sm)) << part;
-        EXPECT_TRUE(CGAL::is_closed(sm)) << part;
+        EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << part;
     }
     EXPECT_FALSE(scene->getObjectByName("FM_FaceSupport")->isVisible());
     EXPECT_TRUE(command->isCompleted());

@@ -20,6 +20,8 @@
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "Object3D.h"
+#include "SolidCheck.h"
+#include "meshDistance.h"
 #include "cmdbrackets.h"
 #include "cmdfacemaskpositioner.h"
 #include "cmdtransferbite.h"
@@ -250,6 +252,8 @@ TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
 TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
 {
     schemeAtStep(42, 18);
+    // Cuts reaching toward the incisal edge, into the bite.
+    family.templates.cutReach = 6.0f;
     addUpperArch();
     placeUpper(2);
     for (const QString& t : kStepUpperTeeth)
@@ -297,9 +301,8 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
                      true);
 
     // Editing the definition opens the curve tool; Finalize closes it and
-    // builds on the pool (the bite alone: the holes of these box cutters are
-    // refused by the booleans here, a case still to be looked into).
-    scene->removeMarker(scene->getMarkerByName("bracketUsed_23"));
+    // builds on the pool: the bite over the separate crowns with the hole of
+    // bracket 23 cut.
     ui->pbEditTransferBite->click();
     EXPECT_NE(bite->getEditor(), nullptr);
     std::vector<bool> built;
@@ -311,10 +314,17 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     ASSERT_TRUE(built[0]) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     Object3D* result = scene->getObjectByName("transfer_bite_upper");
     ASSERT_NE(result, nullptr);
-    // The builder's solid on this arch of separate box crowns is not closed
-    // yet (a fault of the builder still open); the session checks the bite
-    // on the template arch with CGAL.
-    EXPECT_GT(result->getMesh()->faces.size(), 1000u);
+    EXPECT_TRUE(solidcheck::isSolid(result->getMesh()));
+    {
+        // The hole: faces of the bite lie on the grown cutter's walls.
+        const std::vector<meshkernel::Mesh*> cutters = bite->cuttersOf(true, bite->holeOffset());
+        ASSERT_EQ(cutters.size(), 1u);
+        const meshkernel::meshDistance walls(cutters[0]);
+        size_t onWalls = 0;
+        for (const point& v : result->getMesh()->vertices) onWalls += walls.getUnsignedDistanceFrom(v) < 1e-3f;
+        EXPECT_GT(onWalls, 8u);
+        delete cutters[0];
+    }
     EXPECT_EQ(scene->getObjectByName("bite_upper"), nullptr);
     EXPECT_FALSE(ui->pbPreviewTransferBite->isEnabled());
     EXPECT_TRUE(ui->pbExportTransferBite->isEnabled());
@@ -327,6 +337,7 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     std::unique_ptr<meshkernel::Mesh> back(readModelFile(dir.filePath("bite.stl")));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->faces.size(), result->getMesh()->faces.size());
+    EXPECT_TRUE(solidcheck::isSolid(back.get()));
     asked = boxes.size();
     fileAnswer = dir.filePath("missing/bite.stl");
     ui->pbExportTransferBite->click();

@@ -3,7 +3,8 @@
 // workflow chosen, five teeth segmented with double clicks on the view; the next
 // step places the brackets, table C is chosen by its tab, one bracket moved in
 // the bracket editor; the next step defines the transfer bite, which is
-// finalized on the thread pool, exported (a closed, manifold solid on disk),
+// finalized on the thread pool with the holes of the brackets cut (a solid, CGAL),
+// exported (a solid on disk too),
 // and the project saved and opened again with the design in it.
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -19,6 +20,7 @@
 
 #include "AppMeshFiles.h"
 #include "SolidCheck.h"
+#include "meshDistance.h"
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -139,26 +141,30 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     const size_t asked = boxes.size();
     click(ui->pbPreviewTransferBite);
     ASSERT_TRUE(built.wait(180000));
+    ASSERT_TRUE(built.at(0).at(0).toBool()) << (boxes.size() > asked ? boxes.back().informative.toStdString() : "");
+    EXPECT_EQ(boxes.size(), asked);
     Object3D* result = scene->getObjectByName(QStringLiteral("transfer_bite_upper"));
-    size_t biteFaces = 0;
-    if (built.at(0).at(0).toBool()) {
-        ASSERT_NE(result, nullptr);
-        EXPECT_TRUE(solidcheck::isSolid(result->getMesh()));
-        // Exported as the user names it: a closed, manifold solid on disk.
-        fileAnswer = dir.filePath(QStringLiteral("bite.stl"));
-        click(ui->pbExportTransferBite);
-        std::unique_ptr<Mesh> onDisk(readModelFile(dir.filePath(QStringLiteral("bite.stl"))));
-        ASSERT_NE(onDisk, nullptr);
-        EXPECT_TRUE(solidcheck::isSolid(onDisk.get()));
-        biteFaces = result->getMesh()->faces.size();
-    } else {
-        // The holes of the stand-in cutters are still refused by the booleans on
-        // this arch: the user is told and the bite solid stays to build again.
-        ASSERT_EQ(boxes.size(), asked + 1);
-        std::cerr << "[ NOTE ] transfer bite not built: " << boxes.back().informative.toStdString() << "\n";
-        EXPECT_EQ(result, nullptr);
-        EXPECT_NE(scene->getObjectByName(QStringLiteral("bite_upper")), nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(solidcheck::isSolid(result->getMesh()));
+    {
+        // The holes of the brackets: faces of the bite lie on the grown cutters' walls.
+        const std::vector<Mesh*> cutters = bite->cuttersOf(true, bite->holeOffset());
+        ASSERT_FALSE(cutters.empty());
+        for (Mesh* cutter : cutters) {
+            const meshkernel::meshDistance walls(cutter);
+            size_t onWalls = 0;
+            for (const point& v : result->getMesh()->vertices) onWalls += walls.getUnsignedDistanceFrom(v) < 1e-3f;
+            EXPECT_GT(onWalls, 8u);
+            delete cutter;
+        }
     }
+    // Exported as the user names it: a solid on disk.
+    fileAnswer = dir.filePath(QStringLiteral("bite.stl"));
+    click(ui->pbExportTransferBite);
+    std::unique_ptr<Mesh> onDisk(readModelFile(dir.filePath(QStringLiteral("bite.stl"))));
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_TRUE(solidcheck::isSolid(onDisk.get()));
+    const size_t biteFaces = result->getMesh()->faces.size();
 
     // Saved and opened again: the design is all there.
     const QString path = dir.filePath(QStringLiteral("bonding.vsp"));
@@ -180,11 +186,9 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
                    back->getObjectByName(QStringLiteral("bite_def_upper")) != nullptr;
         },
         30000));
-    if (biteFaces) {
-        ASSERT_NE(back->getObjectByName(QStringLiteral("transfer_bite_upper")), nullptr);
-        EXPECT_EQ(back->getObjectByName(QStringLiteral("transfer_bite_upper"))->getMesh()->faces.size(), biteFaces);
-        EXPECT_TRUE(reopened.getWizard()->getCommand(kBiteStep)->isCompleted());
-    }
+    ASSERT_NE(back->getObjectByName(QStringLiteral("transfer_bite_upper")), nullptr);
+    EXPECT_EQ(back->getObjectByName(QStringLiteral("transfer_bite_upper"))->getMesh()->faces.size(), biteFaces);
+    EXPECT_TRUE(reopened.getWizard()->getCommand(kBiteStep)->isCompleted());
     EXPECT_NE(back->getObjectByName(QStringLiteral("bite_def_upper")), nullptr);
     ASSERT_NE(back->getObjectByName(QStringLiteral("bracket_15")), nullptr);
     EXPECT_LT(meshkernel::dist(back->getObjectByName(QStringLiteral("bracket_15"))->getMesh()->getXrefO(), moved),
