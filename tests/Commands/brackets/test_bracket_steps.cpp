@@ -252,8 +252,9 @@ TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
 TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
 {
     schemeAtStep(42, 18);
-    // Cuts reaching toward the incisal edge, into the bite.
+    // Cuts reaching past the incisal edge and into the crown: into the bite.
     family.templates.cutReach = 6.0f;
+    family.templates.cutDepth = 3.0f;
     addUpperArch();
     placeUpper(2);
     for (const QString& t : kStepUpperTeeth)
