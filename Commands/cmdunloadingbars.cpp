@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "Curve3D.h"
 #include "Marker3D.h"
@@ -96,6 +97,10 @@ std::vector<point> CmdUnloadingBars::straightBarDefinition(point p0, point p1, b
         S[i] = unitOr(meshkernel::cross(upDir, T[i]), point(1, 0, 0));
         U[i] = unitOr(meshkernel::cross(T[i], S[i]), point(1, 0, 0));
     }
+    // A fillet beyond half the section's smaller side less 0.1 (the most the bar
+    // tool gives a section) would fold the bar's ends flat.
+    const float limit = std::min(side, up) - 0.1f;
+    const float r = std::max(0.0f, std::min(fillet, limit));
     std::vector<point> def;
     def.reserve(7 * n);
     def.insert(def.end(), P.begin(), P.end());
@@ -104,7 +109,7 @@ std::vector<point> CmdUnloadingBars::straightBarDefinition(point p0, point p1, b
     for (const point& u : U) def.push_back(u * up);
     for (const point& s : S) def.push_back(s * -side);
     for (const point& u : U) def.push_back(u * -up);
-    for (size_t i = 0; i < n; ++i) def.emplace_back(fillet, 0.0f, 0.0f);
+    for (size_t i = 0; i < n; ++i) def.emplace_back(r, 0.0f, 0.0f);
     return def;
 }
 
