@@ -15,8 +15,12 @@ using meshkernel::point;
 
 bool BandBrush::take(CustomOpenGLScene* scene, const QString& name, bool setOpaque)
 {
+    return take(scene ? scene->getObjectByName(name) : nullptr, setOpaque);
+}
+
+bool BandBrush::take(Object3D* o, bool setOpaque)
+{
     forget();
-    Object3D* o = scene ? scene->getObjectByName(name) : nullptr;
     if (!o || !o->getMesh()) return false;
     workingObject = o;
     workingMesh = o->getMesh();

@@ -28,6 +28,7 @@ public:
     // reset. With setOpaque the model's opacity becomes 1. False (and no model)
     // when the object or its mesh is missing.
     bool take(CustomOpenGLScene* scene, const QString& name, bool setOpaque);
+    bool take(Object3D* model, bool setOpaque);
     void forget();
     Object3D* object() const { return workingObject; }
     meshkernel::Mesh* mesh() const { return workingMesh; }
