@@ -143,6 +143,35 @@ TEST_F(MelvoSteps, BrushRadiusShownIsTheRadiusUsed)
     EXPECT_EQ(ui->pbPrefRadius2_UBands->text(), "50%");
 }
 
+TEST_F(MelvoSteps, BrushDeselectsByThePreferredModifierAndRepaintsOnlyOnChange)
+{
+    struct Case {
+        bool threeButtons;
+        Qt::KeyboardModifiers modifiers;
+        bool deselect;
+    };
+    for (const Case& c : {Case{false, Qt::ShiftModifier, true}, Case{false, Qt::ControlModifier, false},
+                          Case{true, Qt::ShiftModifier, false}, Case{true, Qt::ControlModifier, true},
+                          Case{true, Qt::NoModifier, false}}) {
+        prefs->set3ButtonsMouse(c.threeButtons);
+        EXPECT_EQ(BandBrush::deselecting(prefs, c.modifiers), c.deselect) << c.threeButtons << " " << int(c.modifiers);
+    }
+    prefs->set3ButtonsMouse(false);
+
+    BandBrush brush;
+    ASSERT_TRUE(brush.take(upperRefined, false));
+    brush.setRadiusForSlider(300);
+    EXPECT_TRUE(brush.strokeStep(crown(0.5), false));
+    EXPECT_FALSE(brush.strokeStep(crown(0.5), false)) << "the same seed paints nothing";
+    brush.endStroke();
+    EXPECT_FALSE(brush.strokeStep(crown(0.5), false)) << "an area already painted changes no bit";
+    brush.endStroke();
+    EXPECT_TRUE(brush.strokeStep(crown(0.5), true));
+    EXPECT_FALSE(brush.anyFaceSelected());
+    // A pick with no vertex within reach paints nothing.
+    EXPECT_FALSE(brush.strokeStep(point(0, 0, 100), false));
+}
+
 TEST_F(MelvoSteps, SecondaryAreaKeepsOffThePrincipalArea)
 {
     ASSERT_NO_FATAL_FAILURE(startAreas());
