@@ -20,6 +20,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -311,10 +312,32 @@ Verdict judge(Mesh* m, const std::vector<Object3D*>& bands)
     return v;
 }
 
+// FNV-1a over the vertex coordinates and the faces: equal meshes, equal digests.
+uint32_t digest(const Mesh* m)
+{
+    uint32_t h = 2166136261u;
+    auto mix = [&](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+    };
+    if (!m) return 0;
+    if (!m->vertices.empty()) mix(m->vertices.data(), m->vertices.size() * sizeof(point));
+    if (!m->faces.empty()) mix(m->faces.data(), m->faces.size() * sizeof(Mesh::Face));
+    return h;
+}
+
 void report(benchmark::State& state, const char* prefix, Mesh* m, const std::vector<Object3D*>& bands)
 {
     const Verdict v = judge(m, bands);
     const std::string p(prefix);
+    // The low 24 bits print exactly as a counter.
+    state.counters[p + "_digest"] = double(digest(m) & 0xffffffu);
+    if (const char* dir = std::getenv("VD_SCAN_DUMP"); dir && *dir && m) {
+        const std::string path = std::string(dir) + "/" + std::to_string(state.range(0)) + "_" +
+                                 std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)) + "_" + p +
+                                 ".ply";
+        m->write(path);
+    }
     state.counters[p + "_faces"] = m ? double(m->faces.size()) : 0.0;
     state.counters[p + "_manifold"] = v.surface;
     state.counters[p + "_closed"] = v.closed;
@@ -350,6 +373,10 @@ void BM_ScanFramework(benchmark::State& state)
         delete d.rec.supports;
         d.rec.frameWork = d.rec.supports = nullptr;
         d.rec.problems.clear();
+        // The full builder writes the retention sphere radius back into the
+        // record; the steps fill a new record for every build, so give the rim
+        // radius again.
+        d.rec.retentionRadius = 0.5f;
         if (state.range(3) == 0)
             workerFrameWorkFull(&d.rec);
         else
