@@ -240,7 +240,10 @@ Design& design(int scan)
     const point b1 = d.molar[1] + point(-4.0f, 0, 0) + gum * 1.5f;
     d.rec.barCurves.push_back(addCurve(d, liftedPath(d.undercut.get(), *d.tree, b0, b1, 120, 2.5f), "bar_0"));
     EntityConstructor ec;
-    Mesh* con = ec.make_roundedbox(point(3, 2, 2), 0.3f, 3);
+    // Long along the arm, as an expander connector takes its arm: its seat is cut
+    // 1 mm wider across the long axis, so an arm coming in across it would end
+    // short of it.
+    Mesh* con = ec.make_roundedbox(point(2, 2, 3), 0.3f, 3);
     meshkernel::trans(con, d.rec.armCurves.back()->getPointById(60));
     d.objects.push_back(object(con, "connectors"));
     d.rec.connectors.push_back(d.objects.back().get());
