@@ -233,7 +233,20 @@ Design& design(int scan)
     // An arm from the lingual side of band 0 forward along the palate, a bar
     // from band 0 to band 1 above the palate, a connector at the arm's end.
     const point gum(0, -toothward * 3.0f, 0);
-    const point a0 = d.molar[0] + point(4.5f, 0, 0) + gum;
+    // The arm starts on band 0 (the arms step picks its first point on a band):
+    // at the band vertex nearest to the molar's lingual side toward the gum.
+    point a0 = d.molar[0] + point(4.5f, 0, 0) + gum;
+    {
+        const Mesh* band0 = d.objects[0]->getMesh();
+        float best = 1e30f;
+        point nearest = a0;
+        for (const point& p : band0->vertices)
+            if (meshkernel::dist2(p, a0) < best) {
+                best = meshkernel::dist2(p, a0);
+                nearest = p;
+            }
+        a0 = nearest;
+    }
     const point a1 = a0 + point(4.0f, 0, 14.0f);
     d.rec.armCurves.push_back(addCurve(d, liftedPath(d.undercut.get(), *d.tree, a0, a1, 60, 1.2f), "arm_0"));
     const point b0 = d.molar[0] + point(4.0f, 0, 0) + gum * 1.5f;
