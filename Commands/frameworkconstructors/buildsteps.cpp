@@ -44,9 +44,13 @@ int removeMesherSpecks(Mesh* m, double c)
     if (sizes.size() < 2) return 0;
     const size_t nc = sizes.size();
     std::vector<point> lo(nc, point(1e30f, 1e30f, 1e30f)), hi(nc, point(-1e30f, -1e30f, -1e30f));
+    std::vector<double> volume(nc, 0.0);
     for (size_t f = 0; f < m->faces.size(); ++f) {
         const int k = comps[f];
         if (k < 0) continue;
+        const auto& F = m->faces[f];
+        const point &a = m->vertices[size_t(F[0])], &b = m->vertices[size_t(F[1])], &d = m->vertices[size_t(F[2])];
+        volume[size_t(k)] += double(meshkernel::dot(a, meshkernel::cross(b, d))) / 6.0;
         for (int j = 0; j < 3; ++j) {
             const point& p = m->vertices[size_t(m->faces[f][j])];
             for (int a = 0; a < 3; ++a) {
@@ -56,12 +60,13 @@ int removeMesherSpecks(Mesh* m, double c)
         }
     }
     const float limit = float(4.0 * c);
+    const double sliver = 8.0 * c * c * c;
     std::vector<char> speck(nc, 0);
     int removed = 0;
     // Component 0 is the largest: it always stays.
     for (size_t k = 1; k < nc; ++k) {
         const point e = hi[k] - lo[k];
-        if (e[0] < limit && e[1] < limit && e[2] < limit) {
+        if ((e[0] < limit && e[1] < limit && e[2] < limit) || std::fabs(volume[k]) < sliver) {
             speck[k] = 1;
             ++removed;
         }

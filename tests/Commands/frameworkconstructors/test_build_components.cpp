@@ -271,7 +271,7 @@ TEST(ExpanderCut, ChosenByTheExpanderScheme)
 
 // The mesher's specks go, whatever lies beside them; designed parts stay, however
 // small the design allows, and a lone piece is never removed.
-TEST(MesherSpecks, OnlyPiecesWithinFourCellsGo)
+TEST(MesherSpecks, OnlySpecksAndSliversGo)
 {
     EntityConstructor ec;
     auto boxAt = [&ec](const point& size, const point& at) {
@@ -290,7 +290,8 @@ TEST(MesherSpecks, OnlyPiecesWithinFourCellsGo)
         {"a speck beside a band", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.3f, 0.4f, 0.5f), point(8, 8, 0)}}, 0.2, 1, 1},
         {"a short bar end of 0.9 mm", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.9f, 0.9f, 0.9f), point(8, 8, 0)}}, 0.2, 0, 2},
         {"the same bar end on fine cells", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.9f, 0.9f, 0.9f), point(8, 8, 0)}}, 0.12, 0, 2},
-        {"a thin long sliver", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.2f, 0.2f, 3.0f), point(8, 8, 0)}}, 0.2, 0, 2},
+        {"a bar 0.2 thick and 3 long", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.2f, 0.2f, 3.0f), point(8, 8, 0)}}, 0.2, 0, 2},
+        {"a sliver 0.05 thick", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.05f, 0.6f, 0.3f), point(8, 8, 0)}}, 0.12, 1, 1},
         {"a lone speck", {{point(0.3f, 0.3f, 0.3f), point(0, 0, 0)}}, 0.2, 0, 1},
     };
     for (const Case& c : cases) {

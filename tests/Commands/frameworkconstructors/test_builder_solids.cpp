@@ -277,9 +277,10 @@ TEST(FullFramework, BandsArmsBarsRetentionsAndConnectors)
     ASSERT_TRUE(isSolid(d.rec.supports));
 }
 
-// The full framework of a design with every part the scans use: built twice
-// from the same filling, after another builder ran on the same scene objects,
-// and on one thread and on many, it is the same mesh, vertex for vertex.
+// The full framework of a design with every part the scans use: one piece per
+// side, and built twice from the same filling, after other builders ran on the
+// same scene objects, and on one thread and on many, the same meshes, vertex for
+// vertex.
 TEST(FullFramework, TheSameMeshesTwiceAfterOtherBuildsAndOnAnyThreadCount)
 {
     const int threads = omp_get_max_threads();
@@ -325,6 +326,10 @@ TEST(FullFramework, TheSameMeshesTwiceAfterOtherBuildsAndOnAnyThreadCount)
     omp_set_num_threads(threads);
     ASSERT_TRUE(isSolid(runs[0].frame.get()));
     ASSERT_TRUE(isSolid(runs[0].supports.get()));
+    // One piece per side: the arm and its connector are joined to band 0; the bar
+    // is one piece.
+    EXPECT_EQ(meshkernel::countClusters(runs[0].frame.get()), 2);
+    EXPECT_EQ(meshkernel::countClusters(runs[0].supports.get()), 1);
     for (size_t i = 1; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(runs[i].frame && runs[i].supports);
