@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "HoleFiller.h"
+#include "MeshTransforms.h"
 #include "PlanarPolygon.h"
 #include "nurbs/NurbsCurve.h"
 #include "nurbs/NurbsSurface.h"
@@ -172,6 +173,9 @@ Mesh* templateMesh(const Sections& sections, bool closed)
             if (filler.getHolesNumber() == 0) break;
             filler.fillSingleHole(0, false, true);
         }
+        // The skin's faces look inward or outward as the sections run; the
+        // solid's distance field needs them outward.
+        orientOutward(band.get());
     }
     band->normals.clear();
     band->need_normals(true);

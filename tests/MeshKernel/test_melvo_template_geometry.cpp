@@ -12,6 +12,7 @@
 
 #include "HoleFiller.h"
 #include "MelvoTemplateGeometry.h"
+#include "MeshTransforms.h"
 #include "Mesh.h"
 
 using meshkernel::Mesh;
@@ -138,6 +139,8 @@ TEST(MelvoTemplateGeometry, BandIsOpenWhileEditedAndClosedAtTheEnd)
     std::unique_ptr<Mesh> closed(melvo::templateMesh(s, true));
     ASSERT_TRUE(closed);
     EXPECT_TRUE(closedMesh(closed.get()));
+    // The closed template is a solid the builder measures: its faces look outward.
+    EXPECT_GT(meshkernel::signedVolume(closed.get()), 0.0);
     // The band spans the two boundary heights.
     float lo = 1e9f, hi = -1e9f;
     for (const point& v : closed->vertices) {
