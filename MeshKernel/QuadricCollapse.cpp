@@ -538,6 +538,7 @@ bool qslim(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, Matr
     G.resize(0, 3);
     J.resize(0);
     I.resize(0);
+    if (F.rows() == 0) return false;
     QuadricCollapser q;
     if (!q.build(V, F)) return false;
     const bool reached = q.run(maxFaces);
