@@ -109,7 +109,9 @@ bool decimate(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, M
 // The same ranked by the quadric error metric (area-weighted face planes, plus
 // planes through the boundary edges across their faces) with optimal placement
 // (the candidates' best of the two ends and the midpoint where the quadric is
-// singular); no collapse turns a surviving face over. Runs on its own flat
+// singular); no collapse turns a surviving face over. A fold (two faces bent
+// back by more than 120 degrees on an edge, a fin of zero thickness) is held
+// like a boundary, by planes through its edge across both faces. Runs on its own flat
 // corner tables with a lazy queue (QuadricCollapse.cpp), not on the tables and
 // queue above; the same input gives the same result on any number of threads.
 // Faces naming a vertex twice are declined like non-manifold meshes; a vertex

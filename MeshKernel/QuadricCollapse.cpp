@@ -375,6 +375,24 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F)
     for (int v = 0; v < nv; ++v) {
         if (v == inf) continue;
         for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) faceQuadric(list[size_t(k)] / 3, Q[size_t(v)]);
+        // A fold (two faces bent back by more than 120 degrees on an edge, a fin
+        // of zero thickness) holds its edge in place like a boundary: the planes
+        // through the edge across both faces, weighted by its squared length.
+        for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) {
+            const int c = list[size_t(k)], w = Cv[size_t(prevC(c))], o = O[size_t(c)];
+            if (w == inf || Cv[size_t(c)] == inf || Cv[size_t(o)] == inf) continue;
+            const Vec3 pv = P[size_t(v)], ev = P[size_t(w)] - pv;
+            const Vec3 nf = cross(ev, P[size_t(Cv[size_t(c)])] - pv), ng = cross(P[size_t(Cv[size_t(o)])] - pv, ev);
+            const double lf = std::sqrt(dot(nf, nf)), lg = std::sqrt(dot(ng, ng));
+            if (!(lf > 0) || !(lg > 0) || !(dot(nf, ng) < -0.5 * lf * lg)) continue;
+            for (const Vec3& n : {nf, ng}) {
+                Vec3 m = cross(ev, n);
+                const double l = std::sqrt(dot(m, m));
+                if (!(l > 0)) continue;
+                m = Vec3{m.x / l, m.y / l, m.z / l};
+                Q[size_t(v)].addPlane(m, pv, dot(ev, ev));
+            }
+        }
     }
 
     // First costs, one per edge (from the corner with the smaller number), in

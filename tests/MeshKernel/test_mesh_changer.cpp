@@ -246,6 +246,49 @@ TEST(MeshChanger, QuadricKeepsPinchedVerticesAndDeclinesDegenerateFaces)
     EXPECT_EQ(MeshChanger(degenerate.get()).simpleQuadric(1), nullptr);
 }
 
+// A sheet of zero thickness (two faces back to back on every border edge, as the
+// folds of a scan are): each of its planes costs nothing to move within, so only
+// the fold edges keep its outline; the corners stay and the outline holds.
+TEST(MeshChanger, QuadricKeepsTheOutlineOfAFold)
+{
+    // An n x n grid whose two cells with both diagonal ends on the border take
+    // the other diagonal, so that the back side shares only border edges.
+    const int n = 20;
+    auto sheet = std::make_unique<Mesh>();
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) sheet->vertices.push_back(point(float(i), float(j), 0.0f));
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+            const bool anti = (i == n - 1 && j == 0) || (i == 0 && j == n - 1);
+            sheet->faces.push_back(anti ? Mesh::Face(a, b, d) : Mesh::Face(a, b, c));
+            sheet->faces.push_back(anti ? Mesh::Face(b, c, d) : Mesh::Face(a, c, d));
+        }
+    const int top = int(sheet->vertices.size());
+    std::vector<int> under(static_cast<size_t>(top));
+    for (int v = 0; v < top; ++v) {
+        const point p = sheet->vertices[size_t(v)];
+        const bool border = p[0] == 0 || p[1] == 0 || p[0] == n || p[1] == n;
+        under[size_t(v)] = border ? v : int(sheet->vertices.size());
+        if (!border) sheet->vertices.push_back(p);
+    }
+    const size_t faces = sheet->faces.size();
+    for (size_t f = 0; f < faces; ++f) {
+        const Mesh::Face t = sheet->faces[f];
+        sheet->faces.push_back(Mesh::Face(under[size_t(t[0])], under[size_t(t[2])], under[size_t(t[1])]));
+    }
+    ASSERT_TRUE(decimtest::closedManifold(*sheet));
+    MeshChanger changer(sheet.get());
+    std::unique_ptr<Mesh> out(changer.simpleQuadric(100));
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->faces.size(), 100u);
+    EXPECT_TRUE(decimtest::closedManifold(*out));
+    for (const point& corner : {point(0, 0, 0), point(n, 0, 0), point(0, n, 0), point(n, n, 0)})
+        EXPECT_TRUE(decimtest::hasVertexAt(*out, corner)) << corner[0] << " " << corner[1];
+    EXPECT_LT(decimtest::hausdorff(*sheet, *out), 0.01);
+}
+
 TEST(MeshChanger, OpenMeshesKeepOrMoveTheirBorders)
 {
     std::unique_ptr<Mesh> grid(decimtest::bumpyGrid(30));
