@@ -54,6 +54,50 @@ void ensureNormals(Mesh* mesh)
     if (mesh && !mesh->vertices.empty() && mesh->normals.size() != mesh->vertices.size()) mesh->need_normals();
 }
 
+// Nearest-point searches of one evalMany call: when the call has enough points,
+// the tree's points that may answer them are gathered once (see
+// KDtree::BoxNearest) and each search scans those; otherwise, or when too many
+// may answer, each search asks the tree, starting from the previous answer.
+// Either way the answer is the tree's.
+class BatchNearest {
+public:
+    BatchNearest(const SDF_Base& node, const KDtree& tree, const dvec3* p, size_t n, float maxdist2)
+        : tree(tree), maxdist2(maxdist2)
+    {
+        if (n < kMinPoints) return;
+        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        bool any = false;
+        for (size_t k = 0; k < n; ++k) {
+            if (node.isOutside(p[k])) continue;
+            const point q = toF(p[k]);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = any ? std::min(lo[a], q[a]) : q[a];
+                hi[a] = any ? std::max(hi[a], q[a]) : q[a];
+            }
+            any = true;
+        }
+        thread_local KDtree::BoxNearest local;
+        if (any && local.gather(tree, lo, hi, maxdist2, kCandidatesPerPoint * n)) box = &local;
+    }
+
+    // Index of the tree's point nearest to q within the bound, or -1.
+    int operator()(const point& q)
+    {
+        if (box) return box->closest(q.data());
+        const int i = tree.closest_to_pt_idx(q.data(), maxdist2, hint, nullptr);
+        if (i >= 0) hint = i;
+        return i;
+    }
+
+private:
+    static constexpr size_t kMinPoints = 8;
+    static constexpr size_t kCandidatesPerPoint = 16;
+    const KDtree& tree;
+    float maxdist2;
+    const KDtree::BoxNearest* box = nullptr;
+    int hint = -1;
+};
+
 }  // namespace
 
 // ===================================================================== point-set helpers
@@ -64,6 +108,18 @@ double nearestDistance(const KDtree& tree, const dvec3& c)
 {
     const point q = toF(c);
     const float* p = tree.closest_to_pt(q, std::numeric_limits<float>::max());
+    if (!p) return kInf;
+    return meshkernel::len(dvec3(p[0], p[1], p[2]) - c);
+}
+
+double nearestDistanceWithin(const KDtree& tree, const dvec3& c, double limit)
+{
+    const point q = toF(c);
+    // The search runs from c rounded to float and measures float distances:
+    // widen the limit by far more than both roundings.
+    const double cmax = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+    const double b = (limit + 1e-6 * (1.0 + cmax)) * (1.0 + 1e-5);
+    const float* p = tree.closest_to_pt(q, float(b * b));
     if (!p) return kInf;
     return meshkernel::len(dvec3(p[0], p[1], p[2]) - c);
 }
@@ -323,17 +379,20 @@ double SDF_SurfDist::eval(const dvec3& p) const
 
 void SDF_SurfDist::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
 {
-    int hint = -1;
+    if (!mesh || !tree) {
+        for (size_t k = 0; k < n; ++k) out[k] = 1.0;
+        return;
+    }
+    BatchNearest nearest(*this, *tree, p, n, 1.0f);
     for (size_t k = 0; k < n; ++k) {
         if (isOutside(p[k])) {
             out[k] = 1.0;
             continue;
         }
         const point q = toF(p[k]);
+        const int i = nearest(q);
         point c;
-        int found = hint;
-        const point* v = meshkernel::closestPointOnMesh(mesh, tree, q, c, 1.0f, found);
-        if (found >= 0) hint = found;
+        const point* v = meshkernel::closestPointAroundVertex(mesh, i >= 0 ? tree->base + 3 * size_t(i) : nullptr, q, c);
         out[k] = surfaceHeight(mesh, q, c, v, offset);
     }
 }
@@ -345,7 +404,7 @@ SDF_Range SDF_SurfDist::evalBounds(const dvec3& lo, const dvec3& hi) const
         double r;
         boxCentre(l, h, c, r);
         // A value other than 1.0 needs a vertex within the search radius 1.
-        if (nearestDistance(*tree, c) - r > 1.0 + 1e-4) return SDF_Range::point(1.0);
+        if (nearestDistanceWithin(*tree, c, 1.0 + 1e-4 + r) - r > 1.0 + 1e-4) return SDF_Range::point(1.0);
         return SDF_Range{-1.0, std::max(1.0, 1.0 - double(offset))};
     });
 }
@@ -386,7 +445,7 @@ SDF_Range SDF_OffsetSurfDist::evalBounds(const dvec3& lo, const dvec3& hi) const
         double r;
         boxCentre(l, h, c, r);
         const double reach = std::sqrt(0.5);
-        if (nearestDistance(*tree, c) - r > reach + 1e-4) return SDF_Range::point(1.0);
+        if (nearestDistanceWithin(*tree, c, reach + 1e-4 + r) - r > reach + 1e-4) return SDF_Range::point(1.0);
         return SDF_Range{-reach - 1e-4, 1.0};
     });
 }
@@ -465,19 +524,17 @@ double SDF_OffsetCustom::eval(const dvec3& p) const
 void SDF_OffsetCustom::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
 {
     const double outside = double(radius) + 1.0;
-    int hint = -1;
+    BatchNearest nearest(*this, *tree, p, n, 0.0f);
     for (size_t k = 0; k < n; ++k) {
         if (isOutside(p[k])) {
             out[k] = outside;
             continue;
         }
-        const point q = toF(p[k]);
-        const int i = tree->closest_to_pt_idx(q, 0.0f, hint, nullptr);
+        const int i = nearest(toF(p[k]));
         if (i < 0) {
             out[k] = outside;
             continue;
         }
-        hint = i;
         const point& s = samples[size_t(i)];
         out[k] = meshkernel::len(p[k] - dvec3(s[0], s[1], s[2])) - radius;
     }
