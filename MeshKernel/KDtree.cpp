@@ -563,7 +563,7 @@ void KDtree::find_n_closest_to_pt(std::vector<const float*>& out, const float* p
     t.best_dist = radius;
     t.best_dist2 = radius * radius;
     t.compat = compat;
-    t.found.reserve(10000);
+    t.found.reserve(64);
     root->find_n_closest_to_pt(t);
     std::sort(t.found.begin(), t.found.end());
     out.resize(t.found.size());
