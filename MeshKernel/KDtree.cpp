@@ -622,15 +622,20 @@ void gather_near_box(const Node* n, const BoxGather& q)
         }
         return;
     }
-    double s = 0.0, gain = 0.0;
+    double s = 0.0, h[3];
     for (int a = 0; a < 3; ++a) {
         const double c = n->center[a];
-        const double h = n->half_extent[a] + (std::fabs(c) + n->half_extent[a]) * 0x1p-20;
-        const double g = std::max(q.lo[a] - (c + h), (c - h) - q.hi[a]);
+        h[a] = n->half_extent[a] + (std::fabs(c) + n->half_extent[a]) * 0x1p-20;
+        const double g = std::max(q.lo[a] - (c + h[a]), (c - h[a]) - q.hi[a]);
         if (g > 0.0) s += g * g;
-        gain += largest_gain(q.lo[a] - q.n0[a], q.hi[a] - q.n0[a], c - h - q.n0[a], c + h - q.n0[a]);
     }
-    if (s > q.g2 || gain < -q.slack) return;
+    if (s > q.g2) return;
+    double gain = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double c = n->center[a];
+        gain += largest_gain(q.lo[a] - q.n0[a], q.hi[a] - q.n0[a], c - h[a] - q.n0[a], c + h[a] - q.n0[a]);
+    }
+    if (gain < -q.slack) return;
     gather_near_box(n->child_low, q);
     gather_near_box(n->child_high, q);
 }
@@ -692,8 +697,14 @@ bool KDtree::BoxNearest::gather(const KDtree& t, const float lo[3], const float 
     // A point that answers some x of the box lies within reach of x, so within
     // reach + spread of the centre: when none is there, nothing answers.
     const double limit = (reach + spread) * (1.0 + 1e-5) + 1e-6;
-    const float* n0 = t.closest_to_pt(cf, float(limit * limit));
-    if (!n0) return true;
+    // Consecutive boxes of one tree are mostly neighbours: start from the last
+    // box's nearest point (the answer does not depend on it).
+    const int hint = (&t == lastTree) ? lastNearest : -1;
+    const int i0 = t.closest_to_pt_idx(cf, float(limit * limit), hint, nullptr);
+    lastTree = &t;
+    lastNearest = i0 >= 0 ? i0 : hint;
+    if (i0 < 0) return true;
+    const float* n0 = t.base + 3 * size_t(i0);
     double far = 0.0;
     for (int k = 0; k < 8; ++k) far = std::max(far, ddist(corner[k], n0));
     const double g = std::min(far, reach) * (1.0 + 1e-5) + 1e-6;

@@ -163,6 +163,8 @@ public:
         std::vector<float> xs, ys, zs;  // candidates, padded to a multiple of four with far points
         std::vector<int> index;          // their indices in the tree's array
         std::vector<const float*> scratch;
+        const KDtree* lastTree = nullptr;  // the last gathering's tree and the point nearest to its centre
+        int lastNearest = -1;
     };
 
     // Node blocks of the tree (defined with the implementation).

@@ -1,6 +1,7 @@
 // Nodes that follow sampled data: tubes along paths, distances and offset shells
 // of meshes, and rounded rectangles swept along curves.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -76,8 +77,19 @@ public:
             }
             any = true;
         }
-        thread_local KDtree::BoxNearest local;
-        if (any && local.gather(tree, lo, hi, maxdist2, kCandidatesPerPoint * n)) box = &local;
+        // One gatherer per tree (of the last few used on this thread), so that
+        // each starts from its tree's previous box.
+        thread_local std::array<std::pair<const KDtree*, KDtree::BoxNearest>, kKeptTrees> kept;
+        thread_local size_t next = 0;
+        KDtree::BoxNearest* local = nullptr;
+        for (auto& k : kept)
+            if (k.first == &tree) local = &k.second;
+        if (!local) {
+            auto& k = kept[next++ % kKeptTrees];
+            k.first = &tree;
+            local = &k.second;
+        }
+        if (any && local->gather(tree, lo, hi, maxdist2, kCandidatesPerPoint * n)) box = local;
     }
 
     // Index of the tree's point nearest to q within the bound, or -1.
@@ -91,6 +103,7 @@ public:
 
 private:
     static constexpr size_t kMinPoints = 8;
+    static constexpr size_t kKeptTrees = 8;
     static constexpr size_t kCandidatesPerPoint = 16;
     const KDtree& tree;
     float maxdist2;
@@ -104,11 +117,35 @@ private:
 
 namespace sdf_detail {
 
+// KDtree::closest_to_pt_idx(q, maxdist2), started from the answer of this
+// thread's last search of the same tree (the bounds of neighbouring boxes are
+// asked one after the other). The answer does not depend on the start.
+int nearestFromLast(const KDtree& tree, const point& q, float maxdist2)
+{
+    struct Last {
+        const KDtree* tree = nullptr;
+        int index = -1;
+    };
+    thread_local std::array<Last, 8> last;
+    thread_local size_t next = 0;
+    Last* l = nullptr;
+    for (Last& e : last)
+        if (e.tree == &tree) l = &e;
+    if (!l) {
+        l = &last[next++ % last.size()];
+        *l = Last{&tree, -1};
+    }
+    const int i = tree.closest_to_pt_idx(q.data(), maxdist2, l->index, nullptr);
+    if (i >= 0) l->index = i;
+    return i;
+}
+
 double nearestDistance(const KDtree& tree, const dvec3& c)
 {
     const point q = toF(c);
-    const float* p = tree.closest_to_pt(q, std::numeric_limits<float>::max());
-    if (!p) return kInf;
+    const int i = nearestFromLast(tree, q, std::numeric_limits<float>::max());
+    if (i < 0) return kInf;
+    const float* p = tree.base + 3 * size_t(i);
     return meshkernel::len(dvec3(p[0], p[1], p[2]) - c);
 }
 
@@ -119,8 +156,9 @@ double nearestDistanceWithin(const KDtree& tree, const dvec3& c, double limit)
     // widen the limit by far more than both roundings.
     const double cmax = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
     const double b = (limit + 1e-6 * (1.0 + cmax)) * (1.0 + 1e-5);
-    const float* p = tree.closest_to_pt(q, float(b * b));
-    if (!p) return kInf;
+    const int i = nearestFromLast(tree, q, float(b * b));
+    if (i < 0) return kInf;
+    const float* p = tree.base + 3 * size_t(i);
     return meshkernel::len(dvec3(p[0], p[1], p[2]) - c);
 }
 
@@ -239,18 +277,17 @@ double SDF_Tube::eval(const dvec3& p) const
 
 void SDF_Tube::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
 {
-    int hint = -1;
+    BatchNearest nearest(*this, *path->tree, p, n, 0.0f);
     for (size_t k = 0; k < n; ++k) {
         if (isOutside(p[k])) {
             out[k] = 1.0;
             continue;
         }
-        const int i = path->nearest(p[k], hint);
+        const int i = nearest(toF(p[k]));
         if (i < 0) {
             out[k] = 1.0;
             continue;
         }
-        hint = i;
         out[k] = path->distance(i, p[k]) - radius;
     }
 }
