@@ -277,6 +277,69 @@ TEST(FullFramework, BandsArmsBarsRetentionsAndConnectors)
     ASSERT_TRUE(isSolid(d.rec.supports));
 }
 
+// The full framework of a design with every part the scans use: one piece per
+// side, and built twice from the same filling, after other builders ran on the
+// same scene objects, and on one thread and on many, the same meshes, vertex for
+// vertex.
+TEST(FullFramework, TheSameMeshesTwiceAfterOtherBuildsAndOnAnyThreadCount)
+{
+    const int threads = omp_get_max_threads();
+    Design d;
+    d.addBand("0", 0.4, 4.0f);
+    d.addBand("1", 2.7, 4.0f);
+    d.rec.armCurves.push_back(d.addCurve(buildtest::crownPath(0.4, 1.2, 40, M_PI / 2, 1.5), "arm_0"));
+    d.rec.barCurves.push_back(d.addCurve(buildtest::crownPath(0.5, 2.6, 60, M_PI / 2, 2.0), "bar_0"));
+    EntityConstructor ec;
+    Mesh* con = ec.make_roundedbox(point(3, 2, 2), 0.3f, 2);
+    meshkernel::trans(con, buildtest::archPoint(1.2, M_PI / 2, 1.5));
+    d.rec.connectors.push_back(d.addObject(con, "connectors"));
+    d.rec.expanderSchemes = {11};
+    d.rec.expanderBoxFlags = {true};
+    d.rec.scheme = 11;
+    d.rec.retentions = true;
+    struct Built {
+        std::unique_ptr<Mesh> frame, supports;
+    };
+    auto build = [&](int n) {
+        omp_set_num_threads(n);
+        // The steps fill a new record for every build: the rim radius is given again.
+        d.rec.retentionRadius = 0.5f;
+        d.rec.problems.clear();
+        workerFrameWorkFull(&d.rec);
+        Built b{std::unique_ptr<Mesh>(d.rec.frameWork), std::unique_ptr<Mesh>(d.rec.supports)};
+        d.rec.frameWork = d.rec.supports = nullptr;
+        return b;
+    };
+    std::vector<Built> runs;
+    runs.push_back(build(1));
+    runs.push_back(build(1));
+    // The bands builder and the arms builder on the same objects in between.
+    workerFrameWorkBands(&d.rec);
+    delete d.rec.frameWork;
+    d.rec.frameWork = nullptr;
+    workerFrameWorkBandsAddArms(&d.rec);
+    delete d.rec.frameWork;
+    delete d.rec.supports;
+    d.rec.frameWork = d.rec.supports = nullptr;
+    runs.push_back(build(std::max(threads, 4)));
+    runs.push_back(build(3));
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(isSolid(runs[0].frame.get()));
+    ASSERT_TRUE(isSolid(runs[0].supports.get()));
+    // One piece per side: the arm and its connector are joined to band 0; the bar
+    // is one piece.
+    EXPECT_EQ(meshkernel::countClusters(runs[0].frame.get()), 2);
+    EXPECT_EQ(meshkernel::countClusters(runs[0].supports.get()), 1);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(runs[i].frame && runs[i].supports);
+        EXPECT_TRUE(runs[i].frame->vertices == runs[0].frame->vertices);
+        EXPECT_TRUE(runs[i].frame->faces == runs[0].frame->faces);
+        EXPECT_TRUE(runs[i].supports->vertices == runs[0].supports->vertices);
+        EXPECT_TRUE(runs[i].supports->faces == runs[0].supports->faces);
+    }
+}
+
 TEST(RetainerBuilders, HoledBandsAndTheRetainerWithLoops)
 {
     Design d;
