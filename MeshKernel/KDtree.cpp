@@ -610,15 +610,19 @@ void gather_near_box(const Node* n, const BoxGather& q)
     if (n->count) {
         for (int i = 0; i < n->count; ++i) {
             const float* p = n->points[i];
-            double s = 0.0, gain = 0.0;
+            const double v[3] = {p[0], p[1], p[2]};
+            double s = 0.0;
             for (int a = 0; a < 3; ++a) {
-                const double v = p[a];
-                const double g = v < q.lo[a] ? q.lo[a] - v : (v > q.hi[a] ? v - q.hi[a] : 0.0);
+                const double g = v[a] < q.lo[a] ? q.lo[a] - v[a] : (v[a] > q.hi[a] ? v[a] - q.hi[a] : 0.0);
                 s += g * g;
-                const double e = v - q.n0[a];
-                gain += std::max(e * (2.0 * q.lo[a] - q.n0[a] - v), e * (2.0 * q.hi[a] - q.n0[a] - v));
             }
-            if (s <= q.g2 && gain >= -q.slack) q.out->push_back(p);
+            if (s > q.g2) continue;
+            double gain = 0.0;
+            for (int a = 0; a < 3; ++a) {
+                const double e = v[a] - q.n0[a];
+                gain += std::max(e * (2.0 * q.lo[a] - q.n0[a] - v[a]), e * (2.0 * q.hi[a] - q.n0[a] - v[a]));
+            }
+            if (gain >= -q.slack) q.out->push_back(p);
         }
         return;
     }
