@@ -14,6 +14,9 @@
 #   to each .gch this launcher writes "<file>.gch.sum", a digest of what the header
 #   is made of (the compile line with the source root taken out and the
 #   preprocessed header), and ccache hashes that instead (pch_external_checksum).
+#   Compiles that make or use a precompiled header get a namespace of their own,
+#   so the cache entries keyed by the bytes of a .gch (made before the digests)
+#   are never looked at again.
 set -uo pipefail
 
 root=$1
@@ -29,6 +32,7 @@ gch=
 prev=
 for a in "$@"; do
   if [[ "$prev" == "-o" && "$a" == *.gch ]]; then gch=$a; fi
+  if [[ "$prev" == "-include" && "$a" == */cmake_pch.hxx ]]; then export CCACHE_NAMESPACE=pch-digest; fi
   prev=$a
 done
 if [[ -z "$gch" ]]; then
