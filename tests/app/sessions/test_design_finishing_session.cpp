@@ -12,7 +12,9 @@
 // The picks on the view are the scene's pick signals (what a double click on
 // the shown model emits), so that the points lie exactly on the bands.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <QLineEdit>
@@ -49,7 +51,9 @@ using meshkernel::point;
 
 namespace {
 
-::testing::AssertionResult closedManifoldFile(const QString& path, bool requireClosed = true)
+// Closed and edge-manifold as CGAL sees it; a `solid` is also free of
+// self-intersections and faces outward.
+::testing::AssertionResult closedManifoldFile(const QString& path, bool solid = false)
 {
     std::unique_ptr<Mesh> m(readModelFile(path));
     if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
@@ -62,12 +66,14 @@ namespace {
     if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not edge-manifold";
     CGAL::Surface_mesh<K::Point_3> sm;
     PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    if (requireClosed && !CGAL::is_closed(sm)) {
+    if (!CGAL::is_closed(sm)) {
         std::size_t border = 0;
         for (auto h : sm.halfedges())
             if (sm.is_border(h)) ++border;
         return ::testing::AssertionFailure() << "not closed: " << border << " border edges of " << sm.number_of_edges();
     }
+    if (solid && PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
+    if (solid && !PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
     return ::testing::AssertionSuccess();
 }
 
@@ -260,11 +266,13 @@ TEST_F(FinishingSession, MelvoCurvesTemplateBuildAndExport)
         click(button);
     }
     ASSERT_TRUE(melvo->isDefined());
-    EXPECT_TRUE(closedManifoldFile([&] {
-        const QString p = dir.filePath(QStringLiteral("template.stl"));
-        writeMeshFile(p, scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh());
-        return p;
-    }()));
+    EXPECT_TRUE(closedManifoldFile(
+        [&] {
+            const QString p = dir.filePath(QStringLiteral("template.stl"));
+            writeMeshFile(p, scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh());
+            return p;
+        }(),
+        true));
     // The template editor opened and closed.
     click(ui->pbEditTemplateSurface);
     ASSERT_NE(melvo->templateEditor(), nullptr);
@@ -284,7 +292,5 @@ TEST_F(FinishingSession, MelvoCurvesTemplateBuildAndExport)
     EXPECT_EQ(wizard->getCurrentStep(), at + 1);
     const QString appliance = dir.filePath(QStringLiteral("melvo.stl"));
     ASSERT_TRUE(writeMeshFile(appliance, scene->getObjectByName(QStringLiteral("melvo"))->getMesh()));
-    // The Melvo builder's surface is edge-manifold but, on this case, not yet
-    // closed everywhere (a few hundred border edges of its half a million).
-    EXPECT_TRUE(closedManifoldFile(appliance, false));
+    EXPECT_TRUE(closedManifoldFile(appliance, true));
 }
