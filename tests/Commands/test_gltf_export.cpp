@@ -38,7 +38,7 @@ using nlohmann::json;
 
 QString validatorScript()
 {
-    return QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QStringLiteral("scripts/gltf-validate.js"));
+    return QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QStringLiteral("scripts/gltf-validate.js"));
 }
 
 // Runs the Khronos validator; a missing validator or node is a failure, not a skip.

@@ -51,7 +51,7 @@ QStringList placeholders(const QString& text)
 
 TEST(ItalianTranslationFile, EveryTextIsTranslatedAndKeepsItsPlaceholdersAndAmpersands)
 {
-    QFile file(QStringLiteral(VD_SOURCE_DIR "/Resources/designer_it_IT.ts"));
+    QFile file(QString::fromUtf8(vdtest::sourceDir()) + QStringLiteral("/Resources/designer_it_IT.ts"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     QXmlStreamReader xml(&file);
     QString context, source, translation;
@@ -102,13 +102,13 @@ TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString copy = dir.filePath(QStringLiteral("designer_it_IT.ts"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VD_SOURCE_DIR "/Resources/designer_it_IT.ts"), copy));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(vdtest::sourceDir()) + QStringLiteral("/Resources/designer_it_IT.ts"), copy));
     QStringList args{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
                      QStringLiteral("-extensions"), QStringLiteral("cpp,h")};
     // The layers with texts on screen, and the mesh library's reasons why a file
     // cannot be read, which reach the screen as surely as the window's own texts.
     for (const char* folder : {"app", "Commands", "3DView", "3DTools", "3DObjects", "MeshKernel/AppMeshFiles.cpp"})
-        args << QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QString::fromLatin1(folder));
+        args << QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QString::fromLatin1(folder));
     args << QStringLiteral("-ts") << copy;
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
@@ -129,7 +129,7 @@ TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
         QStringLiteral("QT_TRANSLATE_NOOP|QCoreApplication::translate\\(|\\btr\\(\""));
     QStringList elsewhere;
     for (const char* folder : {"MeshKernel", "PartLibrary"}) {
-        QDirIterator it(QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QString::fromLatin1(folder)),
+        QDirIterator it(QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QString::fromLatin1(folder)),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -314,7 +314,7 @@ TEST_P(WindowLanguage, CommandPageButtonsShowTheirWholeText)
     for (const char* face :
          {"Poppins-Regular", "Poppins-Thin", "Poppins-Bold", "Poppins-ExtraLight", "Poppins-SemiBold"}) {
         const QString path =
-            QStringLiteral(VD_SOURCE_DIR "/Resources/fonts/") + QLatin1String(face) + QStringLiteral(".woff2");
+            QString::fromUtf8(vdtest::sourceDir()) + QStringLiteral("/Resources/fonts/") + QLatin1String(face) + QStringLiteral(".woff2");
         if (QFile::exists(path)) fonts.push_back(QFontDatabase::addApplicationFont(path));
     }
     QFile style(QStringLiteral(":/styles/Resources/styles/quarnel.qss"));

@@ -241,7 +241,7 @@ TEST_F(DistalizerExport, GlbSceneHasTheEntriesMetadataAndDracoMeshesAndPassesThe
     EXPECT_EQ(requests.back().caption, "Export webGL models");
 
     QProcess node;
-    node.start("node", {QDir(VD_SOURCE_DIR).filePath("scripts/gltf-validate.js"), path});
+    node.start("node", {QDir(QString::fromUtf8(vdtest::sourceDir())).filePath("scripts/gltf-validate.js"), path});
     ASSERT_TRUE(node.waitForFinished(120000));
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString();
 

@@ -298,7 +298,7 @@ class StartupE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(QStringLiteral(VD_PROGRAM_PATH))) << "the program is not built";
+        ASSERT_TRUE(QFile::exists(QString::fromUtf8(vdtest::programPath()))) << "the program is not built";
         // Without a display the tests skip, unless VD_REQUIRE_GL asks for them (./dev.sh test).
         if (qEnvironmentVariableIsEmpty("DISPLAY") || !display.ok()) {
             if (qEnvironmentVariableIsSet("VD_REQUIRE_GL")) FAIL() << "no X display";
@@ -337,7 +337,7 @@ protected:
         p->setWorkingDirectory(tmp.filePath("work"));
         p->setStandardOutputFile(QProcess::nullDevice());
         p->setStandardErrorFile(QProcess::nullDevice());
-        p->start(QStringLiteral(VD_PROGRAM_PATH), args);
+        p->start(QString::fromUtf8(vdtest::programPath()), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         procs.push_back(std::move(p));
         return procs.back().get();

@@ -115,7 +115,7 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
     ASSERT_TRUE(exported.wait(300000));
     ASSERT_TRUE(exported.at(0).at(0).toBool()) << bite->lastFailedFiles().join("\n").toStdString();
     QProcess node;
-    node.start("node", {QDir(VD_SOURCE_DIR).filePath("scripts/gltf-validate.js"), fileAnswer});
+    node.start("node", {QDir(QString::fromUtf8(vdtest::sourceDir())).filePath("scripts/gltf-validate.js"), fileAnswer});
     ASSERT_TRUE(node.waitForFinished(120000));
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString();
     EXPECT_TRUE(QString::fromUtf8(node.readAllStandardOutput()).isEmpty() || node.exitCode() == 0);
