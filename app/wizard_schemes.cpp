@@ -9,6 +9,8 @@
 
 #include "cmdlocalchanges.h"
 #include "cmdorthomodelsorienter.h"
+#include "cmdrpepositioner.h"
+#include "cmdtads.h"
 #include "cmdteethsegmentation.h"
 #include "cmdwizardchoice.h"
 #include "command.h"
@@ -378,12 +380,12 @@ template <class C>
 const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
     {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
-    {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, nullptr},
+    {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, make<CmdRPEPositioner>},
     {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, nullptr},
     {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, nullptr},
     {5, "CmdArms", ENTITY_ANY, 0, -1, nullptr},
     {6, "CmdSupports", ENTITY_ANY, 0, -1, nullptr},
-    {7, "CmdTADS", ENTITY_ANY, 0, -1, nullptr},
+    {7, "CmdTADS", ENTITY_ANY, 0, -1, make<CmdTADS>},
     {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, nullptr},
     {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, nullptr},
     {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, nullptr},
