@@ -65,6 +65,7 @@ void Command::showBuiltAppliance()
         framework = scene->getObjectByName(QStringLiteral("frameWork"));
     }
 
+    scene->setBondingFormVisible(false, false);
     ui->pbEditBonding->setVisible(false);
     ui->frameFeedBack->setVisible(framework != nullptr);
     if (framework) {
@@ -170,9 +171,12 @@ void CmdAnnotations::direct_execution(bool on)
     if (on) {
         ui->gbViewerInfo->setVisible(false);
         ui->pbEditBonding->setVisible(wizard && (wizard->isIndirectBonding() || wizard->isBracketTray()));
+        // The bracket positions table, expanded, in the indirect-bonding scheme.
+        if (scene) scene->setBondingFormVisible(wizard && wizard->isIndirectBonding(), true);
         connectUI();
     } else {
         ui->pbEditBonding->setVisible(false);
+        if (scene) scene->setBondingFormVisible(false, false);
         cleanOnExit();
         leave();
     }

@@ -38,9 +38,12 @@ void CmdMeasures::direct_execution(bool on)
     if (on) {
         ui->gbViewerInfo->setVisible(false);
         ui->pbEditBonding->setVisible(wizard && (wizard->isIndirectBonding() || wizard->isBracketTray()));
+        // The bracket positions table, expanded, in the indirect-bonding scheme.
+        if (scene) scene->setBondingFormVisible(wizard && wizard->isIndirectBonding(), true);
         connectUI();
     } else {
         ui->pbEditBonding->setVisible(false);
+        if (scene) scene->setBondingFormVisible(false, false);
         leave();
     }
 }

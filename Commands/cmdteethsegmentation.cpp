@@ -17,6 +17,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "scbracketpositioner.h"
 #include "mainwindow.h"
 #include "toothsegmentation.h"
 #include "ui_mainwindow.h"
@@ -36,14 +37,19 @@ const QColor kRed(255, 0, 0);
 
 WorkerToothIdentification* workerToothIdentification(WorkerToothIdentification* r)
 {
-    if (!r || !r->templates) return r;
+    if (!r || !r->arch) return r;
     const int q = ts::quadrantOf(r->tooth), n = ts::positionOf(r->tooth);
+    meshkernel::Mesh* arch = r->arch.get();
+    meshkernel::KDtree tree(arch->vertices);
+    const bool upper = ts::isUpperTooth(r->tooth);
+    TeethTemplates templates(upper ? arch : nullptr, upper ? &tree : nullptr, upper ? nullptr : arch,
+                             upper ? nullptr : &tree, point(0, 1, 0));
     std::vector<point> margin;
-    r->identified = r->templates->identifyTooth(q, n, r->buccal, r->lingual, margin, point(), point());
+    r->identified = templates.identifyTooth(q, n, r->buccal, r->lingual, margin, point(), point());
     if (!r->identified) return r;
-    r->marginLine = r->templates->getMarginLine();
-    r->segmented = r->templates->getSegmentedTooth();
-    r->haveFrame = r->templates->getTemplateWCS(q, n, r->origin, r->x, r->y, r->z, true);
+    r->marginLine = templates.getMarginLine();
+    r->segmented = templates.getSegmentedTooth();
+    r->haveFrame = templates.getTemplateWCS(q, n, r->origin, r->x, r->y, r->z, true);
     return r;
 }
 
@@ -119,12 +125,7 @@ void CmdTeethSegmentation::styleSegmentedTooth(Object3D* tooth)
 
 void CmdTeethSegmentation::makeFlagMarker(const QString& name)
 {
-    const point origin(0, 0, 0);
-    Marker3D* m = scene->setMarker(origin.data(), 0.0f, kRed, name, QString(), QString(), 1.0f);
-    if (!m) return;
-    m->setRefPoint(true);
-    m->setPickable(false);
-    m->setVisible(false);
+    if (!scene->getMarkerByName(name)) bracketmarkers::place(scene, name, 0.0f, kRed);
 }
 
 void CmdTeethSegmentation::makeAxis(const QString& t, const point& o, const point& z)
@@ -208,17 +209,41 @@ bool CmdTeethSegmentation::applyPostProcessing()
     scene->removeMarker(scene->getMarkerByName("lowerTable"));
 
     // The bracket family stays in the document once chosen.
-    if (!scene->getMarkerByName("bracketScheme")) {
-        const int family = ts::defaultBracketFamily(wizard->isBracketTray(), wizard->isDigitalDistalizer());
-        const point at(float(family), 0, 0);
-        if (Marker3D* m = scene->setMarker(at.data(), 0.0f, QColor(0, 0, 0, 0), "bracketScheme")) {
-            m->setRefPoint(true);
-            m->setPickable(false);
-            m->setVisible(false);
-        }
+    int family = bracketmarkers::value(scene, "bracketScheme");
+    if (family < 0) {
+        family = ts::defaultBracketFamily(wizard->isBracketTray(), wizard->isDigitalDistalizer());
+        bracketmarkers::place(scene, "bracketScheme", float(family), QColor(0, 0, 0, 0));
     }
-    // The brackets, jigs and cuts come from the bracket positioner, which places
-    // them per tooth with its height tables.
+
+    scBracketPositioner positioner(scene, scBracketPositioner::BracketFamily(family), 0, 0.0f);
+    const auto tableOf = [&](bool upper) {
+        if (!scene->getObjectByName(upper ? "upperArch" : "lowerArch")) return -1;
+        return positioner.usesMidToothPositioning() ? 0 : positioner.getBestTableMatch(upper);
+    };
+    const int upperTable = tableOf(true), lowerTable = tableOf(false);
+    if (upperTable != -1) bracketmarkers::place(scene, "upperTable", float(upperTable), QColor(Qt::green));
+    if (lowerTable != -1) bracketmarkers::place(scene, "lowerTable", float(lowerTable), QColor(Qt::yellow));
+    if (wizard->isIndirectBonding())
+        scene->showMessage(ts::bracketTablesMessage(upperTable, lowerTable), false, false, false);
+
+    std::vector<QString> teeth;
+    std::vector<meshkernel::Mesh*> brackets, jigs, cuts;
+    std::vector<bool> collisions;
+    positioner.getBracketsPositioned(true, upperTable, teeth, brackets, jigs, cuts, collisions);
+    positioner.getBracketsPositioned(false, lowerTable, teeth, brackets, jigs, cuts, collisions);
+    for (size_t i = 0; i < teeth.size(); ++i) {
+        const QString& t = teeth[i];
+        if (Object3D* b = scene->setObject(brackets[i], "bracket_" + t, false, false)) {
+            b->setObjectMetallic(1.0f);
+            b->setVisible(scene->getMarkerByName("bracketUsed_" + t) != nullptr);
+        }
+        if (!jigs.empty())
+            if (Object3D* j = scene->setObject(jigs[i], "jig_" + t, false, false)) {
+                j->setUniformColor(collisions[i] ? QColor(Qt::red) : QColor(Qt::blue));
+                j->setOpacity(0.4f);
+            }
+        scene->setObject(cuts[i], "cut_" + t, false, true);
+    }
     emit completedPostProcessing();
     return true;
 }
@@ -628,12 +653,17 @@ void CmdTeethSegmentation::startIdentification()
     scene->update();
     Marker3D* buccal = scene->getMarkerByName("tooth_point_0");
     Marker3D* lingual = scene->getMarkerByName("tooth_point_1");
-    if (!buccal || !lingual || !m_templates) {
+    if (!buccal || !lingual) {
+        advanceAfterPicks(false);
+        return;
+    }
+    Object3D* arch = ts::isUpperTooth(m_queue[m_queueIndex]) ? m_upperArch : m_lowerArch;
+    if (!arch || !arch->getMesh()) {
         advanceAfterPicks(false);
         return;
     }
     auto* record = new WorkerToothIdentification;
-    record->templates = m_templates;
+    record->arch.reset(new meshkernel::Mesh(arch->getMesh(), false, false));
     record->tooth = m_queue[m_queueIndex];
     record->buccal = buccal->getMarkerPoint();
     record->lingual = lingual->getMarkerPoint();
@@ -663,7 +693,9 @@ void CmdTeethSegmentation::identificationCompleted()
         delete r->segmented;
         delete r;
         warningMessage(tr("The tooth %1.%2 could not be identified.").arg(t[0]).arg(t[1]),
-                       tr("Pick its buccal and lingual points again in the next segmentation run, or skip it."));
+                       tr("Pick the buccal point and then the lingual point on the gum line, where the crown "
+                          "meets the gum, halfway along the tooth. Segment the tooth again in the next run, or "
+                          "skip it."));
         emit toothIdentificationFinished(t, false);
         advanceAfterPicks(false);
         return;

@@ -12,8 +12,10 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+#include "Mesh.h"
 #include "Vec.h"
 #include "command.h"
 
@@ -25,15 +27,14 @@ class TeethTemplates;
 class CustomOpenGLScene;
 template <typename T>
 class QFutureWatcher;
-namespace meshkernel {
-class Mesh;
-}
 
-// One identification on the thread pool: the fitter (borrowed; it borrows the
-// arches, which nothing else touches while the busy page shows), the tooth and
-// the picks; the results the completion slot turns into scene entities.
+// One identification on the thread pool. It works on a copy of the tooth's
+// arch made on the GUI thread (the fitter builds neighbour tables and
+// selections on the arch it is given, while the view keeps drawing the
+// scene's): the tooth, the picks, and the results the completion slot turns
+// into scene entities on the GUI thread.
 struct WorkerToothIdentification {
-    TeethTemplates* templates = nullptr;
+    std::unique_ptr<meshkernel::Mesh> arch;  // the copy, owned by the record
     QString tooth;
     meshkernel::point buccal, lingual;
     bool identified = false;

@@ -6,7 +6,10 @@
 // sections of shells, planes, axes, curves, measure axes and reference points
 // (each an int count and that many framed records: an int record type, a qint64
 // byte length back-patched after the payload, the payload), the notes (file
-// version 12 on) and the design block (scheme, design parameters, designer).
+// version 12 on), the design block (scheme, design parameters, designer) and,
+// for a project with an order, one framed order record (type 3) with the order
+// record's fields. Readers that stop after the design block read such a file as
+// one without an order.
 // Readers skip records of types they do not know by their length, so files of
 // later versions stay readable.
 //
@@ -48,6 +51,7 @@ constexpr int kSceneOnlyVersion = 4;   // the older scene-only form
 constexpr int kStreamVersion = 17;     // QDataStream::Qt_5_6
 constexpr int kMeshRecordType = 2;     // mesh records of the current form
 constexpr int kRecordType = 1;         // older mesh records and every other record
+constexpr int kOrderRecordType = 3;    // the order record after the design block
 }  // namespace projectfile
 
 // ---------------------------------------------------------------- entries of a load
@@ -114,7 +118,7 @@ struct WorkerDataEM {
     QList<note*> notes;         // the wizard's notes (the wizard keeps them)
     int scheme = -1;
     ProcessPrefs prefs;         // a new project's design parameters
-    PyrelleData pyrelle;        // not stored in the file
+    PyrelleData pyrelle;        // stored unless it is the empty record
     // The file already assembled on the GUI thread (autosave): the writer
     // commits these bytes and reads no scene object.
     QByteArray assembled;
@@ -142,7 +146,7 @@ struct WorkerDataIM {
     QList<note*> notes;
     int scheme = -1;
     ProcessPrefs prefs;
-    PyrelleData pyrelle;                      // always the empty record
+    PyrelleData pyrelle;                      // the empty record unless the file holds one
     QString designerName;
     QString designerEmail;
     int version = 0;                          // file version read (0: none)

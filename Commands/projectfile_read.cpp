@@ -588,6 +588,29 @@ bool readDesignBlock(In& in, int v, WorkerDataIM& d)
     return true;
 }
 
+// The order record that may follow the design block; a record of a later kind
+// is skipped.
+bool readOrderRecord(In& in, WorkerDataIM& d)
+{
+    int type = 0;
+    qint64 length = 0;
+    if (!readHeader(in, type, length)) return false;
+    if (type > projectfile::kOrderRecordType) return skipBytes(in, length);
+    if (type != projectfile::kOrderRecordType) return in.fail(QStringLiteral("an unknown record"));
+    const qint64 start = in.pos();
+    PyrelleData o;
+    qint32 orderType = -1, flag = 0;
+    if (!(readInt(in, orderType) && readString(in, o.orderName) && readString(in, o.tubes) &&
+          readString(in, o.orderID) && readInt(in, flag) && readString(in, o.orderStatus) && readReal(in, o.price) &&
+          readString(in, o.priceUnit)))
+        return false;
+    if (in.pos() - start != length) return in.fail(QStringLiteral("a record of the wrong length"));
+    o.orderType = orderType;
+    o.flag = flag;
+    d.pyrelle = o;
+    return true;
+}
+
 bool readNotes(In& in, int v, WorkerDataIM& d)
 {
     qint32 n = 0;
@@ -758,6 +781,10 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
         const bool sceneOnly = v <= projectfile::kSceneOnlyVersion && in.left() == 0;
         if (!sceneOnly && !readDesignBlock(in, v, d)) {
             failRecord(d, damaged(in, QStringLiteral("design parameters")));
+            return;
+        }
+        if (!sceneOnly && in.left() > 0 && !readOrderRecord(in, d)) {
+            failRecord(d, damaged(in, QStringLiteral("order record")));
             return;
         }
         deriveShells(d);

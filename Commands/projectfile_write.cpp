@@ -340,6 +340,15 @@ void writePlaneData(QDataStream& s, PlaneData const& p)
 
 namespace {
 
+// The order record after the design block.
+void writeOrderRecord(QDataStream& s, PyrelleData const& o)
+{
+    writeRecord(s, projectfile::kOrderRecordType, [&] {
+        s << qint32(o.orderType) << o.orderName << o.tubes << o.orderID << qint32(o.flag) << o.orderStatus
+          << o.price << o.priceUnit;
+    });
+}
+
 // The file of the snapshot in memory: header, the entity sections, then what
 // the form adds after them.
 template <class Tail>
@@ -381,6 +390,7 @@ QByteArray assembleProject(WorkerDataEM const& d)
         for (note* n : d.notes)
             if (n) writeNote(s, n, projectfile::kVersion);
         writeDesignBlock(s, d);
+        if (!d.pyrelle.isEmpty()) writeOrderRecord(s, d.pyrelle);
     });
 }
 

@@ -167,7 +167,8 @@ void scCurve::updateHandler(QString handleName)
     int k = 0;
     splitName(handleName, kind, k);
     const int n = count();
-    if (n < 2) return;
+    // Steps arrive only from registered handles; without them there is nothing to move.
+    if (n < 2 || int(pointHandlers.size()) != n) return;
     const bool shift = scene->isShiftKeyPressed();
 
     if (kind == QLatin1String("VIEWPAN") || kind == QLatin1String("TRNXY") || kind == QLatin1String("TRNXZ") ||

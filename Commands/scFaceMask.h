@@ -85,6 +85,7 @@ public slots:
 
 private:
     void buildDefaultDefinition();
+    bool handlesReady() const;
     void placePart(const QString& frameFrom, bool useYAxis, const meshkernel::point& origin,
                    const meshkernel::point& first, const meshkernel::point& second, const QStringList& targets);
     bool outlineFits(Object3D* outline, const std::vector<int>& border) const;

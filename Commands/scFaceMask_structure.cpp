@@ -70,9 +70,18 @@ void scFaceMask::placePart(const QString& frameFrom, bool useYAxis, const point&
         if (Object3D* o = part(t)) o->applyTransform(xf, false, false);
 }
 
+bool scFaceMask::handlesReady() const
+{
+    for (int i = 0; i < 2; ++i)
+        if (!panHandlers[i] || !depthHandlers[i] || !widthHandlers[i] || !heightHandlers[i] || !rotationHandlers[i])
+            return false;
+    return true;
+}
+
 bool scFaceMask::updatePreviewStructure(bool withSensor)
 {
-    if (!built) {
+    // Nothing was built, or the handles were taken away: no mask to check.
+    if (!built || !handlesReady()) {
         maskDefined = false;
         emit defined(false);
         return false;
@@ -118,7 +127,7 @@ bool scFaceMask::setSensorPosition(int side)
 
 void scFaceMask::updateShapeResize(int i)
 {
-    if (!built || i < 0 || i > 1) return;
+    if (!built || !handlesReady() || i < 0 || i > 1) return;
     const meshkernel::FaceMaskSupportSizes& sizes = meshkernel::faceMaskSupportSizes(i);
     Handler3D* pan = panHandlers[i];
     const point O = pan->getHandlerPoint(), Y = pan->getXrefY(), Z = pan->getXrefZ();
@@ -160,7 +169,7 @@ void scFaceMask::updateShapeResize(int i)
 void scFaceMask::placeSensor(float share)
 {
     Object3D* sensor = part(kFrontSensor);
-    if (!built || !sensor) return;
+    if (!built || !handlesReady() || !sensor) return;
     const point X(1, 0, 0);
     const point P = panHandlers[0]->getHandlerPoint();
     const point N = faceNormal(P);
@@ -245,7 +254,7 @@ float scFaceMask::getSensorOffset(CustomOpenGLScene* s)
 
 void scFaceMask::updateHandler(QString handleName)
 {
-    if (!built) return;
+    if (!built || !handlesReady()) return;
     const QStringList parts = handleName.split(QLatin1Char('_'), Qt::KeepEmptyParts);
     const QString kind = parts.size() > 1 ? parts[1] : QString();
     bool ok = false;

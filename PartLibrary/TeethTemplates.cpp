@@ -1,8 +1,10 @@
 #include "TeethTemplates.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "Frames.h"
@@ -11,6 +13,7 @@
 #include "PartTables.h"
 #include "RotationBetween.h"
 #include "cleaner.h"
+#include "selectors.h"
 #include "shared.h"
 #include "specialtools.h"
 
@@ -47,6 +50,88 @@ point horizontal(const point& d, const point& u)
 }
 
 point applyDirection(const xform& m, const point& d) { return m * d; }
+
+// The midpoint of a placed template's cervical border between its buccal and
+// lingual sides: the border vertices farthest out along the bucco-lingual
+// direction (the placed x axis) near the crown's mesio-distal middle.
+point cervicalMidpoint(const Mesh& crown, const xform& placementDirections)
+{
+    const point across = placementDirections * point(1, 0, 0), along = placementDirections * point(0, 1, 0);
+    std::map<std::pair<int, int>, int> edges;
+    for (const auto& f : crown.faces)
+        for (int k = 0; k < 3; ++k) ++edges[{std::min(f[k], f[(k + 1) % 3]), std::max(f[k], f[(k + 1) % 3])}];
+    std::vector<int> border;
+    for (const auto& [e, n] : edges)
+        if (n == 1) border.push_back(e.first), border.push_back(e.second);
+    if (border.empty()) return point(0, 0, 0);
+    float lo = 1e30f, hi = -1e30f;
+    for (int v : border) {
+        const float s = dot(crown.vertices[size_t(v)], along);
+        lo = std::min(lo, s), hi = std::max(hi, s);
+    }
+    const float middle = (lo + hi) / 2, band = 0.15f * (hi - lo);
+    point buccal, lingual;
+    float mostBuccal = 1e30f, mostLingual = -1e30f;
+    for (int v : border) {
+        const point& p = crown.vertices[size_t(v)];
+        if (std::fabs(dot(p, along) - middle) > band) continue;
+        const float s = dot(p, across);
+        if (s < mostBuccal) mostBuccal = s, buccal = p;
+        if (s > mostLingual) mostLingual = s, lingual = p;
+    }
+    return mid(buccal, lingual);
+}
+
+// The border loop of the mesh through vertex v, in order; empty when v lies on
+// no border or the border is not a simple loop there.
+std::vector<int> borderLoopThrough(Mesh* mesh, int v)
+{
+    mesh->need_adjacentfaces(false);
+    auto borderNeighbours = [&](int x) {
+        std::map<int, int> uses;
+        for (int f : mesh->adjacentfaces[size_t(x)])
+            for (int k = 0; k < 3; ++k) {
+                const int w = mesh->faces[size_t(f)][k];
+                if (w != x) ++uses[w];
+            }
+        std::vector<int> out;
+        for (const auto& [w, n] : uses)
+            if (n == 1) out.push_back(w);
+        return out;
+    };
+    std::vector<int> loop;
+    if (v < 0 || size_t(v) >= mesh->vertices.size()) return loop;
+    std::vector<int> next = borderNeighbours(v);
+    if (next.size() != 2) return loop;
+    int previous = v, current = next[0];
+    loop.push_back(v);
+    while (current != v && loop.size() <= mesh->vertices.size()) {
+        loop.push_back(current);
+        next = borderNeighbours(current);
+        if (next.size() != 2) return {};
+        const int following = next[0] == previous ? next[1] : next[0];
+        previous = current;
+        current = following;
+    }
+    if (current != v) return {};
+    return loop;
+}
+
+// The arch vertices the points snap to (within squared distance 0.1, points
+// without one are dropped), as positions and as the loop of their indices.
+std::vector<point> snapToArch(const Mesh* arch, const KDtree* tree, const std::vector<point>& points,
+                              std::vector<int>& loop)
+{
+    loop.clear();
+    std::vector<point> onArch;
+    for (const point& p : points) {
+        const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
+        if (v < 0) continue;
+        loop.push_back(v);
+        onArch.push_back(arch->vertices[size_t(v)]);
+    }
+    return onArch;
+}
 
 }  // namespace
 
@@ -216,15 +301,69 @@ void TeethTemplates::cleanResults()
     resetFit();
 }
 
-// The part of the arch inside the loop (selection with widening), without
-// unused vertices; null when the selection fails or is empty. The arch's
-// selections are cleared afterwards.
-Mesh* TeethTemplates::cutInsideLoop(Mesh* arch, const std::vector<int>& loop) const
+// The part of the arch the loop encloses, up to the loop itself; null when it
+// encloses nothing. The loop is marked and widened by one ring as for a loop
+// selection, which splits the arch into regions. The enclosed one is the
+// largest region that stays within `reach` of `centre` (the rest of the arch
+// reaches beyond); when none does, the second largest region, the largest
+// being taken for the rest of the arch. A loop that runs along the arch's
+// border all round marks nothing and leaves one region: that region is the
+// tooth when it stays within reach (a scan of the crown alone). The region
+// grows back over the ring and the loop, so that the tooth reaches its margin
+// line. The arch's selections are cleared afterwards.
+Mesh* TeethTemplates::cutInsideLoop(Mesh* arch, const std::vector<int>& loop, const point& centre, float reach) const
 {
+    const size_t nv = arch->vertices.size();
+    for (int v : loop)
+        if (v < 0 || size_t(v) >= nv) return nullptr;
+    if (loop.empty()) return nullptr;
     arch->need_neighbors(false);
     arch->need_SelectionFlags();
+    std::vector<unsigned int>& flags = arch->flags;
+    flags.assign(nv, 0u);
+    const size_t n = loop.size();
+    for (size_t i = 0; i < n; ++i) meshkernel::markLoopVertex(arch, loop[i], loop[(i + n - 1) % n], loop[(i + 1) % n]);
+    bool marked = false;
+    for (int v : loop) marked = marked || flags[size_t(v)] == 1;
+    meshkernel::widenLoopMarks(arch);
+    const int regions = meshkernel::countUnmarkedRegions(arch);
+
+    // Size of each region and whether it stays within reach.
+    std::vector<size_t> sizes(static_cast<size_t>(std::max(regions, 0)), 0);
+    std::vector<char> within(sizes.size(), 1);
+    const float reach2 = reach * reach;
+    for (size_t v = 0; v < nv; ++v) {
+        const unsigned int f = flags[v];
+        if (f < 10u || f >= 10u + unsigned(regions)) continue;
+        ++sizes[f - 10u];
+        if (dist2(arch->vertices[v], centre) > reach2) within[f - 10u] = 0;
+    }
+    unsigned int inside = 0;
+    size_t largestWithin = 0;
+    for (size_t r = 0; r < sizes.size(); ++r)
+        if (within[r] && sizes[r] > largestWithin) largestWithin = sizes[r], inside = 10u + unsigned(r);
+    if (regions < 2 && marked) inside = 0;
+    if (!inside && regions >= 2) {
+        std::vector<unsigned int> order(sizes.size());
+        for (size_t r = 0; r < order.size(); ++r) order[r] = unsigned(r);
+        std::stable_sort(order.begin(), order.end(), [&](unsigned x, unsigned y) { return sizes[x] > sizes[y]; });
+        inside = 10u + order[1];
+    }
+
     Mesh* cut = nullptr;
-    if (!loop.empty() && meshkernel::selectInsideVertexLoop(arch, loop, true)) {
+    if (inside) {
+        // The region, the ring vertices next to it and the loop.
+        std::vector<bool>& selected = arch->selectionVertices;
+        for (size_t v = 0; v < nv; ++v) selected[v] = flags[v] == inside;
+        for (size_t v = 0; v < nv; ++v) {
+            if (flags[v] != 2u) continue;
+            for (int w : arch->neighbors[v])
+                if (flags[size_t(w)] == inside) {
+                    selected[v] = true;
+                    break;
+                }
+        }
+        for (int v : loop) selected[size_t(v)] = true;
         arch->selectFacesBySelectedVertices(false);
         cut = new Mesh(arch, false, true);
         cut->flags.clear();
@@ -235,6 +374,7 @@ Mesh* TeethTemplates::cutInsideLoop(Mesh* arch, const std::vector<int>& loop) co
             meshkernel::remove_unused_vertices(cut);
         }
     }
+    flags.clear();
     arch->cleanSelectionFlag();
     return cut;
 }
@@ -267,8 +407,9 @@ bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, st
     templateTooth->need_bsphere(false);
 
     // Initial fit: the template's buccal side turned towards the buccal pick
-    // and its origin on the picks' midpoint (or the mesio-distal landmarks
-    // onto the reference points).
+    // about the vertical, its cervical border between the picks (the picks
+    // lie on the gum line), or the mesio-distal landmarks onto the reference
+    // points.
     const point u = up;
     xform initial;
     if (dist2(referenceA, referenceB) > 0.0f) {
@@ -282,16 +423,20 @@ bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, st
     } else {
         const point to = horizontal(buccal - lingual, u);
         const xform r = meshkernel::rotationBetween(-1, 0, 0, to[0], to[1], to[2], 1e-6);
-        initial = xform::translation(mid(buccal, lingual)) * r;
+        const point cervical = r * cervicalMidpoint(*templateTooth, placementDirections);
+        initial = xform::translation(mid(buccal, lingual) - cervical) * r;
     }
     initialFit = initial;
     fittedTransform = initial;
 
+    // The arch around the placed template.
+    const point centre = fittedTransform * templateTooth->bsphere.center;
+    const float reach = 2.25f * templateTooth->bsphere.r;
+
     if (givenMargin.empty()) {
         // Neighbourhood: the arch around the placed template.
-        const point centre = fittedTransform * templateTooth->bsphere.center;
         std::vector<const float*> near;
-        tree->find_n_closest_to_pt(near, centre.data(), 2.25f * templateTooth->bsphere.r);
+        tree->find_n_closest_to_pt(near, centre.data(), reach);
         if (t >= 4) {
             // A hole over the middle of the occlusal surface keeps the margin
             // paths from crossing it.
@@ -306,35 +451,44 @@ bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, st
         std::unique_ptr<Mesh> neighbourhood(new Mesh(arch, near));
         meshkernel::cleanAllSingularVertices(neighbourhood.get());
         meshkernel::remove_unused_vertices(neighbourhood.get());
-
         // Margin line through the vertices nearest to the picks.
         KDtree local(neighbourhood->vertices);
         const int a = neighbourhood->faces.empty() ? -1 : local.closest_to_pt_idx(lingual.data(), 0.0f);
         const int b = neighbourhood->faces.empty() ? -1 : local.closest_to_pt_idx(buccal.data(), 0.0f);
         std::vector<int> loop;
         marginLine.clear();
-        if (a >= 0 && b >= 0) meshkernel::traceLoopThroughTwoVertices(neighbourhood.get(), a, b, marginLine, loop, u);
-        loop.clear();
-        std::vector<point> onArch;
-        for (const point& p : marginLine) {
-            const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
-            if (v < 0) continue;
-            loop.push_back(v);
-            onArch.push_back(arch->vertices[size_t(v)]);
+        // Picks on the border of a scan that holds little more than the crown
+        // (a crown scanned alone): its margin line is that border.
+        arch->need_bbox();
+        const bool crownSized = len(point(arch->bbox.max - arch->bbox.min)) <= 2.0f * reach;
+        std::vector<int> border;
+        if (crownSized) border = borderLoopThrough(arch, tree->closest_to_pt_idx(lingual.data(), 0.0f));
+        const int buccalVertex = tree->closest_to_pt_idx(buccal.data(), 0.0f);
+        if (std::find(border.begin(), border.end(), buccalVertex) == border.end() ||
+            std::any_of(border.begin(), border.end(),
+                        [&](int v) { return dist2(arch->vertices[size_t(v)], centre) > reach * reach; }))
+            border.clear();
+        if (!border.empty()) {
+            for (int v : border) marginLine.push_back(arch->vertices[size_t(v)]);
+        } else if (a >= 0 && b >= 0 && a != b) {
+            // One path on either side of the plane through the picks along
+            // the up direction, each following the strongest curvature (the
+            // gum line), joined at the picks.
+            std::vector<int> toB, toA;
+            meshkernel::findPath2(neighbourhood.get(), u, a, b, toB, -1e-4f);  // b ... a
+            meshkernel::findPath2(neighbourhood.get(), u, b, a, toA, -1e-4f);  // a ... b
+            if (toB.size() >= 2 && toA.size() >= 2) {
+                loop = toB;
+                loop.insert(loop.end(), toA.begin() + 1, toA.end() - 1);
+                for (int v : loop) marginLine.push_back(neighbourhood->vertices[size_t(v)]);
+            }
         }
-        marginLine = onArch;
-        segmentedTooth = cutInsideLoop(arch, loop);
+        marginLine = snapToArch(arch, tree, marginLine, loop);
+        segmentedTooth = cutInsideLoop(arch, loop, centre, reach);
     } else {
         std::vector<int> loop;
-        std::vector<point> onArch;
-        for (const point& p : givenMargin) {
-            const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
-            if (v < 0) continue;
-            loop.push_back(v);
-            onArch.push_back(arch->vertices[size_t(v)]);
-        }
-        marginLine = onArch;
-        segmentedTooth = cutInsideLoop(arch, loop);
+        marginLine = snapToArch(arch, tree, givenMargin, loop);
+        segmentedTooth = cutInsideLoop(arch, loop, centre, reach);
     }
 
     // Nothing was cut out: there is nothing to fit.
@@ -368,15 +522,15 @@ Mesh* TeethTemplates::getSegmentedToothRedefined(int q, int, std::vector<point>&
     Mesh* arch = archOf(q, &tree);
     if (!arch || !tree) return nullptr;
     std::vector<int> loop;
-    std::vector<point> onArch;
-    for (const point& p : margin) {
-        const int v = tree->closest_to_pt_idx(p.data(), 0.1f);
-        if (v < 0) continue;
-        loop.push_back(v);
-        onArch.push_back(arch->vertices[size_t(v)]);
-    }
-    margin = onArch;
-    return cutInsideLoop(arch, loop);
+    margin = snapToArch(arch, tree, margin, loop);
+    // The tooth stays within the loop's size and a crown's height of the
+    // loop's centre.
+    point centre(0, 0, 0);
+    for (const point& p : margin) centre = centre + p;
+    if (!margin.empty()) centre = centre / float(margin.size());
+    float radius = 0.0f;
+    for (const point& p : margin) radius = std::max(radius, dist(p, centre));
+    return cutInsideLoop(arch, loop, centre, radius + 15.0f);
 }
 
 bool TeethTemplates::isValid()

@@ -15,10 +15,10 @@
 // coordinates into the arch frame: template z goes onto the up direction and
 // template x stays x (for up (0, 1, 0) a template point (x, y, z) goes to
 // (x, z, -y)). identifyTooth places the template between a buccal and a
-// lingual pick, traces the tooth's margin line on the arch, cuts the tooth
-// out inside it and fits the template onto the cut surface by ICP (rigid,
-// then with uniform scale); the results stay in the object until the next
-// identification.
+// lingual pick on the tooth's gum line, traces the tooth's margin line on the
+// arch, cuts the tooth out inside it and fits the template onto the cut surface
+// by ICP (rigid, then with uniform scale); the results stay in the object until
+// the next identification.
 //
 // The object borrows the arch meshes and writes their neighbour tables,
 // flags and selections: use it on one thread, with nothing else using the
@@ -88,10 +88,19 @@ public:
     bool reproject(const meshkernel::point&, meshkernel::point&) const { return false; }
     void cleanResults();
 
-    // Identifies one tooth between a buccal and a lingual pick. An empty
-    // margin line is traced on the arch; a given one (read only) is used as
-    // the user's. Reference points A and B, when they differ, align the
-    // template's mesio-distal landmarks instead of the picks.
+    // Identifies one tooth between a buccal and a lingual pick, both on the
+    // tooth's gum line (where the crown meets the gum), halfway along the
+    // tooth. The template is turned with its buccal side towards the buccal
+    // pick and placed with its cervical border between the picks. An empty
+    // margin line is traced on the arch around the template: a path on either
+    // side of the plane through the picks along the up direction, each
+    // following the strongest curvature, joined at the picks (when both picks
+    // lie on one border loop of a scan that holds little more than the crown,
+    // the margin line is that border). A given margin line (read only) is used
+    // as the user's. The tooth is the part of the arch the margin line
+    // encloses, up to the line itself; the template is fitted onto it.
+    // Reference points A and B, when they differ, align the template's
+    // mesio-distal landmarks instead of the picks.
     // False when the quadrant's arch or tree is missing, there is no template,
     // no tooth could be cut out inside the margin line, or the fit failed; the
     // object then holds no segmented tooth (or a failed fit: the identity and
@@ -113,7 +122,8 @@ public:
 private:
     meshkernel::Mesh* archOf(int quadrant, meshkernel::KDtree** tree) const;
     bool storedLandmark(bool upper, int tooth, int kind, meshkernel::point& p) const;
-    meshkernel::Mesh* cutInsideLoop(meshkernel::Mesh* arch, const std::vector<int>& loop) const;
+    meshkernel::Mesh* cutInsideLoop(meshkernel::Mesh* arch, const std::vector<int>& loop,
+                                    const meshkernel::point& centre, float reach) const;
     void resetFit();
 
     meshkernel::Mesh* upperArch = nullptr;

@@ -23,6 +23,7 @@
 #include "customopenglscene.h"
 #include "preferences.h"
 #include "modalseam.h"
+#include "qsimpleupdater.h"
 #include "spacemousecontroller.h"
 #include "spacemousedialog.h"
 #include "Tools3D.h"
@@ -180,8 +181,9 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent) : QMainWindow(
 
     wizard->startCurrentStep();
 
-    // The update checker (checkingFinished -> UpdaterCompleted, started_update ->
-    // UpdateStarted) is connected once the web client exists.
+    QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+    connect(updater, &QSimpleUpdater::checkingFinished, this, &MainWindow::UpdaterCompleted);
+    connect(updater, &QSimpleUpdater::started_update, this, &MainWindow::UpdateStarted);
 
     parkedDocument.clear();
     parkDocuments = false;

@@ -166,7 +166,11 @@ public:
     void showWaiter(bool busy, const QString& text, bool switchPage, bool keepUI);
     // Animates the step progress ring to the value (per cent).
     void updateProgress(float value);
+    // Runs one update check through the registry for the feed of the settings
+    // (nothing when no feed host is set); manual checks report every outcome.
     void checkUpdates(bool manual);
+    // True when the settings name an update feed.
+    bool canCheckUpdates() const;
     void setExpanderModel(const QString& code);
     void toggleAnnotationsPage(bool on);
     // The step bar and menus locked (on) or unlocked, the navigation hidden,

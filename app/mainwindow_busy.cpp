@@ -31,9 +31,12 @@
 #include "customopenglscene.h"
 #include "menudialogs.h"
 #include "modalseam.h"
+#include "os_application.h"
 #include "preferences.h"
+#include "qsimpleupdater.h"
 #include "ui_mainwindow.h"
 #include "utils.h"
+#include "websettings.h"
 #include "wizard.h"
 
 namespace {
@@ -43,9 +46,6 @@ int waiterSavedPage = 0;
 
 // Object name of the running progress-ring animation (a child of the window).
 const char* const kProgressAnimation = "qrpProgressAnimation";
-
-// Path of the update feed on the maker's update host.
-const char* const kUpdateFeedPath = "/vistradadesigner/VSD_updates.json";
 
 // The expander pictures of the arms, bars and TADs pages.
 const char* const kExpanderButtons[] = {"tbRPEIcon_Arms", "tbRPEIcon_Bars", "tbRPEIcon_TADS"};
@@ -101,11 +101,21 @@ void MainWindow::updateProgress(float value)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool MainWindow::canCheckUpdates() const { return !WebSettings::fromStore().feedUrl().isEmpty(); }
+
 void MainWindow::checkUpdates(bool manual)
 {
-    // No update check is made: no network request leaves the program.
-    Q_UNUSED(manual);
-    Q_UNUSED(kUpdateFeedPath);
+    // Without a feed host in the settings no check runs.
+    const QString url = WebSettings::fromStore().feedUrl().toString();
+    if (url.isEmpty()) return;
+    QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+    updater->setModuleVersion(url, QLatin1String(kAppVersion));
+    updater->setNotifyOnFinish(url, manual);
+    updater->setNotifyMandatoryOnly(url, manual ? false : !(prefs && prefs->canIcheckUpdates()));
+    updater->setNotifyOnUpdate(url, true);
+    updater->setUseCustomAppcast(url, false);
+    updater->setDownloaderEnabled(url, true);
+    updater->checkForUpdates(url);
 }
 
 void MainWindow::UpdaterCompleted(const QString& url)

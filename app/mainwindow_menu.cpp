@@ -44,6 +44,7 @@
 #include "spacemousecontroller.h"
 #include "subdiv.h"
 #include "ui_mainwindow.h"
+#include "webserviceclient.h"
 #include "wizard.h"
 
 namespace {
@@ -95,6 +96,9 @@ void MainWindow::prepareMenu()
     if (wizard) {
         connect(wizard, &Wizard::discard_document, this, &MainWindow::onDiscardLoading);
         connect(wizard, &Wizard::notifyPyrelleUpdate, this, &MainWindow::onNotifyPyrelleUpdate);
+        if (WebServiceClient* client = OS_application::webService())
+            connect(client, &WebServiceClient::pyrelleOrderStatusReceived, wizard,
+                    &Wizard::onPyrelleOrderStatusReceived);
     }
     importCommand->setDocAction(true);  // opens project documents
     commands.append(importCommand);
@@ -245,7 +249,7 @@ void MainWindow::prepareMenu()
     aboutMenu->addAction(aboutAction);
     aboutMenu->addSeparator();
     QAction* updatesAction = new QAction(tr("Check Updates"), this);
-    updatesAction->setEnabled(false);
+    updatesAction->setEnabled(canCheckUpdates());
     connect(updatesAction, &QAction::triggered, this, &MainWindow::manualCheckUpdates);
     aboutMenu->addAction(updatesAction);
     QAction* logAction = new QAction(tr("Export operations log"), this);

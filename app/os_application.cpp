@@ -35,6 +35,8 @@
 #include "preferences.h"
 #include "udpcom.h"
 #include "utils.h"
+#include "webserviceclient.h"
+#include "websettings.h"
 
 namespace {
 
@@ -195,6 +197,7 @@ OS_application::OS_application(int& argc, char** argv, StartMode mode)
             setApplicationName(QStringLiteral("VistradaDesigner"));
         }
         silenceOperationsLog();
+        webClient = new WebServiceClient(WebSettings::fromStore());
         prefs = new Preferences(this);
         styleSceneFromPreferences();
         return;
@@ -218,6 +221,14 @@ void OS_application::buildFull()
     createSplash();
 
     applyLanguagePreference();
+
+    // The maker's web services: the deployment's trust anchors first, then the
+    // client, whose online check holds start-up only while addresses are set.
+    const WebSettings web = WebSettings::fromStore();
+    if (!webtls::trustCertificatesFrom(web.trustedCertificates))
+        LOG(INFO) << "Trusted certificates not read: " << web.trustedCertificates.toStdString();
+    webClient = new WebServiceClient(web);
+    LOG(INFO) << "Network settings completed";
 
     prefs = new Preferences(this);
     styleSceneFromPreferences();
@@ -298,6 +309,7 @@ OS_application::~OS_application()
     splash = nullptr;
     delete window;
     window = nullptr;
+    delete webClient;
     webClient = nullptr;
     delete prefs;
     prefs = nullptr;
@@ -330,7 +342,11 @@ bool OS_application::event(QEvent* e)
 void OS_application::startApp()
 {
     if (!udp || udp->isServer()) {
-        // No network request is made at start-up.
+        // The automatic update check runs only where a feed is configured.
+        if (window && window->canCheckUpdates()) {
+            LOG(INFO) << "Automatic check for updates started.";
+            window->checkUpdates(false);
+        }
         startApplicationInterface();
         if (splash && window) splash->finish(window);
         connect(this, &QGuiApplication::lastWindowClosed, this, &QCoreApplication::quit);
@@ -418,6 +434,12 @@ void OS_application::styleSceneFromPreferences()
 MainWindow* OS_application::getWindow() const { return window; }
 
 WebServiceClient* OS_application::getWebServiceClient() const { return webClient; }
+
+WebServiceClient* OS_application::webService()
+{
+    auto* app = qobject_cast<OS_application*>(QCoreApplication::instance());
+    return app ? app->getWebServiceClient() : nullptr;
+}
 
 Preferences* OS_application::preferences()
 {

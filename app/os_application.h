@@ -95,6 +95,9 @@ public:
     // application is not an OS_application (tools), one process-wide object
     // with the stored settings.
     static Preferences* preferences();
+    // The web client of the running application; null when the running Qt
+    // application is not an OS_application.
+    static WebServiceClient* webService();
 
     // ---- message boxes, file dialogs and log export (os_application_dialogs.cpp) ----
     // One colour set of Qt's own file dialog; colours are "#rrggbb" or empty.
@@ -146,7 +149,7 @@ private:
     QSplashScreen* splash = nullptr;
     MainWindow* window = nullptr;
     Preferences* prefs = nullptr;
-    WebServiceClient* webClient = nullptr;  // stays null
+    WebServiceClient* webClient = nullptr;
     QString fileToOpen;
     UDPCom* udp = nullptr;
     QTranslator* appTranslator = nullptr;

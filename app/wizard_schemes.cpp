@@ -9,6 +9,7 @@
 
 #include "cmdlocalchanges.h"
 #include "cmdorthomodelsorienter.h"
+#include "cmdpyrelle.h"
 #include "cmdrpepositioner.h"
 #include "cmdtads.h"
 #include "cmdteethsegmentation.h"
@@ -400,7 +401,7 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
     {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, nullptr},
     {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, nullptr},
-    {22, "CmdPyrelle", ENTITY_ANY, 0, -1, nullptr},
+    {22, "CmdPyrelle", ENTITY_ANY, 0, -1, make<CmdPyrelle>},
     {23, "CmdTADSGuide", ENTITY_ANY, 0, -1, nullptr},
 };
 

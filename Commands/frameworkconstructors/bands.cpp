@@ -229,6 +229,27 @@ Mesh* booleanToNewMesh(int op, Mesh* a, Mesh* b)
     return out;
 }
 
+bool isClosedManifold(const Mesh* m)
+{
+    if (!m || m->faces.empty()) return false;
+    // Every directed edge, keyed so that an edge and its reverse sort together.
+    std::vector<std::pair<uint64_t, int>> edges;
+    edges.reserve(m->faces.size() * 3);
+    for (const auto& f : m->faces) {
+        if (f[0] == f[1] || f[1] == f[2] || f[0] == f[2]) return false;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = uint32_t(f[k]), b = uint32_t(f[(k + 1) % 3]);
+            edges.push_back({(uint64_t(std::min(a, b)) << 32) | std::max(a, b), a < b ? 1 : -1});
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); i += 2)
+        if (i + 1 >= edges.size() || edges[i].first != edges[i + 1].first || edges[i].second == edges[i + 1].second ||
+            (i + 2 < edges.size() && edges[i + 2].first == edges[i].first))
+            return false;
+    return true;
+}
+
 float polylineLength(const std::vector<point>& points)
 {
     double s = 0.0;

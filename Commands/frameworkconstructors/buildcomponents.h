@@ -53,6 +53,9 @@ std::vector<meshkernel::point> clipBarOutsideBands(const std::vector<meshkernel:
 bool isNearAnyObject(const meshkernel::point& p, const std::vector<Object3D*>& objects, float maxDist2);
 // A new mesh holding all results of booleanMeshes(op, a, b); the inputs stay.
 meshkernel::Mesh* booleanToNewMesh(int op, meshkernel::Mesh* a, meshkernel::Mesh* b);
+// True when every edge of the faces is used once in each direction and no face
+// repeats a vertex: a closed, edge-manifold, consistently oriented surface.
+bool isClosedManifold(const meshkernel::Mesh* m);
 // Sum of the segment lengths (0 for fewer than two points).
 float polylineLength(const std::vector<meshkernel::point>& points);
 // Removes every face whose three vertices lie within r of a boundary vertex.
@@ -155,12 +158,14 @@ void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, std::vector<BandMesh>
 // inside the union's box.
 SDF_Base* bandShell(SDF_Base& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w);
 void addTubeBoxes(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w);
-// frameWork minus the tube holes (no change without tubes or with hole width 0).
+// frameWork minus the tube holes (no change without tubes or with hole width 0;
+// a cut that fails leaves it uncut and is noted in the record's problems).
 void cutTubeHoles(WorkerMakeFramework* w);
 // Joins the expander connectors to M (boxes cut first where the scheme asks);
 // returns the mesh that replaces M (M is consumed when replaced). A boolean that
-// fails keeps the mesh it was given. With keepClusters the 200 largest
-// components stay (all of them in the schemes 21 and 22).
-meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, const WorkerMakeFramework* w, bool keepClusters = true);
+// fails keeps the mesh it was given and is noted in the record's problems. With
+// keepClusters the 200 largest components stay (all of them in the schemes 21
+// and 22).
+meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, WorkerMakeFramework* w, bool keepClusters = true);
 // A tube of the radius along a polyline (null for fewer than two points).
 SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>& pts, float radius);

@@ -92,16 +92,17 @@ void cutTubeHoles(WorkerMakeFramework* w)
     }
     Mesh* cut = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, w->frameWork, holes);
     delete holes;
-    // A failed cut keeps the uncut framework rather than losing it.
+    // A failed cut keeps the framework rather than losing it, and says so.
     if (cut->faces.empty()) {
         delete cut;
+        w->problems << QStringLiteral("The holes of the tubes could not be cut");
         return;
     }
     delete w->frameWork;
     w->frameWork = cut;
 }
 
-Mesh* joinConnectors(Mesh* M, const WorkerMakeFramework* w, bool keepClusters)
+Mesh* joinConnectors(Mesh* M, WorkerMakeFramework* w, bool keepClusters)
 {
     if (!M) return M;
     if (w->connectors.empty()) {
@@ -117,6 +118,7 @@ Mesh* joinConnectors(Mesh* M, const WorkerMakeFramework* w, bool keepClusters)
                 M = cut;
             } else {
                 delete cut;
+                w->problems << QStringLiteral("The seats of the expander connectors could not be cut");
             }
         }
         delete boxes;
@@ -134,6 +136,7 @@ Mesh* joinConnectors(Mesh* M, const WorkerMakeFramework* w, bool keepClusters)
             M = joined;
         } else {
             delete joined;
+            w->problems << QStringLiteral("The expander connectors could not be joined");
         }
     }
     delete C;

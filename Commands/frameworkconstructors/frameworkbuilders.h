@@ -10,6 +10,7 @@
 
 namespace meshkernel {
 class Mesh;
+class rtCore;
 }
 
 // Bands and extensions only.
@@ -44,5 +45,30 @@ WorkerMakeMelvo* workerMelvo(WorkerMakeMelvo* w);
 // Transfer bites.
 WorkerMakeTransferBite* workerTransferBite(WorkerMakeTransferBite* w);
 WorkerMakeDigitalDistalizerTransferBite* workerDigitalDistalizerTransferBite(WorkerMakeDigitalDistalizerTransferBite* w);
-// Union of the cut meshes (a new mesh; null when the list has no mesh).
-meshkernel::Mesh* unionOfCuts(const std::vector<meshkernel::Mesh*>& cuts);
+// Union of the cut meshes (a new mesh; null when the list has no mesh, or when a
+// union fails, which is then noted in problems).
+meshkernel::Mesh* unionOfCuts(const std::vector<meshkernel::Mesh*>& cuts, QStringList* problems = nullptr);
+
+// The face mask.
+WorkerFaceMask* workerFaceMask(WorkerFaceMask* w);
+// Its steps.
+namespace facemask {
+
+// A copy of the face moved out along its vertex normals, its self-intersections
+// removed and its small holes filled (a new mesh).
+meshkernel::Mesh* makeOffsetFace(meshkernel::Mesh* face, float offset);
+// Removes the faces that cross others, then the unused and singular vertices and
+// every piece but the largest; true when faces were removed.
+bool removeSelfIntersections(meshkernel::Mesh* m);
+// A closed pad under the shape patch, `thickness` thick along the patch's Z axis,
+// joined to the support part (and cut by the holer): a new mesh, empty when the
+// pad cannot be made.
+meshkernel::Mesh* buildSupports(bool front, meshkernel::Mesh* shape, meshkernel::Mesh* support, meshkernel::Mesh* face,
+                                meshkernel::rtCore* faceRays, float thickness, meshkernel::Mesh* holer,
+                                QStringList& problems);
+// The face scan inside the box of the bar and the two supports, closed by a wall
+// down to the plane 10 mm below the box (a new mesh, empty when nothing is left).
+meshkernel::Mesh* buildFaceSupport(Object3D* face, Object3D* bar, meshkernel::Mesh* front, meshkernel::Mesh* chin,
+                                   QStringList& problems);
+
+}  // namespace facemask

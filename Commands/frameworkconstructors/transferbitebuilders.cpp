@@ -1,17 +1,44 @@
-// Transfer bites: the bite definition minus the arch offset by 0.1, with the
-// cut volumes of the bonded parts removed.
+// Transfer bites: the bite solid minus the working arch offset by 0.1 (its
+// undercuts blocked), with the cut volumes of the bonded parts removed.
+//
+// The working arch is usually an open scan surface, seen without undercuts from its
+// crowns. As a solid it is everything on the far side of that surface: a point
+// belongs to it when the ray from it toward the crowns crosses the surface an odd
+// number of times, and its distance is the distance to the surface. The surface is
+// kept exactly as scanned (no trimming, no base), its small gaps filled; the only place
+// where that field is not a distance is the curtain above the scan's border, where
+// the mesher evaluates cell by cell. A closed arch keeps its exact signed distance.
+// The bite is meshed with its surface vertices on the exact zero set of the field,
+// so none of them comes closer to the arch than the offset. Every boolean that
+// fails is reported and leaves no result: a bite is never returned uncut or as
+// overlapping shells.
+#include <QCoreApplication>
+#include <memory>
+
 #include "Mesh.h"
 #include "MeshBooleans.h"
 #include "MeshComponents.h"
+#include "HoleFiller.h"
+#include "ModelBase.h"
 #include "Object3D.h"
 #include "SDF/sdf_entities.h"
+#include "SDF/sdf_render.h"
+#include "meshDistance.h"
+#include "rt/basicraytracing.h"
 #include "TimeMeasure.h"
 #include "buildcomponents.h"
+#include "cleaner.h"
 #include "frameworkbuilders.h"
 
 using meshkernel::Mesh;
+using meshkernel::point;
 
 namespace {
+
+constexpr float kArchOffset = 0.1f;   // clearance of the bite from the arch
+constexpr float kBlend = 2.0f;        // blend radius of the smooth difference
+constexpr float kBiteDomainPad = 0.2f;
+constexpr int kLargestGap = 30;      // border vertices of the largest scan gap closed
 
 template <class T>
 T* reg(SDFGarbageCollector& gc, T* n)
@@ -22,41 +49,213 @@ T* reg(SDFGarbageCollector& gc, T* n)
 
 bool hasMesh(const Object3D* o) { return o && o->mesh && !o->mesh->faces.empty(); }
 
-// The arch surface moved out by the offset (closed distance, inside negative).
-SDF_Base* archDistance(SDFGarbageCollector& gc, Object3D* arch, float offset)
+// Area-weighted mean face normal (not normalised).
+point meanNormal(const Mesh* m)
 {
-    arch->mesh->need_adjacentfaces(true);
-    auto* d = reg(gc, new SDF_SurfClosedDist(arch->mesh, arch->getKdTree(), offset));
-    return reg(gc, new SDF_Round(*d, offset));
+    double s[3] = {0, 0, 0};
+    for (const auto& f : m->faces) {
+        const point n = meshkernel::cross(m->vertices[size_t(f[1])] - m->vertices[size_t(f[0])],
+                                          m->vertices[size_t(f[2])] - m->vertices[size_t(f[0])]);
+        for (int k = 0; k < 3; ++k) s[k] += n[k];
+    }
+    return point(float(s[0]), float(s[1]), float(s[2]));
 }
 
-Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cell)
+// The solid behind an open scan surface seen from its crowns, offset: signed
+// distance to the surface, negative where the ray toward the crowns crosses it an
+// odd number of times (see the file comment).
+class ArchSideDist : public SDF_Base {
+public:
+    ArchSideDist(Mesh* surface, const point& crowns, float offset, const SDF_Rect3& reach)
+        : distance(surface), rays(surface), crowns(crowns), offset(offset)
+    {
+        // The border of the surface seen along the crowns' direction (that
+        // coordinate dropped), with the height of each border point away from it.
+        std::vector<int> loop;
+        const meshkernel::HoleFiller holes(surface);
+        for (int i = 0; i < holes.getHolesNumber(); ++i) {
+            if (!holes.getHole(i, loop)) continue;
+            for (size_t k = 0; k < loop.size(); ++k) {
+                const point& a = surface->vertices[size_t(loop[k])];
+                const point& b = surface->vertices[size_t(loop[(k + 1) % loop.size()])];
+                borderStep = std::max(borderStep, meshkernel::dist(a, b));
+                const float h = meshkernel::dot(a, crowns);
+                border.push_back(a - crowns * h);
+                borderHeight.push_back(-h);
+            }
+        }
+        if (!border.empty()) borderTree = std::make_unique<meshkernel::KDtree>(border);
+        domain = reach;
+    }
+    double eval(const meshkernel::dvec3& p) const override
+    {
+        if (isOutside(p)) return 1.0;
+        const point q = point(float(p[0]), float(p[1]), float(p[2]));
+        const double d = double(distance.getUnsignedDistanceFrom(q));
+        return (inside(q) ? -d : d) - double(offset);
+    }
+    SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override
+    {
+        return boundsInDomain(lo, hi, 1.0, [this](const meshkernel::dvec3& l, const meshkernel::dvec3& h) {
+            meshkernel::dvec3 c;
+            double r;
+            sdf_detail::boxCentre(l, h, c, r);
+            const point q = point(float(c[0]), float(c[1]), float(c[2]));
+            const double d = double(distance.getUnsignedDistanceFrom(q));
+            const double e = r + 1e-5 * (1.0 + d + meshkernel::len(c));
+            // Neither the surface nor the curtain above its border crosses the
+            // box: one side throughout, the distance within e of the centre's.
+            if (!(d > e) || nearCurtain(q, float(e))) return SDF_Range::all();
+            const double s = inside(q) ? -1.0 : 1.0;
+            return SDF_Range{s * d - e - double(offset), s * d + e - double(offset)};
+        });
+    }
+
+private:
+    bool inside(const point& q) const { return rays.inside(q, crowns) < 0; }
+    // Whether the curtain that rises from some border point away from the crowns
+    // may come within reach of q.
+    bool nearCurtain(const point& q, float reach) const
+    {
+        if (!borderTree) return false;
+        const float h = meshkernel::dot(q, crowns);
+        std::vector<const float*> near;
+        borderTree->find_n_closest_to_pt(near, q - crowns * h, reach + borderStep);
+        for (const float* b : near) {
+            const size_t i = size_t((b - &border[0][0]) / 3);
+            if (-h + reach >= borderHeight[i]) return true;
+        }
+        return false;
+    }
+
+    const meshkernel::meshDistance distance;
+    const meshkernel::rtEmbree rays;
+    point crowns;
+    float offset;
+    std::vector<point> border;
+    std::vector<float> borderHeight;
+    float borderStep = 0.0f;
+    std::unique_ptr<meshkernel::KDtree> borderTree;
+};
+
+// The working arch for its field (a new mesh): a closed one outward-oriented, an
+// open scan with its small gaps filled; the unit
+// direction toward its crowns: along the mean face normal, on the side away from
+// the scan's outer border (the cut at the gum, where the undercut-free surface
+// hangs its skirt), whichever way the faces are wound.
+Mesh* archSurface(Mesh* arch, point& crowns)
 {
-    bite->mesh->need_adjacentfaces(true);
-    auto* S = reg(gc, new SDF_SurfClosedDist(bite->mesh, bite->getKdTree(), 0.0f));
-    S->domainEnlarge(double(0.2f));
-    Mesh* m = meshNode(*reg(gc, new SDF_difference_rounded(*S, arch, 2.0f)), cell);
-    if (m) meshkernel::keepLargerCluster(m);
+    auto* m = new Mesh(arch, false, false);
+    crowns = meshkernel::normalized(meanNormal(m));
+    {
+        const meshkernel::HoleFiller holes(m);
+        const int outer = meshkernel::outerBorderLoop(holes, m);
+        std::vector<int> loop;
+        if (outer >= 0 && holes.getHole(outer, loop) && !loop.empty()) {
+            double all = 0.0, rim = 0.0;
+            for (const point& v : m->vertices) all += double(meshkernel::dot(v, crowns));
+            for (int v : loop) rim += double(meshkernel::dot(m->vertices[size_t(v)], crowns));
+            if (all / double(m->vertices.size()) < rim / double(loop.size())) crowns = -crowns;
+        }
+    }
+    if (isClosedManifold(m)) {
+        double volume = 0.0;
+        if (m->evalVolume(volume) && volume < 0.0) m->flip();
+    } else {
+        // Small gaps of the scan are closed, so that no ray slips through them; a
+        // large opening is left as it is (a patch across it could cut through a
+        // crown and turn the side of everything above it).
+        meshkernel::HoleFiller holes(m);
+        const int outer = meshkernel::outerBorderLoop(holes, m);
+        std::vector<bool> gaps(size_t(std::max(holes.getHolesNumber(), 0)), false);
+        bool any = false;
+        for (int i = 0; i < holes.getHolesNumber(); ++i)
+            if (i != outer && holes.getHoleSize(i) <= kLargestGap) any = gaps[size_t(i)] = true;
+        if (any) holes.fillByHoleSelection(gaps, true, true);
+    }
+    m->need_normals(true);
+    m->need_adjacentfaces(true);
     return m;
 }
 
-// m minus the cuts; a failed boolean keeps m.
-Mesh* cutBite(Mesh* m, Mesh* cuts)
+// The bite solid minus the blocked arch R, its largest piece; null with a problem
+// when nothing can be built.
+Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cell, QStringList& problems)
+{
+    if (!isClosedManifold(bite->mesh)) {
+        problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The bite solid is not closed."));
+        return nullptr;
+    }
+    bite->mesh->need_adjacentfaces(true);
+    auto* S = reg(gc, new SDF_SurfClosedDist(bite->mesh, bite->getKdTree(), 0.0f));
+    S->domainEnlarge(double(kBiteDomainPad));
+    SDF_Render render;
+    render.setVertexRefinement(true);
+    Mesh* m = render.march_cube(*reg(gc, new SDF_difference_rounded(*S, arch, kBlend)), meshkernel::dvec3(cell, cell, cell),
+                                0.0);
+    if (m) meshkernel::keepLargerCluster(m);
+    if (!m || m->faces.empty()) {
+        delete m;
+        problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The bite solid does not reach past the arch."));
+        return nullptr;
+    }
+    return m;
+}
+
+// The boolean's result with the crossing points the kit rounds onto one position
+// made one vertex (the faces they collapse go).
+Mesh* booleanWelded(int op, Mesh* a, Mesh* b)
+{
+    return meshkernel::weldMesh(booleanToNewMesh(op, a, b), false, false, 1e-6f);
+}
+
+// m minus the cuts (m is consumed); null with a problem when the boolean fails.
+Mesh* cutBite(Mesh* m, Mesh* cuts, QStringList& problems)
 {
     if (!m || !cuts) return m;
-    Mesh* r = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, m, cuts);
+    Mesh* r = booleanWelded(meshkernel::BOOL_DIFFERENCE, m, cuts);
+    delete m;
     if (r->faces.empty()) {
         delete r;
-        return m;
+        problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The holes of the brackets could not be cut."));
+        return nullptr;
     }
-    delete m;
     meshkernel::keepLargerCluster(r);
+    if (!isClosedManifold(r)) {
+        delete r;
+        problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The holes of the brackets could not be cut."));
+        return nullptr;
+    }
     return r;
+}
+
+// The blocked arch as a field: its signed distance minus the offset, over a box
+// that holds the bite solids too.
+SDF_Base* archDistance(SDFGarbageCollector& gc, Mesh* surface, const point& crowns, const meshkernel::KDtree* tree,
+                       const std::vector<Object3D*>& bites)
+{
+    if (isClosedManifold(surface)) {
+        auto* d = reg(gc, new SDF_SurfClosedDist(surface, tree, kArchOffset));
+        return reg(gc, new SDF_Round(*d, kArchOffset));
+    }
+    surface->need_bbox(true);
+    meshkernel::box reach = surface->bbox;
+    for (Object3D* b : bites)
+        if (b && b->mesh) {
+            b->mesh->need_bbox(true);
+            reach += b->mesh->bbox.min;
+            reach += b->mesh->bbox.max;
+        }
+    const double pad = 1.0 + double(kBlend);
+    const SDF_Rect3 box{meshkernel::dvec3(reach.min[0] - pad, reach.min[1] - pad, reach.min[2] - pad),
+                        meshkernel::dvec3(reach.max[0] - reach.min[0] + 2 * pad, reach.max[1] - reach.min[1] + 2 * pad,
+                                          reach.max[2] - reach.min[2] + 2 * pad)};
+    return reg(gc, new ArchSideDist(surface, crowns, kArchOffset, box));
 }
 
 }  // namespace
 
-Mesh* unionOfCuts(const std::vector<Mesh*>& cuts)
+Mesh* unionOfCuts(const std::vector<Mesh*>& cuts, QStringList* problems)
 {
     Mesh* acc = nullptr;
     for (Mesh* c : cuts) {
@@ -65,14 +264,15 @@ Mesh* unionOfCuts(const std::vector<Mesh*>& cuts)
             acc = new Mesh(c, false, false);
             continue;
         }
-        Mesh* next = booleanToNewMesh(meshkernel::BOOL_UNION, acc, c);
-        if (next->faces.empty()) {
-            // A union that fails keeps both parts side by side.
-            delete next;
-            meshkernel::catMeshes(acc, new Mesh(c, false, false), true);
-            continue;
-        }
+        Mesh* next = booleanWelded(meshkernel::BOOL_UNION, acc, c);
         delete acc;
+        if (next->faces.empty()) {
+            delete next;
+            if (problems)
+                *problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite",
+                                                             "The cut volumes of the brackets could not be joined."));
+            return nullptr;
+        }
         acc = next;
     }
     return acc;
@@ -82,16 +282,26 @@ WorkerMakeTransferBite* workerTransferBite(WorkerMakeTransferBite* w)
 {
     TimeMeasure tm;
     w->bite = nullptr;
-    if (!hasMesh(w->workingArchObject) || !hasMesh(w->biteDefinition)) return w;
+    if (!hasMesh(w->workingArchObject) || !hasMesh(w->biteDefinition)) {
+        w->problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The working arch or the bite solid is missing."));
+        return w;
+    }
+    point crowns;
+    std::unique_ptr<Mesh> surface(archSurface(w->workingArchObject->mesh, crowns));
     {
+        const meshkernel::KDtree tree(surface->vertices);
         SDFGarbageCollector gc;
-        SDF_Base* R = archDistance(gc, w->workingArchObject, 0.1f);
-        w->bite = biteOf(gc, w->biteDefinition, *R, w->cellSize);
+        SDF_Base* R = archDistance(gc, surface.get(), crowns, &tree, {w->biteDefinition});
+        w->bite = biteOf(gc, w->biteDefinition, *R, w->cellSize, w->problems);
     }
     if (w->bite && !w->cutMeshes.empty()) {
-        Mesh* C = unionOfCuts(w->cutMeshes);
-        w->bite = cutBite(w->bite, C);
-        delete C;
+        std::unique_ptr<Mesh> C(unionOfCuts(w->cutMeshes, &w->problems));
+        if (C)
+            w->bite = cutBite(w->bite, C.get(), w->problems);
+        else {
+            delete w->bite;
+            w->bite = nullptr;
+        }
     }
     tm.notify("-> workerTransferBite build time", true);
     return w;
@@ -101,18 +311,29 @@ WorkerMakeDigitalDistalizerTransferBite* workerDigitalDistalizerTransferBite(Wor
 {
     TimeMeasure tm;
     w->leftResult = w->rightResult = nullptr;
-    if (!hasMesh(w->workingArchObject)) return w;
+    if (!hasMesh(w->workingArchObject)) {
+        w->problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The working arch or the bite solid is missing."));
+        return w;
+    }
+    point crowns;
+    std::unique_ptr<Mesh> surface(archSurface(w->workingArchObject->mesh, crowns));
     {
+        const meshkernel::KDtree tree(surface->vertices);
         SDFGarbageCollector gc;
-        SDF_Base* R = archDistance(gc, w->workingArchObject, 0.1f);
-        if (hasMesh(w->leftBite)) w->leftResult = biteOf(gc, w->leftBite, *R, w->cellSize);
-        if (hasMesh(w->rightBite)) w->rightResult = biteOf(gc, w->rightBite, *R, w->cellSize);
+        SDF_Base* R = archDistance(gc, surface.get(), crowns, &tree, {w->leftBite, w->rightBite});
+        if (hasMesh(w->leftBite)) w->leftResult = biteOf(gc, w->leftBite, *R, w->cellSize, w->problems);
+        if (hasMesh(w->rightBite)) w->rightResult = biteOf(gc, w->rightBite, *R, w->cellSize, w->problems);
     }
     if (!w->cutMeshes.empty() && (w->leftResult || w->rightResult)) {
-        Mesh* C = unionOfCuts(w->cutMeshes);
-        w->leftResult = cutBite(w->leftResult, C);
-        w->rightResult = cutBite(w->rightResult, C);
-        delete C;
+        std::unique_ptr<Mesh> C(unionOfCuts(w->cutMeshes, &w->problems));
+        for (Mesh** result : {&w->leftResult, &w->rightResult}) {
+            if (C) {
+                *result = cutBite(*result, C.get(), w->problems);
+            } else {
+                delete *result;
+                *result = nullptr;
+            }
+        }
     }
     tm.notify("-> workerDigitalDistalizerTransferBite build time", true);
     return w;

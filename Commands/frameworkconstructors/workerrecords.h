@@ -92,17 +92,22 @@ struct WorkerMakeMelvo {
     QStringList problems;
 };
 
-// The transfer bite of one arch.
+// The transfer bite of one arch: the bite solid minus the blocked working arch
+// (an open scan is closed with a base first), minus the union of the cutters.
+// Every bite returned is closed and edge-manifold; a step that fails leaves the
+// result null and says why in problems (source texts of the "TransferBite"
+// translation context).
 struct WorkerMakeTransferBite {
     Object3D* workingArchObject = nullptr;
-    Object3D* biteDefinition = nullptr;
+    Object3D* biteDefinition = nullptr;            // the closed bite solid
     std::vector<meshkernel::Mesh*> cutMeshes;      // not freed by the builder
     bool upperWorkingArch = true;
     double cellSize = double(0.4f);
     meshkernel::Mesh* bite = nullptr;
+    QStringList problems;
 };
 
-// The left and right transfer bites of the digital distalizer.
+// The left and right transfer bites of the digital distalizer, by the same rules.
 struct WorkerMakeDigitalDistalizerTransferBite {
     Object3D* workingArchObject = nullptr;
     Object3D* leftBite = nullptr;
@@ -111,4 +116,32 @@ struct WorkerMakeDigitalDistalizerTransferBite {
     double cellSize = double(0.4f);
     meshkernel::Mesh* leftResult = nullptr;
     meshkernel::Mesh* rightResult = nullptr;
+    QStringList problems;
+};
+
+// The face mask: from the face scan and the parts the face-mask tool placed on
+// it, the custom front support (a pad of the front thickness under the front
+// outline patch, slotted for the sensor when asked, joined to the front support
+// part), the custom chin support (a pad with a flat seat at the foot of the chin
+// part, joined to it and cut by the chin holer) and the face support (the scan cut
+// to the mask's region and closed by a wall 10 mm below it). The pads lie on a
+// copy of the scan moved out by the face offset.
+struct WorkerFaceMask {
+    Object3D* face = nullptr;                    // "face"
+    meshkernel::Mesh* faceSupport = nullptr;     // result
+    Object3D* bar = nullptr;                     // "FM_Bar"
+    Object3D* frontShape = nullptr;              // "FM_FrontShape": open patch, Z away from the face
+    Object3D* frontSupport = nullptr;            // "FM_FrontSup"
+    Object3D* frontHoler = nullptr;              // "FM_FrontHoler", null without the sensor slot
+    meshkernel::Mesh* frontResult = nullptr;     // result
+    Object3D* chinShape = nullptr;               // "FM_ChinShape"
+    Object3D* chinSupport = nullptr;             // "FM_ChinSup": frame origin at the part's foot
+    Object3D* chinHoler = nullptr;               // "FM_ChinHoler"
+    meshkernel::Mesh* chinResult = nullptr;      // result
+    float faceOffset = 0.0f;
+    float frontThickness = 0.0f;
+    float chinThickness = 0.0f;
+    // What could not be built (source texts of the "FaceMask" translation
+    // context); a result left null is not built.
+    QStringList problems;
 };

@@ -50,12 +50,43 @@ inline dvec3 isoPoint(const dvec3& P, double s, const dvec3& Q, double t, double
     return P + (Q - P) * ((iso - s) / (t - s));
 }
 
+// Regula falsi (Illinois variant) along the edge P-Q, whose ends lie on opposite
+// sides of the iso value, from the linear estimate x: stops when the tree's value
+// is within kRefineTolerance of the iso value, after kRefineSteps at most.
+constexpr double kRefineTolerance = 1e-4;
+constexpr int kRefineSteps = 12;
+dvec3 refinedIsoPoint(const SDF_Base& sdf, dvec3 P, double s, dvec3 Q, double t, double iso, dvec3 x)
+{
+    double fx = sdf.eval(x) - iso;
+    s -= iso;
+    t -= iso;
+    int lastSide = 0;
+    for (int step = 0; step < kRefineSteps && std::fabs(fx) > kRefineTolerance; ++step) {
+        if ((fx < 0.0) == (s < 0.0)) {
+            P = x;
+            s = fx;
+            if (lastSide == -1) t *= 0.5;
+            lastSide = -1;
+        } else {
+            Q = x;
+            t = fx;
+            if (lastSide == 1) s *= 0.5;
+            lastSide = 1;
+        }
+        if (!(std::fabs(t - s) > 0.0)) break;
+        x = P + (Q - P) * (-s / (t - s));
+        fx = sdf.eval(x) - iso;
+    }
+    return x;
+}
+
 struct Grid {
     dvec3 origin;
     dvec3 cell;
     int n[3] = {0, 0, 0};   // nodes per axis
     int nc[3] = {0, 0, 0};  // cells per axis
     double iso = 0.0;
+    bool refine = false;
 
     dvec3 node(int i, int j, int k) const
     {
@@ -252,7 +283,8 @@ private:
         dvec3 pos = g.node(pi, pj, pk);
         if (interpolate) {
             const dvec3 Q = g.node(ci + cornerOffset[cb][0], cj + cornerOffset[cb][1], ck + cornerOffset[cb][2]);
-            pos = isoPoint(pos, sv, Q, tv, g.iso);
+            const dvec3 linear = isoPoint(pos, sv, Q, tv, g.iso);
+            pos = g.refine ? refinedIsoPoint(sdf, pos, sv, Q, tv, g.iso, linear) : linear;
         }
         out.positions.push_back(toPoint(pos));
         out.shared.push_back(sharedKey(pi, pj, pk, interpolate ? axis : -1) ? 1 : 0);
@@ -492,6 +524,7 @@ Mesh* SDF_Render::march_cube_new(const SDF_Base& sdf, const dvec3& cell, double 
     SDF_Rect3 widened;
     Grid g;
     if (!setupGrid(sdf, cell, iso, widened, g)) return nullptr;
+    g.refine = refineVertices;
 
     tm.message("Eval grid");
     const std::vector<std::array<int, 3>> tiles = activeTiles(sdf, g);

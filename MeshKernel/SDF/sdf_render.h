@@ -65,9 +65,15 @@ public:
     // Per-cell mesher: every cell of the grid evaluates its eight corners.
     meshkernel::Mesh* march_cube_old(const SDF_Base& sdf, const meshkernel::dvec3& cell, double iso);
 
+    // With refinement on, march_cube_new places every interpolated surface vertex on
+    // the tree's zero set (within 1e-4 along its edge) instead of at the linear
+    // estimate: a few more evaluations per vertex, same topology.
+    void setVertexRefinement(bool on) { refineVertices = on; }
+
     static void append_triangles(const SDF_IntersectInfo& info, meshkernel::Mesh* mesh);
     static void append_triangles_parallel(const SDF_IntersectInfo& info, std::vector<meshkernel::point>& out);
 
 private:
     SDF_Rect3 box;
+    bool refineVertices = false;
 };

@@ -36,6 +36,7 @@ QWidget* Ui_MainWindow::commandPage(int index)
     case PageLocalChangesIndex: return setupPageLocalChanges();
     case PageMeasuresIndex: return setupPageMeasures();
     case PageTeethSegmenterIndex: return setupPageTeethSegmenter();
+    case PagePyrelleIndex: return setupPagePyrelle();
     case PageSelectionIndex: return setupPageSelection();
     case PageRetainerHolesIndex: return setupPageRetainerHoles();
     case PageArmsIndex: return setupPageArms();
@@ -95,6 +96,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
     retranslatePageLocalChanges();
     retranslatePageMeasures();
     retranslatePageTeethSegmenter();
+    retranslatePagePyrelle();
     retranslatePageSelection();
     retranslatePageRetainerHoles();
     retranslatePageArms();

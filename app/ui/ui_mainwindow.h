@@ -43,6 +43,9 @@
 #include "ui_pagemeasures.h"
 #include "ui_pageorientorthomodels.h"
 // ---- end of orientation, local changes and measures pages ----
+// ---- ordering page ----
+#include "ui_pagepyrelle.h"
+// ---- end of ordering page ----
 // ---- design pages of the appliances ----
 #include "ui_pagearms.h"
 #include "ui_pagedd.h"
@@ -72,6 +75,7 @@ struct Ui_MainWindow : Ui_MainFrame,
                        Ui_PageLocalChanges,
                        Ui_PageMeasures,
                        Ui_PageTeethSegmenter,
+                       Ui_PagePyrelle,
                        Ui_PageSelection,
                        Ui_PageRetainerHoles,
                        Ui_PageArms,

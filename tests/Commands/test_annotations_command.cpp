@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Axis3D.h"
+#include "BondingForm.h"
 #include "Label3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -31,6 +32,7 @@
 #include "modalseam.h"
 #include "note.h"
 #include "os_application.h"
+#include "ui_bondingform.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -148,11 +150,21 @@ TEST_F(AnnotationsCommand, OpeningAProjectWithoutNotesAndClosingAgain)
 
 TEST_F(AnnotationsCommand, BondingSchemesOfferTheBracketsEditorAndOrderedProjectsAreReadOnly)
 {
-    wizard->setWizardScheme(42);
-    open();
-    EXPECT_FALSE(ui->pbEditBonding->isHidden());
-    close();
-    EXPECT_TRUE(ui->pbEditBonding->isHidden());
+    // The bracket positions table shows, expanded, in the indirect-bonding scheme
+    // only; the bracket-tray scheme offers the editor without it.
+    BondingForm* table = scene->getBondingForm();
+    for (int scheme : {42, 64}) {
+        SCOPED_TRACE(scheme);
+        wizard->setWizardScheme(scheme);
+        open();
+        EXPECT_FALSE(ui->pbEditBonding->isHidden());
+        EXPECT_EQ(table->isHidden(), scheme != 42);
+        EXPECT_TRUE(table->form()->cbPositionsTable->isChecked());
+        close();
+        EXPECT_TRUE(ui->pbEditBonding->isHidden());
+        EXPECT_TRUE(table->isHidden());
+        EXPECT_FALSE(table->form()->cbPositionsTable->isChecked());
+    }
 
     wizard->setPyrelleOrderID("A-17");
     wizard->setPyrelleOrderStatus("State 4");

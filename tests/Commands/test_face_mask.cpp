@@ -262,6 +262,13 @@ TEST_F(FaceMask, DefinitionPersistsAndPartsAreNotDuplicated)
     for (const char* part : {"FM_ChinHoler", "FM_Bar", "FM_FrontShape", "facemask_def"})
         EXPECT_EQ(countNamed(part), 1) << part;
 
+    // Without its handles the tool checks nothing and moves nothing.
+    again->cleanSupportEntites();
+    EXPECT_FALSE(again->isDefined());
+    again->updateShapeResize(0);
+    again->setSensorEnabled(true);
+    EXPECT_FALSE(tooltest::lastValue(verdicts));
+
     // A definition of another size is replaced by the default one.
     again.reset();
     scene->getObjectByName("facemask_def")->getMesh()->vertices.resize(7);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Axis3D.h"
+#include "BondingForm.h"
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "Measure3D.h"
@@ -23,6 +24,7 @@
 #include "cmdmeasures.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
+#include "ui_bondingform.h"
 #include "ui_treeviewframe.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
@@ -225,6 +227,26 @@ TEST_F(Measures, PanelToggleEntersTheToolAndTheCloseButtonLeavesThroughThePanel)
         EXPECT_TRUE(form->tbToggleAnnotations->isEnabled());
         EXPECT_NE(ui->stackedWidgetCommandUI->currentWidget(), ui->pageMeasures);
         EXPECT_FALSE(scene->getActiveMeshPicking());
+    }
+}
+
+TEST_F(Measures, BondingSchemesShowTheBracketPositionsTable)
+{
+    BondingForm* table = scene->getBondingForm();
+    struct Case {
+        int scheme;
+        bool editor, table;
+    };
+    for (const Case& c : {Case{42, true, true}, {64, true, false}, {0, false, false}}) {
+        SCOPED_TRACE(c.scheme);
+        window->getWizard()->setWizardSchemeSilently(c.scheme);
+        window->toggleMeasuresPage(true);
+        EXPECT_EQ(ui->pbEditBonding->isHidden(), !c.editor);
+        EXPECT_EQ(table->isHidden(), !c.table);
+        EXPECT_TRUE(table->form()->cbPositionsTable->isChecked());
+        window->toggleMeasuresPage(false);
+        EXPECT_TRUE(table->isHidden());
+        EXPECT_FALSE(table->form()->cbPositionsTable->isChecked());
     }
 }
 

@@ -535,7 +535,8 @@ TEST_F(Open, WizardHearsOfTheProjectInOrder)
     ASSERT_TRUE(waitLoaded(open));
     EXPECT_EQ(heard, QStringList({"prefs", "pyrelle", "notes", "wizard"}));
     EXPECT_EQ(heardPrefs, distinctPrefs());
-    // The file keeps no order: the wizard gets the empty record.
+    // Saved under a new name, the project carries no order: the wizard gets the
+    // empty record.
     EXPECT_TRUE(heardOrder.orderID.isEmpty());
     EXPECT_EQ(heardOrder.orderType, -1);
     EXPECT_EQ(heardNotes, 1);

@@ -209,13 +209,16 @@ TEST(ProjectFileRoundTrip, EveryStoredKindComesBackFieldByField)
         EXPECT_EQ(n->axis, nullptr);
     }
 
-    // Design block, designer; the order record is never stored.
+    // Design block, designer, and the order record after them.
     EXPECT_EQ(d->scheme, 16);
     EXPECT_EQ(d->prefs, p.em.prefs);
     EXPECT_EQ(d->designerName, p.em.designerName);
     EXPECT_EQ(d->designerEmail, p.em.designerEmail);
-    EXPECT_EQ(d->pyrelle.orderType, -1);
-    EXPECT_TRUE(d->pyrelle.orderID.isEmpty());
+    EXPECT_EQ(d->pyrelle.orderType, 3);
+    EXPECT_EQ(d->pyrelle.orderID, "4711");
+    EXPECT_EQ(d->pyrelle.orderStatus, "State 2");
+    EXPECT_FLOAT_EQ(d->pyrelle.price, 99.5f);
+    EXPECT_TRUE(d->pyrelle.orderName.isEmpty());
 }
 
 TEST(ProjectFileRoundTrip, ScanSizedShellsComeBackExactly)
@@ -252,10 +255,10 @@ TEST(ProjectFileRoundTrip, ScanSizedShellsComeBackExactly)
     }
 }
 
-TEST(ProjectFileRoundTrip, LeftOutObjectsAndOrderRecordLeaveNoBytes)
+TEST(ProjectFileRoundTrip, LeftOutObjectsLeaveNoBytes)
 {
-    // The same project without the objects that must not be stored, and without
-    // an order, gives the very same file.
+    // The same project without the objects that must not be stored gives the
+    // very same file; a project without an order ends with its design block.
     FullProject full;
     Project bare;
     bare.em = full.em;
@@ -263,8 +266,11 @@ TEST(ProjectFileRoundTrip, LeftOutObjectsAndOrderRecordLeaveNoBytes)
     bare.em.axes = {full.axis, full.measure};
     bare.em.curves = {full.bar};
     bare.em.markers = {full.ref, full.hole};
-    bare.em.pyrelle = PyrelleData();
     EXPECT_EQ(assembleProject(full.em), assembleProject(bare.em));
+    bare.em.pyrelle = PyrelleData();
+    const QByteArray withOrder = assembleProject(full.em), without = assembleProject(bare.em);
+    EXPECT_TRUE(withOrder.startsWith(without));
+    EXPECT_GT(withOrder.size(), without.size());
 }
 
 TEST(ProjectFileRoundTrip, HeaderAndRecordFramingBytes)
@@ -817,7 +823,11 @@ TEST(ProjectFileLayout, TheWriterLaysOutEveryRecordFieldByField)
     e.i32(0).i32(1).str("Check the margin").pt(point(1, 2, 3)).pt(point(0, 0.6f, 0.8f)).str("Too short\non the left");
     const note* bare = p.notes[1].get();  // a null title
     e.i32(1).i32(2).str(bare->getNoteTitle()).pt(point(-4, 5.5f, 6)).pt(point(0, 0, 0)).str(bare->getNoteText());
-    const QByteArray expected = e.bytes + designBlock(25, 16, false, itemValues());
+    // The order record follows the design block: type, name, tubes, id, flag,
+    // state, price, currency.
+    Encoder order;
+    order.record(3, [](E& r) { r.i32(3).str(QString()).str(QString()).str("4711").i32(0).str("State 2").f(99.5).str(QString()); });
+    const QByteArray expected = e.bytes + designBlock(25, 16, false, itemValues()) + order.bytes;
 
     const QByteArray written = assembleProject(p.em);
     EXPECT_EQ(firstDifference(written, expected), -1) << written.size() << " bytes written, " << expected.size()

@@ -207,6 +207,47 @@ TEST(ProjectFileMalformed, PatchedFieldsFailWithAReason)
     }
 }
 
+TEST(ProjectFileMalformed, OrderRecordAfterTheDesignBlock)
+{
+    const BaseFile& b = base();
+    Project withOrder;
+    withOrder.em = b.p.em;
+    withOrder.em.pyrelle.orderID = QStringLiteral("A-7");
+    withOrder.em.pyrelle.orderStatus = QStringLiteral("State 5");
+    withOrder.em.pyrelle.price = 12.25f;
+    const QByteArray full = assembleProject(withOrder.em);
+    ASSERT_TRUE(full.startsWith(b.bytes));
+    const qint64 order = b.bytes.size();  // the record starts where the plain file ends
+    {
+        Loaded d = readBytes(full);
+        ASSERT_FALSE(d->failed()) << d->error.toStdString();
+        EXPECT_EQ(d->pyrelle.orderID, "A-7");
+        EXPECT_EQ(d->pyrelle.orderStatus, "State 5");
+        EXPECT_FLOAT_EQ(d->pyrelle.price, 12.25f);
+        EXPECT_EQ(d->pyrelle.orderType, -1);
+        EXPECT_EQ(d->shells.size(), 1u);
+    }
+    // Cut anywhere inside the record: damaged, nothing handed on.
+    for (qsizetype n = order + 1; n < full.size(); ++n) {
+        SCOPED_TRACE(n);
+        Loaded d = readBytes(full.left(n));
+        expectRejected(*d, "order record");
+        EXPECT_TRUE(d->pyrelle.orderID.isEmpty());
+    }
+    // A record of a later kind is skipped; an earlier kind or a wrong length is damage.
+    QByteArray later = full;
+    later.replace(order, 4, i32(4));
+    Loaded skipped = readBytes(later);
+    ASSERT_FALSE(skipped->failed()) << skipped->error.toStdString();
+    EXPECT_TRUE(skipped->pyrelle.orderID.isEmpty());
+    QByteArray earlier = full;
+    earlier.replace(order, 4, i32(1));
+    expectRejected(*readBytes(earlier), "order record");
+    QByteArray longer = full + QByteArray(8, '\0');
+    longer.replace(order + 4, 8, i64(full.size() - order - 12 + 8));
+    expectRejected(*readBytes(longer), "order record");
+}
+
 TEST(ProjectFileMalformed, ForeignAndEmptyFilesAreNoProjects)
 {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("solid cube\n"), QByteArray(4096, '\0'),

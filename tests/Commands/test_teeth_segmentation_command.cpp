@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "Axis3D.h"
+#include "brackets/BracketSceneKit.h"
 #include "Curve3D.h"
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "TemplateArch.h"
 #include "TestMeshes.h"
@@ -91,6 +93,16 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
     EXPECT_EQ(ui->pbStartSegmentation->text(), "Stop segmentation");
     EXPECT_FALSE(ui->stackedWidgetArches->isEnabled());
 
+    // The identifications work on copies of the arch: the scene's arch, which
+    // the view keeps drawing, gains no neighbour tables, flags or selections.
+    const meshkernel::Mesh* sceneArch = scene->getObjectByName("upperArch")->getMesh();
+    auto tables = [sceneArch] {
+        return std::vector<size_t>{sceneArch->neighbors.size(), sceneArch->adjacentfaces.size(),
+                                   sceneArch->flags.size(), sceneArch->selectionVertices.size(),
+                                   sceneArch->selectionFaces.size()};
+    };
+    const std::vector<size_t> tablesBefore = tables();
+
     int finished = 0;
     QObject::connect(command, &CmdTeethSegmentation::segmentationRunFinished, [&] { ++finished; });
     for (const QString& tooth : command->getQueue()) {
@@ -113,6 +125,8 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
         EXPECT_LT(dist(point(o[0], 0, o[2]), arch.centre.at(tooth.toInt())), 1.5f);
     }
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(scene->getObjectByName("upperArch")->getMesh(), sceneArch);
+    EXPECT_EQ(tables(), tablesBefore);
     EXPECT_EQ(ui->pbStartSegmentation->text(), "Start segmentation");
     EXPECT_FALSE(ui->pbStartSegmentation->isChecked());
     EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
@@ -166,6 +180,8 @@ TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
     ASSERT_TRUE(pickTooth("17", gum, gum + point(0.3f, 0, 0)));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The tooth 1.7 could not be identified.");
+    // It says where the picks go.
+    EXPECT_TRUE(boxes.back().informative.contains("on the gum line")) << boxes.back().informative.toStdString();
     EXPECT_EQ(scene->getObjectByName("tooth_17"), nullptr);
     EXPECT_FALSE(button("tbTooth17")->isChecked());
     EXPECT_EQ(command->getQueueIndex(), 1);
@@ -296,6 +312,58 @@ TEST_F(TeethSegmentationTest, DefinitionStatePostProcessingAndOlderNames)
     command->applyPostProcessing();
     EXPECT_EQ(scene->getMarkerByName("bracketScheme")->getMarkerPoint()[0], 5.0f);
     command->leave();
+}
+
+TEST_F(TeethSegmentationTest, PostProcessingPlacesTheBracketsWithTheTablesOfBothArches)
+{
+    // Box teeth as the segmentation leaves them. Upper crowns of half-height 5.5
+    // vote for row B (the second molar for every row); the lower incisor votes A,
+    // the canine B: the lower row wins. Tooth 13 carries no bracket.
+    brackettest::addTeeth(*scene, {{"11", 12.0f}, {"13", 12.0f, true, true, false}, {"17", 12.0f, true, true, false},
+                                   {"31", 11.0f}, {"33", 11.0f}});
+    struct Case {
+        int scheme;
+        int family, upperTable, lowerTable;
+        QString message;
+    };
+    const Case cases[] = {
+        {42, 0, 1, 0, "Upper arch bracket positioning B\nLower arch bracket positioning A"},
+        {64, 3, 0, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        scene->removeMarker(scene->getMarkerByName("bracketScheme"));
+        window->getWizard()->setWizardSchemeSilently(c.scheme);
+        scene->getMessageItem()->setMessage(QString());
+        ASSERT_TRUE(command->applyPostProcessing());
+        EXPECT_EQ(int(scene->getMarkerByName("bracketScheme")->getMarkerPoint()[0]), c.family);
+        Marker3D* upper = scene->getMarkerByName("upperTable");
+        Marker3D* lower = scene->getMarkerByName("lowerTable");
+        ASSERT_TRUE(upper && lower);
+        EXPECT_EQ(int(upper->getMarkerPoint()[0]), c.upperTable);
+        EXPECT_EQ(int(lower->getMarkerPoint()[0]), c.lowerTable);
+        EXPECT_TRUE(upper->isRefPoint() && !upper->isVisible());
+        EXPECT_EQ(scene->getMessageItem()->getMessage(), c.message);
+        // Second molars get no bracket.
+        EXPECT_EQ(scene->getObjectByName("bracket_17"), nullptr);
+        for (const char* t : {"11", "13", "31", "33"}) {
+            SCOPED_TRACE(t);
+            Object3D* bracket = scene->getObjectByName(QString("bracket_") + t);
+            ASSERT_NE(bracket, nullptr);
+            EXPECT_EQ(bracket->isVisible(), QString(t) != "13");
+            Object3D* cut = scene->getObjectByName(QString("cut_") + t);
+            ASSERT_NE(cut, nullptr);
+            EXPECT_FALSE(cut->isVisible());
+            Object3D* jig = scene->getObjectByName(QString("jig_") + t);
+            // The bracket-tray scheme places no jig.
+            EXPECT_EQ(jig != nullptr, c.scheme == 42);
+            if (jig) {
+                EXPECT_FLOAT_EQ(jig->getOpacity(), 0.4f);
+                const QColor colour = jig->getUniformColor();
+                EXPECT_TRUE(colour == QColor(Qt::red) || colour == QColor(Qt::blue));
+            }
+        }
+    }
 }
 
 TEST_F(TeethSegmentationTest, SupportingTeethOfTheDistalizer)

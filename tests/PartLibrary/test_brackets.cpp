@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "Frames.h"
 #include "MeshTransforms.h"
@@ -269,6 +270,31 @@ TEST(StepRothBrackets, ThinCuttersArePrismsOverFiftySquareMillimetres)
             EXPECT_EQ(e.hi[2], 0.5f);
             EXPECT_NEAR(surfaceStats(*cutter).volume, 50.0, 0.05) << lib.name << " " << code;
             EXPECT_EQ(int(cutter->faces.size()), 2 * int(cutter->vertices.size()) - 4);
+        }
+}
+
+TEST(StepRothBrackets, MolarCuttersAreTheCataloguesBoxes)
+{
+    struct Row {
+        const char* code;
+        float xlo, xhi;
+    };
+    // Every molar box spans y -23.07 to 1.93 and z -0.895 to 0.905, on both sides.
+    const Row rows[] = {{"16", 4.6f, 6.6f}, {"26", 4.6f, 6.6f}, {"36", 4.05f, 6.05f}, {"46", 4.05f, 6.05f}};
+    for (const Library& lib : stepRoth())
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(lib.name) + " " + r.code);
+            MeshPtr cutter(lib.cut(r.code, 0));
+            ASSERT_EQ(cutter->vertices.size(), 8u);
+            EXPECT_EQ(cutter->faces.size(), 12u);
+            EXPECT_TRUE(isClosedSolid(*cutter));
+            const Extents e = extents(*cutter);
+            EXPECT_NEAR(e.lo[0], r.xlo, 1e-5);
+            EXPECT_NEAR(e.hi[0], r.xhi, 1e-5);
+            EXPECT_NEAR(e.lo[1], -23.07f, 1e-5);
+            EXPECT_NEAR(e.hi[1], 1.93f, 1e-5);
+            EXPECT_NEAR(e.lo[2], -0.895f, 1e-5);
+            EXPECT_NEAR(e.hi[2], 0.905f, 1e-5);
         }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "PartChecks.h"
 #include "PartTables.h"
@@ -240,25 +242,59 @@ TEST(Glyphs, CodesWithAndWithoutAGlyph)
 
     std::vector<int> codes = {8482, 9888};
     for (int c = 33; c <= 125; ++c) codes.push_back(c);
+    // Glyphs whose extents the catalogue gives lie where it says; the others
+    // are centred about x = 0.
+    const std::set<int> given = {'H', 'I', '.', 'g', 'W', 'M', 8482, 9888};
     for (int code : codes) {
         MeshPtr g(q.charModel(code));
         ASSERT_TRUE(g) << code;
         EXPECT_TRUE(isClosedSolid(*g)) << code;
         const Extents e = extents(*g);
         EXPECT_EQ(e.lo[1], -0.75f) << code;
-        EXPECT_EQ(e.hi[1], 0.0f) << code;
-        EXPECT_NEAR(e.lo[0] + e.hi[0], 0.0f, 1e-5) << code;  // centred about x = 0
+        if (code != 9888) {
+            EXPECT_EQ(e.hi[1], 0.0f) << code;
+        }
+        if (!given.count(code)) {
+            EXPECT_NEAR(e.lo[0] + e.hi[0], 0.0f, 1e-5) << code;
+        }
     }
-    // Capitals stand on the base line and reach the cap height.
-    for (int code : {'H', 'I', 'E'}) {
+    // Capitals stand on the base line and reach the cap height; curves
+    // overshoot both a little, nothing hangs below.
+    for (int code = 'A'; code <= 'Z'; ++code) {
         const Extents e = extents(*MeshPtr(q.charModel(code)));
-        EXPECT_NEAR(e.lo[2], -1.241f, 1e-4) << code;
-        EXPECT_NEAR(e.hi[2], 1.241f, 1e-4) << code;
+        const bool curved = std::string("CGOQSU").find(char(code)) != std::string::npos;
+        EXPECT_LE(e.lo[2], -1.241f + 1e-4f) << char(code);
+        EXPECT_GE(e.lo[2], (curved ? -1.282f : -1.241f) - 1e-4f) << char(code);
+        EXPECT_GE(e.hi[2], 1.241f - 1e-4f) << char(code);
+        EXPECT_LE(e.hi[2], 1.282f + 1e-4f) << char(code);
     }
     // A descender goes below the base line, lower case stays below the capitals.
     EXPECT_LT(extents(*MeshPtr(q.charModel('g'))).lo[2], -1.6f);
     EXPECT_LT(extents(*MeshPtr(q.charModel('x'))).hi[2], 0.8f);
     EXPECT_GT(extents(*MeshPtr(q.charModel('W'))).hi[0], extents(*MeshPtr(q.charModel('I'))).hi[0] * 4);
+}
+
+TEST(Glyphs, KeepTheExtentsTheCatalogueGives)
+{
+    struct Row {
+        int code;
+        float xlo, xhi, zlo, zhi, yhi;
+    };
+    const Row rows[] = {
+        {'H', -0.929f, 0.929f, -1.241f, 1.241f, 0.0f},  {'I', -0.123f, 0.123f, -1.241f, 1.241f, 0.0f},
+        {'.', -0.184f, 0.180f, -1.188f, -0.745f, 0.0f}, {'g', -0.809f, 0.720f, -1.891f, 0.485f, 0.0f},
+        {'W', -1.581f, 1.581f, -1.241f, 1.241f, 0.0f},  {'M', -1.294f, 1.294f, -1.241f, 1.241f, 0.0f},
+        {8482, -1.322f, 1.227f, -1.241f, 1.241f, 0.0f}, {9888, -1.513f, 1.513f, -1.288f, 1.361f, 0.010f},
+    };
+    QuarnelConstructor q;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        MeshPtr g(q.charModel(r.code));
+        ASSERT_TRUE(g);
+        const Extents e = extents(*g);
+        expectPoint(e.lo, r.xlo, -0.75f, r.zlo, 1e-5f);
+        expectPoint(e.hi, r.xhi, r.yhi, r.zhi, 1e-5f);
+    }
 }
 
 // ------------------------------------------------------------------ TADs

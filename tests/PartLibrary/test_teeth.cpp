@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "KDtree.h"
 #include "MeshComponents.h"
@@ -104,6 +105,73 @@ TEST(ToothTemplates, PlacementAndMirroredQuadrants)
             }
             EXPECT_NEAR(placed->getXrefZ()[1], 1.0f, 1e-6);
         }
+}
+
+// The sixteen crowns keep what the catalogue gives: their vertex and face
+// counts, the upper first molar's extents and the landmark rows it lists; each
+// is a disc (one border, the cervical line) wound outward, its occlusal end on
+// the side of the template frame it belongs to.
+TEST(ToothTemplates, KeepTheCataloguesCountsExtentsAndLandmarkRows)
+{
+    const int counts[2][9][2] = {
+        {{}, {483, 826}, {485, 831}, {946, 1711}, {786, 1395}, {1423, 2670}, {967, 1743}, {1298, 2352}, {1313, 2373}},
+        {{}, {399, 680}, {403, 692}, {535, 843}, {617, 1089}, {753, 1370}, {1560, 2833}, {835, 1459}, {837, 1465}}};
+    TeethTemplates own(nullptr, nullptr, nullptr, nullptr, point(0, 0, 1));
+    for (int set = 0; set < 2; ++set)
+        for (int tooth = 1; tooth <= 8; ++tooth) {
+            SCOPED_TRACE((set ? "lower " : "upper ") + std::to_string(tooth));
+            MeshPtr crown(own.getTemplateTooth(set ? 3 : 1, tooth));
+            ASSERT_TRUE(crown);
+            EXPECT_EQ(int(crown->vertices.size()), counts[set][tooth][0]);
+            EXPECT_EQ(int(crown->faces.size()), counts[set][tooth][1]);
+            const auto loops = borderLoops(*crown);
+            ASSERT_EQ(loops.size(), 1u);
+            // Outward: closed by a fan to the border's centroid, the crown
+            // encloses a positive volume.
+            Mesh closed(*crown);
+            point c(0, 0, 0);
+            for (int v : loops[0]) c = c + crown->vertices[size_t(v)];
+            closed.vertices.push_back(c / float(loops[0].size()));
+            const int apex = int(closed.vertices.size()) - 1;
+            for (size_t i = 0; i < loops[0].size(); ++i)
+                closed.faces.push_back(Mesh::Face(loops[0][(i + 1) % loops[0].size()], loops[0][i], apex));
+            EXPECT_GT(surfaceStats(closed).volume, 20.0);
+            // Origin inside the crown, the occlusal end at -z (upper) or +z
+            // (lower), about 6 mm from it at most.
+            const Extents e = extents(*crown);
+            const float occlusal = set ? e.hi[2] : -e.lo[2], cervical = set ? -e.lo[2] : e.hi[2];
+            EXPECT_GT(occlusal, cervical) << "the crown reaches farther to its occlusal end";
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_LT(e.lo[k], 0.0f);
+                EXPECT_GT(e.hi[k], 0.0f);
+                EXPECT_LT(std::max(-e.lo[k], e.hi[k]), 7.0f);
+            }
+        }
+    MeshPtr upperSix(own.getTemplateTooth(1, 6));
+    const Extents e = extents(*upperSix);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(e.lo[k], point(-5.80f, -4.92f, -4.76f)[k], 1e-5);
+        EXPECT_NEAR(e.hi[k], point(5.79f, 4.63f, 2.96f)[k], 1e-5);
+    }
+    struct Row {
+        int quadrant, tooth, kind;
+        point p;
+    };
+    const Row rows[] = {
+        {1, 6, 1, point(-0.0368444f, 3.86619f, -2.68229f)},  {1, 6, 2, point(-0.0368444f, -4.08125f, -3.37675f)},
+        {1, 6, 6, point(-2.49571f, 2.07912f, -4.73478f)},    {1, 6, 7, point(-3.02153f, -1.99642f, -4.39596f)},
+        {1, 6, 8, point(3.98367f, 2.54243f, -4.09014f)},     {1, 6, 9, point(3.63314f, -1.88122f, -4.44292f)},
+        {1, 6, 10, point(-3.41855f, 0.0598261f, -3.3789f)},  {1, 4, 4, point(-2.45288f, -0.0770258f, -5.90574f)},
+        {1, 4, 5, point(3.54039f, -0.178522f, -4.17484f)},   {3, 1, 1, point(0.0349843f, -1.72542f, 5.14987f)},
+        {3, 1, 2, point(0.0349843f, 2.07456f, 5.04393f)},    {3, 1, 3, point(-0.0246462f, 0.0785375f, 5.12791f)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.quadrant) + std::to_string(r.tooth) + " kind " + std::to_string(r.kind));
+        point p;
+        const auto kind = TeethTemplates::LandmarkType(r.kind);
+        ASSERT_TRUE(own.getTemplateLandmark(r.quadrant, r.tooth, kind, p, false, false));
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], r.p[k], 1e-5);
+    }
 }
 
 TEST(ToothTemplates, AxesAndToothFrames)
@@ -292,3 +360,45 @@ TEST(ToothIdentification, NoMarginOnAFlatArchIsAFailure)
     for (bool s : flat->selectionVertices) ASSERT_FALSE(s);
 }
 
+
+TEST(ToothIdentification, ALoneTemplateToothIsFoundWhereItWasMoved)
+{
+    // A crown alone, its cervical border the border of the scan, picked on the
+    // border (its gum line) in the middle of its buccal and lingual sides: it
+    // is cut out whole and the fit finds the translation it was moved by.
+    const point moved(3.0f, -2.0f, 5.0f);
+    for (int key : {11, 13, 15, 16, 22, 27, 31, 33, 36, 44, 48}) {
+        SCOPED_TRACE(key);
+        const int q = key / 10, tooth = key % 10;
+        TeethTemplates library(nullptr, nullptr, nullptr, nullptr, kUp);
+        MeshPtr crown(library.getTemplateTooth(q, tooth));
+        for (point& v : crown->vertices) v = v + moved;
+        crown->normals.clear();
+        crown->need_normals();
+        KDtree tree(crown->vertices);
+        const auto loops = borderLoops(*crown);
+        ASSERT_EQ(loops.size(), 1u);
+        // Buccal is -x, the mesio-distal direction z: the border vertices
+        // nearest to the plane z = moved z, farthest out on either side.
+        point buccal(1e9f, 0, 0), lingual(-1e9f, 0, 0);
+        for (int v : loops[0]) {
+            const point& p = crown->vertices[size_t(v)];
+            if (std::fabs(p[2] - moved[2]) > 1.0f) continue;
+            if (p[0] < buccal[0]) buccal = p;
+            if (p[0] > lingual[0]) lingual = p;
+        }
+        const bool upper = q <= 2;
+        TeethTemplates t(upper ? crown.get() : nullptr, upper ? &tree : nullptr, upper ? nullptr : crown.get(),
+                         upper ? nullptr : &tree, kUp);
+        std::vector<point> margin;
+        ASSERT_TRUE(t.identifyTooth(q, tooth, buccal, lingual, margin, point(), point()));
+        MeshPtr segmented(t.getSegmentedTooth());
+        ASSERT_TRUE(segmented);
+        EXPECT_EQ(segmented->faces.size(), crown->faces.size());
+        EXPECT_EQ(t.getMarginLine().size(), loops[0].size());
+        EXPECT_LT(t.getFitRMS(), 0.01f);
+        const xform fit = t.getToothXform(false);
+        for (const point& p : {point(0, 0, 0), point(5, 0, 0), point(0, 5, 0), point(0, 0, 5)})
+            EXPECT_LT(dist(fit * p, p + moved), 0.02f);
+    }
+}

@@ -1,12 +1,15 @@
 // The model import page of the command column and the workflow chooser of the
 // work area, as the form builds them on a plain QMainWindow.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include "autoselectcombobox.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -338,4 +341,63 @@ TEST(FormWorkFlow, AlignmentBoxesExcludeEachOtherWithinTheirFrame)
     EXPECT_TRUE(u.cbManualRings->isChecked());
     EXPECT_TRUE(u.cbManualRings_DIST->isChecked());
     EXPECT_FALSE(u.cbTADS_ScanBody_DIST->isChecked());
+}
+
+TEST(FormPyrelle, GridCellsTextsAndInitialState)
+{
+    FormWindow f;
+    const Ui_MainWindow& u = f.ui;
+    ASSERT_EQ(u.stackedWidgetCommandUI->widget(24), u.pagePyrelle);
+    EXPECT_EQ(u.pyrelleVL->contentsMargins().top(), 12);
+    // The logo, drawn from the resources at its fixed size.
+    ASSERT_FALSE(u.lbPyrelle->pixmap().isNull());
+    EXPECT_EQ(u.lbPyrelle->minimumSize(), QSize(75, 30));
+    EXPECT_EQ(u.lbPyrelle->maximumSize(), QSize(75, 30));
+    EXPECT_TRUE(u.lbPyrelle->hasScaledContents());
+
+    struct Cell {
+        QWidget* w;
+        int row, column, columnSpan;
+        const char* text;  // nullptr: not a text widget
+    };
+    const Cell cells[] = {
+        {u.lbPyrelleOrderTitle, 0, 0, 2, "ORDER DETAILS SUMMARY"},
+        {u.line_59, 1, 0, 2, nullptr},
+        {u.lbPyrelleProject, 2, 0, 1, "Project type"},
+        {u.lbPyrelleOrderType, 2, 1, 1, "ptype"},
+        {u.lbPyrelleProjectName, 3, 0, 1, "Project Name"},
+        {u.lePyrelleOrderName, 3, 1, 1, ""},
+        {u.lbPyrelleTubes, 4, 0, 1, "Tubes"},
+        {u.cbPyrelleTubeSelector, 4, 1, 1, nullptr},
+        {u.lbPyrelleOrderConfig, 5, 0, 1, "Configuration"},
+        {u.cbPyrelleOrderType, 5, 1, 1, nullptr},
+        {u.line_57, 6, 0, 2, nullptr},
+        {u.lbPyrellePriceLabel, 7, 0, 1, "PRICE"},
+        {u.lbPyrellePrice, 7, 1, 1, "0"},
+        {u.pbPyrelleSubmitOrder, 8, 0, 2, "Submit order"},
+        {u.lbPyrelleStatusLabel, 9, 0, 2, "Pyrelle Order status"},
+        {u.lbPyrelleOrderIdLabel, 10, 0, 1, "Order ID"},
+        {u.lbPyrelleOrderId, 10, 1, 1, ""},
+        {u.lbPyrelleStatusLabel2, 11, 0, 1, "Status"},
+        {u.lbPyrelleStatus, 11, 1, 1, ""},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.w->objectName().toStdString());
+        const int index = u.pyrelleGrid->indexOf(c.w);
+        ASSERT_GE(index, 0);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        u.pyrelleGrid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(columnSpan, c.columnSpan);
+        if (c.text) EXPECT_EQ(c.w->property("text").toString(), c.text);
+        EXPECT_TRUE(c.w->isEnabled());
+    }
+    EXPECT_STREQ(u.cbPyrelleTubeSelector->metaObject()->className(), "AutoSelectComboBox");
+    EXPECT_EQ(u.cbPyrelleTubeSelector->count(), 0);
+    EXPECT_EQ(u.cbPyrelleOrderType->count(), 0);
+    EXPECT_TRUE(u.lbPyrelleStatus->wordWrap());
+    EXPECT_EQ(u.lbPyrellePrice->styleSheet(), "QLabel { font-size: 13pt; }\n");
+    EXPECT_EQ(u.lbPyrelleStatusLabel->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(u.pbPyrelleSubmitOrder->styleSheet(), "QPushButton { min-height: 2em; }");
 }

@@ -153,7 +153,9 @@ TEST(StartupApplication, LightObjectHasPreferencesButNoWindowOrChannel)
     EXPECT_EQ(OS_application::preferences(), a->getPreferences());
     EXPECT_EQ(a->getWindow(), nullptr);
     EXPECT_EQ(a->getChannel(), nullptr);
-    EXPECT_EQ(a->getWebServiceClient(), nullptr);
+    // The web client exists from construction on, offline without addresses.
+    ASSERT_NE(a->getWebServiceClient(), nullptr);
+    EXPECT_EQ(OS_application::webService(), a->getWebServiceClient());
     // The names the tests set are kept, so their settings stay apart from the user's.
     EXPECT_EQ(QCoreApplication::organizationDomain(), QStringLiteral("test.vistrada.invalid"));
 }

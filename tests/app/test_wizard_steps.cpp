@@ -272,12 +272,14 @@ TEST_F(WizardSteps, AButtonIsEnabledOnlyWhenEveryEarlierStepIsCompleted)
 TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 {
     // The program as built today: the commands of the scheme choice, the
-    // orientation, the two local changes steps (12, 14) and the two teeth
-    // segmentation steps (16, 19) exist. Without the orientation's, its step has
-    // no command.
+    // orientation, the two local changes steps (12, 14), the two teeth
+    // segmentation steps (16, 19) and the ordering step (22) exist. Without the
+    // orientation's, its step has no command.
     EXPECT_NE(wizard->getCommand(0), nullptr);
     for (int id = 1; id < Wizard::CommandCount; ++id)
-        EXPECT_EQ(wizard->getCommand(id) != nullptr, id == 1 || id == 12 || id == 14 || id == 16 || id == 19) << id;
+        EXPECT_EQ(wizard->getCommand(id) != nullptr,
+                  id == 1 || id == 12 || id == 14 || id == 16 || id == 19 || id == 22)
+            << id;
     wizard->installStepCommand(1, nullptr);
     wizard->setWizardSchemeSilently(35);
     ASSERT_EQ(buttons().size(), 3);

@@ -1,8 +1,8 @@
 // A stand-in for an arch scan made of the tooth templates themselves, with the
 // pose of every tooth known: the templates of one arch (with a few micrometres
-// of scan noise) placed along a curve, their cervical borders on the plane
-// y = 0, set into a flat gum 1 mm higher so that every crown stands in a
-// groove. Used by the template-fitting tests and by the segmentation command's.
+// of scan noise) placed along a curve, the lowest points of their cervical
+// borders on the plane y = 0, set into a gum 1 mm higher than the border next
+// to it so that every crown stands in a groove. Used by the template-fitting tests and by the segmentation command's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,10 +54,11 @@ inline std::vector<std::vector<int>> borderLoops(const Mesh& m)
 }
 
 // A synthetic arch: the templates of one arch (with a few micrometres of scan
-// noise) placed along a curve with known poses, their cervical borders on the
-// plane y = 0, set into a flat gum 1 mm higher: a grid with a hole around
-// every crown, each hole's rim joined to the crown's border by a strip, so
-// that every crown stands in a groove. Upper teeth point down (-y), lower
+// noise) placed along a curve with known poses, the lowest points of their
+// cervical borders on the plane y = 0, set into a gum 1 mm higher than the
+// nearest border: a grid with a hole around every crown, each hole's rim
+// joined to the crown's border by a strip, so that every crown stands in a
+// groove. Upper teeth point down (-y), lower
 // teeth up; all faces look to the occlusal side.
 struct SyntheticArch {
     bool upper = true;
@@ -148,12 +149,25 @@ inline SyntheticArch buildArch(bool upper)
             if (std::hypot(p[0] - c.centre[0], p[2] - c.centre[2]) < borderRadius(c, p) + 0.25f) return true;
         return false;
     };
-    // The gum stands 1 mm over the cervical borders, so every crown sits in
-    // a groove.
+    // The gum stands 1 mm over the cervical border nearest to it (it follows
+    // the border's rise between the teeth), so every crown sits in a groove.
     const float s = upper ? -1.0f : 1.0f;
+    std::vector<point> borderPlan;
+    std::vector<float> borderHeight;
+    for (const Crown& c : crowns)
+        for (int v : c.border) {
+            const point& b = all->vertices[size_t(v)];
+            borderPlan.push_back(point(b[0], 0, b[2]));
+            borderHeight.push_back(b[1]);
+        }
+    const KDtree borderTree(borderPlan);
     Mesh gum;
     for (int j = 0; j < nz; ++j)
-        for (int i = 0; i < nx; ++i) gum.vertices.push_back(point(x0 + i * spacing, 1.0f * s, z0 + j * spacing));
+        for (int i = 0; i < nx; ++i) {
+            const point plan(x0 + i * spacing, 0, z0 + j * spacing);
+            const int nearest = borderTree.closest_to_pt_idx(plan.data(), 0.0f);
+            gum.vertices.push_back(point(plan[0], borderHeight[size_t(nearest)] + 1.0f * s, plan[2]));
+        }
     std::vector<bool> blocked(gum.vertices.size());
     for (size_t v = 0; v < blocked.size(); ++v) blocked[v] = nearCrown(gum.vertices[v]);
     for (int j = 0; j + 1 < nz; ++j)
@@ -229,7 +243,7 @@ inline SyntheticArch buildArch(bool upper)
     return arch;
 }
 
-// Picks on the crown walls just above the cervical border: the arch
+// Picks on the gum line (the crown's cervical border) or just above it: the arch
 // vertices farthest out (buccal) and farthest in (lingual) near the tooth.
 inline void picksFor(const SyntheticArch& arch, int key, point& buccal, point& lingual)
 {
@@ -238,7 +252,7 @@ inline void picksFor(const SyntheticArch& arch, int key, point& buccal, point& l
     float best = -1e9f, worst = 1e9f;
     for (const point& v : arch.mesh->vertices) {
         const float h = s * v[1];
-        if (h < 0.1f || h > 0.5f) continue;
+        if (h < -0.01f || h > 0.6f) continue;
         const point d(v[0] - c[0], 0, v[2] - c[2]);
         if (len(d) > 7.0f) continue;
         // Stay near the bucco-lingual line through the centre.

@@ -492,7 +492,8 @@ void generateStepRoth(Writer& w)
                     Mesh* b = sided(bracket);
                     Mesh* p = sided(pad);
                     Mesh* cu = sided(cut);
-                    Mesh* th = sided(cutter);
+                    // The molars' box cutter is the same on both sides (z -0.895 to 0.905).
+                    Mesh* th = position == 6 ? new Mesh(*cutter) : sided(cutter);
                     const std::string f = lib.folder;
                     w.closed(f + "/bracket_" + c, b);
                     w.open(f + "/base_" + c, p);

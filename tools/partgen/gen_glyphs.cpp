@@ -1,8 +1,9 @@
 // Lettering glyphs from DejaVu Sans (Debian's fonts-dejavu-core): each
 // character's outline, as Qt flattens it, placed in the XZ plane (+X right,
-// +Z up; capital letters from z = -1.241 to 1.241, centred about x = 0),
-// its faces triangulated by ear clipping (holes included) and its loops
-// extruded through y from -0.75 to 0 into a closed solid.
+// +Z up; capital letters from z = -1.241 to 1.241, centred about x = 0;
+// the glyphs whose extents the catalogue gives mapped onto them), its faces
+// triangulated by ear clipping (holes included) and its loops extruded
+// through y from -0.75 to 0 (the warning sign to 0.010) into a closed solid.
 #include <QPainterPath>
 #include <QRawFont>
 #include <cmath>
@@ -63,6 +64,24 @@ Ring cleaned(Ring r, double tolerance)
     return r;
 }
 
+// Extents (x, then z) the catalogue gives for a few glyphs; the outline is
+// mapped onto them axis by axis.
+struct GivenExtents {
+    char32_t code;
+    double xlo, xhi, zlo, zhi;
+};
+const GivenExtents kGivenExtents[] = {
+    {'H', -0.929, 0.929, -1.241, 1.241},  {'I', -0.123, 0.123, -1.241, 1.241},
+    {'.', -0.184, 0.180, -1.188, -0.745}, {'g', -0.809, 0.720, -1.891, 0.485},
+    {'W', -1.581, 1.581, -1.241, 1.241},  {'M', -1.294, 1.294, -1.241, 1.241},
+    {8482, -1.322, 1.227, -1.241, 1.241}, {9888, -1.513, 1.513, -1.288, 1.361},
+};
+
+// Capital letters stand between the base line and the cap height; their
+// curves (and the tail of `Q`) overshoot both by a little, and `J` keeps its
+// hook above the base line.
+constexpr double kCapitalBand = 1.241, kCurvedOvershoot = 1.282;
+
 Mesh* glyph(const QRawFont& font, char32_t code, double scale)
 {
     const QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&code, 1));
@@ -78,6 +97,25 @@ Mesh* glyph(const QRawFont& font, char32_t code, double scale)
     }
     if (rings.empty()) fail("empty glyph " + std::to_string(unsigned(code)));
 
+    if (code >= 'A' && code <= 'Z') {
+        double bottom = 1e9, top = -1e9;
+        for (const Ring& r : rings)
+            for (const auto& p : r) bottom = std::min(bottom, p[1]), top = std::max(top, p[1]);
+        for (Ring& r : rings)
+            for (auto& p : r) {
+                if (code == 'J') {
+                    // The descending hook comes up onto the base line.
+                    p[1] = -kCapitalBand + (p[1] - bottom) * 2 * kCapitalBand / (top - bottom);
+                } else if (p[1] < -kCapitalBand && bottom < -kCapitalBand) {
+                    // Curves and tails below the base line: the overshoot.
+                    const double squeeze = (kCurvedOvershoot - kCapitalBand) / (-kCapitalBand - bottom);
+                    p[1] = -kCapitalBand + (p[1] + kCapitalBand) * squeeze;
+                } else if (p[1] > kCapitalBand && top > kCapitalBand) {
+                    const double squeeze = (kCurvedOvershoot - kCapitalBand) / (top - kCapitalBand);
+                    p[1] = kCapitalBand + (p[1] - kCapitalBand) * squeeze;
+                }
+            }
+    }
     // Centre about x = 0.
     double lo = 1e9, hi = -1e9;
     for (const Ring& r : rings)
@@ -87,6 +125,20 @@ Mesh* glyph(const QRawFont& font, char32_t code, double scale)
         }
     for (Ring& r : rings)
         for (auto& p : r) p[0] -= (lo + hi) / 2;
+    for (const GivenExtents& g : kGivenExtents) {
+        if (g.code != code) continue;
+        double x0 = 1e9, x1 = -1e9, z0 = 1e9, z1 = -1e9;
+        for (const Ring& r : rings)
+            for (const auto& p : r) {
+                x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]);
+                z0 = std::min(z0, p[1]), z1 = std::max(z1, p[1]);
+            }
+        for (Ring& r : rings)
+            for (auto& p : r) {
+                p[0] = g.xlo + (p[0] - x0) * (g.xhi - g.xlo) / (x1 - x0);
+                p[1] = g.zlo + (p[1] - z0) * (g.zhi - g.zlo) / (z1 - z0);
+            }
+    }
 
     // Nesting: a ring inside an even number of others is a boundary, inside
     // an odd number a hole of the smallest boundary around it. Boundaries run
@@ -105,15 +157,16 @@ Mesh* glyph(const QRawFont& font, char32_t code, double scale)
         if ((signedArea(rings[i]) > 0) == hole) std::reverse(rings[i].begin(), rings[i].end());
     }
 
-    // Walls: every ring extruded from y = -0.75 to 0 (ring point j at index
-    // offset + j below and offset + m + j above).
+    // Walls: every ring extruded from y = -0.75 to 0 (the warning sign to
+    // 0.010; ring point j at index offset + j below and offset + m + j above).
+    const float thickness = code == 9888 ? 0.76f : 0.75f;
     EntityConstructor factory;
     Mesh* m = new Mesh();
     std::vector<int> offset(n);
     for (size_t i = 0; i < n; ++i) {
         std::vector<point> pts;
         for (const auto& p : rings[i]) pts.push_back(point(float(p[0]), -0.75f, float(p[1])));
-        Mesh* wall = factory.make_extrusion(2, point(0, 1, 0), 0.75f, pts, true);
+        Mesh* wall = factory.make_extrusion(2, point(0, 1, 0), thickness, pts, true);
         if (!wall) fail("glyph wall");
         offset[i] = int(m->vertices.size());
         for (auto& f : wall->faces) f += Mesh::Face(offset[i], offset[i], offset[i]);

@@ -2,6 +2,7 @@
 // edge-manifold, outward-oriented and free of self-intersections (checked with
 // CGAL's polygon mesh processing), and the builders' own rules hold.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
@@ -13,7 +14,11 @@
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MeshComponents.h"
+#include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "cleaner.h"
+#include "meshDistance.h"
+#include "rt/basicraytracing.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
 #include "buildcomponents.h"
@@ -292,38 +297,319 @@ Mesh* boxAt(const point& c, const point& size)
 
 }  // namespace
 
-TEST(TransferBites, BiteMinusArchAndCuts)
+// Smallest distance from the vertices of m to the surface of arch.
+float clearance(const Mesh* m, const Mesh* arch)
+{
+    const meshkernel::meshDistance d(arch);
+    float lowest = 1e30f;
+    for (const point& p : m->vertices) lowest = std::min(lowest, d.getUnsignedDistanceFrom(p));
+    return lowest;
+}
+
+// A closed box mesh whose two halves share one edge: an operand the booleans refuse.
+Mesh* pinchedBoxes(const point& c)
+{
+    EntityConstructor ec;
+    Mesh* a = ec.make_cube(1);
+    Mesh* b = ec.make_cube(1);
+    meshkernel::trans(b, point(2, 2, 0));  // the cubes span -1..1: they touch along one edge
+    meshkernel::catMeshes(a, b, true);
+    Mesh* welded = meshkernel::weldMesh(a, false, false, 1e-5f);
+    meshkernel::trans(welded, c);
+    return welded;
+}
+
+TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
+{
+    // The bite solid is a block over the crown; the arch is either closed (a tube)
+    // or the open scan surface of the synthetic arch, also with a gap in the crown
+    // under the bite (as a scan has).
+    struct Case {
+        const char* name;
+        bool openArch, gap, cut, flipped;
+    };
+    const Case cases[] = {{"closed arch", false, false, false, false},
+                          {"closed arch, cut", false, false, true, false},
+                          {"open arch", true, false, false, false},
+                          {"open arch, cut", true, false, true, false},
+                          {"open arch with a gap", true, true, false, false},
+                          {"open arch wound the other way", true, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d;
+        Mesh* archMesh = c.openArch ? new Mesh(d.arch.get(), false, false) : closedArch(0.5);
+        if (c.gap) {
+            const point at = buildtest::archPoint(0.35, M_PI / 2, 0.0);
+            std::vector<bool> drop(archMesh->faces.size(), false);
+            for (size_t f = 0; f < drop.size(); ++f)
+                drop[f] = meshkernel::dist(archMesh->centroid(int(f)), at) < 0.8f;
+            meshkernel::remove_faces(archMesh, drop);
+            meshkernel::remove_unused_vertices(archMesh);
+        }
+        if (c.flipped) archMesh->flip();
+        Object3D* arch = d.addObject(archMesh, "upper_undercut");
+        Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+        std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
+        for (int side = 0; side < 2; ++side) {
+            // The transfer bite and the distalizer's bite (right side) by the same rules.
+            Mesh* result = nullptr;
+            QStringList problems;
+            if (side == 0) {
+                WorkerMakeTransferBite w;
+                w.workingArchObject = arch;
+                w.biteDefinition = bite;
+                if (c.cut) w.cutMeshes = {cutter.get()};
+                workerTransferBite(&w);
+                result = w.bite;
+                problems = w.problems;
+            } else {
+                WorkerMakeDigitalDistalizerTransferBite w;
+                w.workingArchObject = arch;
+                w.rightBite = bite;
+                if (c.cut) w.cutMeshes = {cutter.get()};
+                workerDigitalDistalizerTransferBite(&w);
+                EXPECT_EQ(w.leftResult, nullptr);
+                result = w.rightResult;
+                problems = w.problems;
+            }
+            std::unique_ptr<Mesh> owned(result);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+            ASSERT_TRUE(isSolid(result));
+            EXPECT_EQ(meshkernel::countClusters(result), 1);
+            // The meshed surface keeps its vertices 0.1 off the arch; a cut adds
+            // vertices on its faces, which chord the offset surface.
+            EXPECT_GE(clearance(result, archMesh), c.cut ? 0.08f : 0.099f);
+            // The hollow: the arch surface lies inside it, not in the bite.
+            EXPECT_FALSE(inside(result, buildtest::archPoint(0.3, M_PI / 2, 0.0)));
+            EXPECT_TRUE(inside(result, buildtest::archPoint(0.3, M_PI / 2, 1.0)));
+            EXPECT_EQ(inside(result, buildtest::archPoint(0.3, M_PI / 2, 1.5) + point(3.0f, 0, 0)), !c.cut);
+        }
+    }
+}
+
+TEST(TransferBites, AFailedBooleanIsReportedAndLeavesNoBite)
 {
     Design d(20, 4);
     Object3D* arch = d.addObject(closedArch(0.5), "upper_undercut");
     Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+    const point at = buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0);
+    std::unique_ptr<Mesh> good(boxAt(at, point(2, 2, 4)));
+    std::unique_ptr<Mesh> refused(pinchedBoxes(at));
+    // Cutting with the refused operand, and joining it to a good cutter.
+    for (const std::vector<Mesh*>& cuts : {std::vector<Mesh*>{refused.get()}, {good.get(), refused.get()}}) {
+        WorkerMakeTransferBite w;
+        w.workingArchObject = arch;
+        w.biteDefinition = bite;
+        w.cutMeshes = cuts;
+        workerTransferBite(&w);
+        EXPECT_EQ(w.bite, nullptr);
+        EXPECT_EQ(w.problems.size(), 1);
+
+        WorkerMakeDigitalDistalizerTransferBite dd;
+        dd.workingArchObject = arch;
+        dd.leftBite = bite;
+        dd.cutMeshes = cuts;
+        workerDigitalDistalizerTransferBite(&dd);
+        EXPECT_EQ(dd.leftResult, nullptr);
+        EXPECT_FALSE(dd.problems.isEmpty());
+    }
+    // An open bite solid, or none, builds nothing and says so.
+    Mesh* open = boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9));
+    open->faces.pop_back();
     WorkerMakeTransferBite w;
-    EXPECT_EQ(w.cellSize, 0.4000000059604645);
     w.workingArchObject = arch;
-    w.biteDefinition = bite;
+    w.biteDefinition = d.addObject(open, "bite_lower");
     workerTransferBite(&w);
-    ASSERT_TRUE(isSolid(w.bite));
-    // The arch surface lies 0.1 inside the bite's hollow.
-    EXPECT_FALSE(inside(w.bite, buildtest::archPoint(0.3, M_PI / 2, -1.0)));
-    delete w.bite;
+    EXPECT_EQ(w.bite, nullptr);
+    EXPECT_EQ(w.problems.size(), 1);
+    WorkerMakeTransferBite none;
+    workerTransferBite(&none);
+    EXPECT_EQ(none.bite, nullptr);
+    EXPECT_EQ(none.problems.size(), 1);
+}
 
-    // Two overlapping cut volumes are united, then removed.
-    std::unique_ptr<Mesh> cut1(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
-    std::unique_ptr<Mesh> cut2(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(4, 0, 0), point(2, 2, 4)));
-    w.cutMeshes = {cut1.get(), cut2.get()};
-    workerTransferBite(&w);
-    ASSERT_TRUE(isSolid(w.bite));
-    EXPECT_FALSE(inside(w.bite, buildtest::archPoint(0.3, M_PI / 2, 3.0) + point(3.5f, 0, 0)));
-    delete w.bite;
+TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)
+{
+    Design d(20, 4);
+    d.rec.scheme = 43;  // no connector boxes are cut first
+    std::unique_ptr<Object3D> good(buildtest::object(boxAt(point(0, 0, 1.5f), point(2, 2, 2)), "connectors"));
+    std::unique_ptr<Object3D> refused(buildtest::object(pinchedBoxes(point(0, 0, 1.5f)), "connectors"));
+    for (auto [connector, joined] : {std::pair{good.get(), true}, {refused.get(), false}}) {
+        d.rec.problems.clear();
+        d.rec.connectors = {connector};
+        Mesh* frame = boxAt(point(0, 0, 0), point(6, 6, 2));
+        const size_t faces = frame->faces.size();
+        Mesh* out = joinConnectors(frame, &d.rec);
+        std::unique_ptr<Mesh> owned(out);
+        ASSERT_TRUE(isSolid(out));
+        EXPECT_EQ(out->faces.size() != faces, joined);
+        EXPECT_EQ(d.rec.problems.size(), joined ? 0 : 1);
+    }
+}
 
-    WorkerMakeDigitalDistalizerTransferBite dd;
-    dd.workingArchObject = arch;
-    dd.rightBite = bite;
-    dd.cutMeshes = {cut1.get()};
-    workerDigitalDistalizerTransferBite(&dd);
-    EXPECT_EQ(dd.leftResult, nullptr);
-    ASSERT_TRUE(isSolid(dd.rightResult));
-    delete dd.rightResult;
+namespace {
+
+// A face-like open surface: a sphere cap of radius 80 over x, y in -50..50, its
+// faces looking toward +z, the top at z = 20.
+Mesh* faceScan()
+{
+    auto* m = new Mesh;
+    const int n = 100;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float x = -50.0f + 100.0f * i / n, y = -50.0f + 100.0f * j / n;
+            m->vertices.emplace_back(x, y, std::sqrt(80.0f * 80.0f - x * x - y * y) - 60.0f);
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int a = i * (n + 1) + j, b = a + n + 1;
+            m->faces.emplace_back(a, b, b + 1);
+            m->faces.emplace_back(a, b + 1, a + 1);
+        }
+    m->need_normals(true);
+    return m;
+}
+
+float faceHeight(float x, float y) { return std::sqrt(80.0f * 80.0f - x * x - y * y) - 60.0f; }
+
+// A flat outline patch of nx x ny mm around (x, y) at z, its frame's Z along +z.
+Mesh* shapePatch(float x, float y, float z, int nx = 16, int ny = 12)
+{
+    auto* m = new Mesh;
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) m->vertices.emplace_back(x - nx * 0.5f + i, y - ny * 0.5f + j, z);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const int a = i * (ny + 1) + j, b = a + ny + 1;
+            m->faces.emplace_back(a, b, b + 1);
+            m->faces.emplace_back(a, b + 1, a + 1);
+        }
+    m->setXref(point(x, y, z), point(x, y, z), point(1, 0, 0), point(0, 1, 0), point(0, 0, 1));
+    m->need_normals(true);
+    return m;
+}
+
+struct FaceMaskDesign {
+    Design d{20, 4};
+    WorkerFaceMask w;
+    FaceMaskDesign(bool sensor)
+    {
+        w.face = d.addObject(faceScan(), "face");
+        w.faceOffset = 0.5f;
+        w.frontThickness = 4.5f;
+        w.chinThickness = 4.5f;
+        const float front = faceHeight(0, 25), chin = faceHeight(0, -25);
+        w.frontShape = d.addObject(shapePatch(0, 25, front + 10.0f), "FM_FrontShape");
+        w.frontSupport = d.addObject(boxAt(point(3, 25, front + 7.0f), point(4, 4, 4)), "FM_FrontSup");
+        if (sensor) w.frontHoler = d.addObject(boxAt(point(-4, 25, front + 2.0f), point(2, 2, 12)), "FM_FrontHoler");
+        w.chinShape = d.addObject(shapePatch(0, -25, chin + 10.0f, 24, 20), "FM_ChinShape");
+        Mesh* chinPart = boxAt(point(0, -25, chin + 8.0f), point(4, 4, 4));
+        const point foot(0, -25, chin + 6.5f);
+        chinPart->setXref(foot, foot, point(1, 0, 0), point(0, 1, 0), point(0, 0, 1));
+        w.chinSupport = d.addObject(chinPart, "FM_ChinSup");
+        w.chinHoler = d.addObject(boxAt(point(4, -25, chin + 2.0f), point(1.5f, 1.5f, 12)), "FM_ChinHoler");
+        w.bar = d.addObject(boxAt(point(0, 0, 25), point(4, 60, 4)), "FM_Bar");
+    }
+    ~FaceMaskDesign()
+    {
+        delete w.frontResult;
+        delete w.chinResult;
+        delete w.faceSupport;
+    }
+};
+
+}  // namespace
+
+TEST(FaceMaskBuilder, ThreeSolidsOnTheOffsetFace)
+{
+    for (bool sensor : {false, true}) {
+        SCOPED_TRACE(sensor);
+        FaceMaskDesign m(sensor);
+        workerFaceMask(&m.w);
+        EXPECT_TRUE(m.w.problems.isEmpty()) << m.w.problems.join("; ").toStdString();
+        ASSERT_TRUE(isSolid(m.w.frontResult));
+        ASSERT_TRUE(isSolid(m.w.chinResult));
+        ASSERT_TRUE(isSolid(m.w.faceSupport));
+        // The front pad: from the face moved out by 0.5 to 4.5 mm above that; the
+        // sensor slot goes through it.
+        const float front = faceHeight(-4, 25);
+        EXPECT_FALSE(inside(m.w.frontResult, point(-4, 25, front + 0.3f)));
+        EXPECT_EQ(inside(m.w.frontResult, point(-4, 25, front + 2.5f)), !sensor);
+        EXPECT_FALSE(inside(m.w.frontResult, point(-4, 25, front + 5.3f)));
+        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 7.0f)));  // the support part joined
+        // The chin seat is raised to the foot of its part; the holer is cut.
+        const float chin = faceHeight(0, -25);
+        EXPECT_TRUE(inside(m.w.chinResult, point(0, -25, chin + 6.0f)));
+        EXPECT_FALSE(inside(m.w.chinResult, point(4, -25, chin + 3.0f)));
+        // The face support closes 10 mm below the lowest point of the mask.
+        float lowest = 1e9f, lowestMask = 1e9f;
+        for (const point& p : m.w.faceSupport->vertices) lowest = std::min(lowest, p[2]);
+        for (const Mesh* part : {m.w.frontResult, m.w.chinResult, m.w.bar->mesh})
+            for (const point& p : part->vertices) lowestMask = std::min(lowestMask, p[2]);
+        EXPECT_NEAR(lowest, lowestMask - 10.0f, 1e-3f);
+    }
+}
+
+TEST(FaceMaskBuilder, MissedRaysKeepTheVertexAndMissingPartsAreReported)
+{
+    // A patch reaching past the face's edge: the vertices whose rays miss stay.
+    std::unique_ptr<Mesh> face(faceScan());
+    std::unique_ptr<Mesh> shape(shapePatch(48, 0, 40));
+    meshkernel::rtCore rays(face.get());
+    std::unique_ptr<Mesh> part(boxAt(point(48, 0, faceHeight(48, 0) + 6.0f), point(3, 3, 3)));
+    QStringList problems;
+    std::unique_ptr<Mesh> pad(facemask::buildSupports(true, shape.get(), part.get(), face.get(), &rays, 4.5f, nullptr,
+                                                      problems));
+    for (const point& p : pad->vertices) EXPECT_LT(meshkernel::len(p), 1e3f);
+
+    // A raw scan with a fin on one of its edges (a non-manifold edge the booleans
+    // refuse) is repaired first.
+    {
+        FaceMaskDesign raw(false);
+        Mesh* scan = raw.w.face->mesh;
+        const auto f = scan->faces[scan->faces.size() / 2];
+        scan->vertices.push_back(scan->vertices[size_t(f[0])] + point(0, 0, 1));
+        scan->faces.emplace_back(f[0], f[1], int(scan->vertices.size()) - 1);
+        raw.w.face->initKDTree();
+        workerFaceMask(&raw.w);
+        EXPECT_TRUE(isSolid(raw.w.faceSupport));
+    }
+
+    // No chin holer: nothing is built, and it says so.
+    FaceMaskDesign m(false);
+    m.w.chinHoler = nullptr;
+    workerFaceMask(&m.w);
+    EXPECT_EQ(m.w.frontResult, nullptr);
+    EXPECT_EQ(m.w.chinResult, nullptr);
+    EXPECT_EQ(m.w.faceSupport, nullptr);
+    EXPECT_EQ(m.w.problems.size(), 1);
+}
+
+TEST(TransferBites, TheSameBiteAndMaskOnOneThreadAndOnMany)
+{
+    const int threads = omp_get_max_threads();
+    Design d;
+    Object3D* arch = d.addObject(new Mesh(d.arch.get(), false, false), "upper_undercut");
+    Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+    std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
+    std::vector<std::unique_ptr<Mesh>> bites, masks;
+    for (int n : {1, std::max(threads, 4)}) {
+        omp_set_num_threads(n);
+        WorkerMakeTransferBite w;
+        w.workingArchObject = arch;
+        w.biteDefinition = bite;
+        w.cutMeshes = {cutter.get()};
+        workerTransferBite(&w);
+        bites.emplace_back(w.bite);
+        FaceMaskDesign m(true);
+        workerFaceMask(&m.w);
+        masks.emplace_back(m.w.chinResult);
+        m.w.chinResult = nullptr;
+    }
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(bites[0] && bites[1] && masks[0] && masks[1]);
+    EXPECT_TRUE(bites[0]->vertices == bites[1]->vertices && bites[0]->faces == bites[1]->faces);
+    EXPECT_TRUE(masks[0]->vertices == masks[1]->vertices && masks[0]->faces == masks[1]->faces);
 }
 
 TEST(MelvoBuilders, AreasInternalsAndAppliance)

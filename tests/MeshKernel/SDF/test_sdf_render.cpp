@@ -226,6 +226,34 @@ TEST(SdfRender, SphereMeshIsClosedAccurateAndThreadIndependent)
     EXPECT_TRUE(one->faces == m->faces && many->faces == m->faces);
 }
 
+TEST(SdfRender, RefinedVerticesLieOnTheZeroSetWithTheSameTopology)
+{
+    // On coarse cells a distance that is not linear along the grid edges puts the
+    // linear estimates off the surface; refined ones lie on it.
+    const point c(0.013f, -0.021f, 0.007f);
+    const SDF_Sphere sphere(c, 1.0f);
+    const dvec3 cell(0.4, 0.4, 0.4);
+    SDF_Render linear, refined;
+    refined.setVertexRefinement(true);
+    std::unique_ptr<Mesh> a(linear.march_cube(sphere, cell, 0.0)), b(refined.march_cube(sphere, cell, 0.0));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->faces, b->faces);
+    expectClosedManifold(b.get(), "refined sphere");
+    const auto worst = [&](const Mesh& m) {
+        float w = 0.0f;
+        for (const point& v : m.vertices) w = std::max(w, std::fabs(meshkernel::dist(v, c) - 1.0f));
+        return w;
+    };
+    EXPECT_GT(worst(*a), 0.01f);
+    EXPECT_LT(worst(*b), 1e-4f);
+
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    std::unique_ptr<Mesh> one(refined.march_cube(sphere, cell, 0.0));
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(one && one->vertices == b->vertices);
+}
+
 TEST(SdfRender, NoSurfaceOrNoGridGivesNull)
 {
     SDF_Render render;

@@ -1,10 +1,12 @@
 // End-to-end start-up of the real program under the test's X display: session
 // lines of the operations log, the window title, the orderly close, the
 // hand-over from a second instance, a mesh named on the command line shown in
-// the view (or, when unreadable, the reason in the log) and a project saved
-// without a workflow opened again. Each run gets its own home, settings, data
+// the view (or, when unreadable, the reason in the log), a project saved
+// without a workflow opened again, and the update check against a local feed. Each run gets its own home, settings, data
 // and runtime folders.
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,6 +28,7 @@
 #include <memory>
 
 #include "AppMeshFiles.h"
+#include "LocalWebServer.h"
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -97,6 +101,43 @@ public:
         return n;
     }
 
+    // The viewable top-level window of process pid whose title is exactly the text.
+    xcb_window_t findWindowTitled(qint64 pid, const QString& exactTitle)
+    {
+        xcb_window_t found = 0;
+        auto* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attr = xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, children[i]), nullptr);
+            const bool viewable = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attr);
+            if (viewable && windowPid(children[i]) == pid && title(children[i]) == exactTitle) found = children[i];
+        }
+        free(tree);
+        return found;
+    }
+
+    // Gives the window the keyboard focus (there is no window manager to do it)
+    // and types a key on it, as the keyboard would.
+    void typeKey(xcb_window_t w, xcb_keysym_t keysym)
+    {
+        xcb_set_input_focus(conn, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+        const xcb_keycode_t code = keycode(keysym);
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t ev{};
+            ev.response_type = type;
+            ev.detail = code;
+            ev.time = XCB_CURRENT_TIME;
+            ev.root = root;
+            ev.event = w;
+            ev.same_screen = 1;
+            xcb_send_event(conn, 0, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&ev));
+        }
+        xcb_flush(conn);
+    }
+
     QString title(xcb_window_t w)
     {
         auto* r = xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, netWmName, utf8, 0, 1024), nullptr);
@@ -138,6 +179,27 @@ public:
     }
 
 private:
+    // The key code that types the key symbol in the server's keyboard map.
+    xcb_keycode_t keycode(xcb_keysym_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        auto* map = xcb_get_keyboard_mapping_reply(
+            conn, xcb_get_keyboard_mapping(conn, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t found = 0;
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            for (int k = 0; k < count && !found; ++k)
+                for (int j = 0; j < map->keysyms_per_keycode; ++j)
+                    if (syms[k * map->keysyms_per_keycode + j] == keysym) {
+                        found = xcb_keycode_t(setup->min_keycode + k);
+                        break;
+                    }
+            free(map);
+        }
+        return found;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         auto* r = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(strlen(name)), name), nullptr);
@@ -268,6 +330,8 @@ protected:
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!programsFirst.isEmpty())
+            env.insert(QStringLiteral("PATH"), programsFirst + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(tmp.filePath("work"));
         p->setStandardOutputFile(QProcess::nullDevice());
@@ -317,6 +381,7 @@ protected:
     Display display;
     QTemporaryDir tmp;
     QString logPath;
+    QString programsFirst;  // a folder searched before the PATH (stand-ins of desktop programs)
     std::vector<std::unique_ptr<QProcess>> procs;
 };
 
@@ -506,4 +571,112 @@ TEST_F(StartupE2E, DISABLED_StartupFigures)
         std::cout << "500k triangles: window " << shownMs << " ms, first frame with the model " << frameMs
                   << " ms after launch" << std::endl;
     }
+}
+
+// ---- the update check of the real program against a local HTTPS feed ----
+
+namespace {
+
+const xcb_keysym_t kAlt = 0xffe9, kRight = 0xff53, kDown = 0xff54, kReturn = 0xff0d, kEscape = 0xff1b;
+
+}  // namespace
+
+// "Check Updates" from the menu: the newer version is announced, downloaded into
+// the user's download folder, verified against its signature, handed to the
+// desktop to open, and the program quits. The start-up check of the same day
+// stays silent about an ordinary update.
+TEST_F(StartupE2E, CheckUpdatesDownloadsVerifiesOpensAndQuits)
+{
+    using testweb::Request;
+    using testweb::Response;
+    testweb::Server server(testweb::Server::Mode::Tls12, testweb::trustedPki().server);
+    QByteArray installer;
+    for (int i = 0; i < 400000; ++i) installer.append(char((i * 13) ^ (i >> 9)));
+    QByteArray key(32, '\0');
+    for (int i = 0; i < 32; ++i) key[i] = char(i * 37 + 11);
+    const QString signature =
+        testweb::aesEcbBase64(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex(), key);
+    const QByteArray feed = QStringLiteral(R"({"updates":{"osx":{"latest-version":"3.1.0","download-url":"%1",)"
+                                           R"("signature":"%2","bytesSize":"%3"}}})")
+                                .arg(server.url(QStringLiteral("/files/VistradaDesigner-3.1.0.dmg")), signature)
+                                .arg(installer.size())
+                                .toUtf8();
+    server.setHandler([&](const Request& r) {
+        if (r.path() == "/files/VistradaDesigner-3.1.0.dmg")
+            return Response{200, "application/octet-stream", installer, {}, 0, -1};
+        return Response::json(feed);
+    });
+
+    // The deployment's settings: the feed host, the signature key and the test
+    // authority; the last check was today.
+    const QString authority = tmp.filePath(QStringLiteral("authority.pem"));
+    ASSERT_TRUE(testweb::trustedPki().writeAuthority(authority));
+    {
+        QSettings settings(tmp.filePath(QStringLiteral("config/Quarnel/VistradaDesigner.conf")), QSettings::IniFormat);
+        settings.setValue("Preferences/UpdateFeedHost", server.hostAndPort());
+        settings.setValue("Preferences/UpdateSignatureKey", QString::fromLatin1(key.toHex()));
+        settings.setValue("Preferences/TrustedCertificates", authority);
+        settings.setValue("Preferences/LastUpdateCheck", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    // The desktop's opener, standing in for the system's: it notes what it was given.
+    const QString opened = tmp.filePath(QStringLiteral("opened.txt"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("bin")));
+    {
+        QFile opener(tmp.filePath(QStringLiteral("bin/xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(opened).toUtf8());
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    programsFirst = tmp.filePath(QStringLiteral("bin"));
+
+    QProcess* p = launch({});
+    const xcb_window_t w = waitForMainWindow(p);
+    ASSERT_NE(w, 0u) << "no main window";
+    ASSERT_TRUE(waitUntil([&] { return logHas(QStringLiteral("Updates check completed.")); }, 30000));
+    EXPECT_TRUE(logHas(QStringLiteral("Automatic check for updates started.")));
+    EXPECT_EQ(display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer")), 0u);
+    ASSERT_EQ(server.requests.size(), 1u);
+
+    // About > Check Updates from the keyboard (once more, from a closed menu,
+    // should a slow start have swallowed a key).
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        for (const xcb_keysym_t k : {kAlt, kRight, kRight, kRight, kDown, kDown, kReturn}) {
+            display.typeKey(w, k);
+            waitUntil([] { return false; }, 150 + 150 * attempt);
+        }
+        started = waitUntil([&] { return logHas(QStringLiteral("Manual check for updates started.")); }, 8000);
+        if (!started)
+            for (int i = 0; i < 3; ++i) display.typeKey(w, kEscape);
+    }
+    ASSERT_TRUE(started) << logMessages().join('\n').toStdString();
+
+    // The announcement, answered with its default (Yes), then the installation
+    // question after the download, answered with its default (OK).
+    for (int box = 0; box < 2; ++box) {
+        xcb_window_t question = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            return (question = display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer"))) != 0;
+        }, 60000)) << "question " << box;
+        waitUntil([] { return false; }, 300);
+        display.typeKey(question, kReturn);
+        waitUntil([&] { return display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer")) != question; },
+                  10000);
+    }
+    ASSERT_TRUE(waitUntil([&] { return p->state() == QProcess::NotRunning; }, 60000)) << "still running";
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+
+    const QString installed = tmp.filePath(QStringLiteral("home/Downloads/VistradaDesigner-3.1.0.dmg"));
+    QFile file(installed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), installer);
+    EXPECT_FALSE(QFile::exists(installed + QStringLiteral(".part")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(opened); }, 10000));
+    QFile note(opened);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QString handed = QString::fromUtf8(note.readAll()).trimmed();
+    EXPECT_TRUE(handed == installed || handed == QUrl::fromLocalFile(installed).toString()) << handed.toStdString();
+    EXPECT_EQ(server.requests.size(), 3u);
+    EXPECT_TRUE(logHas(QStringLiteral("VistradaDesigner session concluded.")));
 }
