@@ -123,19 +123,23 @@ WorkerTads* workerTads(WorkerTads* record)
         if (record->psmMode != 0)
             psmPose = fitOne(static_cast<Mesh* (*)(point&, point&)>(&QuarnelTadsConstructor::ScanBodyPSMShort), true,
                              psm);
-        // Ties go to the PSM template.
-        record->psmFound = record->psmMode == 1 || (record->psmMode == -1 && psm <= standard);
+        record->psmFound = record->psmMode == 1 || (record->psmMode == -1 && psmTemplateWins(standard, psm));
         pose = record->psmFound ? psmPose : standardPose;
         residual = record->psmFound ? psm : standard;
     } else {
         pose = fitOne(&QuarnelTadsConstructor::ScrewHead, false, residual);
     }
     record->residual = residual;
-    if (residual < kIdentifiedResidual) {
-        record->result = QuarnelTadsConstructor::Screw003_2009_10();
-        meshkernel::apply_xform(record->result, pose, true, true);
-    }
+    record->result = placedScrew(pose, residual);
     return record;
+}
+
+Mesh* placedScrew(const xform& pose, float residual)
+{
+    if (!(residual < kIdentifiedResidual)) return nullptr;
+    Mesh* screw = QuarnelTadsConstructor::Screw003_2009_10();
+    meshkernel::apply_xform(screw, pose, true, true);
+    return screw;
 }
 
 // ---------------------------------------------------------------- arch update

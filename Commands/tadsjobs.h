@@ -56,6 +56,14 @@ constexpr float kRegionRadius = 10.0f;
 meshkernel::Mesh* copyAroundPick(const meshkernel::Mesh* source, const meshkernel::KDtree* tree, point pick,
                                  int seed, int* seedOut);
 
+// Of the two scan-body fits, the PSM template is taken unless the standard one
+// fits strictly better.
+inline bool psmTemplateWins(float standardResidual, float psmResidual) { return psmResidual <= standardResidual; }
+
+// The screw model placed by the fitted pose (frame and geometry), when the
+// residual is below kIdentifiedResidual; null otherwise.
+meshkernel::Mesh* placedScrew(const meshkernel::xform& pose, float residual);
+
 // Cuts the region, fits the templates of the record's kind and places the
 // screw model with the best pose when its residual is below 0.15. Frees the
 // source copy. Returns the record.
