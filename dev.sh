@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Developer entry point of Vistrada Designer.
 #   ./dev.sh run [file]     build and start the program
-#   ./dev.sh test           build and run every test (plus the mesh library under ASan/UBSan)
+#   ./dev.sh test           build and run every test (plus the mesh and part libraries under ASan/UBSan)
 #   ./dev.sh bench          build the benchmarks (programs land in build-bench/benchmarks)
 #   ./dev.sh fuzz [secs]    build the file-reader fuzzers with clang and run each for secs (default 60)
 set -euo pipefail
@@ -15,6 +15,26 @@ set -- ${1+"$1"} ${args[@]+"${args[@]}"}
 cd "$(dirname "$(readlink -f "$0")")"
 
 JOBS=${JOBS:-$(nproc)}
+
+# Runs a step of the build and prints its wall and CPU time ("[time] label: ..."),
+# so that a CI log shows where the time goes.
+timed() {  # label, command...
+  local TIMEFORMAT="[time] $1: %0R s wall, %0U s user + %0S s system CPU"
+  shift
+  time "$@"
+}
+
+# Builds a tree and prints how the compiler cache served it ("[cache] ...": counted
+# for this build alone, though other builds share the cache).
+build_tree() {  # dir, label
+  local log="$1/ccache-stats.log"
+  rm -f "$log"
+  CCACHE_STATSLOG="$PWD/$log" timed "$2" cmake --build "$1" -j "$JOBS"
+  if [[ -f "$log" ]] && command -v ccache >/dev/null; then
+    CCACHE_STATSLOG="$PWD/$log" ccache --show-log-stats | grep -E '^ *(Hits|Misses):' | tr -s ' ' |
+      sed "s/^ */[cache] $2: /"
+  fi
+}
 
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
@@ -41,8 +61,8 @@ case "$cmd" in
     ;;
   test)
     scripts/install-deps.sh
-    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j "$JOBS"
+    timed configure configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build_tree build build
     status=0
     # Drawing tests need a display: without one they run under Xvfb, always with
     # Mesa's software renderer, and a missing context fails them instead of skipping.
@@ -53,13 +73,16 @@ case "$cmd" in
     export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
     runner=()
     if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24"); fi
-    (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" ctest --output-on-failure -j "$JOBS") || status=1
-    # Second build: the mesh library and its tests under AddressSanitizer and UBSan.
-    configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON
-    cmake --build build-asan -j "$JOBS"
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 timed tests "${runner[@]}" \
       ctest --output-on-failure -j "$JOBS") || status=1
+    # Second build: the mesh and part libraries and their tests under AddressSanitizer
+    # and UBSan, compiled with clang, so that CI compiles them with both compilers
+    # (the fuzzers need clang too).
+    timed "sanitized configure" configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON
+    build_tree build-asan "sanitized build"
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      timed "sanitized tests" ctest --output-on-failure -j "$JOBS") || status=1
     exit $status
     ;;
   bench)

@@ -275,6 +275,8 @@ bool Curve3D::IntersectWithRay(float* origin, float* direction, float tolerance,
     return true;
 }
 
+QVector3D Curve3D::hiddenColor(const QVector3D& shown) { return 0.5f * shown + QVector3D(0.25f, 0.25f, 0.25f); }
+
 void Curve3D::drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass)
 {
     if (!scenegl::readyToDraw(visible, program, *this, glReady)) return;
@@ -290,17 +292,18 @@ void Curve3D::drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass)
     } else {
         const QVector3D c =
             selected ? SceneStyle::current().selectedCurve : QVector3D(color[0], color[1], color[2]);
-        program->setUniformValue("lineColor", c);
+        program->setUniformValue("lineColor", hiddenPass ? hiddenColor(c) : c);
     }
 
     const bool core = ctx->format().profile() == QSurfaceFormat::CoreProfile;
     float w = hiddenPass ? 0.1f : float(thickness);
     if (core && w > 1.0f) w = 1.0f;  // core profiles have no wide lines
     glLineWidth(w > 0.0f ? w : 1.0f);
-    glEnable(GL_LINE_SMOOTH);
+    // No GL_LINE_SMOOTH: the view's multisampling smooths lines, and smoothed
+    // strips of many short segments came out with stray straight strokes across
+    // the model on some drivers (Mesa's software renderer among them).
     glDrawArrays(GL_LINE_STRIP, 0, n);
     glLineWidth(1.0f);
-    glDisable(GL_LINE_SMOOTH);
 
     // Round joints on old contexts: the points drawn as smooth dots.
     if (!hiddenPass && ctx->format().majorVersion() <= 2 && !core) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QOpenGLFunctions>
 #include <QString>
+#include <QVector3D>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,12 @@ public:
     void initGeometry();
     // Appends per-point colours and refills the vertex array.
     void setColors(const std::vector<Vec3>& colors);
+    // hiddenPass: the part behind other geometry, drawn thin, dashed and in
+    // hiddenColor of the curve's colour, so that it reads as one line behind
+    // the surface rather than as marks on it.
     void drawGeometry(QOpenGLShaderProgram* program, bool hiddenPass);
+    // The muted colour of a line's hidden part: halfway to a mid grey.
+    static QVector3D hiddenColor(const QVector3D& shown);
 
     void setName(QString const& n) { name = n; }
     QString getName() const { return name; }

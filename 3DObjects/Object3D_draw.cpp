@@ -206,10 +206,16 @@ void Object3D::drawGeometry(QOpenGLShaderProgram* program, int pass)
         program->setUniformValue("xray", 0);
         if (meshShaded) {
             program->setUniformValue("flatmode", sharedVertices ? 1 : 0);
+            // The offset the scene set for the whole shell is given back after.
+            const GLboolean offsetOn = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+            GLfloat factor = 0.0f, units = 0.0f;
+            glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+            glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.0f, -1.0f);
+            glPolygonOffset(factor - 1.0f, units - 1.0f);
             glDrawElements(GL_TRIANGLES, selectedIndexCount, GL_UNSIGNED_INT, nullptr);
-            glDisable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(factor, units);
+            if (!offsetOn) glDisable(GL_POLYGON_OFFSET_FILL);
         } else {
             program->setUniformValue("flatmode", 0);
             setPointSize(6.0f);

@@ -1093,7 +1093,14 @@ void CustomOpenGLScene::drawBackground(QPainter* painter, const QRectF& rect)
     const double zoomValue = getZoom();
 
     // 3. Passes.
-    // Pass 1: opaque shells.
+    // Pass 1: opaque shells, their depth pushed back by their slope: a curve on
+    // a surface (a hole border, a margin line) runs along the triangles' edges,
+    // and where they stand steep to the view the depth sampled for the line and
+    // for the triangle differ by much within a pixel; without the push the
+    // surface would hide pieces of a visible line and the hidden-line pass would
+    // scatter dashes along it.
+    f->glEnable(GL_POLYGON_OFFSET_FILL);
+    f->glPolygonOffset(1.0f, 1.0f);
     for (Object3D* o : shellList) {
         if (!o->isVisible() || !o->isOpaque() || o->isXRayVisualization()) continue;
         if (QOpenGLShaderProgram* p = bindLit(o->getVertexFormat())) {
@@ -1101,6 +1108,8 @@ void CustomOpenGLScene::drawBackground(QPainter* painter, const QRectF& rect)
             p->release();
         }
     }
+    f->glPolygonOffset(0.0f, 0.0f);
+    f->glDisable(GL_POLYGON_OFFSET_FILL);
 
     // Pass 2: handles, then the hidden part of the always-visible ones.
     if (!handlerList.empty()) {
@@ -1126,10 +1135,13 @@ void CustomOpenGLScene::drawBackground(QPainter* painter, const QRectF& rect)
         }
     }
 
-    // Pass 5: hidden lines, dashed where something covers them.
+    // Pass 5: hidden lines, dashed where something covers them. They leave the
+    // depth buffer alone: a dash written there would let pass 6 draw it over
+    // again in the line's own colour, as if that stretch were in front.
     if (QOpenGLShaderProgram* p = bindPlain(Stipple)) {
         p->setUniformValue("clipping", 0);
         f->glDepthFunc(GL_GREATER);
+        f->glDepthMask(GL_FALSE);
         for (Axis3D* a : axisList)
             if (a->isAlwaysVisible()) a->drawGeometry(p, true);
         for (Curve3D* c : curveList)
@@ -1137,6 +1149,7 @@ void CustomOpenGLScene::drawBackground(QPainter* painter, const QRectF& rect)
         for (Plane3D* pl : planeList)
             if (!pl->isGridEnabled() && pl->isAlwaysVisible()) pl->drawGeometry(p, false, true, false);
         for (Disk3D* d : diskList) d->drawGeometryVN(p, false, true);
+        f->glDepthMask(GL_TRUE);
         f->glDepthFunc(GL_LEQUAL);
         widget->releaseProgram(Stipple);
     }
@@ -1161,6 +1174,7 @@ void CustomOpenGLScene::drawBackground(QPainter* painter, const QRectF& rect)
         if (QOpenGLShaderProgram* p = bindPlain(LinesC)) {
             p->setUniformValue("clipping", 0);
             f->glDepthFunc(GL_GREATER);
+            f->glDepthMask(GL_FALSE);
             if (legacy) {
                 legacy->glLineStipple(2, 0x00FF);
                 legacy->glEnable(GL_LINE_STIPPLE);
@@ -1168,6 +1182,7 @@ void CustomOpenGLScene::drawBackground(QPainter* painter, const QRectF& rect)
             for (Curve3D* c : curveList)
                 if (c->hasColors() && c->isAlwaysVisible()) c->drawGeometry(p, true);
             if (legacy) legacy->glDisable(GL_LINE_STIPPLE);
+            f->glDepthMask(GL_TRUE);
             f->glDepthFunc(GL_LEQUAL);
             for (Curve3D* c : curveList)
                 if (c->hasColors()) c->drawGeometry(p, false);

@@ -187,9 +187,9 @@ void CmdImportModel::runCommand()
         box.setStyleSheet(QStringLiteral("QPushButton{ padding-left: 10px; padding-right: 10px; }\n"
                                          "QLabel { color:white; }"));
         box.setWindowTitle(QStringLiteral("Vistrada Designer"));
-        box.setText(QStringLiteral("Import Cranial Case Reference Model"));
-        box.setInformativeText(QStringLiteral("The reference model can not be modified or canceled.\n"
-                                              "Are you sure you want to import the cranial case model?"));
+        box.setText(tr("Import Cranial Case Reference Model"));
+        box.setInformativeText(tr("The reference model can not be modified or canceled.\n"
+                                  "Are you sure you want to import the cranial case model?"));
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         box.setIcon(QMessageBox::Warning);

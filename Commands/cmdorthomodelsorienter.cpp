@@ -4,16 +4,21 @@
 #include "cmdorthomodelsorienter.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
 #include <QDoubleSpinBox>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <algorithm>
+#include <optional>
 
 #include "Handler3D.h"
 #include "Marker3D.h"
 #include "Mesh.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "PlaneData.h"
@@ -132,7 +137,8 @@ void CmdOrthoModelsOrienter::cleanResults()
 
 QString CmdOrthoModelsOrienter::getPickPointMessageFor(int i) const
 {
-    const QString pick = tr("Please pick the %1\nwith a double click");
+    // The names below carry their article ("the ... point").
+    const QString pick = tr("Please pick %1\nwith a double click");
     if (wizard && wizard->isFaceMask()) {
         switch (i) {
         case 0: return pick.arg(tr("the frontal point"));
@@ -164,7 +170,10 @@ void CmdOrthoModelsOrienter::setUIforStep(int s)
         w->setEnabled(movements);
     ui->pbRedefineOrientation->setEnabled(s == 1);
     ui->pbRedefineOrientation->setVisible(s == 1);
+    if (m_escapeShortcut) m_escapeShortcut->setEnabled(s == 3);
 }
+
+bool CmdOrthoModelsOrienter::quitAllowedWhileLocked() const { return m_step == 3 && !isJobRunning(); }
 
 // ---------------------------------------------------------------- entering and leaving
 
@@ -242,6 +251,13 @@ void CmdOrthoModelsOrienter::connectUI()
     if (!ui || !scene || !wizard) return;
     setCommandTitle(tr("Ortho Models Orienter"));
     postProcessing = !wizard->isFaceMask();
+    if (!m_escapeShortcut && mainWindow) {
+        // Escape leaves the picking from anywhere in the window, the menus being off.
+        m_escapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), mainWindow);
+        m_escapeShortcut->setContext(Qt::WindowShortcut);
+        m_escapeShortcut->setEnabled(false);
+        connect(m_escapeShortcut, &QShortcut::activated, this, &CmdOrthoModelsOrienter::onLeavePicking);
+    }
     if (isDefined()) {
         setUIforStep(1);
         makeRefPlanes();
@@ -291,6 +307,8 @@ void CmdOrthoModelsOrienter::disconnecUI()
             disconnect(sender, nullptr, this, nullptr);
     }
     m_connected = false;
+    delete m_escapeShortcut;
+    m_escapeShortcut = nullptr;
     if (scene) {
         const QList<Object3D*> shells = scene->getAllObject(false);
         for (Object3D* model : {m_workingModel, m_oppositeModel})
@@ -359,15 +377,89 @@ void CmdOrthoModelsOrienter::restartPicking()
     cleanPoints();
     scene->removeMarker(m_expRefMarker, false);
     m_expRefMarker = nullptr;
-    if (!wizard || !wizard->isFaceMask()) scene->removeMarker(scene->getMarkerByName(QStringLiteral("expRefPts")), false);
+    if (!wizard || !wizard->isFaceMask())
+        scene->removeMarker(scene->getMarkerByName(QStringLiteral("expRefPts")), false);
     cleanRefPlanes();
+    // Reference planes an older project kept show nothing the picks will give.
+    for (const char* name : {"XZ", "YZ"})
+        while (Plane3D* stale = scene->getPlaneByName(QLatin1String(name))) scene->removePlane(stale, false);
     if (m_workingModel) m_workingModel->setVisible(true);
-    scene->fitAllView(false);
+    showPickingView();
     setUIforStep(3);
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     scene->showMessage(getPickPointMessageFor(0), true, false, false);
-    scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
+    keepModelInFreeRoom();
+    scene->showCommandTip(
+        tr("Usage tip: Double left mouse button click for define a point. Esc leaves the picking."));
+}
+
+void CmdOrthoModelsOrienter::showPickingView()
+{
+    if (!scene) return;
+    Object3D* model = m_workingModel;
+    if (model && model->getMesh() && wizard && !wizard->isFaceMask()) {
+        // Should the shape not tell its teeth side: the working view's direction.
+        const point preferred = wizard->isUpperWorkingArch() ? point(0, 1, 0) : point(0, -1, 0);
+        if (const std::optional<orientation::PickingView> view =
+                orientation::archPickingView(*model->getMesh(), preferred)) {
+            // The screen's axes in the world: right, up and toward the viewer.
+            const point z = -view->intoScreen, y = view->screenUp;
+            const point x = meshkernel::cross(y, z);
+            // Where each world axis points on the screen.
+            scene->changeViewDirections(point(x[0], y[0], z[0]), point(x[1], y[1], z[1]), point(x[2], y[2], z[2]));
+        }
+    }
+    scene->fitAllView(false);
+}
+
+void CmdOrthoModelsOrienter::keepModelInFreeRoom()
+{
+    if (!scene || !m_workingModel || !m_workingModel->isVisible() || !m_workingModel->getMesh()) return;
+    const std::vector<point>& vertices = m_workingModel->getMesh()->vertices;
+    const QRectF view = scene->sceneRect();
+    if (vertices.empty() || view.width() < 1.0 || view.height() < 1.0) return;
+    // The free room of the view: below the prompt and the tree panel, above the
+    // tool strip and the tip.
+    constexpr double kMargin = 8.0;
+    double top = view.top(), bottom = view.bottom();
+    if (QGraphicsItem* prompt = scene->getMessageItem(); prompt && prompt->isVisible())
+        top = std::max(top, prompt->sceneBoundingRect().bottom());
+    // The panel's own widget is taller than the rows it shows.
+    if (QGraphicsProxyWidget* panel = scene->getTreeViewProxy(); panel && panel->isVisible() && panel->widget())
+        top = std::max(top, panel->scenePos().y() + double(panel->widget()->childrenRect().bottom()));
+    if (QGraphicsItem* strip = scene->getOverlayUIProxy(); strip && strip->isVisible())
+        bottom = std::min(bottom, strip->sceneBoundingRect().top());
+    const QRectF room(view.left() + kMargin, top + kMargin, view.width() - 2.0 * kMargin, bottom - top - 2.0 * kMargin);
+    if (room.width() < 10.0 || room.height() < 10.0) return;
+
+    // The model as the view shows it (a sample of its vertices).
+    scene->updateViewMatrices();
+    const size_t stride = std::max<size_t>(1, vertices.size() / 20000);
+    double left = 1e30, right = -1e30, high = 1e30, low = -1e30;
+    for (size_t i = 0; i < vertices.size(); i += stride) {
+        const point s = scene->getVPPoint(vertices[i]);
+        left = std::min(left, double(s[0]));
+        right = std::max(right, double(s[0]));
+        high = std::min(high, double(s[1]));
+        low = std::max(low, double(s[1]));
+    }
+    const QRectF shown(QPointF(left, high), QPointF(right, low));
+    if (room.contains(shown) || shown.width() <= 0.0 || shown.height() <= 0.0) return;
+
+    // Shrunk about the view's centre until it fits the room, then moved into it.
+    const double factor = std::min({1.0, room.width() / shown.width(), room.height() / shown.height()});
+    const QPointF centre = view.center();
+    const QPointF scaled = centre + (shown.center() - centre) * factor;
+    const QPointF move = room.center() - scaled;  // pixels, y downward
+    if (factor < 1.0) scene->setZoomOut(float(1.0 / factor));
+    scene->updateViewMatrices();
+    const double pixelsPerUnit = double(scene->getVPScale(0));
+    if (pixelsPerUnit > 0.0) {
+        const meshkernel::dvec3 shift = scene->getShift();
+        scene->setShift(shift[0] + move.x() / pixelsPerUnit, shift[1] - move.y() / pixelsPerUnit, shift[2]);
+    }
+    scene->updateViewMatrices();
 }
 
 void CmdOrthoModelsOrienter::onPickRefPoints()
@@ -384,6 +476,18 @@ void CmdOrthoModelsOrienter::onResetRefPoints()
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     restartPicking();
+}
+
+void CmdOrthoModelsOrienter::onLeavePicking()
+{
+    if (!scene || m_step != 3 || isJobRunning()) return;
+    scene->setActiveMeshPicking(false);
+    scene->setPickMode(false);
+    cleanPoints();
+    scene->hideMessage();
+    setUIforStep(0);
+    scene->showCommandTip(tr("Usage tip: Orient with refs points to pick the reference points again."));
+    restoreNavigation();
 }
 
 void CmdOrthoModelsOrienter::restoreNavigation()

@@ -23,6 +23,7 @@ class Marker3D;
 class Object3D;
 class Plane3D;
 class QDoubleSpinBox;
+class QShortcut;
 template <typename T>
 class QFutureWatcher;
 
@@ -49,6 +50,8 @@ public:
     void initialize() override;
     void leave() override;
     void cleanResults() override;
+    // While the picks are awaited the window may be closed.
+    bool quitAllowedWhileLocked() const override;
 
     // The names of the refined and undercut models the post-processing makes.
     static QStringList postProcessedNames(bool upperWorking, bool melvo);
@@ -97,6 +100,9 @@ public slots:
     void onCancel() override;
     void onPickRefPoints();
     void onResetRefPoints();
+    // Escape while the points are picked: the picking ends without a result and
+    // the navigation comes back.
+    void onLeavePicking();
     void onResetMovements();
     void onPointPickedOnMesh(meshkernel::point point, int face, QString const& name);
     void handlerSelected(int kind);
@@ -114,6 +120,10 @@ public slots:
 private:
     // Steps 1 to 5 of the picking start (the navigation is not touched).
     void restartPicking();
+    // The view the picks start from: the working arch seen from its teeth,
+    // fitted in the room the prompt, the tree panel and the tool strip leave.
+    void showPickingView();
+    void keepModelInFreeRoom();
     // Starts a symmetry job on the record: busy page, command tip off.
     void startSymmetryJob(orientation::WorkerSymmetryPlane* record, bool face);
     // The interface given back after a symmetry job or a refused set of picks.
@@ -151,6 +161,7 @@ private:
 
     // Bookkeeping of this implementation.
     bool m_connected = false;
+    QShortcut* m_escapeShortcut = nullptr;  // leaves the picking; on the main window
     QFutureWatcher<orientation::WorkerSymmetryPlane*>* m_symmetryWatcher = nullptr;
     QFutureWatcher<orientation::WorkerRefsModels*>* m_refsWatcher = nullptr;
     QFutureWatcher<orientation::WorkerRefsModels2*>* m_refs2Watcher = nullptr;

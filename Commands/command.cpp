@@ -145,6 +145,7 @@ bool Command::activable(int count, ModelTreeEntityType kind)
 }
 
 void Command::updateStatus(int count, ModelTreeEntityType kind) { setEnable(activable(count, kind)); }
+bool Command::quitAllowedWhileLocked() const { return false; }
 void Command::setInterfaceIDX(int idx) { interfaceIDX = idx; }
 int Command::getInterfaceIDX() { return interfaceIDX; }
 void Command::setCommandTitle(QString const&) {}
@@ -177,7 +178,7 @@ bool Command::isObjectLocked(Object3D* object)
     if (object->isLocked() || object->isReferenceModel()) {
         if (scene)
             scene->appendOverlayLogMessage(
-                QStringLiteral("The selected entity is locked!\nThis operation is not allowed"), true);
+                tr("The selected entity is locked!\nThis operation is not allowed"), true);
         return true;
     }
     return false;

@@ -50,6 +50,10 @@ public:
     virtual void leave();
     virtual void cleanResults();
     virtual void updatePreferenceChanges();
+    // True while the command has locked the navigation only to wait for the
+    // user's picks, with no work under way: the window may then be closed (the
+    // usual question about unsaved work still comes). Base: false.
+    virtual bool quitAllowedWhileLocked() const;
 
     // ---- enabling and bookkeeping ----
     void setEnable(bool enable);

@@ -1,12 +1,18 @@
 #include "orientationjobs.h"
 
+#include <easylogging++.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "Frames.h"
 #include "KDtree.h"
 #include "MeshTransforms.h"
+#include "Octree.h"
 #include "VisibleSurface.h"
+#include "cleaner.h"
 #include "specialtools.h"
 #include "subdiv.h"
 
@@ -240,10 +246,68 @@ std::vector<point> faceSectionPoints(const meshkernel::Mesh* face, point n, poin
     return out;
 }
 
-meshkernel::Mesh* refinedArch(const meshkernel::Mesh* arch)
+namespace {
+
+// Edges of more than two faces and faces repeating the corners of an earlier
+// face.
+std::pair<int, int> nonManifoldEdgesAndDuplicates(const meshkernel::Mesh* m)
+{
+    std::vector<std::array<int, 3>> faces;
+    std::vector<std::pair<int, int>> edges;
+    faces.reserve(m->faces.size());
+    edges.reserve(3 * m->faces.size());
+    for (const meshkernel::Mesh::Face& f : m->faces) {
+        std::array<int, 3> s = {f[0], f[1], f[2]};
+        std::sort(s.begin(), s.end());
+        faces.push_back(s);
+        for (int k = 0; k < 3; ++k) edges.push_back(std::minmax(f[k], f[(k + 1) % 3]));
+    }
+    std::sort(faces.begin(), faces.end());
+    std::sort(edges.begin(), edges.end());
+    int duplicates = 0, nonManifold = 0;
+    for (size_t i = 1; i < faces.size(); ++i) duplicates += faces[i] == faces[i - 1];
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i;
+        while (j < edges.size() && edges[j] == edges[i]) ++j;
+        nonManifold += j - i > 2;
+        i = j;
+    }
+    return {nonManifold, duplicates};
+}
+
+int selfIntersectingFaces(meshkernel::Mesh* m)
+{
+    if (m->faces.empty()) return 0;
+    m->need_bsphere(true);
+    meshkernel::Octree tree(m, m->bsphere.center, m->bsphere.r, m->bsphere.r / 30.0f);
+    tree.build();
+    const int n = tree.checkSelfIntersections();
+    m->removeFacesSelection();
+    return n;
+}
+
+}  // namespace
+
+meshkernel::Mesh* refinedArch(const meshkernel::Mesh* arch, RefinementReport* report)
 {
     if (!arch) return nullptr;
     std::unique_ptr<meshkernel::Mesh> copy(new meshkernel::Mesh(const_cast<meshkernel::Mesh*>(arch), false, false));
+    // Heal what the subdivision would multiply, and count what is left.
+    RefinementReport r;
+    const size_t faces = copy->faces.size();
+    meshkernel::remove_bad_faces(copy.get());
+    meshkernel::cleanAllSingularVertices(copy.get());
+    r.removedFaces = int(faces - copy->faces.size());
+    std::tie(r.nonManifoldEdges, r.duplicateFaces) = nonManifoldEdgesAndDuplicates(copy.get());
+    r.selfIntersectingFaces = selfIntersectingFaces(copy.get());
+    if (r.removedFaces > 0)
+        LOG(INFO) << "Refined arch: " << r.removedFaces
+                  << " faces removed before subdividing (duplicates, fins, faces of non-manifold edges and vertices)";
+    if (!r.clean())
+        LOG(WARNING) << "Refined arch: the model keeps " << r.nonManifoldEdges << " non-manifold edges, "
+                     << r.duplicateFaces << " duplicate faces and " << r.selfIntersectingFaces
+                     << " self-intersecting faces; heal it in the model editor";
+    if (report) *report = r;
     while (!copy->faces.empty() &&
            copy->stat(meshkernel::Mesh::StatOpMean, meshkernel::Mesh::StatValEdgeLength) > kRefinedMeanEdge) {
         if (!meshkernel::subdiv(copy.get(), 0)) return nullptr;
@@ -272,7 +336,7 @@ ArchJob::~ArchJob()
 void ArchJob::run()
 {
     if (!source) return;
-    refined = refinedArch(source);
+    refined = refinedArch(source, &report);
     if (wantUndercut) undercut = undercutSurface(source, direction);
     delete source;
     source = nullptr;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Mesh.h"
@@ -62,6 +63,27 @@ point applianceReference(const ArchPicks& f, const TadScrews& screws, bool tadSc
 // N, axes R and Y, sized 1.5 times the larger of the extents of P0 and of the
 // rearmost points along R.
 PlaneData archInitialPlane(const ArchPicks& f);
+
+// ---- the view the picks are made in ----
+
+// How an arch scan is turned to the user for its five picks, whatever the axes
+// it was scanned in: looked at along its occlusal axis (the direction of its
+// least spread) from the side of the teeth, with its back (the open end of the
+// horseshoe) at the top of the screen, so that the interincisal point is near
+// the bottom, away from the prompt. The side of the teeth is the one away from
+// the cut rim of an open scan, else the one away from a flat base, else the
+// camera looks the way `preferredIntoScreen` goes. The back is opposite the
+// front, the narrowest end of the arch (where the incisors close the
+// horseshoe); without a clearly narrower end the top follows the arch's middle
+// axis.
+struct PickingView {
+    point intoScreen;  // the camera's looking direction (unit)
+    point screenUp;    // unit, perpendicular to intoScreen
+    bool teethSideFound = false;
+    bool backFound = false;
+};
+// Nothing for a mesh without faces of any area.
+std::optional<PickingView> archPickingView(const meshkernel::Mesh& arch, point preferredIntoScreen);
 
 // ---- symmetry jobs ----
 
@@ -115,10 +137,25 @@ std::vector<point> faceSectionPoints(const meshkernel::Mesh* face, point n, poin
 // Mean edge length (mm) above which an arch is subdivided for the refined model.
 constexpr float kRefinedMeanEdge = 0.195f;
 
-// A complete copy of the arch subdivided at the edge midpoints until its mean
-// edge length is at most kRefinedMeanEdge, with normals and vertex-to-face
-// lists. Null for a null arch or when the subdivision fails.
-meshkernel::Mesh* refinedArch(const meshkernel::Mesh* arch);
+// What the refinement of an arch removed and what it left. Subdivision
+// multiplies a scan's defects (every duplicate face, fin or face of a
+// non-manifold edge becomes four, sixteen, ...), so they are removed from the
+// copy first; what remains is counted on that healed copy, whose defects the
+// subdivision keeps in place.
+struct RefinementReport {
+    int removedFaces = 0;           // duplicates, fins, faces of non-manifold edges and singular vertices
+    int nonManifoldEdges = 0;       // edges of more than two faces left
+    int duplicateFaces = 0;         // faces on the corners of an earlier face left
+    int selfIntersectingFaces = 0;  // faces crossing another face
+    bool clean() const { return nonManifoldEdges == 0 && duplicateFaces == 0 && selfIntersectingFaces == 0; }
+};
+
+// A complete copy of the arch, healed of what subdivision would multiply,
+// subdivided at the edge midpoints until its mean edge length is at most
+// kRefinedMeanEdge, with normals and vertex-to-face lists; the report (when
+// given) says what was removed and what remains, and the same goes to the log.
+// Null for a null arch or when the subdivision fails.
+meshkernel::Mesh* refinedArch(const meshkernel::Mesh* arch, RefinementReport* report = nullptr);
 // The part of the arch visible along the direction, closed into a surface by
 // the point-cloud mesher; the arch copy gains its derived tables. Null when
 // nothing is visible or the meshing fails.
@@ -132,6 +169,7 @@ struct ArchJob {
     bool wantUndercut = true;
     meshkernel::Mesh* refined = nullptr;
     meshkernel::Mesh* undercut = nullptr;
+    RefinementReport report;
 
     ArchJob() = default;
     ArchJob(const ArchJob&) = delete;

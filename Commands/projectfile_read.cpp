@@ -6,6 +6,7 @@
 // finite number of sensible size, and every record length against the file. The
 // first problem ends the read: the record then holds no entries, scheme -1 and
 // the reason in `error`; nothing read before the problem is handed on.
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
@@ -44,25 +45,26 @@ constexpr float kRefinedEdge = 0.195f;
 constexpr int kMaxRefineRounds = 4;
 constexpr size_t kMaxRefinedFaces = size_t(32) << 20;
 
-// The reading state of one stream: the stream and the first problem found.
+// The reading state of one stream: the stream and the first problem found (its
+// source text, translated in the context "ProjectFile" when the reason is made).
 struct In {
     QDataStream& s;
-    QString problem;
+    const char* problem = nullptr;
 
     explicit In(QDataStream& stream) : s(stream) {}
 
     // False once anything went wrong; names a failed stream read.
     bool good()
     {
-        if (s.status() != QDataStream::Ok && problem.isEmpty())
-            problem = s.status() == QDataStream::ReadPastEnd ? QStringLiteral("it ends too early")
-                                                             : QStringLiteral("unreadable data");
-        return problem.isEmpty() && s.status() == QDataStream::Ok;
+        if (s.status() != QDataStream::Ok && !problem)
+            problem = s.status() == QDataStream::ReadPastEnd ? QT_TRANSLATE_NOOP("ProjectFile", "it ends too early")
+                                                             : QT_TRANSLATE_NOOP("ProjectFile", "unreadable data");
+        return !problem && s.status() == QDataStream::Ok;
     }
 
-    bool fail(QString const& why)
+    bool fail(const char* why)
     {
-        if (problem.isEmpty()) problem = why;
+        if (!problem) problem = why;
         if (s.status() == QDataStream::Ok) s.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
@@ -166,7 +168,8 @@ bool readReals(In& in, size_t n, float* out, bool checked)
     return forEachStored(in, n, width, [&](size_t i, quint64 bits) {
         const double d = realOfBits(bits, width);
         out[i] = narrow(d);
-        return !checked || sensible(d) || in.fail(QStringLiteral("a number that is not a sensible size"));
+        return !checked || sensible(d) ||
+               in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a number that is not a sensible size"));
     });
 }
 
@@ -176,7 +179,7 @@ bool readReal(In& in, float& out)
     const double d = readRaw(in);
     out = narrow(d);
     if (in.s.status() != QDataStream::Ok) return in.good();
-    if (!sensible(d)) return in.fail(QStringLiteral("a number that is not a sensible size"));
+    if (!sensible(d)) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a number that is not a sensible size"));
     return true;
 }
 
@@ -208,7 +211,7 @@ bool readString(In& in, QString& out)
         out = QString();
         return true;
     }
-    if (bytes & 1u) return in.fail(QStringLiteral("a text of odd length"));
+    if (bytes & 1u) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a text of odd length"));
     if (qint64(bytes) > in.left()) {
         in.s.setStatus(QDataStream::ReadPastEnd);
         return in.good();
@@ -244,12 +247,12 @@ bool readColor(In& in, QColor& out)
     }
     const qint8 kind = qint8(raw[0]);
     if (kind < qint8(QColor::Invalid) || kind > qint8(QColor::ExtendedRgb))
-        return in.fail(QStringLiteral("an unknown colour form"));
+        return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unknown colour form"));
     QDataStream c(QByteArray(raw, 11));
     c.setVersion(in.s.version());
     c.setByteOrder(in.s.byteOrder());
     c >> out;
-    return c.status() == QDataStream::Ok || in.fail(QStringLiteral("an unreadable colour"));
+    return c.status() == QDataStream::Ok || in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unreadable colour"));
 }
 
 // A count of items of at least itemBytes each that the rest of the file can hold.
@@ -257,8 +260,9 @@ bool readCount(In& in, qint64 itemBytes, qint32& n)
 {
     in.s >> n;
     if (!in.good()) return false;
-    if (n < 0) return in.fail(QStringLiteral("a negative count"));
-    if (qint64(n) * itemBytes > in.left()) return in.fail(QStringLiteral("a count larger than the rest of the file"));
+    if (n < 0) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a negative count"));
+    if (qint64(n) * itemBytes > in.left())
+        return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a count larger than the rest of the file"));
     return true;
 }
 
@@ -266,7 +270,7 @@ bool readLineWidth(In& in, int& width)
 {
     qint32 w = 0;
     if (!readInt(in, w)) return false;
-    if (w < 0 || w > kMaxLineWidth) return in.fail(QStringLiteral("a line width out of range"));
+    if (w < 0 || w > kMaxLineWidth) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a line width out of range"));
     width = w;
     return true;
 }
@@ -308,7 +312,7 @@ bool readMeshPayload(In& in, int type, ShellData& shell)
             return true;
         }))
         return false;
-    if (missing) return in.fail(QStringLiteral("a face naming a missing vertex"));
+    if (missing) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a face naming a missing vertex"));
 
     if (!readCount(in, 3 * fs, n)) return false;
     colors.resize(size_t(n));
@@ -389,8 +393,9 @@ bool readHeader(In& in, int& type, qint64& length)
     qint32 t = 0;
     in.s >> t >> length;
     if (!in.good()) return false;
-    if (length < 0) return in.fail(QStringLiteral("a negative record length"));
-    if (length > in.left()) return in.fail(QStringLiteral("a record longer than the rest of the file"));
+    if (length < 0) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a negative record length"));
+    if (length > in.left())
+        return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a record longer than the rest of the file"));
     type = t;
     return true;
 }
@@ -430,7 +435,8 @@ bool readSection(In& in, int knownType, std::vector<Entry>& out, ReadPayload rea
         out.push_back(std::move(e));
         if (length > 0) {
             const qint64 used = in.pos() - start;
-            if (used > length) return in.fail(QStringLiteral("a record longer than its stated length"));
+            if (used > length)
+                return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a record longer than its stated length"));
             if (!skipBytes(in, length - used)) return false;
         }
     }
@@ -596,7 +602,7 @@ bool readOrderRecord(In& in, WorkerDataIM& d)
     qint64 length = 0;
     if (!readHeader(in, type, length)) return false;
     if (type > projectfile::kOrderRecordType) return skipBytes(in, length);
-    if (type != projectfile::kOrderRecordType) return in.fail(QStringLiteral("an unknown record"));
+    if (type != projectfile::kOrderRecordType) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unknown record"));
     const qint64 start = in.pos();
     PyrelleData o;
     qint32 orderType = -1, flag = 0;
@@ -604,7 +610,7 @@ bool readOrderRecord(In& in, WorkerDataIM& d)
           readString(in, o.orderID) && readInt(in, flag) && readString(in, o.orderStatus) && readReal(in, o.price) &&
           readString(in, o.priceUnit)))
         return false;
-    if (in.pos() - start != length) return in.fail(QStringLiteral("a record of the wrong length"));
+    if (in.pos() - start != length) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a record of the wrong length"));
     o.orderType = orderType;
     o.flag = flag;
     d.pyrelle = o;
@@ -617,14 +623,14 @@ bool readNotes(In& in, int v, WorkerDataIM& d)
     if (!readCount(in, kMinNoteBytes, n)) return false;
     for (qint32 i = 0; i < n; ++i) {
         note* item = readNote(in.s, v);
-        if (!item) return in.good() && in.fail(QStringLiteral("an unreadable note"));
+        if (!item) return in.good() && in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unreadable note"));
         d.notes.append(item);  // freed with the record's contents on failure
         if (!in.good()) return false;
         const point pos = item->getPos();
         const point dir = item->getNormal();
         for (int k = 0; k < 3; ++k)
             if (!sensible(pos[k]) || !sensible(dir[k]))
-                return in.fail(QStringLiteral("a note placed at no sensible point"));
+                return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a note placed at no sensible point"));
     }
     return true;
 }
@@ -648,11 +654,16 @@ void failRecord(WorkerDataIM& d, QString const& reason)
     d.error = reason;
 }
 
-QString damaged(In& in, QString const& where)
+// The reason shown to the user, in the interface's language.
+QString reason(const char* text) { return QCoreApplication::translate("ProjectFile", text); }
+
+// `where` names the part of the file (marked for translation in "ProjectFile").
+QString damaged(In& in, const char* where)
 {
     in.good();
-    const QString problem = in.problem.isEmpty() ? QStringLiteral("unreadable data") : in.problem;
-    return QStringLiteral("The project file is damaged: %1 (%2).").arg(problem, where);
+    const QString problem = reason(in.problem ? in.problem : QT_TRANSLATE_NOOP("ProjectFile", "unreadable data"));
+    return QCoreApplication::translate("ProjectFile", "The project file is damaged: %1 (%2).")
+        .arg(problem, reason(where));
 }
 
 // Reads the magic and the version. False with the record failed when the device
@@ -660,27 +671,28 @@ QString damaged(In& in, QString const& where)
 bool readHeaderOf(In& in, QIODevice& device, WorkerDataIM& d, int& version)
 {
     if (!device.isOpen() || !device.isReadable()) {
-        failRecord(d, QStringLiteral("The file cannot be opened."));
+        failRecord(d, reason(QT_TRANSLATE_NOOP("ProjectFile", "The file cannot be opened.")));
         return false;
     }
     if (device.isSequential()) {
-        failRecord(d, QStringLiteral("The file cannot be read from a stream."));
+        failRecord(d, reason(QT_TRANSLATE_NOOP("ProjectFile", "The file cannot be read from a stream.")));
         return false;
     }
     quint32 magic = 0;
     in.s >> magic;
     if (in.s.status() != QDataStream::Ok || magic != projectfile::kMagic) {
-        failRecord(d, QStringLiteral("The file is not a Vistrada Designer project."));
+        failRecord(d, reason(QT_TRANSLATE_NOOP("ProjectFile", "The file is not a Vistrada Designer project.")));
         return false;
     }
     qint32 v = 0;
     in.s >> v;
     if (!in.good()) {
-        failRecord(d, damaged(in, QStringLiteral("file version")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "file version")));
         return false;
     }
     if (v < 1 || v > kMaxVersion) {
-        failRecord(d, QStringLiteral("The project file has an unknown version (%1).").arg(v));
+        failRecord(d,
+                   QCoreApplication::translate("ProjectFile", "The project file has an unknown version (%1).").arg(v));
         return false;
     }
     version = v;
@@ -702,7 +714,7 @@ WorkerDataIM* readGuarded(QIODevice& device, QString const& path, Body body)
         if (!readHeaderOf(in, device, *d, v)) return d;
         body(in, v, *d);
     } catch (const std::bad_alloc&) {
-        failRecord(*d, QStringLiteral("The project file is too large to be opened."));
+        failRecord(*d, reason(QT_TRANSLATE_NOOP("ProjectFile", "The project file is too large to be opened.")));
     }
     return d;
 }
@@ -712,28 +724,28 @@ WorkerDataIM* readGuarded(QIODevice& device, QString const& path, Body body)
 bool readEntities(In& in, WorkerDataIM& d, bool withReferences)
 {
     if (!readSection(in, projectfile::kMeshRecordType, d.shells, readMeshPayload)) {
-        failRecord(d, damaged(in, QStringLiteral("shells")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "shells")));
         return false;
     }
     if (!readSection(in, projectfile::kRecordType, d.planes, readPlanePayload)) {
-        failRecord(d, damaged(in, QStringLiteral("planes")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "planes")));
         return false;
     }
     if (!readSection(in, projectfile::kRecordType, d.axes, readAxisPayload)) {
-        failRecord(d, damaged(in, QStringLiteral("axes")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "axes")));
         return false;
     }
     if (!readSection(in, projectfile::kRecordType, d.curves, readCurvePayload)) {
-        failRecord(d, damaged(in, QStringLiteral("curves")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "curves")));
         return false;
     }
     if (!withReferences) return true;
     if (!readSection(in, projectfile::kRecordType, d.measures, readAxisPayload)) {
-        failRecord(d, damaged(in, QStringLiteral("measures")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "measures")));
         return false;
     }
     if (!readSection(in, projectfile::kRecordType, d.markers, readMarkerPayload)) {
-        failRecord(d, damaged(in, QStringLiteral("reference points")));
+        failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "reference points")));
         return false;
     }
     return true;
@@ -774,17 +786,17 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
     return readGuarded(device, path, [](In& in, int v, WorkerDataIM& d) {
         if (!readEntities(in, d, true)) return;
         if (v >= 12 && !readNotes(in, v, d)) {
-            failRecord(d, damaged(in, QStringLiteral("notes")));
+            failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "notes")));
             return;
         }
         // The scene-only form of the early versions ends before the design block.
         const bool sceneOnly = v <= projectfile::kSceneOnlyVersion && in.left() == 0;
         if (!sceneOnly && !readDesignBlock(in, v, d)) {
-            failRecord(d, damaged(in, QStringLiteral("design parameters")));
+            failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "design parameters")));
             return;
         }
         if (!sceneOnly && in.left() > 0 && !readOrderRecord(in, d)) {
-            failRecord(d, damaged(in, QStringLiteral("order record")));
+            failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "order record")));
             return;
         }
         deriveShells(d);
@@ -801,7 +813,7 @@ WorkerDataIM* readFileAt(QString const& path, WorkerDataIM* (*reader)(QIODevice&
     if (!file.open(QIODevice::ReadOnly)) {
         auto* d = new WorkerDataIM;
         d->path = path;
-        d->error = QStringLiteral("The file cannot be opened.");
+        d->error = reason(QT_TRANSLATE_NOOP("ProjectFile", "The file cannot be opened."));
         return d;
     }
     return reader(file, path);

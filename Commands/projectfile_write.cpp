@@ -107,8 +107,9 @@ bool hasSavedFlag(const Object3D* o)
 }
 
 // The sections shared by the project and the scene-only form, with their
-// counting rules: flagged shells, every plane, flagged plain axes, flagged
-// curves, flagged measure axes, reference points.
+// counting rules: flagged shells, flagged planes (a command's display-only
+// reference planes stay out, or a reopened project would show them), flagged
+// plain axes, flagged curves, flagged measure axes, reference points.
 void writeEntitySections(QDataStream& s, WorkerDataEM const& d)
 {
     qint32 n = 0;
@@ -120,10 +121,10 @@ void writeEntitySections(QDataStream& s, WorkerDataEM const& d)
 
     n = 0;
     for (Plane3D* p : d.planes)
-        if (p) ++n;
+        if (p && p->savedInDocument) ++n;
     s << n;
     for (Plane3D* p : d.planes)
-        if (p) s << p;
+        if (p && p->savedInDocument) s << p;
 
     auto plainAxis = [](const Axis3D* a) { return a && a->persistent && !a->isMeasure(); };
     auto measureAxis = [](const Axis3D* a) { return a && a->persistent && a->isMeasure(); };

@@ -91,7 +91,10 @@ public:
 
     // Marks the faces that cut through other faces stored in the same node in
     // the mesh's face selection (earlier face selection lost) and returns their
-    // number. Tolerance: 0.001 times the mesh's feature size. Nodes are visited
+    // number. Each pair is decided exactly on the vertex coordinates
+    // (faceFaceIntersect: faces sharing a vertex or an edge meet only beyond
+    // it, other faces when they share any point); the tolerance passed along
+    // (0.001 times the mesh's feature size) changes no answer. Nodes are visited
     // a node before its descendants, faces in list order, and a face already
     // marked is skipped on either side of a pair; the result follows from that
     // order alone, whatever the thread count. Only pairs whose boxes overlap

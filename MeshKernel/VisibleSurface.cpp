@@ -51,6 +51,30 @@ std::vector<uint8_t> hiddenVertices(const Mesh* hitMesh, const Mesh* from, const
     return hidden;
 }
 
+// Also marks (hidden := 1) every vertex from which a ray along d, started a
+// small step `lift` off the surface along the vertex normal (into the air on
+// the side the surface faces), meets the mesh on either side of its faces. The
+// ray from the vertex itself misses what it only grazes (a wall right under a
+// lip's edge) and what it meets from behind (the underside of a sheet turned
+// up); from just off the surface neither escapes.
+void markHiddenFromAbove(const Mesh* hitMesh, const Mesh* from, const point& d, float lift,
+                         std::vector<uint8_t>& hidden)
+{
+    const long nv = long(from->vertices.size());
+    if (from->normals.size() != from->vertices.size()) return;
+    const int threads = nv > 20000 ? std::min(omp_get_max_threads(), 8) : 1;
+#pragma omp parallel num_threads(threads)
+    {
+        rtCore caster(hitMesh);
+#pragma omp for schedule(dynamic, 1024)
+        for (long i = 0; i < nv; ++i) {
+            if (hidden[size_t(i)]) continue;
+            const point origin = from->vertices[size_t(i)] + lift * from->normals[size_t(i)];
+            if (caster.hit(origin, d, 0.0f, 1e30f, false)) hidden[size_t(i)] = 1;
+        }
+    }
+}
+
 // Selects the faces turned away from d or touching a hidden vertex, and drops
 // them with the vertices left unused.
 void keepVisibleFaces(Mesh* w, const std::vector<uint8_t>& hidden, const point& d)
@@ -126,7 +150,9 @@ Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& input
     std::unique_ptr<Mesh> w(new Mesh(source, false, false));
 
     // Visible part: no hidden corner, facing the viewer.
-    const std::vector<uint8_t> hidden = hiddenVertices(source, w.get(), d, 1e-6f, true);
+    std::vector<uint8_t> hidden = hiddenVertices(source, w.get(), d, 1e-6f, true);
+    const float meanEdge = source->stat(Mesh::StatOpMean, Mesh::StatValEdgeLength);
+    markHiddenFromAbove(source, w.get(), d, 0.01f * meanEdge, hidden);
     keepVisibleFaces(w.get(), hidden, d);
     w->removeSelectionFlags();
     cleanAllSingularVertices(w.get());
@@ -134,7 +160,7 @@ Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& input
     // Nothing visible: the vertices a faceless mesh keeps are no visible part.
     if (w->faces.empty()) return nullptr;
 
-    const float h = 0.75f * source->stat(Mesh::StatOpMean, Mesh::StatValEdgeLength);
+    const float h = 0.75f * meanEdge;
     const point down = -d;
 
     // Border of the visible part, with points inserted along long border edges.

@@ -20,6 +20,12 @@
 
 namespace meshkernel {
 
+// A vertex of the source is hidden when a ray along d from it meets a front
+// face, or when a ray along d from just off the surface (a hundredth of the
+// mean edge length along the vertex normal) meets any face: no point under
+// an overhang is kept, whether the ray would only graze the overhang's edge
+// or meet its back.
+//
 // A new mesh (owned by the caller), or null when meshing fails or nothing of
 // the source is visible. The source must carry one normal per vertex and gains
 // its neighbour and adjacent-face tables; `tree` is a KD-tree over its vertices.

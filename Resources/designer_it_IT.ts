@@ -403,6 +403,16 @@ Non è stato aperto nulla; il documento aperto non è stato modificato.</transla
             <source>Loaded </source>
             <translation>Caricato </translation>
         </message>
+        <message>
+            <source>Import Cranial Case Reference Model</source>
+            <translation>Importa il modello di riferimento del caso cranico</translation>
+        </message>
+        <message>
+            <source>The reference model can not be modified or canceled.
+Are you sure you want to import the cranial case model?</source>
+            <translation>Il modello di riferimento non può essere modificato né eliminato.
+Vuoi davvero importare il modello del caso cranico?</translation>
+        </message>
     </context>
     <context>
         <name>CmdLocalChanges</name>
@@ -681,6 +691,20 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <message>
             <source>Usage tip: change the arch model position with the handlers.</source>
             <translation>Suggerimento: cambia la posizione del modello dell'arcata con le maniglie.</translation>
+        </message>
+        <message>
+            <source>Please pick %1
+with a double click</source>
+            <translation>Scegli %1
+con un doppio clic</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point. Esc leaves the picking.</source>
+            <translation>Suggerimento: fai doppio clic con il tasto sinistro del mouse per definire un punto. Esc interrompe la scelta dei punti.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Orient with refs points to pick the reference points again.</source>
+            <translation>Suggerimento: usa Orienta con i punti di riferimento per scegliere di nuovo i punti di riferimento.</translation>
         </message>
     </context>
     <context>
@@ -1484,6 +1508,12 @@ Pulisci il modello prima di usare questo strumento</translation>
         <message>
             <source>4 activations = 1mm</source>
             <translation>4 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>The selected entity is locked!
+This operation is not allowed</source>
+            <translation>L'entità selezionata è bloccata!
+Questa operazione non è consentita</translation>
         </message>
     </context>
     <context>
@@ -4115,6 +4145,48 @@ alla fine</translation>
             <source>the model is too large for the memory available</source>
             <translation>il modello è troppo grande per la memoria disponibile</translation>
         </message>
+        <message>
+            <source>the file cannot be opened</source>
+            <translation>il file non può essere aperto</translation>
+        </message>
+        <message>
+            <source>the file is empty</source>
+            <translation>il file è vuoto</translation>
+        </message>
+        <message>
+            <source>the file is truncated</source>
+            <translation>il file è troncato</translation>
+        </message>
+        <message>
+            <source>ASCII STL is not supported, only binary STL</source>
+            <translation>l'STL ASCII non è supportato, solo l'STL binario</translation>
+        </message>
+        <message>
+            <source>a face index is out of range</source>
+            <translation>un indice di faccia è fuori intervallo</translation>
+        </message>
+        <message>
+            <source>it is not a mesh file</source>
+            <translation>non è un file di mesh</translation>
+        </message>
+        <message>
+            <source>the file is damaged</source>
+            <translation>il file è danneggiato</translation>
+        </message>
+        <message>
+            <source>the file holds no vertices</source>
+            <translation>il file non contiene vertici</translation>
+        </message>
+        <message>
+            <source>The file "%1" cannot be read as a 3D model.
+Supported files: STL, PLY, OBJ and OFF meshes.</source>
+            <translation>Il file "%1" non può essere letto come modello 3D.
+File supportati: mesh STL, PLY, OBJ e OFF.</translation>
+        </message>
+        <message>
+            <source>Reason: %1.</source>
+            <translation>Motivo: %1.</translation>
+        </message>
     </context>
     <context>
         <name>OS_application</name>
@@ -4537,6 +4609,141 @@ del raggio massimo consentito</translation>
         <message>
             <source>Reset to factory default</source>
             <translation>Ripristina i valori di fabbrica</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProjectFile</name>
+        <message>
+            <source>it ends too early</source>
+            <translation>termina troppo presto</translation>
+        </message>
+        <message>
+            <source>unreadable data</source>
+            <translation>dati illeggibili</translation>
+        </message>
+        <message>
+            <source>a number that is not a sensible size</source>
+            <translation>un numero che non è una dimensione sensata</translation>
+        </message>
+        <message>
+            <source>a text of odd length</source>
+            <translation>un testo di lunghezza dispari</translation>
+        </message>
+        <message>
+            <source>an unknown colour form</source>
+            <translation>una forma di colore sconosciuta</translation>
+        </message>
+        <message>
+            <source>an unreadable colour</source>
+            <translation>un colore illeggibile</translation>
+        </message>
+        <message>
+            <source>a negative count</source>
+            <translation>un conteggio negativo</translation>
+        </message>
+        <message>
+            <source>a count larger than the rest of the file</source>
+            <translation>un conteggio più grande del resto del file</translation>
+        </message>
+        <message>
+            <source>a line width out of range</source>
+            <translation>uno spessore di linea fuori intervallo</translation>
+        </message>
+        <message>
+            <source>a face naming a missing vertex</source>
+            <translation>una faccia che nomina un vertice mancante</translation>
+        </message>
+        <message>
+            <source>a negative record length</source>
+            <translation>una lunghezza di record negativa</translation>
+        </message>
+        <message>
+            <source>a record longer than the rest of the file</source>
+            <translation>un record più lungo del resto del file</translation>
+        </message>
+        <message>
+            <source>a record longer than its stated length</source>
+            <translation>un record più lungo della lunghezza dichiarata</translation>
+        </message>
+        <message>
+            <source>an unreadable note</source>
+            <translation>una nota illeggibile</translation>
+        </message>
+        <message>
+            <source>a note placed at no sensible point</source>
+            <translation>una nota posta in un punto non sensato</translation>
+        </message>
+        <message>
+            <source>The project file is damaged: %1 (%2).</source>
+            <translation>Il file del progetto è danneggiato: %1 (%2).</translation>
+        </message>
+        <message>
+            <source>The file cannot be opened.</source>
+            <translation>Il file non può essere aperto.</translation>
+        </message>
+        <message>
+            <source>The file cannot be read from a stream.</source>
+            <translation>Il file non può essere letto da un flusso.</translation>
+        </message>
+        <message>
+            <source>The file is not a Vistrada Designer project.</source>
+            <translation>Il file non è un progetto di Vistrada Designer.</translation>
+        </message>
+        <message>
+            <source>file version</source>
+            <translation>versione del file</translation>
+        </message>
+        <message>
+            <source>The project file has an unknown version (%1).</source>
+            <translation>Il file del progetto ha una versione sconosciuta (%1).</translation>
+        </message>
+        <message>
+            <source>The project file is too large to be opened.</source>
+            <translation>Il file del progetto è troppo grande per essere aperto.</translation>
+        </message>
+        <message>
+            <source>shells</source>
+            <translation>modelli</translation>
+        </message>
+        <message>
+            <source>planes</source>
+            <translation>piani</translation>
+        </message>
+        <message>
+            <source>axes</source>
+            <translation>assi</translation>
+        </message>
+        <message>
+            <source>curves</source>
+            <translation>curve</translation>
+        </message>
+        <message>
+            <source>measures</source>
+            <translation>misure</translation>
+        </message>
+        <message>
+            <source>reference points</source>
+            <translation>punti di riferimento</translation>
+        </message>
+        <message>
+            <source>notes</source>
+            <translation>note</translation>
+        </message>
+        <message>
+            <source>design parameters</source>
+            <translation>parametri di progettazione</translation>
+        </message>
+        <message>
+            <source>an unknown record</source>
+            <translation>un record di tipo sconosciuto</translation>
+        </message>
+        <message>
+            <source>a record of the wrong length</source>
+            <translation>un record di lunghezza errata</translation>
+        </message>
+        <message>
+            <source>order record</source>
+            <translation>record dell’ordine</translation>
         </message>
     </context>
     <context>
@@ -5562,6 +5769,10 @@ K3296Dxx</translation>
 tray</source>
             <translation>Bracket
 tray</translation>
+        </message>
+        <message>
+            <source>This step comes after a step that is not available in this version of the program</source>
+            <translation>Questo passo segue un passo che non è disponibile in questa versione del programma</translation>
         </message>
     </context>
     <context>

@@ -260,6 +260,7 @@ private:
     QString currentFileUserMail;
     QList<Command*> commands;
     int savedCommandPage = 0;
+    QString savedCommandTip;  // the tip of that page, shown again when the tool page closes
     QAction* rotationCenterAction = nullptr;
     CmdImportModel* importCommand = nullptr;
     CmdExportModel* saveCommand = nullptr;

@@ -26,6 +26,7 @@
 #include <easylogging++.h>
 
 #include "Object3D.h"
+#include "OverlayLogFrame.h"
 #include "cmdannotations.h"
 #include "cmdmeasures.h"
 #include "customopenglscene.h"
@@ -180,19 +181,24 @@ void MainWindow::switchToolPage(bool on)
 
 void MainWindow::toggleAnnotationsPage(bool on)
 {
+    if (on && scene && scene->getOverlayUI()) savedCommandTip = scene->getOverlayUI()->getMessage();
     switchToolPage(on);
     // ---- annotations (cmdannotations.cpp) ----
     // The command shows and fills the page (on) or leaves it (off).
     if (annotationsCommand) annotationsCommand->direct_execution(on);
     // ---- end of annotations ----
+    // The page the tool covered comes back with its tip.
+    if (!on && scene) scene->showCommandTip(savedCommandTip);
 }
 
 void MainWindow::toggleMeasuresPage(bool on)
 {
+    if (on && scene && scene->getOverlayUI()) savedCommandTip = scene->getOverlayUI()->getMessage();
     switchToolPage(on);
     // ---- measures (cmdmeasures.cpp) ----
     if (measuresCommand) measuresCommand->direct_execution(on);
     // ---- end of measures ----
+    if (!on && scene) scene->showCommandTip(savedCommandTip);
 }
 
 void MainWindow::sendFeedBackByEmail(bool approved)

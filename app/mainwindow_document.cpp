@@ -309,9 +309,12 @@ void MainWindow::autoSaveDocument(bool force)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // A locked interface (a command or the busy page) or a model still being
-    // read: the window stays.
-    if ((mainMenuBar && !mainMenuBar->isEnabled()) || startupWatcher) {
+    // A locked interface (a command at work or the busy page) or a model still
+    // being read: the window stays. A step that only waits for picks lets the
+    // user go, with the question about unsaved work below.
+    Command* step = wizard ? wizard->getCurrentStepCommandTool() : nullptr;
+    const bool locked = mainMenuBar && !mainMenuBar->isEnabled() && !(step && step->quitAllowedWhileLocked());
+    if (locked || startupWatcher) {
         scene->showMessage(tr("Please complete the command before\ntry to close the application!"), false, false,
                            false);
         event->ignore();

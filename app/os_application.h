@@ -15,7 +15,8 @@ class WebServiceClient;
 
 // Build constants shown on the splash screen, in the window title and the about box.
 inline constexpr const char* kAppVersion = "3.0.64";
-inline constexpr const char* kAppBuildDate = "2026-10-13";
+// The day the program was built, "yyyy-MM-dd" (written by the build).
+extern const char* const kAppBuildDate;
 
 // Processor label of the splash screen and of the graphics log lines: "x86-64",
 // "Apple Silicon", "x86-64 on Apple Silicon" or empty.

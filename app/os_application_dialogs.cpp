@@ -26,7 +26,10 @@ const QString kMessageBoxStyle = QStringLiteral(
     "QPushButton { min-height: 1.2em; min-width:4em; border-radius: 4px; color: rgb(30, 30, 30); "
     "background-color: rgb(235, 235, 235); }\n"
     "QPushButton:hover { background-color: white; font: bold; color: rgb(19, 153, 199); }\n"
-    "QPushButton:pressed, QPushButton:checked { color: black; }\n");
+    "QPushButton:pressed, QPushButton:checked { color: black; }\n"
+    // A light frame: without it a box over the workflow chooser, whose page is
+    // the same blue, merges into the page where no window manager draws one.
+    "QMessageBox { border: 2px solid rgb(235, 235, 235); }\n");
 
 const QString kFileDialogTemplate = QStringLiteral(
     "QFileDialog { font: 10pt \"Poppins\"; background-color: %1; color: %2; }"

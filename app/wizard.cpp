@@ -162,6 +162,11 @@ QString Wizard::unavailableStepToolTip()
     return tr("This step is not available in this version of the program");
 }
 
+QString Wizard::unreachableStepToolTip()
+{
+    return tr("This step comes after a step that is not available in this version of the program");
+}
+
 // ---- scheme ----
 
 void Wizard::fillScheme(int workType)
@@ -394,6 +399,7 @@ void Wizard::onUpdateBar()
     // is disabled as a whole (a background job), isEnabled() is false for every
     // button and would lock the bar.
     bool previousEnabled = true;
+    bool behindUnavailable = false;  // an earlier step cannot be done in this version
     for (int i = 0; i < m_stepButtons.size(); ++i) {
         QToolButton* button = m_stepButtons.at(i);
         if (!button) continue;
@@ -406,7 +412,10 @@ void Wizard::onUpdateBar()
         } else {
             previousEnabled = !button->testAttribute(Qt::WA_ForceDisabled);
         }
-        button->setToolTip(available ? QString() : unavailableStepToolTip());
+        // A disabled step says why: it is not built, or it waits for one that is not.
+        button->setToolTip(!available ? unavailableStepToolTip()
+                                      : (behindUnavailable ? unreachableStepToolTip() : QString()));
+        if (!available) behindUnavailable = true;
         const QSignalBlocker blocker(button);
         button->setChecked(i == m_currentStep);
     }

@@ -375,6 +375,8 @@ private:
     void wireCommand(Command* command);
     // The tooltip of a step button whose command does not exist.
     static QString unavailableStepToolTip();
+    // The tool tip of a step that waits for an earlier one that is not available.
+    static QString unreachableStepToolTip();
 
     MainWindow* m_mainWindow = nullptr;
     Ui_MainWindow* m_ui = nullptr;

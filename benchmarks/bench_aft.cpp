@@ -22,8 +22,8 @@
 // pivoting ("BPA (ours)") chooses itself; on both sides the mean distance is
 // computed inside the timed call.
 //
-// All sides run with the same OpenMP thread count (--threads N, default 3);
-// CGAL's reconstruction is sequential.
+// All sides run with the same OpenMP thread count (--threads N, default 1, so
+// that every row compares one thread with CGAL's sequential reconstruction).
 //
 // Usage: bench_aft [--threads N] [--quick] [mesh files...]
 #include <omp.h>
@@ -314,7 +314,7 @@ void row(const char* workload, size_t n, const char* who, const Result& r, int t
 
 int main(int argc, char** argv)
 {
-    int threads = 3;
+    int threads = 1;
     bool quick = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {

@@ -1,10 +1,14 @@
 // Triangle/triangle overlap on 10 million pairs: the orientation-predicate test
 // against CGAL's do_intersect with the exact-predicates kernel (when installed),
-// one thread each, on the same pairs. A pool of 1M pairs is walked ten times:
-// small random triangles in a unit box (under a tenth of them meet), every tenth
-// pair instead built on a coarse integer grid (shared vertices, touching and
-// coplanar pairs). Counters: pairs tested, pairs meeting, and for CGAL the pairs
-// on which the two answers differ.
+// one thread each, on the same pairs. A pool of 1M pairs is walked ten times.
+// Pool 0 ("mixed"): small random triangles in a unit box (under a tenth of them
+// meet), every tenth pair instead built on a coarse integer grid (shared
+// vertices, touching and coplanar pairs). Pool 1 ("near-degenerate"): every
+// pair has a corner of the second triangle on the first triangle's plane as
+// rounded to double (a combination of its corners, inside or beside it), the
+// case where the sign of a determinant in double is decided by rounding.
+// Counters: pairs tested, pairs meeting, and for CGAL the pairs on which the
+// two answers differ.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -27,19 +31,19 @@ struct Pair {
     double v[6][3];
 };
 
-const std::vector<Pair>& pairs()
+bool degenerate(const double* a, const double* b, const double* c)
 {
-    static std::vector<Pair> pool;
-    if (!pool.empty()) return pool;
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    return n[0] == 0 && n[1] == 0 && n[2] == 0;
+}
+
+std::vector<Pair> mixedPool()
+{
+    std::vector<Pair> pool(kPool);
     std::mt19937 rng(99);
     std::uniform_real_distribution<double> box(0.0, 1.0), offset(-0.25, 0.25);
     std::uniform_int_distribution<int> grid(-3, 3);
-    auto degenerate = [](const double* a, const double* b, const double* c) {
-        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        return n[0] == 0 && n[1] == 0 && n[2] == 0;
-    };
-    pool.resize(kPool);
     for (size_t i = 0; i < kPool; ++i) {
         Pair& p = pool[i];
         do {
@@ -60,9 +64,36 @@ const std::vector<Pair>& pairs()
     return pool;
 }
 
+std::vector<Pair> nearDegeneratePool()
+{
+    std::vector<Pair> pool(kPool);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> box(0.0, 10.0), offset(-0.5, 0.5), bary(-0.2, 1.2);
+    for (size_t i = 0; i < kPool; ++i) {
+        Pair& p = pool[i];
+        do {
+            const double c[3] = {box(rng), box(rng), box(rng)};
+            for (int j = 0; j < 6; ++j)
+                for (int k = 0; k < 3; ++k) p.v[j][k] = c[k] + offset(rng);
+            const double s = bary(rng), t = bary(rng);
+            for (int k = 0; k < 3; ++k)
+                p.v[3][k] = p.v[0][k] + s * (p.v[1][k] - p.v[0][k]) + t * (p.v[2][k] - p.v[0][k]);
+        } while (degenerate(p.v[0], p.v[1], p.v[2]) || degenerate(p.v[3], p.v[4], p.v[5]));
+    }
+    return pool;
+}
+
+const std::vector<Pair>& pairs(int64_t which)
+{
+    static std::vector<Pair> pools[2];
+    std::vector<Pair>& pool = pools[which ? 1 : 0];
+    if (pool.empty()) pool = which ? nearDegeneratePool() : mixedPool();
+    return pool;
+}
+
 void BM_TrianglesOverlap(benchmark::State& state)
 {
-    const std::vector<Pair>& pool = pairs();
+    const std::vector<Pair>& pool = pairs(state.range(0));
     long hits = 0;
     for (auto _ : state) {
         hits = 0;
@@ -80,7 +111,7 @@ void BM_TrianglesOverlap(benchmark::State& state)
 void BM_CgalDoIntersect(benchmark::State& state)
 {
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    const std::vector<Pair>& pool = pairs();
+    const std::vector<Pair>& pool = pairs(state.range(0));
     std::vector<std::array<K::Triangle_3, 2>> tris;
     tris.reserve(pool.size());
     auto pt = [](const double* x) { return K::Point_3(x[0], x[1], x[2]); };
@@ -109,9 +140,9 @@ void BM_CgalDoIntersect(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TrianglesOverlap)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TrianglesOverlap)->ArgName("near")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 #if VD_HAVE_CGAL
-BENCHMARK(BM_CgalDoIntersect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CgalDoIntersect)->ArgName("near")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 #endif
 
 BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "OverlayLogFrame.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "editorworkers.h"
@@ -101,6 +102,7 @@ void CmdEditor::direct_execution(Object3D* object, int kind, CommandUIPage page)
     m_workObject = object;
     m_modelKind = kind;
     m_returnPage = int(page);
+    m_returnTip = scene->getOverlayUI() ? scene->getOverlayUI()->getMessage() : QString();
 
     object->setBoundsShaded(true);
     delete m_savedMesh;
@@ -202,6 +204,7 @@ void CmdEditor::disconnecUI()
     if (m_directExecution && ui) {
         unlockNavigation();
         ui->stackedWidgetCommandUI->setCurrentIndex(m_returnPage);
+        if (scene) scene->showCommandTip(m_returnTip);
         if (treeView) treeView->show();
     }
     started = false;

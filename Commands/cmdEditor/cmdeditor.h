@@ -224,6 +224,7 @@ private:
 
     int m_tool = ToolNone;
     int m_returnPage = 0;
+    QString m_returnTip;  // the command tip of that page
     bool m_directExecution = true;
     int m_runningJobs = 0;
     QList<Object3D*> m_visibleObjects;

@@ -456,7 +456,7 @@ int runSurfaceTrimmer(const std::string& in, const std::string& out, int smooth,
     if (!f || !readHeader(f, header)) {
         if (f) std::fclose(f);
         std::fprintf(stderr, "[ERROR] Failed to read ply header: %s\n", in.c_str());
-        return -1;
+        return 0;
     }
     bool hasValue = false, r = false, g = false, b = false;
     for (const PlyElement& el : header.elements) {
@@ -477,14 +477,14 @@ int runSurfaceTrimmer(const std::string& in, const std::string& out, int smooth,
     std::fclose(f);
     if (!body || input.mesh.values.size() != input.mesh.vertices.size()) {
         std::fprintf(stderr, "[ERROR] Failed to read ply body: %s\n", in.c_str());
-        return -1;
+        return 0;
     }
     const bool colours = r && g && b && input.mesh.colors.size() == input.mesh.vertices.size();
     if (!colours) input.mesh.colors.clear();
     trimByDensity(&input.mesh, smooth, trim, aRatio);
     if (!writePly(out, input.mesh, true, colours)) {
         std::fprintf(stderr, "[ERROR] Failed to write: %s\n", out.c_str());
-        return -1;
+        return 0;
     }
     return 1;
 }

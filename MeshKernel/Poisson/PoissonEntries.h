@@ -59,10 +59,10 @@ bool runPoissonReconstruction(const std::string& in, const std::string& out, int
 
 // The trimming tool on `in` (a PLY surface with a "value" per vertex): returns
 // 1 after writing the trimmed surface (with its colours when the vertices have
-// red, green and blue, or r, g and b, properties) to `out`; 0, doing nothing,
-// when the vertices carry no value; -1 when the header cannot be read
-// ("[ERROR] Failed to read ply header: <in>" on standard error), the body is
-// short or malformed, or `out` cannot be written.
+// red, green and blue, or r, g and b, properties) to `out`, and 0 (false) for
+// every refusal: doing nothing when the vertices carry no value; with a line on
+// standard error when the header cannot be read ("[ERROR] Failed to read ply
+// header: <in>"), the body is short or malformed, or `out` cannot be written.
 int runSurfaceTrimmer(const std::string& in, const std::string& out, int smooth, float trim, float aRatio);
 
 }  // namespace meshkernel

@@ -288,6 +288,7 @@ bool MESHGROWING::SCBMesher()
     }
     std::printf("\nPOST-PROCESSING\n");
     if (!PostP_FillTriplets() || !PostP_HealNMV()) return false;
+    PostP_CloseHoles();
     if (numDeleted > 0) PostP_Restore_t();
     MakePublic();
     queue.Reset();

@@ -7,10 +7,11 @@
 // circumradius at most twice the distance from its first point to that point's
 // nearest neighbour) with an empty circumsphere;
 // when the front stops with less than half of the points in the surface, it is
-// grown again from a new seed (at most 100 times). Afterwards it fills the triangular gaps the front left
-// and removes the triangles around non-manifold points. SCBMesher runs the whole
-// automatic pipeline (search grid, removal of duplicate points, thinning filter,
-// seed, front, post-processing, compaction); LibAFT (LibAFT.h) is the adapter
+// grown again from a new seed (at most 100 times). Afterwards it fills the triangular gaps the front left,
+// removes the triangles around non-manifold points and closes the holes left
+// in the surface (where uneven sampling stopped the front). SCBMesher runs the
+// whole automatic pipeline (search grid, removal of duplicate points, thinning
+// filter, seed, front, post-processing, compaction); LibAFT (LibAFT.h) is the adapter
 // through which the rest of the program uses it.
 //
 // Beside it stands a ball-pivoting variant with an explicit ball radius
@@ -263,6 +264,18 @@ public:
     void PostP_Delete_NMV_OverBound_Triangle(int t);
     int PostP_UpdateEdge_DeletedTriangle(int p, int q, int t);
     bool PostP_PostProcessing();
+    // Closes the holes left in the surface: every simple loop of border edges
+    // (each of its points with one border edge in and one out) whose patch of
+    // triangles over the loop's own points continues the surface across the
+    // whole rim (less than 60 degrees between each new triangle and the old one
+    // across the border edge), faces the side of the loop's area vector and
+    // adds no edge the surface already has. Loops of up to kDpLoop points get
+    // the triangulation with the largest smallest angle, longer ones ear
+    // clipping in the plane of their area vector. The open rim of a sheet is
+    // left alone: its patch would fold back over the sheet or stand across its
+    // end. Points inside a hole stay unused. Returns the number of triangles
+    // added.
+    int PostP_CloseHoles();
     // Moves the triangles not deleted down in their order; the edges follow.
     void PostP_Restore_t();
 
@@ -292,6 +305,15 @@ private:
     void deleteTriangle(int t);
     // Triangles around each point (built for the healing's deletions).
     void buildPointTriangles();
+    // One loop of border points in the direction of its edges; the number of
+    // triangles added (0 when the loop is left open).
+    int closeLoop(const std::vector<int>& loop);
+    // Loops up to this many points are triangulated by bestPatch, longer ones by
+    // ear clipping.
+    static constexpr int kDpLoop = 150;
+    // The triangulation of an outline (points in the patch's order) whose
+    // smallest angle is largest, every triangle facing `side`; empty when none.
+    std::vector<Triangle> bestPatch(const std::vector<int>& outline, const Coord3D& side) const;
 
     std::vector<int> pointTriStart, pointTriList;
     int pointTriListed = 0;  // triangle count when the lists were built

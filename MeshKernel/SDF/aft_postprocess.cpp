@@ -1,11 +1,16 @@
 // Clean-up of the grown surface: the triangular gaps the front left are filled,
-// and the triangles around non-manifold points (more than two border edges, or
-// triangles that do not form one fan) are deleted. Deleted triangles are only
-// marked (first index -1); PostP_Restore_t compacts the table.
+// the triangles around non-manifold points (more than two border edges, or
+// triangles that do not form one fan) are deleted, and the holes that remain in
+// the surface are closed. Deleted triangles are only marked (first index -1);
+// PostP_Restore_t compacts the table.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <map>
 
+#include "EarClipping.h"
+#include "SDF/aft_geometry.h"
 #include "SDF/aft_meshgrowing.h"
 
 namespace meshkernel {
@@ -343,6 +348,199 @@ bool MESHGROWING::PostP_PostProcessing()
     if (!PostP_FillTriplets() || !PostP_HealNMV()) return false;
     if (numDeleted > 0) PostP_Restore_t();
     return true;
+}
+
+// ================================================================ closing holes
+
+int MESHGROWING::PostP_CloseHoles()
+{
+    std::printf("Closing holes: ");
+    // Border edges leaving and entering each point: a loop is traced only
+    // through points with one of each.
+    std::vector<int> leaving(size_t(N), -1);
+    std::vector<uint8_t> in(size_t(N), 0), out(size_t(N), 0);
+    for (int e = 0; e < numEdges; ++e) {
+        if (!isBorderEdge(e)) continue;
+        const int a = E[size_t(e)].v0, b = E[size_t(e)].v1;
+        leaving[size_t(a)] = e;
+        out[size_t(a)] = uint8_t(std::min(2, out[size_t(a)] + 1));
+        in[size_t(b)] = uint8_t(std::min(2, in[size_t(b)] + 1));
+    }
+    std::vector<uint8_t> traced(size_t(numEdges), 0);
+    std::vector<int> loop;
+    int holes = 0, added = 0;
+    for (int e0 = 0; e0 < numEdges; ++e0) {
+        if (!isBorderEdge(e0) || traced[size_t(e0)]) continue;
+        loop.clear();
+        bool simple = true;
+        for (int e = e0;;) {
+            traced[size_t(e)] = 1;
+            const int a = E[size_t(e)].v0, b = E[size_t(e)].v1;
+            simple = simple && in[size_t(a)] == 1 && out[size_t(a)] == 1;
+            loop.push_back(a);
+            e = leaving[size_t(b)];
+            if (e == e0) break;
+            if (e < 0 || traced[size_t(e)] || loop.size() > size_t(numEdges)) {
+                simple = false;
+                break;
+            }
+        }
+        if (!simple || loop.size() < 3) continue;
+        const int n = closeLoop(loop);
+        holes += n > 0;
+        added += n;
+    }
+    std::printf("%d holes, %d triangles\n", holes, added);
+    return added;
+}
+
+std::vector<MESHGROWING::Triangle> MESHGROWING::bestPatch(const std::vector<int>& outline, const Coord3D& side) const
+{
+    using namespace aftgeo;
+    // Triangulations of the outline by dynamic programming over its runs
+    // i .. j: the one whose smallest angle is largest (no slivers), ties broken
+    // by the smaller area. A triangle that turns against `side` or that would
+    // add an edge the surface already has is not allowed.
+    const int k = int(outline.size());
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    auto at = [k](int i, int j) { return size_t(i) * size_t(k) + size_t(j); };
+    std::vector<double> worst(size_t(k) * size_t(k), kNone), area(size_t(k) * size_t(k), 0.0);
+    std::vector<int> split(size_t(k) * size_t(k), -1);
+    auto usable = [&](int i, int j) {
+        return j == i + 1 || (i == 0 && j == k - 1) || edgeMap.GetEdge(outline[size_t(i)], outline[size_t(j)]) < 0;
+    };
+    for (int i = 0; i + 1 < k; ++i) worst[at(i, i + 1)] = -1.0;  // an outline edge: no triangle yet
+    for (int len = 2; len < k; ++len) {
+        for (int i = 0; i + len < k; ++i) {
+            const int j = i + len;
+            if (!usable(i, j)) continue;
+            const Coord3D& a = P[outline[size_t(i)]];
+            const Coord3D& b = P[outline[size_t(j)]];
+            for (int m = i + 1; m < j; ++m) {
+                const double w1 = worst[at(i, m)], w2 = worst[at(m, j)];
+                if (w1 == kNone || w2 == kNone) continue;
+                const Coord3D& x = P[outline[size_t(m)]];
+                // Triangle (i, m, j) of the outline, in its order.
+                const Coord3D n = cross(sub(x, a), sub(b, a));
+                const double twice = std::sqrt(dot(n, n));
+                if (!(dot(n, side) > 0.0)) continue;
+                const double ab = std::sqrt(dist2(a, b)), ax = std::sqrt(dist2(a, x)), xb = std::sqrt(dist2(x, b));
+                // Sine of the smallest angle: twice the area over the product of
+                // the two sides around it (the longest side is opposite the largest).
+                const double longest = std::max({ab, ax, xb});
+                const double sine = twice / (ab * ax * xb / longest);
+                const double w = std::max({w1, w2, -sine});
+                const double s = area[at(i, m)] + area[at(m, j)] + 0.5 * twice;
+                if (w < worst[at(i, j)] || (w == worst[at(i, j)] && s < area[at(i, j)])) {
+                    worst[at(i, j)] = w;
+                    area[at(i, j)] = s;
+                    split[at(i, j)] = m;
+                }
+            }
+        }
+    }
+    std::vector<Triangle> patch;
+    if (worst[at(0, k - 1)] == kNone) return patch;
+    std::vector<std::pair<int, int>> runs = {{0, k - 1}};
+    while (!runs.empty()) {
+        const auto [i, j] = runs.back();
+        runs.pop_back();
+        if (j - i < 2) continue;
+        const int m = split[at(i, j)];
+        patch.push_back(Triangle{outline[size_t(i)], outline[size_t(m)], outline[size_t(j)]});
+        runs.push_back({i, m});
+        runs.push_back({m, j});
+    }
+    return patch;
+}
+
+int MESHGROWING::closeLoop(const std::vector<int>& loop)
+{
+    using namespace aftgeo;
+    // The border edges run v0 -> v1 -> ...; the patch runs the other way, so its
+    // outline is the loop reversed. It is triangulated in the plane of its
+    // area vector (Newell), where the reversed outline turns counter-clockwise.
+    const int k = int(loop.size());
+    const std::vector<int> outline(loop.rbegin(), loop.rend());
+    Coord3D c{0, 0, 0};
+    for (const int v : outline) c = add(c, P[v]);
+    c = mul(c, 1.0 / k);
+    Coord3D area{0, 0, 0};
+    for (int i = 0; i < k; ++i)
+        area = add(area, cross(sub(P[outline[size_t(i)]], c), sub(P[outline[size_t((i + 1) % k)]], c)));
+    const double len = std::sqrt(dot(area, area));
+    if (!(len > 0.0) || !std::isfinite(len)) return 0;
+    const Coord3D nz = mul(area, 1.0 / len);
+    std::vector<Triangle> patch;
+    if (k <= kDpLoop) {
+        patch = bestPatch(outline, nz);
+    } else {
+        // Long loops: ear clipping in the plane of the area vector, where the
+        // reversed outline turns counter-clockwise.
+        const Coord3D helper = std::fabs(nz.x) < 0.6 ? Coord3D{1, 0, 0} : Coord3D{0, 1, 0};
+        const Coord3D nu = normalized(cross(helper, nz)), nv = cross(nz, nu);
+        Ring2D flat(static_cast<size_t>(k));
+        for (int i = 0; i < k; ++i) {
+            const Coord3D d = sub(P[outline[size_t(i)]], c);
+            flat[size_t(i)] = {dot(d, nu), dot(d, nv)};
+        }
+        const std::vector<uint32_t> idx = earClipTriangulate({flat});
+        for (size_t t = 0; t + 2 < idx.size(); t += 3)
+            patch.push_back(Triangle{outline[idx[t]], outline[idx[t + 1]], outline[idx[t + 2]]});
+    }
+    if (int(patch.size()) != k - 2) return 0;
+    // Directed edges of the patch, with the triangle that runs through each.
+    std::map<std::pair<int, int>, int> runs;
+    std::vector<Coord3D> normals;
+    for (const Triangle& tri : patch) {
+        const Coord3D nt = cross(sub(P[tri[1]], P[tri[0]]), sub(P[tri[2]], P[tri[0]]));
+        if (!(dot(nt, nz) > 0.0)) return 0;  // turned against the hole's side
+        for (int j = 0; j < 3; ++j)
+            if (!runs.emplace(std::pair{tri[size_t(j)], tri[size_t((j + 1) % 3)]}, int(normals.size())).second)
+                return 0;  // an edge run twice the same way
+        normals.push_back(normalized(nt));
+    }
+    // Every border edge once, backwards; every new edge twice, once each way,
+    // and not yet in the surface (it would be shared by three triangles).
+    for (const auto& [e, t] : runs) {
+        const int x = edgeMap.GetEdge(e.first, e.second);
+        if (x >= 0 && isBorderEdge(x) && E[size_t(x)].v0 == e.second && E[size_t(x)].v1 == e.first) continue;
+        if (x >= 0 || !runs.count({e.second, e.first})) return 0;
+    }
+    // The patch continues the surface across its rim: beside each border edge
+    // the new triangle turns less than 60 degrees from the old one. The rim of
+    // an open sheet (where a patch would fold back over the sheet or stand
+    // across its end) stays open.
+    for (int i = 0; i < k; ++i) {
+        const int a = loop[size_t(i)], b = loop[size_t((i + 1) % k)];
+        const auto across = runs.find({b, a});
+        if (across == runs.end()) return 0;
+        const int x = edgeMap.GetEdge(a, b);
+        const int t0 = x >= 0 ? E[size_t(x)].t0 : -1;
+        if (t0 < 0 || isDeleted(t0)) return 0;
+        const Triangle& old = T[size_t(t0)];
+        const Coord3D no = normalized(cross(sub(P[old[1]], P[old[0]]), sub(P[old[2]], P[old[0]])));
+        if (!(dot(no, normals[size_t(across->second)]) > 0.5)) return 0;
+    }
+    for (const Triangle& tri : patch) {
+        const int t = numTriangles;
+        T.push_back(tri);
+        for (int j = 0; j < 3; ++j) {
+            const int a = tri[size_t(j)], b = tri[size_t((j + 1) % 3)];
+            const int e = edgeMap.GetEdge(a, b);
+            if (e >= 0) {
+                E[size_t(e)].state = t;
+            } else {
+                E.push_back({a, b, t, -1});
+                edgeMap.AddEdge(a, b, numEdges++);
+                ++pointEdges[size_t(a)];
+                ++pointEdges[size_t(b)];
+            }
+            ++pointTriangles[size_t(a)];
+        }
+        ++numTriangles;
+    }
+    return int(patch.size());
 }
 
 // ================================================================ hole filling

@@ -6,14 +6,15 @@
 #include <cmath>
 #include <utility>
 
+#include "intersectors/exact_predicates.h"
+#include "intersectors/triangle_triangle.h"
+
 namespace meshkernel {
 
 namespace {
 
 dvec3 toDouble(const point& p) { return dvec3(double(p[0]), double(p[1]), double(p[2])); }
 
-// Both strictly positive or both strictly negative.
-bool sameStrictSign(float a, float b) { return (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f); }
 
 }  // namespace
 
@@ -212,6 +213,9 @@ bool triangleTriangleIntersect(const point& A0, const point& A1, const point& A2
 bool faceFaceIntersect(int a0, int a1, int a2, int b0, int b1, int b2, point A0, point A1, point A2, point nA,
                        point B0, point B1, point B2, float tolerance)
 {
+    // The decision is exact: the normal and the tolerance are not needed.
+    (void)nA;
+    (void)tolerance;
     // Brings the B vertex with index `idx` to the front of B; false if none has it.
     auto frontB = [&](int idx) {
         if (b0 == idx) return true;
@@ -233,37 +237,56 @@ bool faceFaceIntersect(int a0, int a1, int a2, int b0, int b1, int b2, point A0,
             swapPointIndex(a0, A0, a2, A2);
             frontB(a0);
         } else {
-            return triangleTriangleIntersect(A0, A1, A2, nA, B0, B1, B2, tolerance);
+            return triangles_overlap(A0, A1, A2, B0, B1, B2) != 0;
         }
     }
 
     // Now a0 == b0: the shared vertex O.
-    const point O = A0;
     if ((a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1)) return false;  // the same face
+    const dvec3 O = toDouble(A0);
 
-    // A shared edge O-E, with P and Q the faces' third vertices.
+    // A shared edge O-E, with P and Q the faces' third vertices: the faces meet
+    // beyond the edge only when the four points lie in one plane with P and Q on
+    // the same side of the edge (one face folded onto the other).
     const bool edge = a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2;
     if (edge) {
         const bool eIsA1 = a1 == b1 || a1 == b2;
-        const point E = eIsA1 ? A1 : A2;
-        const point P = eIsA1 ? A2 : A1;
         const int ei = eIsA1 ? a1 : a2;
-        const point Q = (b1 == ei) ? B2 : B1;
-        const point nP = cross(O - E, O - P), nQ = cross(O - E, O - Q);
-        if (!(dot(nP, nQ) > 0.0f)) return false;  // 90 degrees or more apart at the edge
-        const dvec3 dp = toDouble(nP), dq = toDouble(nQ);
-        return len2(cross(dp, dq)) <= 1e-6 * len2(dp) * len2(dq);  // folded onto each other
+        const dvec3 E = toDouble(eIsA1 ? A1 : A2), Pt = toDouble(eIsA1 ? A2 : A1);
+        const dvec3 Q = toDouble(b1 == ei ? B2 : B1);
+        const double o[3] = {O[0], O[1], O[2]}, e[3] = {E[0], E[1], E[2]}, p[3] = {Pt[0], Pt[1], Pt[2]},
+                     q[3] = {Q[0], Q[1], Q[2]};
+        if (orient3d_sign(o, e, p, q) != 0) return false;
+        for (const auto& pl : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}}) {
+            const int sp = orient2d_sign(o, e, p, pl.first, pl.second);
+            if (sp != 0) return sp == orient2d_sign(o, e, q, pl.first, pl.second);
+        }
+        return false;  // P on the edge's line: the face covers no more than the line
     }
 
-    // Only O is shared.
-    if (sameStrictSign(dot(nA, B1 - O), dot(nA, B2 - O))) return false;  // B touches A's plane only at O
-    const point m = (A1 + A2) - (B1 + B2);
-    const float ma1 = dot(m, A1 - O), ma2 = dot(m, A2 - O), mb1 = dot(m, B1 - O), mb2 = dot(m, B2 - O);
-    if (sameStrictSign(ma1, ma2) && sameStrictSign(ma1, -mb1) && sameStrictSign(mb1, mb2)) return false;
-    if (segmentTriangleIntersect(A0, A1, A2, nA, B1, B2, tolerance)) return true;
-    point nB = cross(B1 - O, B2 - O);
-    normalize(nB);
-    return segmentTriangleIntersect(B0, B1, B2, nB, A1, A2, tolerance);
+    // Only O is shared: the faces meet elsewhere exactly when the edge of one
+    // opposite O meets the other face.
+    const double o[3] = {O[0], O[1], O[2]};
+    const double pa1[3] = {A1[0], A1[1], A1[2]}, pa2[3] = {A2[0], A2[1], A2[2]};
+    const double pb1[3] = {B1[0], B1[1], B1[2]}, pb2[3] = {B2[0], B2[1], B2[2]};
+    // Quick rejection: a far edge strictly on one side of the other face's plane.
+    double e[3], f[3];
+    for (int k = 0; k < 3; ++k) {
+        e[k] = pb1[k] - o[k];
+        f[k] = pb2[k] - o[k];
+    }
+    // side(x, o) has the sign of orient3d(x, b1, b2, o), an even reordering of
+    // orient3d(x, o, b1, b2).
+    const PlaneSide planeB(e, f, pb1, pb2, o);
+    const int a1Side = planeB.side(pa1, o), a2Side = planeB.side(pa2, o);
+    for (int k = 0; k < 3; ++k) {
+        e[k] = pa1[k] - o[k];
+        f[k] = pa2[k] - o[k];
+    }
+    const PlaneSide planeA(e, f, pa1, pa2, o);
+    const int b1Side = planeA.side(pb1, o), b2Side = planeA.side(pb2, o);
+    return (a1Side * a2Side <= 0 && segment_triangle_overlap(pa1, pa2, o, pb1, pb2, a1Side, a2Side) != 0) ||
+           (b1Side * b2Side <= 0 && segment_triangle_overlap(pb1, pb2, o, pa1, pa2, b1Side, b2Side) != 0);
 }
 
 void swapPointIndex(int& i, point& p, int& j, point& q)

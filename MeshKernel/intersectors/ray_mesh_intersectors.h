@@ -70,10 +70,14 @@ bool segmentTriangleIntersect(const point& T0, const point& T1, const point& T2,
 bool triangleTriangleIntersect(const point& A0, const point& A1, const point& A2, const point& nA, const point& B0,
                                const point& B1, const point& B2, float tolerance);
 
-// Two faces of one mesh (vertex indices a*, b*; corners A*, B*; A's normal nA),
-// which may share vertices: the same face never intersects itself; faces sharing
-// an edge intersect only when folded onto each other; faces sharing one vertex
-// intersect when one passes through the other away from that vertex.
+// Two faces of one mesh (vertex indices a*, b*; corners A*, B*), which may share
+// vertices: whether they have a common point besides the vertices and edge they
+// share, decided exactly on the coordinates as given (no tolerance; nA and
+// tolerance are not used). The same face never intersects itself; faces sharing
+// an edge intersect only when folded onto each other (coplanar, on the same side
+// of the edge); faces sharing one vertex intersect when the edge of one opposite
+// that vertex meets the other; other faces when they share any point, touching
+// included. A face of zero area counts as the segment or point it covers.
 bool faceFaceIntersect(int a0, int a1, int a2, int b0, int b1, int b2, point A0, point A1, point A2, point nA,
                        point B0, point B1, point B2, float tolerance);
 

@@ -303,7 +303,9 @@ bool skin(const std::vector<NurbsCurve>& sections, int degreeV, NurbsSurface& ou
             else
                 mult.emplace_back(t, 1);
         }
-        for (const auto& [t, m] : mult) {
+        for (const std::pair<double, int>& km : mult) {
+            const double t = km.first;
+            const int m = km.second;
             auto it = std::find_if(merged.begin(), merged.end(),
                                    [&](const std::pair<double, int>& e) { return std::abs(e.first - t) <= eps; });
             if (it == merged.end())

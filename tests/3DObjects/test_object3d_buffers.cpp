@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "Object3D.h"
+#include "SceneObjects.h"
 #include "TestMeshes.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
+
+using scenetest::vertexSlot;
 
 // Saves a side x side picture of one colour (a texture file); false when it fails.
 bool savePicture(const std::string& path, int side, Qt::GlobalColor colour)
@@ -27,12 +30,6 @@ bool savePicture(const std::string& path, int side, Qt::GlobalColor colour)
     return img.save(QString::fromStdString(path));
 }
 
-const float* slot(const Object3D& o, int i)
-{
-    return reinterpret_cast<const float*>(o.vertexBuffer.data().data() +
-                                          size_t(i) * size_t(Object3D::vertexSize(o.vertexFormat)));
-}
-
 std::vector<uint32_t> indices(const GpuBuffer& b)
 {
     return std::vector<uint32_t>(b.as<uint32_t>(), b.as<uint32_t>() + b.count<uint32_t>());
@@ -40,13 +37,13 @@ std::vector<uint32_t> indices(const GpuBuffer& b)
 
 point slotPosition(const Object3D& o, uint32_t i)
 {
-    const float* f = slot(o, int(i));
+    const float* f = vertexSlot(o, int(i));
     return point(f[0], f[1], f[2]);
 }
 
 point slotNormal(const Object3D& o, uint32_t i)
 {
-    const float* f = slot(o, int(i));
+    const float* f = vertexSlot(o, int(i));
     return point(f[3], f[4], f[5]);
 }
 
@@ -134,7 +131,7 @@ TEST(Object3DBuffers, FormatLayoutsInBothLayouts)
             ASSERT_EQ(tri.size(), 3u);
             for (int k = 0; k < 3; ++k) {
                 const int v = int(o.mesh->faces[0][k]);
-                const float* f = slot(o, int(tri[size_t(k)]));
+                const float* f = vertexSlot(o, int(tri[size_t(k)]));
                 for (int a = 0; a < 3; ++a) EXPECT_EQ(f[a], o.mesh->vertices[size_t(v)][a]);
                 EXPECT_NEAR(f[5], 1.0f, 1e-6f);  // the triangle faces +z
                 switch (c.third) {

@@ -9,6 +9,7 @@
 #include "KDtree.h"
 #include "Object3D.h"
 #include "Octree.h"
+#include "SceneObjects.h"
 #include "TestMeshes.h"
 #include "biharmonicdeformer.h"
 
@@ -18,21 +19,17 @@ using meshkernel::xform;
 
 namespace {
 
-const float* slot(const Object3D& o, int i)
-{
-    return reinterpret_cast<const float*>(o.vertexBuffer.data().data() +
-                                          size_t(i) * size_t(Object3D::vertexSize(o.vertexFormat)));
-}
+using scenetest::vertexSlot;
 
 point slotPosition(const Object3D& o, int i)
 {
-    const float* f = slot(o, i);
+    const float* f = vertexSlot(o, i);
     return point(f[0], f[1], f[2]);
 }
 
 point slotNormal(const Object3D& o, int i)
 {
-    const float* f = slot(o, i);
+    const float* f = vertexSlot(o, i);
     return point(f[3], f[4], f[5]);
 }
 

@@ -31,13 +31,7 @@ using meshkernel::point;
 
 namespace {
 
-meshkernel::Mesh* plate(float h, float z)
-{
-    meshkernel::Mesh* m = testmesh::grid(8);
-    const float s = 2.0f * h / 8.0f;
-    for (point& v : m->vertices) v = point(v[0] * s - h, v[1] * s - h, z);
-    return m;
-}
+using scenetest::plate;
 
 using scenetest::waitFor;
 

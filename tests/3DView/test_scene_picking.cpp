@@ -15,6 +15,7 @@
 #include "HandlersManager.h"
 #include "Marker3D.h"
 #include "Object3D.h"
+#include "SceneTestKit.h"
 #include "SelectorItem.h"
 #include "TestMeshes.h"
 #include "customopenglscene.h"
@@ -24,15 +25,7 @@ using scenetest::near3;
 
 namespace {
 
-// A square plate [-h, h]^2 moved by dx along X, in the plane z, facing +Z
-// (toward the viewer).
-meshkernel::Mesh* plate(float h, float z, float dx = 0.0f, int n = 8)
-{
-    meshkernel::Mesh* m = testmesh::grid(n);
-    const float s = 2.0f * h / float(n);
-    for (point& v : m->vertices) v = point(v[0] * s - h + dx, v[1] * s - h, z);
-    return m;
-}
+using scenetest::plate;
 
 // Every signal of the picking protocol as a readable line, in emission order.
 struct Recorder {

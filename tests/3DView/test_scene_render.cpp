@@ -208,6 +208,90 @@ TEST_P(SceneRender, AlwaysVisibleCurveShowsEvenDashesBehindAShell)
         EXPECT_NEAR(runs[r].second, 16, 2) << "run " << r << (runs[r].first ? " drawn" : " gap");
 }
 
+// A border on a steep surface, as a scan's rim is seen from most sides, and the
+// same border behind the surface: the first is drawn whole in its colour (no
+// stretch lost to the surface it lies on, no dash of the hidden pass over it),
+// the second as muted dashes, and nothing else of the curve's colours appears.
+TEST_P(SceneRender, BorderOnASteepSurfaceIsWholeAndTheOneBehindIsMuted)
+{
+    VD_REQUIRE_CONTEXT(*gl);
+    // A red square of side 3 tilted 75 degrees away from the viewer about X.
+    const float tilt = 75.0f * float(M_PI) / 180.0f;
+    const point along(1, 0, 0), up(0, std::cos(tilt), -std::sin(tilt));
+    Mesh* square = testmesh::grid(8);
+    for (point& p : square->vertices) p = (p[0] * 3 / 8 - 1.5f) * along + (p[1] * 3 / 8 - 1.5f) * up;
+    scene->setObjectExtended(square, "red", "", false, 1.0f, 0.0f, 0.0f, false);
+    // Polylines of short segments: a loop on the square, and a line across the
+    // middle of the loop a unit behind the square, which covers it.
+    std::vector<point> onSurface, behind;
+    for (int i = 0; i <= 400; ++i) {
+        const float a = 2.0f * float(M_PI) * float(i) / 400.0f;
+        onSurface.push_back(1.1f * std::cos(a) * along + 1.1f * std::sin(a) * up);
+    }
+    for (int i = 0; i <= 200; ++i) behind.emplace_back(-0.6f + 0.006f * float(i), 0.0f, -1.0f);
+    for (const auto& [points, name] : {std::pair{onSurface, "on"}, std::pair{behind, "behind"}}) {
+        Curve3D* curve = scene->setCurve(points, QColor(0, 255, 0), name, false);
+        ASSERT_NE(curve, nullptr);
+        curve->setAlwaysVisible(true);
+    }
+    const QImage img = draw();
+    scene->updateViewMatrices();
+
+    const QVector3D muted = Curve3D::hiddenColor(QVector3D(0, 1, 0)) * 255.0f;
+    auto isShown = [](QRgb c) { return qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60; };
+    auto isMuted = [&muted](QRgb c) { return near(c, int(muted.x()), int(muted.y()), int(muted.z()), 25); };
+    // The pixels within three of a curve's projection (the older profile draws
+    // the visible line three wide).
+    auto band = [&](const std::vector<point>& points) {
+        std::vector<bool> in(size_t(W * H), false);
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            for (int k = 0; k <= 8; ++k) {
+                const point s = scene->getVPPoint(points[i] + (points[i + 1] - points[i]) * (float(k) / 8.0f));
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int x = int(s[0]) + dx, y = int(s[1]) + dy;
+                        if (x >= 0 && y >= 0 && x < W && y < H) in[size_t(y * W + x)] = true;
+                    }
+            }
+        return in;
+    };
+    const std::vector<bool> front = band(onSurface), back = band(behind);
+    int shownFront = 0, mutedFront = 0, shownBack = 0, mutedBack = 0, stray = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb c = img.pixel(x, y);
+            const bool shown = isShown(c), dim = isMuted(c);
+            const size_t i = size_t(y * W + x);
+            if (front[i]) {
+                shownFront += shown;
+                mutedFront += dim;
+            } else if (back[i]) {
+                shownBack += shown;
+                mutedBack += dim;
+            } else if (shown || dim) {
+                ++stray;
+            }
+        }
+    EXPECT_GT(shownFront, 80);
+    // Whole: every point of the visible border has its colour on a pixel next to it.
+    int uncovered = 0;
+    for (const point& p : onSurface) {
+        const point s = scene->getVPPoint(p);
+        bool any = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = int(s[0]) + dx, y = int(s[1]) + dy;
+                any = any || (x >= 0 && y >= 0 && x < W && y < H && isShown(img.pixel(x, y)));
+            }
+        uncovered += !any;
+    }
+    EXPECT_EQ(uncovered, 0) << "stretches of the visible border lost to the surface";
+    EXPECT_EQ(mutedFront, 0) << "dashes of the hidden pass over the visible border";
+    EXPECT_EQ(shownBack, 0);
+    EXPECT_GE(mutedBack, 10);  // dashed: drawn along part of its length
+    EXPECT_EQ(stray, 0) << "strokes away from both borders";
+}
+
 TEST_P(SceneRender, PlaneFillKeepsItsColourAfterLitShells)
 {
     VD_REQUIRE_CONTEXT(*gl);

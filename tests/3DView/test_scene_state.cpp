@@ -30,10 +30,10 @@ namespace {
 using scenetest::makeScene;
 
 // Records the state signals of a scene in the order they come.
-struct Recorder {
+struct StateRecorder {
     QStringList events;
     std::vector<QMetaObject::Connection> connections;
-    explicit Recorder(CustomOpenGLScene& s)
+    explicit StateRecorder(CustomOpenGLScene& s)
     {
         connections.push_back(QObject::connect(&s, &CustomOpenGLScene::interactionModeChanged,
                                                [this] { events << "interactionModeChanged"; }));
@@ -44,7 +44,7 @@ struct Recorder {
         connections.push_back(QObject::connect(&s, &CustomOpenGLScene::pointSelected,
                                                [this](const QString& n) { events << "pointSelected " + n; }));
     }
-    ~Recorder()
+    ~StateRecorder()
     {
         for (auto& c : connections) QObject::disconnect(c);
     }
@@ -240,7 +240,7 @@ TEST(SceneState, ActiveShellFollowsTheRegistry)
     EXPECT_EQ(s->getActiveMesh(), nullptr);
 
     // Nothing selected: resetting emits nothing.
-    Recorder rec(*s);
+    StateRecorder rec(*s);
     s->resetCurrentSelected();
     EXPECT_TRUE(rec.events.isEmpty());
 }
@@ -263,7 +263,7 @@ TEST(SceneState, PickingAndSelectionModes)
     for (const Mode& m : modes) {
         EXPECT_FALSE(((*s).*m.get)()) << m.name;
         for (bool on : {true, true, false}) {
-            Recorder rec(*s);
+            StateRecorder rec(*s);
             ((*s).*m.set)(on);
             EXPECT_EQ(((*s).*m.get)(), on) << m.name;
             EXPECT_EQ(rec.events, QStringList{"interactionModeChanged"}) << m.name;
@@ -275,7 +275,7 @@ TEST(SceneState, PickingAndSelectionModes)
     s->setPickMode(true);
     s->setActiveMeshPicking(true);
     {
-        Recorder rec(*s);
+        StateRecorder rec(*s);
         s->setSelectionMode(true);
         EXPECT_EQ(rec.events, QStringList{"interactionModeChanged"});
     }
@@ -286,7 +286,7 @@ TEST(SceneState, PickingAndSelectionModes)
     EXPECT_TRUE(s->getPickMode());
 
     // The outline operations change no mode and say nothing.
-    Recorder rec(*s);
+    StateRecorder rec(*s);
     s->resetSelection();
     s->setSelectionShapeRect();
     s->setSelectionShapePolygon();
@@ -311,7 +311,7 @@ TEST(SceneState, ShellHandlesGoThroughTheManager)
 
     EXPECT_EQ(s->setObjectHandler(nullptr, ROTXY, true), nullptr);
 
-    Recorder rec(*s);
+    StateRecorder rec(*s);
     Handler3D* rot = s->setObjectHandler(shell, ROTXY, true);
     ASSERT_NE(rot, nullptr);
     EXPECT_EQ(rec.events, QStringList{"interactionModeChanged"});
@@ -371,7 +371,7 @@ TEST(SceneState, ConstructionToolHandles)
     HandlersManager* mgr = s->getHandlersManager();
     const point O(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
 
-    Recorder rec(*s);
+    StateRecorder rec(*s);
     Handler3D* h1 = s->setSpecialConstructorHandler(&tool, TRNXY, 3, O, X, Y, Z, O, 1.0f, false, O);
     Handler3D* h2 = s->setSpecialConstructorHandler(&tool, VIEWPAN, QString("end"), O, X, Y, Z, O, 1.0f, false, O);
     ASSERT_NE(h1, nullptr);

@@ -21,7 +21,7 @@ namespace {
 using scenetest::makeScene;
 
 // View coordinates zoom * (R p + shift), computed in double from the camera state.
-QVector3D viewOf(const CustomOpenGLScene& s, const point& p)
+QVector3D cameraViewOf(const CustomOpenGLScene& s, const point& p)
 {
     const meshkernel::dvec3 a = s.getViewAngles();
     using X = meshkernel::xform;
@@ -87,7 +87,7 @@ TEST(SpaceMouseScene, MotionTurnsZoomsAndPansInScreenAxes)
             Signals sig(*s);
             const double zoom = s->getZoom();
             QVector3D before[std::size(samples)];
-            for (size_t k = 0; k < std::size(samples); ++k) before[k] = viewOf(*s, samples[k]);
+            for (size_t k = 0; k < std::size(samples); ++k) before[k] = cameraViewOf(*s, samples[k]);
 
             s->spaceMouseMovements(m);
 
@@ -103,7 +103,7 @@ TEST(SpaceMouseScene, MotionTurnsZoomsAndPansInScreenAxes)
                 for (int i = 0; i < 3; ++i)
                     want[i] = float(f * (S(i, 0) * v.x() + S(i, 1) * v.y() + S(i, 2) * v.z()));
                 want += QVector3D(float(m[0]), float(m[1]), 0.0f);
-                const QVector3D got = viewOf(*s, samples[k]);
+                const QVector3D got = cameraViewOf(*s, samples[k]);
                 const float tol = 2e-5f * (1.0f + want.length());
                 EXPECT_NEAR(got.x(), want.x(), tol) << what << ", sample " << k;
                 EXPECT_NEAR(got.y(), want.y(), tol) << what << ", sample " << k;

@@ -1,8 +1,8 @@
 // A small dental arch for the orientation tests: a closed horseshoe tube,
 // mirror-symmetric about x = 0, incisors toward +Z, occlusal side toward -Y,
-// with bumps along the arch for the teeth, and the five reference points the
-// user would pick on it (interincisal point, then right, left, left, right
-// posterior points).
+// with bumps along the arch for the teeth, its occlusal half as a scan or a
+// model on a base shows it, and the five reference points the user would pick
+// on it (interincisal point, then right, left, left, right posterior points).
 #pragma once
 
 #include <array>
@@ -55,6 +55,52 @@ inline meshkernel::Mesh* symmetricArch(int rings = 160, int segments = 24)
     }
     // Every face is turned outward.
     mesh->need_normals(false);
+    return mesh;
+}
+
+// An arch as a scanner gives it: the occlusal half of the canonical arch (the
+// teeth toward -Y), open along y = 0 where the gum was cut. With `base`, closed
+// instead into a model standing on a flat base at y = 0 (facing +Y) with flat
+// ends, as a scanned plaster model is.
+inline meshkernel::Mesh* occlusalHalf(bool base = false, int rings = 64, int steps = 8)
+{
+    auto* mesh = new meshkernel::Mesh;
+    for (int i = 0; i < rings; ++i) {
+        const float phi = -1.75f + 3.5f * float(i) / float(rings - 1);
+        const point c = archCentre(phi);
+        const point radial(std::sin(phi), 0.0f, std::cos(phi));
+        const float tooth = 1.0f + 0.15f * std::cos(9.0f * phi);
+        for (int k = 0; k <= steps; ++k) {
+            const float a = float(M_PI) * (1.0f + float(k) / float(steps));
+            mesh->vertices.push_back(c + (4.0f * tooth * std::cos(a)) * radial +
+                                     point(0.0f, 6.0f * tooth * std::sin(a), 0.0f));
+        }
+    }
+    auto at = [steps](int i, int k) { return i * (steps + 1) + k; };
+    for (int i = 0; i + 1 < rings; ++i)
+        for (int k = 0; k < steps; ++k) {
+            mesh->faces.emplace_back(at(i, k), at(i + 1, k), at(i + 1, k + 1));
+            mesh->faces.emplace_back(at(i, k), at(i + 1, k + 1), at(i, k + 1));
+        }
+    if (!base) return mesh;
+    // The base joins the two cut lines (k = 0 inside, k = steps outside), the
+    // ends are fans around their middle.
+    for (int i = 0; i + 1 < rings; ++i) {
+        mesh->faces.emplace_back(at(i, 0), at(i + 1, steps), at(i + 1, 0));
+        mesh->faces.emplace_back(at(i, 0), at(i, steps), at(i + 1, steps));
+    }
+    for (int end : {0, rings - 1}) {
+        point middle(0, 0, 0);
+        for (int k = 0; k <= steps; ++k) middle += mesh->vertices[size_t(at(end, k))];
+        const int m = int(mesh->vertices.size());
+        mesh->vertices.push_back(middle / float(steps + 1));
+        for (int k = 0; k < steps; ++k) {
+            if (end == 0)
+                mesh->faces.emplace_back(m, at(end, k + 1), at(end, k));
+            else
+                mesh->faces.emplace_back(m, at(end, k), at(end, k + 1));
+        }
+    }
     return mesh;
 }
 

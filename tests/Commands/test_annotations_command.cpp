@@ -40,7 +40,7 @@ namespace {
 
 using meshkernel::point;
 
-struct BoxSeen {
+struct AnnotationBoxSeen {
     QString text, informative;
 };
 
@@ -115,7 +115,7 @@ protected:
     }
 
     std::deque<int> answers;  // answers of the next boxes (Ok once they run out)
-    std::vector<BoxSeen> boxes;
+    std::vector<AnnotationBoxSeen> boxes;
     std::vector<modal::FileRequest> files;
     QString fileAnswer;
     QTemporaryDir dir;

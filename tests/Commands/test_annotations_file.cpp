@@ -103,7 +103,7 @@ QByteArray fileHeader(quint32 magic, qint32 version, qint32 count)
     return be32(magic) + be32(quint32(version)) + be32(quint32(count));
 }
 
-NotesFileData readBytes(QByteArray bytes)
+NotesFileData readNotesBytes(QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -305,12 +305,12 @@ TEST(AnnotationsFile, RoundTripKeepsOrderAndFields)
     for (qint32 version : {24, 26}) {
         QByteArray bytes = assembleAnnotations(list);
         bytes.replace(4, 4, be32(quint32(version)));
-        NotesFileData other = readBytes(bytes);
+        NotesFileData other = readNotesBytes(bytes);
         OwnedNotes o{other.notes};
         EXPECT_FALSE(other.failed());
         EXPECT_EQ(other.notes.size(), 6);
     }
-    NotesFileData none = readBytes(assembleAnnotations({}));
+    NotesFileData none = readNotesBytes(assembleAnnotations({}));
     EXPECT_FALSE(none.failed());
     EXPECT_TRUE(none.notes.isEmpty());
 }
@@ -338,7 +338,7 @@ TEST(AnnotationsFile, MalformedFilesOpenNothingAndSayWhy)
     const QByteArray record = handRecord(0, 0, utf16String("t"), kGood, utf16String("x"));
     const QByteArray good = fileHeader(notesfile::kMagic, 25, 2) + record + record;
     {
-        NotesFileData ok = readBytes(good);
+        NotesFileData ok = readNotesBytes(good);
         OwnedNotes o{ok.notes};
         ASSERT_FALSE(ok.failed());
         ASSERT_EQ(ok.notes.size(), 2);
@@ -364,7 +364,7 @@ TEST(AnnotationsFile, MalformedFilesOpenNothingAndSayWhy)
         {"NaN anchor", fileHeader(notesfile::kMagic, 25, 2) + record + handRecord(0, 0, be32(0), nan, be32(0))},
     };
     for (const Case& c : cases) {
-        NotesFileData r = readBytes(c.bytes);
+        NotesFileData r = readNotesBytes(c.bytes);
         OwnedNotes o{r.notes};
         EXPECT_TRUE(r.failed()) << c.what;
         EXPECT_TRUE(r.notes.isEmpty()) << c.what;

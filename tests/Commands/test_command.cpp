@@ -52,7 +52,7 @@ public:
 };
 
 // What a message box looked like when it was run.
-struct BoxSeen {
+struct CommandBoxSeen {
     QWidget* parent = nullptr;
     QString style, title, text, informative;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -83,7 +83,7 @@ protected:
     // custom button to click (empty: close the box without a click).
     int answerBox(QMessageBox& box)
     {
-        BoxSeen seen;
+        CommandBoxSeen seen;
         seen.parent = box.parentWidget();
         seen.style = box.styleSheet();
         seen.title = box.windowTitle();
@@ -113,7 +113,7 @@ protected:
 
     std::unique_ptr<MainWindow> window;
     CustomOpenGLScene* scene = nullptr;
-    std::vector<BoxSeen> boxes;
+    std::vector<CommandBoxSeen> boxes;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     QString clickText;
 };

@@ -106,21 +106,21 @@ private:
     std::thread reader;
 };
 
-struct Loaded {
+struct LoadedDocument {
     std::unique_ptr<WorkerDataIM> record;
-    explicit Loaded(WorkerDataIM* r) : record(r) {}
-    ~Loaded()
+    explicit LoadedDocument(WorkerDataIM* r) : record(r) {}
+    ~LoadedDocument()
     {
         if (record) record->discardContents();
     }
     WorkerDataIM* operator->() const { return record.get(); }
 };
 
-Loaded readProjectBytes(QByteArray bytes)
+LoadedDocument readProjectBytes(QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return Loaded(readProject(buffer, QStringLiteral("pipe.vsp")));
+    return LoadedDocument(readProject(buffer, QStringLiteral("pipe.vsp")));
 }
 
 QStringList shellNames(const WorkerDataIM& record)
@@ -196,7 +196,7 @@ TEST_F(DocumentCommands, AUserSaveWaitsForAnAutosaveStillWriting)
         onFileRequest = nullptr;
 
         // The autosave wrote the whole document into its file first.
-        Loaded autosaved = readProjectBytes(held.takeDrained());
+        LoadedDocument autosaved = readProjectBytes(held.takeDrained());
         ASSERT_FALSE(autosaved->failed()) << autosaved->error.toStdString();
         EXPECT_TRUE(shellNames(*autosaved.record).contains(QStringLiteral("arch_%1").arg(round)));
         // Then the user's save: asked for once, written, the document now.
@@ -204,7 +204,7 @@ TEST_F(DocumentCommands, AUserSaveWaitsForAnAutosaveStillWriting)
         if (!c.autosaveDuringDialog) {
             EXPECT_FALSE(savingAfterDialog);  // the dialog came after the autosave ended
         }
-        Loaded saved(workervsp(copy, QString()));
+        LoadedDocument saved(workervsp(copy, QString()));
         ASSERT_FALSE(saved->failed()) << saved->error.toStdString();
         EXPECT_EQ(shellNames(*saved.record), shellNames(*autosaved.record));
         EXPECT_EQ(window->getCurrentDocument(), copy);
@@ -244,7 +244,7 @@ TEST_F(DocumentCommands, NoProjectIsOpenedOverTheSceneWhileASaveReadsIt)
     EXPECT_EQ(window->getCurrentDocument(), first);
 
     // The save ends with the whole document, and becomes the document.
-    Loaded written = readProjectBytes(held.takeDrained());
+    LoadedDocument written = readProjectBytes(held.takeDrained());
     ASSERT_TRUE(waitSaved());
     EXPECT_FALSE(CmdExportModel::isReadingScene());
     ASSERT_FALSE(written->failed()) << written->error.toStdString();

@@ -24,6 +24,7 @@
 #include "MeshComponents.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
+#include "OverlayLogFrame.h"
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "TreeViewFrame.h"
@@ -229,8 +230,11 @@ TEST_F(Editor, OpeningShowsTheModelAloneAndLeavingBringsTheWindowBack)
         ASSERT_NE(scene->setCurve({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, Qt::red, QStringLiteral("line"), false),
                   nullptr);
         ChangeCounter changed(editor);
+        const QString pageTip = QStringLiteral("Usage tip: the page the editor was opened from.");
+        scene->showCommandTip(pageTip);
         Object3D* model = open(testmesh::sphere(5.0f, 12, 12), c.kind);
         ASSERT_NE(model, nullptr);
+        EXPECT_EQ(scene->getOverlayUI()->getMessage(), "Usage tip: Select the desired editing tool to edit the model.");
 
         EXPECT_EQ(editor->workObject(), model);
         EXPECT_TRUE(model->isVisible());
@@ -261,6 +265,8 @@ TEST_F(Editor, OpeningShowsTheModelAloneAndLeavingBringsTheWindowBack)
         EXPECT_TRUE(ui->wizardframe->isEnabled());
         EXPECT_TRUE(ui->frameNavigation->isVisibleTo(window.get()));
         EXPECT_FALSE(scene->getTreeViewUI()->isHidden());
+        // The page's tip comes back with the page.
+        EXPECT_EQ(scene->getOverlayUI()->getMessage(), pageTip);
     }
     // A null object opens nothing.
     window->startEditorCommand(nullptr, 0, 1);

@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "TestMeshes.h"
+#include "TestPaths.h"
 #include "gltfcontainer.h"
 #include "gltfexport.h"
 

@@ -43,7 +43,7 @@ namespace {
 
 using meshkernel::point;
 
-meshkernel::Mesh* richMesh(float shift)
+meshkernel::Mesh* openedRichMesh(float shift)
 {
     auto* m = new meshkernel::Mesh;
     m->vertices = {{shift, 0, 0}, {shift + 1, 0, 0}, {shift + 1, 1, 0}, {shift, 1, 0.5f}};
@@ -110,10 +110,10 @@ TEST_F(Open, SavedProjectComesBackEqualInAFreshWindow)
 {
     // Shells: plain, locked and hidden, reference model; one derived shell that
     // is not saved with the document.
-    Object3D* upper = scene->setObjectExtended(richMesh(0), QStringLiteral("upperArch"), QString(), false,
+    Object3D* upper = scene->setObjectExtended(openedRichMesh(0), QStringLiteral("upperArch"), QString(), false,
                                                200 / 255.f, 100 / 255.f, 50 / 255.f, false);
     upper->setOpacity(0.6f);
-    Object3D* lower = scene->setObject(richMesh(3), QStringLiteral("lowerArch"));
+    Object3D* lower = scene->setObject(openedRichMesh(3), QStringLiteral("lowerArch"));
     lower->setLocked(true);
     lower->setVisible(false);
     Object3D* reference = scene->setObject(testmesh::cube(), QStringLiteral("skull"));
@@ -286,7 +286,7 @@ TEST_F(Open, SavedProjectComesBackEqualInAFreshWindow)
 
 TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
 {
-    scene->setObject(richMesh(0), QStringLiteral("upperArch"));
+    scene->setObject(openedRichMesh(0), QStringLiteral("upperArch"));
     window->getWizard()->setWizardScheme(12);
     const QString current = dir.filePath("current.vsp");
     saveTo(*window, current);
@@ -750,7 +750,7 @@ TEST_F(Open, ModelsAreImportedAsShells)
 
 TEST_F(Open, TemporaryDocumentReloadsWithoutBecomingTheDocument)
 {
-    scene->setObject(richMesh(0), QStringLiteral("upperArch"));
+    scene->setObject(openedRichMesh(0), QStringLiteral("upperArch"));
     window->saveTempDocument();
     ASSERT_TRUE(waitSaved());
     ASSERT_TRUE(window->checkTempDocument());

@@ -1,5 +1,5 @@
 // The orientation step: the frame from the five picks, the appliance reference
-// point, the symmetry job, applying the oriented pose in a real main window
+// point, the view the picks start from, the symmetry job, applying the oriented pose in a real main window
 // (model frame, dependent entities, "expRefPts"), the handles' movement rows,
 // the refined and undercut-free models of the post-processing, and the
 // redefinition of a finished orientation.
@@ -10,8 +10,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,59 @@ TEST(OrientationPicks, ApplianceReferenceByScheme)
               1e-5f);
 }
 
+// ---------------------------------------------------------------- the view the picks start from
+
+// The arch's own axes are found whatever its pose: the camera looks at the
+// teeth (out of the side away from a scan's cut rim or a model's flat base,
+// else the way asked), with the back of the horseshoe up on the screen.
+TEST(OrientationView, ArchIsSeenFromItsTeethWithItsBackUpInAnyPose)
+{
+    // The canonical tube with its base side made the mirror image of its teeth
+    // (segment j of a ring mirrors segment 16 - j).
+    auto mirroredTube = [] {
+        meshkernel::Mesh* tube = symmetricArch(64, 16);
+        for (int i = 0; i < 64; ++i)
+            for (int j = 1; j < 8; ++j)
+                tube->vertices[size_t(i * 16 + j)][1] = -tube->vertices[size_t(i * 16 + 16 - j)][1];
+        return tube;
+    };
+    const meshkernel::xform tilted =
+        meshkernel::xform::translation(-20.0, 7.0, 31.0) * meshkernel::xform::rotation(1.1, -0.4, 0.9, 0.2);
+    struct Case {
+        const char* name;
+        meshkernel::Mesh* arch;
+        meshkernel::xform pose;
+        point preferred;     // the looking direction asked for when the shape does not tell
+        bool teethSideFound;
+    };
+    const Case cases[] = {
+        {"open scan", orientationtest::occlusalHalf(false), randomPose(), point(0, 1, 0), true},
+        {"model on a base", orientationtest::occlusalHalf(true), tilted, point(0, 1, 0), true},
+        // The canonical tube is flatter on its base side.
+        {"closed tube", symmetricArch(64, 16), tilted, point(0, 1, 0), true},
+        // Alike on both sides, closed: the asked direction; against it, its opposite.
+        {"mirrored tube", mirroredTube(), meshkernel::xform(), point(0.1f, 1, 0), false},
+        {"mirrored tube, asked the other way", mirroredTube(), meshkernel::xform(), point(0, -1, 0.1f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<meshkernel::Mesh> arch(c.arch);
+        meshkernel::apply_xform(arch.get(), c.pose);
+        const point origin = c.pose * point(0, 0, 0);
+        const point teeth = meshkernel::normalized(c.pose * point(0, -1, 0) - origin);
+        const point back = meshkernel::normalized(c.pose * point(0, 0, -1) - origin);
+        const std::optional<orientation::PickingView> view = orientation::archPickingView(*arch, c.preferred);
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(view->teethSideFound, c.teethSideFound);
+        const float toTeeth = c.teethSideFound || meshkernel::dot(c.preferred, teeth) < 0.0f ? -1.0f : 1.0f;
+        EXPECT_GT(toTeeth * meshkernel::dot(view->intoScreen, teeth), 0.99f);
+        EXPECT_TRUE(view->backFound);
+        EXPECT_GT(meshkernel::dot(view->screenUp, back), 0.95f);
+        EXPECT_NEAR(meshkernel::dot(view->screenUp, view->intoScreen), 0.0f, 1e-4f);
+    }
+    EXPECT_FALSE(orientation::archPickingView(meshkernel::Mesh(), point(0, 1, 0)).has_value());
+}
+
 // ---------------------------------------------------------------- the symmetry job
 
 TEST(OrientationJobs, SymmetryJobTurnsAPosedArchIntoTheSystemAxes)
@@ -217,6 +274,66 @@ TEST(OrientationJobs, RefinedArchReachesTheEdgeLengthAndFineArchesStayAsTheyAre)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->faces.size(), refined->faces.size());
     EXPECT_EQ(orientation::refinedArch(nullptr), nullptr);
+}
+
+TEST(OrientationJobs, RefinedArchIsHealedFirstAndReportsWhatRemains)
+{
+    // Edges of more than two faces and faces on the corners of another, in a mesh.
+    auto defects = [](const meshkernel::Mesh* m) {
+        std::map<std::pair<int, int>, int> edges;
+        std::map<std::array<int, 3>, int> faces;
+        for (const meshkernel::Mesh::Face& f : m->faces) {
+            std::array<int, 3> s = {f[0], f[1], f[2]};
+            std::sort(s.begin(), s.end());
+            ++faces[s];
+            for (int k = 0; k < 3; ++k) ++edges[std::minmax(f[k], f[(k + 1) % 3])];
+        }
+        int nonManifold = 0, duplicates = 0;
+        for (const auto& [e, n] : edges) nonManifold += n > 2;
+        for (const auto& [f, n] : faces) duplicates += n - 1;
+        return std::pair{nonManifold, duplicates};
+    };
+    // A scan with a face given twice and a fin on another edge: subdivided as
+    // they are, both would come out by the hundred.
+    std::unique_ptr<meshkernel::Mesh> arch(symmetricArch(64, 16));
+    const meshkernel::Mesh::Face dup = arch->faces[100];
+    arch->faces.push_back(dup);
+    const meshkernel::Mesh::Face at = arch->faces[300];
+    arch->vertices.push_back(arch->vertices[size_t(at[0])] + point(0.3f, 2.0f, 0.1f));
+    arch->faces.push_back(meshkernel::Mesh::Face(at[1], at[0], int(arch->vertices.size()) - 1));
+    ASSERT_NE(defects(arch.get()), std::pair(0, 0));
+
+    orientation::RefinementReport report;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<meshkernel::Mesh> refined(orientation::refinedArch(arch.get(), &report));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(refined, nullptr);
+    EXPECT_EQ(defects(refined.get()), std::pair(0, 0));
+    EXPECT_GE(report.removedFaces, 2);
+    EXPECT_TRUE(report.clean());
+    EXPECT_LE(refined->stat(meshkernel::Mesh::StatOpMean, meshkernel::Mesh::StatValEdgeLength),
+              orientation::kRefinedMeanEdge);
+
+    // A second copy of the arch turned a little about the vertical axis crosses
+    // the first: no duplicate, fin or non-manifold edge, so the faces stay and
+    // the report says so.
+    std::unique_ptr<meshkernel::Mesh> pierced(symmetricArch(64, 16));
+    const size_t nv = pierced->vertices.size(), nf = pierced->faces.size();
+    const float turn = 0.08f;
+    for (size_t i = 0; i < nv; ++i) {
+        const point p = pierced->vertices[i];
+        pierced->vertices.push_back(point(std::cos(turn) * p[0] + std::sin(turn) * p[2], p[1],
+                                          -std::sin(turn) * p[0] + std::cos(turn) * p[2]));
+    }
+    for (size_t i = 0; i < nf; ++i) {
+        const meshkernel::Mesh::Face f = pierced->faces[i];
+        pierced->faces.push_back(meshkernel::Mesh::Face(f[0] + int(nv), f[1] + int(nv), f[2] + int(nv)));
+    }
+    std::unique_ptr<meshkernel::Mesh> kept(orientation::refinedArch(pierced.get(), &report));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(report.removedFaces, 0);
+    EXPECT_GE(report.selfIntersectingFaces, 2);
+    EXPECT_FALSE(report.clean());
 }
 
 TEST(OrientationJobs, UndercutSurfaceKeepsWhatIsSeenAlongTheDirection)

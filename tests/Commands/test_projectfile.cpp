@@ -29,7 +29,7 @@ const ShellData* findShell(const WorkerDataIM& d, const char* name)
 // A project with every kind the file stores, and objects it must leave out.
 struct FullProject : Project {
     Object3D *arch, *expander, *preview;
-    Plane3D* plane;
+    Plane3D *plane, *displayPlane;
     Axis3D *axis, *tempAxis, *measure, *tempMeasure;
     Curve3D *bar, *tempCurve;
     Marker3D *ref, *pick, *hole;
@@ -51,7 +51,8 @@ struct FullProject : Project {
         plane->locked = true;
         plane->setAlwaysVisible(true);
         plane->setVisible(false);
-        plane->savedInDocument = false;  // planes are stored all the same
+        displayPlane = addPlane("YZ", point(0, 0, 0));
+        displayPlane->savedInDocument = false;  // a command's reference plane, shown only
 
         axis = addAxis("axis_ref", point(1, 1, 1), point(0, 0, 1), 7.5f, false, true);
         axis->setAlwaysVisible(true);
@@ -133,7 +134,7 @@ TEST(ProjectFileRoundTrip, EveryStoredKindComesBackFieldByField)
     EXPECT_FALSE(d->shells[1].referenceModel);
     EXPECT_TRUE(d->shells[1].locked);
 
-    // Every plane, whatever its own flag.
+    // Only the flagged planes.
     ASSERT_EQ(d->planes.size(), 1u);
     const PlaneData& pl = d->planes[0];
     EXPECT_EQ(pl.name, p.plane->getName());

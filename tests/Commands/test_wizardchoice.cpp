@@ -56,7 +56,7 @@ using mainwindowtest::Reply;
 
 // Counts the emissions of a signal without arguments.
 template <class Sender, class Signal>
-std::shared_ptr<int> countSignal(Sender* sender, Signal signal)
+std::shared_ptr<int> signalCounter(Sender* sender, Signal signal)
 {
     auto count = std::make_shared<int>(0);
     QObject::connect(sender, signal, sender, [count] { ++*count; });
@@ -521,7 +521,7 @@ TEST_F(WizardChoice, ImportPutsEachScanIntoItsSlot)
         window->updateDocumentState(QString(), true);
         requests.clear();
         const int undoEntries = undo->undoCount();
-        const std::shared_ptr<int> added = countSignal(command, &Command::definitionAdded);
+        const std::shared_ptr<int> added = signalCounter(command, &Command::definitionAdded);
         const QString path = c.bytes.isEmpty() ? writeMesh(c.file, testmesh::cube()) : writeBytes(c.file, c.bytes);
 
         fileAnswers.push_back(path);
@@ -620,7 +620,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     ASSERT_NE(first, nullptr);
     const QString second = writeMesh("second.stl", testmesh::cube());
     const QString broken = writeBytes("broken.stl", QByteArray("not a mesh\n").repeated(20));
-    const std::shared_ptr<int> changed = countSignal(command, &Command::definitionChanged);
+    const std::shared_ptr<int> changed = signalCounter(command, &Command::definitionChanged);
 
     // Cancel of the question: no file dialog.
     boxes.clear();

@@ -7,14 +7,14 @@
 
 using meshkernel::Mesh;
 using meshkernel::point;
-using Lists = std::vector<std::vector<int>>;
+using NeighbourLists = std::vector<std::vector<int>>;
 
 namespace {
 
 // Reference neighbour lists: one pass over the faces in order, corner by corner.
-Lists referenceNeighbors(const Mesh& m)
+NeighbourLists referenceNeighbors(const Mesh& m)
 {
-    Lists n(m.vertices.size());
+    NeighbourLists n(m.vertices.size());
     auto add = [](std::vector<int>& l, int v) {
         for (int x : l)
             if (x == v) return;
@@ -36,8 +36,8 @@ TEST(Adjacency, SingleTriangleTablesAndBoundary)
     m->need_neighbors();
     m->need_adjacentfaces();
     m->need_across_edge();
-    EXPECT_EQ(m->neighbors, (Lists{{1, 2}, {2, 0}, {0, 1}}));
-    EXPECT_EQ(m->adjacentfaces, (Lists{{0}, {0}, {0}}));
+    EXPECT_EQ(m->neighbors, (NeighbourLists{{1, 2}, {2, 0}, {0, 1}}));
+    EXPECT_EQ(m->adjacentfaces, (NeighbourLists{{0}, {0}, {0}}));
     ASSERT_EQ(m->across_edge.size(), 1u);
     EXPECT_EQ(m->across_edge[0], Mesh::Face(-1, -1, -1));
     for (int v = 0; v < 3; ++v) EXPECT_TRUE(m->is_bdy(v));
@@ -172,14 +172,14 @@ TEST(Adjacency, RecomputeAfterFacesChange)
     std::unique_ptr<Mesh> m(testmesh::make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}}));
     m->need_neighbors();
     m->need_across_edge();
-    const Lists oldNeighbors = m->neighbors;
+    const NeighbourLists oldNeighbors = m->neighbors;
     m->faces.pop_back();
     m->need_neighbors(false);
     m->need_across_edge(false);
     EXPECT_EQ(m->neighbors, oldNeighbors);
     EXPECT_EQ(m->across_edge.size(), 2u);
     m->need_neighbors(true);
-    EXPECT_EQ(m->neighbors, (Lists{{1, 2}, {2, 0}, {0, 1}, {}}));
+    EXPECT_EQ(m->neighbors, (NeighbourLists{{1, 2}, {2, 0}, {0, 1}, {}}));
     m->need_adjacentfaces(true);
     m->need_across_edge(true);
     ASSERT_EQ(m->across_edge.size(), 1u);
@@ -192,8 +192,8 @@ TEST(Adjacency, OutOfRangeFaceIsSkippedNotDereferenced)
     m->need_neighbors();
     m->need_adjacentfaces();
     m->need_across_edge();
-    EXPECT_EQ(m->neighbors, (Lists{{1, 2}, {2, 0}, {0, 1}}));
-    EXPECT_EQ(m->adjacentfaces, (Lists{{0}, {0}, {0}}));
+    EXPECT_EQ(m->neighbors, (NeighbourLists{{1, 2}, {2, 0}, {0, 1}}));
+    EXPECT_EQ(m->adjacentfaces, (NeighbourLists{{0}, {0}, {0}}));
     EXPECT_EQ(m->across_edge[1], Mesh::Face(-1, -1, -1));
 }
 

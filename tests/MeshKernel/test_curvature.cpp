@@ -19,7 +19,7 @@ using testmesh::CapturePrints;
 
 namespace {
 
-void expect_vec(const point& a, const point& b, float tol)
+void expect_same_vec(const point& a, const point& b, float tol)
 {
     EXPECT_NEAR(a[0], b[0], tol);
     EXPECT_NEAR(a[1], b[1], tol);
@@ -82,11 +82,11 @@ TEST(TangentFrames, AlignTangentFrame)
     const point u(1, 0, 0), v(0, 1, 0);
     point nu, nv;
     meshkernel::align_tangent_frame(u, v, point(0, 0, 1), nu, nv);
-    expect_vec(nu, u, 0);
-    expect_vec(nv, v, 0);
+    expect_same_vec(nu, u, 0);
+    expect_same_vec(nv, v, 0);
     meshkernel::align_tangent_frame(u, v, point(0, 0, -1), nu, nv);
-    expect_vec(nu, point(-1, 0, 0), 0);
-    expect_vec(nv, point(0, -1, 0), 0);
+    expect_same_vec(nu, point(-1, 0, 0), 0);
+    expect_same_vec(nv, point(0, -1, 0), 0);
     // A tilted normal: the result is orthonormal and perpendicular to it.
     const point n = meshkernel::normalized(point(0.3f, -0.2f, 0.9f));
     meshkernel::align_tangent_frame(u, v, n, nu, nv);
@@ -94,7 +94,7 @@ TEST(TangentFrames, AlignTangentFrame)
     EXPECT_NEAR(dot(nv, n), 0, 1e-6f);
     EXPECT_NEAR(dot(nu, nv), 0, 1e-6f);
     EXPECT_NEAR(len(nu), 1, 1e-6f);
-    expect_vec(cross(nu, nv), n, 1e-6f);
+    expect_same_vec(cross(nu, nv), n, 1e-6f);
 }
 
 TEST(TangentFrames, ProjectionsPreserveTheForms)
@@ -131,7 +131,7 @@ TEST(TangentFrames, ProjectionsPreserveTheForms)
         EXPECT_NEAR(eval_curv(a, b, ku, kuv, kv, d2), k2, 2e-5f);
         EXPECT_NEAR(k1 + k2, ku + kv, 2e-5f);
         EXPECT_NEAR(dot(d1, d2), 0, 1e-5f);
-        expect_vec(d2, cross(n, d1), 1e-6f);
+        expect_same_vec(d2, cross(n, d1), 1e-6f);
     }
 }
 
@@ -143,20 +143,20 @@ TEST(TangentFrames, DiagonalizeDiagonalTensor)
     meshkernel::diagonalize_curv(u, v, 2.0f, 0.0f, -1.0f, n, d1, d2, k1, k2);
     EXPECT_EQ(k1, 2.0f);
     EXPECT_EQ(k2, -1.0f);
-    expect_vec(d1, u, 0);
-    expect_vec(d2, v, 0);
+    expect_same_vec(d1, u, 0);
+    expect_same_vec(d2, v, 0);
     meshkernel::diagonalize_curv(u, v, 0.5f, 0.0f, -3.0f, n, d1, d2, k1, k2);
     EXPECT_EQ(k1, -3.0f);
     EXPECT_EQ(k2, 0.5f);
-    expect_vec(d1, v, 0);
-    expect_vec(d2, point(-1, 0, 0), 0);
+    expect_same_vec(d1, v, 0);
+    expect_same_vec(d2, point(-1, 0, 0), 0);
     // Outputs aliasing the inputs.
     point a = u, b = v;
     float ku = 0.5f, kv = -3.0f;
     meshkernel::diagonalize_curv(a, b, ku, 0.0f, kv, n, a, b, ku, kv);
     EXPECT_EQ(ku, -3.0f);
     EXPECT_EQ(kv, 0.5f);
-    expect_vec(a, v, 0);
+    expect_same_vec(a, v, 0);
 }
 
 TEST(Curvatures, FlatGridIsZero)
@@ -187,7 +187,7 @@ TEST(Curvatures, SphereAndCylinder)
         EXPECT_NEAR(s->principalCurv1[i], 1 / R, 0.02f / R) << i;
         EXPECT_NEAR(s->principalCurv2[i], 1 / R, 0.02f / R) << i;
         EXPECT_GE(std::fabs(s->principalCurv1[i]), std::fabs(s->principalCurv2[i]));
-        expect_vec(s->principalDir2[i], cross(s->normals[i], s->principalDir1[i]), 1e-6f);
+        expect_same_vec(s->principalDir2[i], cross(s->normals[i], s->principalDir1[i]), 1e-6f);
     }
     // Asking again changes nothing and prints nothing.
     s->principalCurv1[0] = 42.0f;

@@ -12,7 +12,7 @@ namespace nurbs = meshkernel::nurbs;
 
 namespace {
 
-bool finite(const point& p)
+bool finitePoint(const point& p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
@@ -124,7 +124,7 @@ TEST(CurvePath, FilletCorners)
         if (c.midDistance >= 0) {
             EXPECT_NEAR(meshkernel::len(path.linePoints[2]), c.midDistance, 1e-5f);
         }
-        for (const point& p : path.linePoints) EXPECT_TRUE(finite(p));
+        for (const point& p : path.linePoints) EXPECT_TRUE(finitePoint(p));
         if (c.touchesCircle) {
             // The tangent points and the arc midpoint lie on the circle of the
             // given radius that touches both legs.
@@ -494,7 +494,7 @@ TEST(CurvePath, DegenerateInputsGiveNoNaN)
     };
     auto allFinite = [](const std::vector<point>& v) {
         for (const point& p : v)
-            if (!finite(p)) return false;
+            if (!finitePoint(p)) return false;
         return true;
     };
     for (const auto& c : cases) {
@@ -520,7 +520,7 @@ TEST(CurvePath, DegenerateInputsGiveNoNaN)
                 for (float u : {0.0f, 0.3f, 1.0f}) {
                     point q, t, n;
                     path.eval(u, q, t, n, false);
-                    EXPECT_TRUE(finite(q) && finite(t) && finite(n));
+                    EXPECT_TRUE(finitePoint(q) && finitePoint(t) && finitePoint(n));
                 }
             }
     }

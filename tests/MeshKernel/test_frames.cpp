@@ -11,7 +11,7 @@ using namespace meshkernel;
 
 namespace {
 
-void expectNear(const point& a, const point& b, float tol, const char* what = "")
+void expectPointNear(const point& a, const point& b, float tol, const char* what = "")
 {
     EXPECT_NEAR(a[0], b[0], tol) << what;
     EXPECT_NEAR(a[1], b[1], tol) << what;
@@ -40,10 +40,10 @@ TEST(WCStoWCS, MapsFrameOneOntoFrameTwo)
     bool ok = false;
     const xform xf = WCStoWCS(o1, x1, y1, o2, x2, y2, &ok);
     ASSERT_TRUE(ok);
-    expectNear(xf * o1, o2, 1e-5f, "origin");
-    expectNear(xf * (o1 + x1), o2 + x2, 1e-5f, "x axis");
-    expectNear(xf * (o1 + y1), o2 + y2, 1e-5f, "y axis");
-    expectNear(xf * (o1 + cross(x1, y1)), o2 + cross(x2, y2), 1e-5f, "third axis");
+    expectPointNear(xf * o1, o2, 1e-5f, "origin");
+    expectPointNear(xf * (o1 + x1), o2 + x2, 1e-5f, "x axis");
+    expectPointNear(xf * (o1 + y1), o2 + y2, 1e-5f, "y axis");
+    expectPointNear(xf * (o1 + cross(x1, y1)), o2 + cross(x2, y2), 1e-5f, "third axis");
     EXPECT_EQ(xf[3], 0.0);
     EXPECT_EQ(xf[7], 0.0);
     EXPECT_EQ(xf[11], 0.0);
@@ -59,9 +59,9 @@ TEST(WCStoWCS, AxesAreUsedAsPassedWithoutNormalising)
 {
     const point o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
     const xform xf = WCStoWCS(o, x, y, o, 2.0f * x, y);
-    expectNear(xf * point(1, 0, 0), point(2, 0, 0), 1e-6f);
-    expectNear(xf * point(0, 1, 0), point(0, 1, 0), 1e-6f);
-    expectNear(xf * point(0, 0, 1), point(0, 0, 2), 1e-6f);  // x cross y doubles too
+    expectPointNear(xf * point(1, 0, 0), point(2, 0, 0), 1e-6f);
+    expectPointNear(xf * point(0, 1, 0), point(0, 1, 0), 1e-6f);
+    expectPointNear(xf * point(0, 0, 1), point(0, 0, 2), 1e-6f);  // x cross y doubles too
 }
 
 TEST(WCStoWCS, DegenerateFirstFrameGivesIdentityAndFailure)
@@ -88,8 +88,8 @@ TEST(PlaneOps, DistanceProjectionMirror)
 {
     const point q(0, 0, 1), n(0, 0, 1), p(3, -2, 4);
     EXPECT_FLOAT_EQ(signedDistanceToPlane(q, n, p), 3.0f);
-    expectNear(projectPointOnPlane(q, n, p), point(3, -2, 1), 0);
-    expectNear(mirrorPointOnPlane(q, n, p), point(3, -2, -2), 0);
+    expectPointNear(projectPointOnPlane(q, n, p), point(3, -2, 1), 0);
+    expectPointNear(mirrorPointOnPlane(q, n, p), point(3, -2, -2), 0);
     // The normal is not normalised: with length 2 the projection misses the plane.
     EXPECT_NE(projectPointOnPlane(q, point(0, 0, 2), p)[2], 1.0f);
 }
@@ -116,8 +116,8 @@ TEST(FitPlane, NoisyPlanePoints)
     EXPECT_GT(std::fabs(dot(nrm, n)), 0.9995f);
     EXPECT_GT(std::fabs(dot(a1, u)), 0.99f);
     EXPECT_NEAR(len(nrm), 1.0f, 1e-5f);
-    expectNear(a2, cross(nrm, a1), 1e-6f, "second axis");
-    expectNear(cen, c, 0.5f, "centroid");
+    expectPointNear(a2, cross(nrm, a1), 1e-6f, "second axis");
+    expectPointNear(cen, c, 0.5f, "centroid");
     EXPECT_NEAR(residual, 400 * 0.01 * 0.01, 400 * 0.01 * 0.01 * 0.5);
     float far = 0;
     for (const point& p : pts) far = std::max(far, len(p - cen));
@@ -140,7 +140,7 @@ TEST(FitPlane, ThreePointsAndDegenerateSets)
     const std::vector<point> tri = {point(0, 0, 0), point(2, 0, 0), point(0, 1, 0)};
     ASSERT_TRUE(fitPlane(tri, nrm, a1, a2, cen, radius, residual));
     // (first - c) x (last - c) points along -z, so the normal does too.
-    expectNear(nrm, point(0, 0, -1), 1e-6f);
+    expectPointNear(nrm, point(0, 0, -1), 1e-6f);
     EXPECT_NEAR(residual, 0.0, 1e-9);
     EXPECT_FLOAT_EQ(radius, len(point(2, 0, 0) - cen));
 

@@ -37,7 +37,7 @@ MeshPtr noisy_grid(int n, float amp, bool interiorOnly, unsigned seed = 7)
     return m;
 }
 
-double rms_z(const Mesh& m)
+double rms_height(const Mesh& m)
 {
     double s = 0;
     for (const point& p : m.vertices) s += double(p[2]) * p[2];
@@ -54,7 +54,7 @@ double mean_radius(const Mesh& m)
 // Distance of grid vertex (i, j) from the border, in rings of neighbours.
 int ring_of(int i, int j, int n) { return std::min(std::min(i, j), std::min(n - i, n - j)); }
 
-bool same_bits(const point& a, const point& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool bitwise_equal(const point& a, const point& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // Mean of the positions of v's neighbours (all of them).
 point neighbour_mean(const Mesh& m, int v)
@@ -64,9 +64,9 @@ point neighbour_mean(const Mesh& m, int v)
     return s / float(m.neighbors[size_t(v)].size());
 }
 
-struct ThreadCount {
-    explicit ThreadCount(int n) : saved(omp_get_max_threads()) { omp_set_num_threads(n); }
-    ~ThreadCount() { omp_set_num_threads(saved); }
+struct OmpThreads {
+    explicit OmpThreads(int n) : saved(omp_get_max_threads()) { omp_set_num_threads(n); }
+    ~OmpThreads() { omp_set_num_threads(saved); }
     int saved;
 };
 
@@ -83,7 +83,7 @@ TEST(Umbrella, InteriorVertexLandsOnPreStepNeighbourMean)
     meshkernel::umbrella(m.get(), 1.0f, true, false, false);
     for (int v = 0; v < int(m->vertices.size()); ++v) {
         if (before.neighbors[size_t(v)].size() != before.adjacentfaces[size_t(v)].size()) {
-            EXPECT_TRUE(same_bits(m->vertices[size_t(v)], before.vertices[size_t(v)])) << "fixed boundary vertex " << v;
+            EXPECT_TRUE(bitwise_equal(m->vertices[size_t(v)], before.vertices[size_t(v)])) << "fixed boundary vertex " << v;
             continue;
         }
         const point want = neighbour_mean(before, v);
@@ -155,9 +155,9 @@ TEST(Umbrella, SelectionAndUnusableEntriesAreRespected)
     for (size_t v = 0; v < nv; ++v) {
         const bool selected = v < nv / 2 && v % 2 == 0;
         if (!selected) {
-            EXPECT_TRUE(same_bits(m->vertices[v], before.vertices[v])) << v;
+            EXPECT_TRUE(bitwise_equal(m->vertices[v], before.vertices[v])) << v;
         } else {
-            moved += !same_bits(m->vertices[v], before.vertices[v]);
+            moved += !bitwise_equal(m->vertices[v], before.vertices[v]);
         }
     }
     EXPECT_GT(moved, 20);
@@ -179,7 +179,7 @@ TEST(Umbrella, Umbrella2SwitchesChooseWhichVerticesMove)
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i) {
                 const size_t v = size_t(j * (n + 1) + i);
-                const bool moved = !same_bits(m->vertices[v], before.vertices[v]);
+                const bool moved = !bitwise_equal(m->vertices[v], before.vertices[v]);
                 (ring_of(i, j, n) == 0 ? movedBorder : movedInterior) += moved;
             }
         EXPECT_EQ(movedBorder > 0, c.boundary);
@@ -199,9 +199,9 @@ TEST(Lmsmooth, NoisyPlaneGetsFlatter)
     for (const Case c : {Case{false, 0.2}, Case{true, 0.6}}) {
         SCOPED_TRACE(testing::Message() << "taubin " << c.taubin);
         MeshPtr m = noisy_grid(30, 0.2f, true);
-        const double before = rms_z(*m);
+        const double before = rms_height(*m);
         meshkernel::lmsmooth(m.get(), 10, c.taubin, false, true, false, false, 3, 1.0f);
-        EXPECT_LT(rms_z(*m), c.maxRatio * before);
+        EXPECT_LT(rms_height(*m), c.maxRatio * before);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(Lmsmooth, TaubinIsAlternatingStepsAndIgnoresStep)
         meshkernel::umbrella(b.get(), 0.33f, false, false, true);
         meshkernel::umbrella(b.get(), -0.331f, false, false, true);
     }
-    for (size_t v = 0; v < a->vertices.size(); ++v) EXPECT_TRUE(same_bits(a->vertices[v], b->vertices[v])) << v;
+    for (size_t v = 0; v < a->vertices.size(); ++v) EXPECT_TRUE(bitwise_equal(a->vertices[v], b->vertices[v])) << v;
 }
 
 TEST(Lmsmooth, FixedBoundaryKeepsBorderBitwise)
@@ -240,7 +240,7 @@ TEST(Lmsmooth, FixedBoundaryKeepsBorderBitwise)
         for (int i = 0; i <= n; ++i)
             if (ring_of(i, j, n) == 0) {
                 const size_t v = size_t(j * (n + 1) + i);
-                EXPECT_TRUE(same_bits(m->vertices[v], before.vertices[v])) << v;
+                EXPECT_TRUE(bitwise_equal(m->vertices[v], before.vertices[v])) << v;
             }
 }
 
@@ -265,7 +265,7 @@ TEST(Lmsmooth, BoundaryRingsMoveOnlyBorderAndRings)
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i) {
                 const size_t v = size_t(j * (n + 1) + i);
-                const bool moved = !same_bits(m->vertices[v], before.vertices[v]);
+                const bool moved = !bitwise_equal(m->vertices[v], before.vertices[v]);
                 if (ring_of(i, j, n) > 3) {
                     EXPECT_FALSE(moved) << i << "," << j;
                 } else {
@@ -287,7 +287,7 @@ TEST(Lmsmooth, RingFlagWithZeroRingsIsPlainSmoothing)
     MeshPtr plain(new Mesh(*m));
     meshkernel::lmsmooth(m.get(), 4, false, false, true, false, true, 0, 1.0f);
     meshkernel::lmsmooth(plain.get(), 4, false, false, true, false, false, 0, 1.0f);
-    for (size_t v = 0; v < m->vertices.size(); ++v) EXPECT_TRUE(same_bits(m->vertices[v], plain->vertices[v])) << v;
+    for (size_t v = 0; v < m->vertices.size(); ++v) EXPECT_TRUE(bitwise_equal(m->vertices[v], plain->vertices[v])) << v;
     EXPECT_EQ(m->selectionVertices, std::vector<bool>(m->vertices.size(), true));
     EXPECT_EQ(m->flags.size(), m->vertices.size());
 }
@@ -303,8 +303,8 @@ TEST(Lmsmooth, ZeroIterationsOnlyRefreshesNormalsAndBounds)
     MeshPtr fresh(new Mesh(before));
     fresh->need_normals(true);
     for (size_t v = 0; v < m->vertices.size(); ++v) {
-        EXPECT_TRUE(same_bits(m->vertices[v], before.vertices[v])) << v;
-        EXPECT_TRUE(same_bits(m->normals[v], fresh->normals[v])) << v;
+        EXPECT_TRUE(bitwise_equal(m->vertices[v], before.vertices[v])) << v;
+        EXPECT_TRUE(bitwise_equal(m->normals[v], fresh->normals[v])) << v;
     }
     EXPECT_FALSE(m->bbox.valid);
     EXPECT_FALSE(m->bsphere.valid);
@@ -316,7 +316,7 @@ TEST(Lmsmooth, IsolatedVertexNeverMoves)
     const point lone(4.5f, 4.5f, 3.0f);
     m->vertices.push_back(lone);
     meshkernel::lmsmooth(m.get(), 5, true, true, false, false, true, 2, 1.0f);
-    EXPECT_TRUE(same_bits(m->vertices.back(), lone));
+    EXPECT_TRUE(bitwise_equal(m->vertices.back(), lone));
 }
 
 TEST(Lmsmooth, SameResultWithOneAndManyThreads)
@@ -325,7 +325,7 @@ TEST(Lmsmooth, SameResultWithOneAndManyThreads)
     base->vertices.push_back(point(1, 2, 3));  // isolated
     std::vector<MeshPtr> out;
     for (const int threads : {1, 4}) {
-        ThreadCount tc(threads);
+        OmpThreads tc(threads);
         out.emplace_back(new Mesh(*base));
         meshkernel::lmsmooth(out.back().get(), 6, true, true, false, false, true, 3, 1.0f);
         out.emplace_back(new Mesh(*base));
@@ -333,7 +333,7 @@ TEST(Lmsmooth, SameResultWithOneAndManyThreads)
     }
     for (size_t k = 0; k < 2; ++k)
         for (size_t v = 0; v < base->vertices.size(); ++v)
-            ASSERT_TRUE(same_bits(out[k]->vertices[v], out[k + 2]->vertices[v])) << k << " " << v;
+            ASSERT_TRUE(bitwise_equal(out[k]->vertices[v], out[k + 2]->vertices[v])) << k << " " << v;
 }
 
 TEST(Lmsmooth, NullAndEmptyMeshesAreLeftAlone)
@@ -400,7 +400,7 @@ TEST(LmsmoothCloud, EveryPointAveragesItsSixNearestOnce)
     EXPECT_TRUE(m->neighbors.empty());
     MeshPtr fresh(testmesh::make(m->vertices, {}));
     fresh->need_normals();
-    for (size_t v = 0; v < nv; ++v) EXPECT_TRUE(same_bits(m->normals[v], fresh->normals[v])) << v;
+    for (size_t v = 0; v < nv; ++v) EXPECT_TRUE(bitwise_equal(m->normals[v], fresh->normals[v])) << v;
     EXPECT_FALSE(m->bbox.valid);
     // The emptied neighbour table must not be taken as built.
     m->need_neighbors();
@@ -412,7 +412,7 @@ TEST(LmsmoothCloud, FewerThanFourPointsNeverMove)
     MeshPtr m(testmesh::make({{0, 0, 0}, {1, 0, 0.5f}, {0, 1, -0.5f}}, {}));
     const Mesh before(*m);
     meshkernel::lmsmooth(m.get(), 10, true, true, true, true, true, 3, 1.0f);
-    for (size_t v = 0; v < 3; ++v) EXPECT_TRUE(same_bits(m->vertices[v], before.vertices[v]));
+    for (size_t v = 0; v < 3; ++v) EXPECT_TRUE(bitwise_equal(m->vertices[v], before.vertices[v]));
 }
 
 TEST(LmsmoothCloud, CloudStepAveragesUsableEntriesOnly)
@@ -427,11 +427,11 @@ TEST(LmsmoothCloud, CloudStepAveragesUsableEntriesOnly)
     m->neighbors.resize(4);
     const Mesh before(*m);
     meshkernel::umbrellaCloud(m.get(), 1.0f, false);
-    EXPECT_TRUE(same_bits(m->vertices[0], point(2, 2, 0)));
-    EXPECT_TRUE(same_bits(m->vertices[1], before.vertices[1]));
-    EXPECT_TRUE(same_bits(m->vertices[2], before.vertices[2]));
+    EXPECT_TRUE(bitwise_equal(m->vertices[0], point(2, 2, 0)));
+    EXPECT_TRUE(bitwise_equal(m->vertices[1], before.vertices[1]));
+    EXPECT_TRUE(bitwise_equal(m->vertices[2], before.vertices[2]));
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(m->vertices[3][k], point(2, 2, 1.6f)[k], 1e-6f);
-    EXPECT_TRUE(same_bits(m->vertices[4], before.vertices[4]));
+    EXPECT_TRUE(bitwise_equal(m->vertices[4], before.vertices[4]));
     EXPECT_EQ(m->neighbors.size(), 4u);  // read only
 }
 
@@ -441,10 +441,10 @@ TEST(LmsmoothCloud, SameResultWithOneAndManyThreads)
     base->faces.clear();
     std::vector<MeshPtr> out;
     for (const int threads : {1, 4}) {
-        ThreadCount tc(threads);
+        OmpThreads tc(threads);
         out.emplace_back(new Mesh(*base));
         meshkernel::lmsmooth(out.back().get(), 4, false, false, false, false, false, 0, 1.0f);
     }
     for (size_t v = 0; v < base->vertices.size(); ++v)
-        ASSERT_TRUE(same_bits(out[0]->vertices[v], out[1]->vertices[v])) << v;
+        ASSERT_TRUE(bitwise_equal(out[0]->vertices[v], out[1]->vertices[v])) << v;
 }

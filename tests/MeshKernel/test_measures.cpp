@@ -10,7 +10,7 @@ using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
-const float kPi = 3.14159265f;
+const float kPiF = 3.14159265f;
 
 // Two triangles sharing edge 1-2; the second is folded about that edge by the
 // height h of its far vertex (0 = flat).
@@ -28,9 +28,9 @@ TEST(FaceMeasures, SingleTriangle)
     EXPECT_EQ(m->area(0), 0.5f);
     const point c = m->centroid(0);
     EXPECT_EQ(c, point(0.33333334f, 0.33333334f, 0.0f));
-    EXPECT_FLOAT_EQ(m->cornerangle(0, 0), kPi / 2);
-    EXPECT_FLOAT_EQ(m->cornerangle(0, 1), kPi / 4);
-    EXPECT_FLOAT_EQ(m->cornerangle(0, 0) + m->cornerangle(0, 1) + m->cornerangle(0, 2), kPi);
+    EXPECT_FLOAT_EQ(m->cornerangle(0, 0), kPiF / 2);
+    EXPECT_FLOAT_EQ(m->cornerangle(0, 1), kPiF / 4);
+    EXPECT_FLOAT_EQ(m->cornerangle(0, 0) + m->cornerangle(0, 1) + m->cornerangle(0, 2), kPiF);
 
     // Degenerate face: normal (1, 0, 0), area 0, corner angle 0 at a collapsed corner.
     std::unique_ptr<Mesh> d(testmesh::make({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {2, 2, 2}}, {{0, 1, 2}, {0, 2, 3}}));
@@ -42,7 +42,7 @@ TEST(FaceMeasures, SingleTriangle)
 TEST(FaceMeasures, DihedralAngles)
 {
     auto flat = hinge(0);
-    EXPECT_FLOAT_EQ(flat->dihedral(0, 0), kPi);  // builds across_edge itself
+    EXPECT_FLOAT_EQ(flat->dihedral(0, 0), kPiF);  // builds across_edge itself
     EXPECT_FLOAT_EQ(flat->fastdiedral(0, 0), 0.0f);
     EXPECT_EQ(flat->dihedral(0, 1), 0.0f);     // boundary edge
     EXPECT_EQ(flat->fastdiedral(0, 1), -1.0f);
@@ -51,18 +51,18 @@ TEST(FaceMeasures, DihedralAngles)
     // folding it up makes a valley.
     auto ridge = hinge(-1);
     auto valley = hinge(1);
-    EXPECT_LT(ridge->dihedral(0, 0), kPi);
-    EXPECT_GT(valley->dihedral(0, 0), kPi);
-    EXPECT_NEAR(ridge->dihedral(0, 0) + valley->dihedral(0, 0), 2 * kPi, 1e-5);
+    EXPECT_LT(ridge->dihedral(0, 0), kPiF);
+    EXPECT_GT(valley->dihedral(0, 0), kPiF);
+    EXPECT_NEAR(ridge->dihedral(0, 0) + valley->dihedral(0, 0), 2 * kPiF, 1e-5);
     EXPECT_NEAR(ridge->fastdiedral(0, 0), valley->fastdiedral(0, 0), 1e-6);
-    EXPECT_NEAR(valley->fastdiedral(0, 0), valley->dihedral(0, 0) - kPi, 1e-5);
+    EXPECT_NEAR(valley->fastdiedral(0, 0), valley->dihedral(0, 0) - kPiF, 1e-5);
 
     // Every edge of the cube is convex at 90 degrees.
     std::unique_ptr<Mesh> cube(testmesh::cube());
     for (int f = 0; f < 12; ++f)
         for (int e = 0; e < 3; ++e) {
             const float a = cube->dihedral(f, e);
-            EXPECT_TRUE(std::fabs(a - kPi / 2) < 1e-5 || std::fabs(a - kPi) < 1e-5) << f << " " << e;
+            EXPECT_TRUE(std::fabs(a - kPiF / 2) < 1e-5 || std::fabs(a - kPiF) < 1e-5) << f << " " << e;
         }
 
     // fastdiedral does not build the table.
@@ -157,12 +157,11 @@ TEST(MeshMeasures, StatisticsTable)
         auto m = xs(c.x);
         EXPECT_FLOAT_EQ(m->stat(c.op, Mesh::StatValX), c.expect) << int(c.op);
     }
-    // Y and Z columns, and out-of-range enumerators.
+    // Y and Z columns. (A value beyond the enumerators cannot be made without
+    // undefined behaviour, so the default branch is not probed.)
     std::unique_ptr<Mesh> p(testmesh::make({{1, 2, 3}, {5, 6, 7}}, {}));
     EXPECT_FLOAT_EQ(p->stat(Mesh::StatOpMean, Mesh::StatValY), 4.0f);
     EXPECT_FLOAT_EQ(p->stat(Mesh::StatOpMax, Mesh::StatValZ), 7.0f);
-    EXPECT_EQ(p->stat(Mesh::StatOp(8), Mesh::StatValX), 0.0f);
-    EXPECT_EQ(p->stat(Mesh::StatOpSum, Mesh::StatVal(9)), 0.0f);
 
     Mesh empty;
     for (int op = 0; op < 8; ++op)
@@ -181,8 +180,8 @@ TEST(MeshMeasures, StatisticsOverMeshValues)
     for (auto& n : cube->neighbors) sum += float(n.size());
     EXPECT_FLOAT_EQ(cube->stat(Mesh::StatOpSum, Mesh::StatValValence), sum);
     // Dihedral: 36 half-edges, 12 flat diagonals (pi) and 24 right angles.
-    EXPECT_FLOAT_EQ(cube->stat(Mesh::StatOpSum, Mesh::StatValDihedral), 12 * kPi + 24 * kPi / 2);
-    EXPECT_FLOAT_EQ(cube->stat(Mesh::StatOpSum, Mesh::StatValCornerAngle), 12 * kPi);
+    EXPECT_FLOAT_EQ(cube->stat(Mesh::StatOpSum, Mesh::StatValDihedral), 12 * kPiF + 24 * kPiF / 2);
+    EXPECT_FLOAT_EQ(cube->stat(Mesh::StatOpSum, Mesh::StatValCornerAngle), 12 * kPiF);
 
     // Valence on a mesh with vertices and no faces is 0 for every vertex.
     std::unique_ptr<Mesh> pts(testmesh::make({{0, 0, 0}, {1, 0, 0}}, {}));

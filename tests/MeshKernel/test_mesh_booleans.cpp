@@ -76,7 +76,7 @@ void freeAll(std::vector<Mesh*>& v)
     v.clear();
 }
 
-const double kOverlap = 0.5 * 0.75 * 0.7;
+const double kBoxesOverlap = 0.5 * 0.75 * 0.7;
 
 } // namespace
 
@@ -90,9 +90,9 @@ TEST(MeshBooleans, KitRouteOnClosedOperands)
         double volume;
         bool closed;
     } cases[] = {
-        {BOOL_UNION, 2.0 - kOverlap, true},
-        {BOOL_INTERSECTION, kOverlap, true},
-        {BOOL_DIFFERENCE, 1.0 - kOverlap, true},
+        {BOOL_UNION, 2.0 - kBoxesOverlap, true},
+        {BOOL_INTERSECTION, kBoxesOverlap, true},
+        {BOOL_DIFFERENCE, 1.0 - kBoxesOverlap, true},
         {BOOL_CUT_INTERSECTION, -1, false},
         {BOOL_CUT_DIFFERENCE, -1, false},
     };

@@ -17,7 +17,7 @@ using namespace meshkernel;
 
 namespace {
 
-const float kInf = std::numeric_limits<float>::infinity();
+const float kInfinity = std::numeric_limits<float>::infinity();
 
 // Rotation about a generic axis followed by a translation, and its inverse.
 struct Placement {
@@ -243,16 +243,16 @@ TEST(MeshDistance, UnusableMeshesAndPoints)
                           static_cast<const Mesh*>(cloud.get()), static_cast<const Mesh*>(broken.get())}) {
         const meshDistance md(m);
         point q(5, 5, 5);
-        EXPECT_EQ(md.getSignedDistanceFromTo(p, q), kInf);
+        EXPECT_EQ(md.getSignedDistanceFromTo(p, q), kInfinity);
         EXPECT_EQ(q, point(0, 0, 0));
-        EXPECT_EQ(md.getSignedDistanceFrom(p), kInf);
-        EXPECT_EQ(md.getUnsignedDistanceFrom(p), kInf);
+        EXPECT_EQ(md.getSignedDistanceFrom(p), kInfinity);
+        EXPECT_EQ(md.getUnsignedDistanceFrom(p), kInfinity);
     }
 
     // Faces naming missing vertices or undefined positions are skipped; the
     // valid one answers.
     broken->vertices.push_back(point(std::nanf(""), 0, 0));
-    broken->vertices.push_back(point(0, kInf, 0));
+    broken->vertices.push_back(point(0, kInfinity, 0));
     broken->faces.push_back(Mesh::Face(0, 1, 3));
     broken->faces.push_back(Mesh::Face(4, 1, 2));
     broken->faces.push_back(Mesh::Face(0, 1, 2));
@@ -261,10 +261,10 @@ TEST(MeshDistance, UnusableMeshesAndPoints)
 
     // Points that are not finite find no nearest face.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const point& bad : {point(nan, 0, 0), point(0, kInf, 0), point(-kInf, kInf, 0)}) {
+    for (const point& bad : {point(nan, 0, 0), point(0, kInfinity, 0), point(-kInfinity, kInfinity, 0)}) {
         point q(5, 5, 5);
-        EXPECT_EQ(md.getSignedDistanceFromTo(bad, q), kInf);
-        EXPECT_EQ(md.getUnsignedDistanceFrom(bad), kInf);
+        EXPECT_EQ(md.getSignedDistanceFromTo(bad, q), kInfinity);
+        EXPECT_EQ(md.getUnsignedDistanceFrom(bad), kInfinity);
     }
 
     // A face with two coincident corners is a segment: its distance is that of

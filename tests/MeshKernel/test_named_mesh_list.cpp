@@ -23,7 +23,7 @@ using testmesh::write_bytes;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 struct Lists {
     std::vector<Mesh*> meshes;
@@ -45,7 +45,7 @@ std::string two_entry_file(const std::string& path)
     std::unique_ptr<Mesh> a(testmesh::tetrahedron()), b(testmesh::triangle());
     a->values = {1, 2, 3, 4};
     b->colors = {Color(1.0f, 0.0f, 0.0f), Color(0.0f, 1.0f, 0.0f), Color(0.0f, 0.0f, 1.0f)};
-    EXPECT_TRUE(writeNamedMeshList(q(path), {{"upper arch", a.get()}, {"lower", b.get()}}));
+    EXPECT_TRUE(writeNamedMeshList(qstr(path), {{"upper arch", a.get()}, {"lower", b.get()}}));
     return read_bytes(path);
 }
 
@@ -63,7 +63,7 @@ TEST(NamedMeshList, WritesAndReadsBackInOrder)
     Lists l;
     l.meshes.push_back(new Mesh);  // appended after what the lists hold
     l.names.push_back("existing");
-    ASSERT_TRUE(readNamedMeshList(q(path), l.meshes, l.names));
+    ASSERT_TRUE(readNamedMeshList(qstr(path), l.meshes, l.names));
     ASSERT_EQ(l.meshes.size(), 3u);
     EXPECT_EQ(l.names, (std::vector<QString>{"existing", "upper arch", "lower"}));
     std::unique_ptr<Mesh> tet(testmesh::tetrahedron());
@@ -75,11 +75,11 @@ TEST(NamedMeshList, WritesAndReadsBackInOrder)
     EXPECT_EQ(l.meshes[2]->normals.size(), 3u);
 
     // An empty list and a null mesh entry.
-    ASSERT_TRUE(writeNamedMeshList(q(dir.file("empty.vml")), {}));
+    ASSERT_TRUE(writeNamedMeshList(qstr(dir.file("empty.vml")), {}));
     EXPECT_EQ(read_bytes(dir.file("empty.vml")), std::string("\xDA\xDA\xC0\xC0\0\0\0\2\0\0\0\0", 12));
-    ASSERT_TRUE(writeNamedMeshList(q(dir.file("null.vml")), {{"nothing", nullptr}}));
+    ASSERT_TRUE(writeNamedMeshList(qstr(dir.file("null.vml")), {{"nothing", nullptr}}));
     Lists n;
-    ASSERT_TRUE(readNamedMeshList(q(dir.file("null.vml")), n.meshes, n.names));
+    ASSERT_TRUE(readNamedMeshList(qstr(dir.file("null.vml")), n.meshes, n.names));
     ASSERT_EQ(n.meshes.size(), 1u);
     EXPECT_TRUE(n.meshes[0]->vertices.empty());
 }
@@ -100,13 +100,13 @@ TEST(NamedMeshList, WrongMagicOrVersionReadsNothingSilently)
         write_bytes(dir.file("bad.vml"), bad);
         CapturePrints cap;
         Lists l;
-        EXPECT_FALSE(readNamedMeshList(q(dir.file("bad.vml")), l.meshes, l.names));
+        EXPECT_FALSE(readNamedMeshList(qstr(dir.file("bad.vml")), l.meshes, l.names));
         EXPECT_TRUE(l.meshes.empty());
         EXPECT_TRUE(l.names.empty());
         EXPECT_TRUE(cap.err().empty());
     }
     Lists l;
-    EXPECT_FALSE(readNamedMeshList(q(dir.file("missing.vml")), l.meshes, l.names));
+    EXPECT_FALSE(readNamedMeshList(qstr(dir.file("missing.vml")), l.meshes, l.names));
     EXPECT_TRUE(l.meshes.empty());
 }
 
@@ -135,14 +135,14 @@ TEST(NamedMeshList, CorruptFilesChangeNothing)
         write_bytes(dir.file("bad.vml"), bad);
         Lists l;
         l.names.push_back("kept");
-        EXPECT_FALSE(readNamedMeshList(q(dir.file("bad.vml")), l.meshes, l.names));
+        EXPECT_FALSE(readNamedMeshList(qstr(dir.file("bad.vml")), l.meshes, l.names));
         EXPECT_TRUE(l.meshes.empty());
         EXPECT_EQ(l.names, std::vector<QString>{"kept"});
     }
     for (size_t n = 0; n < good.size(); ++n) {
         write_bytes(dir.file("cut.vml"), good.substr(0, n));
         Lists l;
-        ASSERT_FALSE(readNamedMeshList(q(dir.file("cut.vml")), l.meshes, l.names)) << n;
+        ASSERT_FALSE(readNamedMeshList(qstr(dir.file("cut.vml")), l.meshes, l.names)) << n;
         ASSERT_TRUE(l.meshes.empty()) << n;
     }
 }
@@ -151,7 +151,7 @@ TEST(NamedMeshList, WriteFailuresAreReported)
 {
     TempDir dir;
     std::unique_ptr<Mesh> m(testmesh::triangle());
-    EXPECT_FALSE(writeNamedMeshList(q(dir.file("missing/list.vml")), {{"a", m.get()}}));
+    EXPECT_FALSE(writeNamedMeshList(qstr(dir.file("missing/list.vml")), {{"a", m.get()}}));
     if (std::filesystem::exists("/dev/full")) EXPECT_FALSE(writeNamedMeshList("/dev/full", {{"a", m.get()}}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -26,18 +26,18 @@ using Points = std::vector<Vector3f>;
 // The arguments every caller in the system passes.
 void evalDefault(LibMVOBB& obb) { obb.eval(0.1, 0.001, 500, 5, 0, 5); }
 
-struct Result {
+struct ObbResult {
     Matrix3d R;
     Vector3d lo, hi;
 };
 
-Result run(const Points& pts, unsigned samples = 500, double minExtent = 0.1)
+ObbResult run(const Points& pts, unsigned samples = 500, double minExtent = 0.1)
 {
     LibMVOBB obb;
     obb.setPointCloudNumber(int(pts.size()));
     for (size_t i = 0; i < pts.size(); ++i) obb.setPointCloudData(int(i), pts[i].x(), pts[i].y(), pts[i].z());
     obb.eval(minExtent, 0.001, samples, 5, 0, 5);
-    Result r;
+    ObbResult r;
     r.R = obb.getTransformationMatrix();
     obb.getTransformationLimits(r.lo, r.hi);
     return r;
@@ -49,7 +49,7 @@ void expectRotation(const Matrix3d& R)
     EXPECT_NEAR(R.determinant(), 1.0, 1e-9);
 }
 
-void expectContains(const Result& r, const Points& pts, double tol = 1e-9)
+void expectContains(const ObbResult& r, const Points& pts, double tol = 1e-9)
 {
     for (const Vector3f& p : pts) {
         if (!p.allFinite()) continue;
@@ -103,7 +103,7 @@ TEST(LibMVOBB, RecoversTheBoxOfARotatedBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Points pts = boxPoints(c.size, c.rot, Vector3d(12, -3, 7), c.points, 17);
-        const Result r = run(pts);
+        const ObbResult r = run(pts);
         expectRotation(r.R);
         expectContains(r, pts);
         // Each box axis runs along one axis of the turned box, with its extent.
@@ -140,7 +140,7 @@ TEST(LibMVOBB, EveryPointInsideWhenTheSearchWorksOnASample)
     }
     for (unsigned samples : {8u, 50u, 500u, 100000u}) {
         SCOPED_TRACE(samples);
-        const Result r = run(pts, samples);
+        const ObbResult r = run(pts, samples);
         expectRotation(r.R);
         expectContains(r, pts);
         if (samples < 50) continue;  // too few samples to promise a good box
@@ -170,7 +170,7 @@ TEST(LibMVOBB, FlatSetsGetTheMinimumExtentAcrossTheirPlane)
     const Vector3d normal = tilt.col(2);
     for (double minExtent : {0.1, 0.5}) {
         SCOPED_TRACE(minExtent);
-        const Result r = run(pts, 500, minExtent);
+        const ObbResult r = run(pts, 500, minExtent);
         expectRotation(r.R);
         expectContains(r, pts, 1e-6);
         int thin = -1;
@@ -196,15 +196,15 @@ TEST(LibMVOBB, FlatSetsGetTheMinimumExtentAcrossTheirPlane)
 TEST(LibMVOBB, SameInputSameBoxWhateverTheThreadCount)
 {
     const Points pts = boxPoints(Vector3d(7, 3, 2), rotation(0.6, Vector3d(1, -2, 0.5)), Vector3d(1, 2, 3), 50000, 3);
-    const Result a = run(pts);
-    const Result b = run(pts);
+    const ObbResult a = run(pts);
+    const ObbResult b = run(pts);
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    const Result c = run(pts);
+    const ObbResult c = run(pts);
     omp_set_num_threads(std::max(3, threads));
-    const Result d = run(pts);
+    const ObbResult d = run(pts);
     omp_set_num_threads(threads);
-    for (const Result* o : {&b, &c, &d}) {
+    for (const ObbResult* o : {&b, &c, &d}) {
         EXPECT_EQ(a.R, o->R);
         EXPECT_EQ(a.lo, o->lo);
         EXPECT_EQ(a.hi, o->hi);
@@ -216,7 +216,7 @@ TEST(LibMVOBB, SameInputSameBoxWhateverTheThreadCount)
 TEST(LibMVOBB, PointStorageIgnoresBadIndicesAndResetsOnResize)
 {
     const Points pts = boxPoints(Vector3d(3, 2, 1), rotation(0.4, Vector3d(0, 1, 1)), Vector3d::Zero(), 200, 9);
-    const Result clean = run(pts);
+    const ObbResult clean = run(pts);
 
     LibMVOBB obb;
     obb.setPointCloudNumber(int(pts.size()));
@@ -284,7 +284,7 @@ TEST(LibMVOBB, DegeneratePointSets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = run(c.pts);
+        const ObbResult r = run(c.pts);
         expectRotation(r.R);
         expectContains(r, c.pts, 1e-6);
         Vector3d e = r.hi - r.lo;

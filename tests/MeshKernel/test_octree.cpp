@@ -1,8 +1,13 @@
 // Octree over mesh faces: where vertices and faces land, the ray collection
 // against a brute-force scan and the slab test's corner cases, the
-// self-intersection marking, and guarded inputs.
+// self-intersection marking (against CGAL's exact search), and guarded inputs.
 #include <gtest/gtest.h>
 #include <omp.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 
 #include <algorithm>
 #include <cmath>
@@ -379,6 +384,55 @@ TEST(Octree, SelfIntersectionsMarkCrossingFacesOnce)
     EXPECT_EQ(st->checkSelfIntersections(), 0);
     EXPECT_FALSE(st->testSelfIntersections());
     EXPECT_EQ(s->selectionFaces.size(), s->faces.size());
+}
+
+// Marking decides each pair exactly, as CGAL's self-intersection search does:
+// two closed surfaces a hair apart (well inside the tolerance the octree
+// passes) are clean; moved across each other, every marked face is one that
+// CGAL finds crossing another.
+TEST(Octree, SelfIntersectionMarksAgreeWithExactSearch)
+{
+    auto twoSpheres = [](float gap, point shift) {
+        std::unique_ptr<Mesh> inner(testmesh::sphere(1.0f, 64, 32));
+        Mesh* m = testmesh::sphere(1.0f, 64, 32);
+        const int base = int(m->vertices.size());
+        for (const point& p : inner->vertices) m->vertices.push_back((1.0f + gap) * p + shift);
+        for (const Mesh::Face& f : inner->faces) m->faces.emplace_back(f[0] + base, f[1] + base, f[2] + base);
+        return m;
+    };
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
+    auto exactlyCrossing = [](const Mesh* m) {
+        std::vector<K::Point_3> points;
+        std::vector<std::vector<size_t>> polygons;
+        for (const point& p : m->vertices) points.emplace_back(p[0], p[1], p[2]);
+        for (const Mesh::Face& f : m->faces) polygons.push_back({size_t(f[0]), size_t(f[1]), size_t(f[2])});
+        SurfaceMesh sm;
+        CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, sm);
+        std::vector<std::pair<SurfaceMesh::Face_index, SurfaceMesh::Face_index>> pairs;
+        CGAL::Polygon_mesh_processing::self_intersections(sm, std::back_inserter(pairs));
+        std::set<int> faces;
+        for (const auto& [f, g] : pairs) {
+            faces.insert(int(f));
+            faces.insert(int(g));
+        }
+        return faces;
+    };
+
+    std::unique_ptr<Mesh> apart(twoSpheres(2e-5f, point(0, 0, 0)));
+    ASSERT_LT(2e-5f, 0.001f * apart->feature_size());
+    EXPECT_TRUE(exactlyCrossing(apart.get()).empty());
+    std::unique_ptr<Octree> t1(callersTree(apart.get()));
+    EXPECT_EQ(t1->checkSelfIntersections(), 0);
+    EXPECT_FALSE(t1->testSelfIntersections());
+
+    std::unique_ptr<Mesh> crossing(twoSpheres(0.0f, point(0.3f, 0.2f, 0.1f)));
+    const std::set<int> exact = exactlyCrossing(crossing.get());
+    std::unique_ptr<Octree> t2(callersTree(crossing.get()));
+    const int marked = t2->checkSelfIntersections();
+    EXPECT_GT(marked, int(exact.size()) / 2);
+    for (size_t f = 0; f < crossing->faces.size(); ++f)
+        if (crossing->selectionFaces[f]) EXPECT_EQ(exact.count(int(f)), 1u) << f;
 }
 
 namespace {

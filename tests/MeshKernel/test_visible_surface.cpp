@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "KDtree.h"
@@ -25,8 +26,9 @@ namespace {
 // A synthetic arch, open like a scan: a horseshoe ridge (radius 20 mm, y up)
 // whose cross-section is a gum slope, a narrow neck and a crown bulging past
 // the neck, sampled every ~0.25 mm. Seen from +y the neck and the crown's
-// underside are undercuts.
-Mesh* syntheticArch()
+// underside are undercuts. `noise` moves every vertex at random by up to that
+// fraction of the spacing on each axis, like scan noise.
+Mesh* syntheticArch(double noise = 0.0)
 {
     // Cross-section polyline (lateral offset, height), inner base to outer base.
     std::vector<std::pair<double, double>> profile;
@@ -50,10 +52,13 @@ Mesh* syntheticArch()
     const int nt = int((t1 - t0) * R / 0.25 + 0.5);
     Mesh* m = new Mesh;
     const int np = int(profile.size());
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> jitter(-noise * 0.25, noise * 0.25);
     for (int i = 0; i <= nt; ++i) {
         const double t = t0 + (t1 - t0) * i / nt;
         for (const auto& [l, y] : profile)
-            m->vertices.push_back(point(float((R + l) * std::cos(t)), float(y), float((R + l) * std::sin(t))));
+            m->vertices.push_back(point(float((R + l) * std::cos(t) + jitter(rng)), float(y + jitter(rng)),
+                                        float((R + l) * std::sin(t) + jitter(rng))));
     }
     for (int i = 0; i < nt; ++i)
         for (int j = 0; j + 1 < np; ++j) {
@@ -145,6 +150,100 @@ TEST(VisibleSurfaceRebuild, SyntheticArchLosesItsUndercuts)
     ASSERT_TRUE(b.mesh);
     EXPECT_EQ(r->vertices, b.mesh->vertices);
     EXPECT_EQ(r->faces, b.mesh->faces);
+}
+
+namespace {
+
+// An open sheet extruded along z (from -3 to 3) from a profile in the x-y
+// plane, sampled every `step`, with a gentle wave along z (the mesher needs
+// points that are not all in one coordinate plane); the faces turned so that
+// the first run of the profile faces +y.
+Mesh* profileSheet(const std::vector<std::pair<double, double>>& corners, double step)
+{
+    std::vector<std::pair<double, double>> profile;
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+        const auto [x0, y0] = corners[i];
+        const auto [x1, y1] = corners[i + 1];
+        const int n = std::max(1, int(std::hypot(x1 - x0, y1 - y0) / step + 0.5));
+        for (int k = 0; k < n; ++k) profile.push_back({x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n});
+    }
+    profile.push_back(corners.back());
+    const int nz = int(6.0 / step + 0.5), np = int(profile.size());
+    Mesh* m = new Mesh;
+    for (int i = 0; i <= nz; ++i)
+        for (const auto& [x, y] : profile) {
+            const double z = -3.0 + 6.0 * i / nz;
+            m->vertices.push_back(point(float(x), float(y + 0.05 * std::sin(1.3 * z)), float(z)));
+        }
+    for (int i = 0; i < nz; ++i)
+        for (int j = 0; j + 1 < np; ++j) {
+            const int a = i * np + j, b = (i + 1) * np + j;
+            m->faces.push_back(Mesh::Face(a, b + 1, a + 1));
+            m->faces.push_back(Mesh::Face(a, b, b + 1));
+        }
+    if (m->trinorm(0)[1] < 0.0f) m->flip();
+    m->need_normals(true);
+    return m;
+}
+
+}  // namespace
+
+TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
+{
+    // Seen from above (+y), open sheets with something over part of them. The
+    // rebuilt surface keeps no point of what lies under it: a wall standing
+    // right under a lip's edge (rays from it graze the lip), the floor under a
+    // lip, a wall under a folded lip, and a floor under a shelf turned up (its
+    // underside is its back, which the rays meet first).
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> profile, shelf;
+        double shadowFrom, shadowTo;  // x range covered from above
+        double low;                   // height of the covering part's lowest point
+    };
+    const Case cases[] = {
+        {"single lip over the floor, wall under its edge", {{-4, 0}, {0, 0}, {0, 2}, {-1.5, 2.3}}, {}, -1.5, 0.0, 2.0},
+        {"folded lip, wall under its root", {{-4, 0}, {0.5, 0}, {0.5, 1.5}, {-1.5, 1.7}, {-1.5, 2.0}, {2.5, 2.0}}, {},
+         -1.5, 2.5, 1.5},
+        {"shelf over the floor", {{-4, 0}, {4, 0}}, {{-1.0, 1.5}, {1.0, 1.6}}, -1.0, 1.0, 1.5},
+    };
+    const point d(0, 1, 0);
+    for (const Case& c : cases) {
+        for (const double step : {0.1, 0.13}) {
+            SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step));
+            std::unique_ptr<Mesh> sheet(profileSheet(c.profile, step));
+            if (!c.shelf.empty()) {
+                std::unique_ptr<Mesh> shelf(profileSheet(c.shelf, step));
+                const int base = int(sheet->vertices.size());
+                sheet->vertices.insert(sheet->vertices.end(), shelf->vertices.begin(), shelf->vertices.end());
+                for (const Mesh::Face& f : shelf->faces) sheet->faces.emplace_back(f[0] + base, f[1] + base, f[2] + base);
+                sheet->need_normals(true);
+            }
+            Rebuilt r = rebuild(sheet.get(), d);
+            ASSERT_TRUE(r.mesh);
+            int under = 0;
+            for (const point& p : r.mesh->vertices)
+                under += p[0] > c.shadowFrom + 1e-3 && p[0] < c.shadowTo - 1e-3 && p[1] < c.low - 0.06 &&
+                         std::fabs(p[2]) < 3.0f - 1e-3f;  // inside the shadow, not on its edge
+            EXPECT_EQ(under, 0);
+        }
+    }
+}
+
+TEST(VisibleSurfaceRebuild, ScanNoiseLeavesNoUndercut)
+{
+    // Noise makes small overhangs all over the steep parts of a scan; a ray
+    // from a vertex there only grazes its neighbours. The rebuilt surface has
+    // none of them (about 500 of its points were hidden when only the rays
+    // from the vertices themselves decided); what may remain is a point or two
+    // where the mesher's own triangles lean out.
+    std::unique_ptr<Mesh> arch(syntheticArch(0.1));
+    const point d(0, 1, 0);
+    ASSERT_GT(hiddenVertexCount(arch.get(), d), 1000);
+    Rebuilt r = rebuild(arch.get(), d);
+    ASSERT_TRUE(r.mesh);
+    EXPECT_GT(r.mesh->faces.size(), arch->faces.size() / 3);
+    EXPECT_LE(hiddenVertexCount(r.mesh.get(), d), 3);
 }
 
 TEST(VisibleSurfaceRebuild, RoutesAndEmptyResults)

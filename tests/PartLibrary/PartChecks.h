@@ -17,6 +17,9 @@ namespace partchecks {
 using meshkernel::Mesh;
 using meshkernel::point;
 
+// The mesh library's messages stay off in these tests.
+const bool quietMeshes = (Mesh::set_verbose(false), true);
+
 struct SurfaceStats {
     int boundaryEdges = 0;   // directed edges whose reverse no face has
     int nonManifold = 0;     // directed edges in more than one face, or whose reverse is

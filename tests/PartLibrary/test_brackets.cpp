@@ -22,8 +22,6 @@ using Getter = std::function<Mesh*(QString)>;
 
 namespace {
 
-const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
-
 const char* const kCodes[24] = {"11", "12", "13", "14", "15", "16", "21", "22", "23", "24", "25", "26",
                                 "31", "32", "33", "34", "35", "36", "41", "42", "43", "44", "45", "46"};
 const char* const kBadCodes[] = {"17", "27", "37", "47", "18", "48", " 11", "11 ", "011", "1", "", "51", "10", "x1"};

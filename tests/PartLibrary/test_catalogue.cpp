@@ -20,8 +20,6 @@ using SubBoxes = QuarnelConstructor::SubBoxes;
 
 namespace {
 
-const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
-
 void expectPoint(const point& p, float x, float y, float z, float tol)
 {
     EXPECT_NEAR(p[0], x, tol);

@@ -14,8 +14,6 @@ using meshkernel::box;
 
 namespace {
 
-const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
-
 float width(const Mesh& m) { return extents(m).hi[0] - extents(m).lo[0]; }
 
 // Extents of the vertices from index `from` on.

@@ -16,8 +16,6 @@ using meshkernel::point;
 
 namespace {
 
-const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
-
 std::set<int> asSet(const std::vector<int>& v) { return std::set<int>(v.begin(), v.end()); }
 point unit(const float* p) { return point(p) / len(point(p)); }
 

@@ -17,8 +17,6 @@ using meshkernel::xform;
 
 namespace {
 
-const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
-
 // A tetrahedron wound outward, one vertex at z = 0 and one at z = -0.0.
 const float kTetraVertices[] = {0.25f, 0.5f, 0.0f, 1.5f, 0.0f, -0.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f};
 const int kTetraFaces[] = {0, 2, 1, 0, 1, 3, 1, 2, 3, 2, 0, 3};

@@ -32,8 +32,6 @@ using templatearch::SyntheticArch;
 
 namespace {
 
-const bool quiet = (meshkernel::Mesh::set_verbose(false), true);
-
 const point kUp(0, 1, 0);
 
 bool isIdentity(const xform& x) { return x == xform(); }

@@ -27,6 +27,7 @@
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "customgraphicsview.h"
+#include "OverlayLogFrame.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "menudialogs.h"
@@ -171,7 +172,10 @@ TEST_F(Busy, MeasuresAndAnnotationsPagesLockTheInterfaceAndRestoreThePage)
         };
         QStackedWidget* pages = ui->stackedWidgetCommandUI;
         pages->setCurrentIndex(1);
+        const QString pageTip = QStringLiteral("Usage tip: the page the tool covers.");
+        window->getScene()->showCommandTip(pageTip);
         toggle(true);
+        EXPECT_NE(window->getScene()->getOverlayUI()->getMessage(), pageTip);
         EXPECT_FALSE(ui->wizardframe->isEnabled());
         EXPECT_FALSE(window->getMenuBar()->isEnabled());
         EXPECT_TRUE(ui->frameNavigation->isHidden());
@@ -179,6 +183,7 @@ TEST_F(Busy, MeasuresAndAnnotationsPagesLockTheInterfaceAndRestoreThePage)
         pages->setCurrentIndex(4);  // the page the command shows
         toggle(false);
         EXPECT_EQ(pages->currentIndex(), 1);
+        EXPECT_EQ(window->getScene()->getOverlayUI()->getMessage(), pageTip);
         EXPECT_TRUE(ui->wizardframe->isEnabled());
         EXPECT_TRUE(window->getMenuBar()->isEnabled());
         EXPECT_FALSE(ui->frameNavigation->isHidden());

@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -54,22 +56,30 @@ protected:
 
 }  // namespace
 
-TEST(DialogStyles, MessageBoxStyleIsFiveLinesWithTheProgramsLook)
+TEST(DialogStyles, MessageBoxStyleIsSixLinesWithTheProgramsLook)
 {
     const QString style = OS_application::getQMessageBoxCommonStyle();
     const QStringList lines = style.split('\n');
-    ASSERT_EQ(lines.size(), 6);  // five lines, each ended by a line feed
+    ASSERT_EQ(lines.size(), 7);  // six lines, each ended by a line feed
     EXPECT_TRUE(lines.last().isEmpty());
     EXPECT_EQ(lines[0], "QMessageBox { font: 10pt \"Poppins\"; background-color: rgb(0, 100, 172); }");
     EXPECT_TRUE(lines[1].contains("QMessageBox QLabel#qt_msgbox_label { font: 13pt bold; color: white; }"));
     EXPECT_TRUE(lines[3].startsWith("QPushButton:hover {"));
     EXPECT_EQ(lines[4], "QPushButton:pressed, QPushButton:checked { color: black; }");
+    EXPECT_EQ(lines[5], "QMessageBox { border: 2px solid rgb(235, 235, 235); }");
 
-    // Qt accepts the sheet: a box that carries it paints on the program's blue.
+    // Qt accepts the sheet: a box that carries it paints on the program's blue,
+    // inside a light frame that sets it off from a page of the same blue.
     QMessageBox box;
     box.setStyleSheet(style);
+    box.setText(QStringLiteral("Warning!"));
     box.ensurePolished();
     EXPECT_EQ(box.palette().color(QPalette::Window), QColor(0, 100, 172));
+    box.resize(box.sizeHint());
+    const QImage shot = box.grab().toImage();
+    const QColor edge = shot.pixelColor(0, shot.height() / 2), inside = shot.pixelColor(5, shot.height() / 2);
+    EXPECT_EQ(edge, QColor(235, 235, 235)) << edge.name().toStdString();
+    EXPECT_EQ(inside, QColor(0, 100, 172)) << inside.name().toStdString();
 }
 
 TEST(DialogStyles, ColourSetsByName)

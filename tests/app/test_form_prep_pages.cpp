@@ -18,17 +18,17 @@
 
 namespace {
 
-struct FormWindow {
+struct PrepPagesFormWindow {
     QMainWindow window;
     Ui_MainWindow ui;
-    FormWindow() { ui.setupUi(&window); }
+    PrepPagesFormWindow() { ui.setupUi(&window); }
 };
 
 }  // namespace
 
 TEST(FormPreparationPages, PlacesTextsAndStartingState)
 {
-    FormWindow f;
+    PrepPagesFormWindow f;
     const Ui_MainWindow& u = f.ui;
     EXPECT_EQ(u.stackedWidgetCommandUI->widget(10), u.pageOrientOrthoModels);
     EXPECT_EQ(u.stackedWidgetCommandUI->widget(11), u.pageLocalChanges);
@@ -99,7 +99,7 @@ TEST(FormPreparationPages, PlacesTextsAndStartingState)
 
 TEST(FormPreparationPages, ExclusiveAndIndependentButtons)
 {
-    FormWindow f;
+    PrepPagesFormWindow f;
     const Ui_MainWindow& u = f.ui;
     // No measure type until one is chosen; then exactly one.
     const QRadioButton* radios[] = {u.rbDistance, u.rbOrthoDistance, u.rbOcclusalDistance, u.rbAngle3Points};

@@ -1,9 +1,17 @@
 // The Italian translation: the versioned .ts has every text translated with the
-// same placeholders, and the main window built after the language preference
-// has been applied shows its menus, step bar and message boxes in that language
-// (Italian for 1, the English source texts otherwise).
+// same placeholders and holds every text of every library's sources, and the
+// main window built after the language preference has been applied shows its
+// menus, step bar and message boxes in that language, the reasons the mesh
+// library and the project reader give included (Italian for 1, the English
+// source texts otherwise).
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
+#include <QAbstractButton>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QStackedWidget>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -22,8 +30,10 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestKit.h"
+#include "TestPaths.h"
 #include "mainwindow.h"
 #include "os_application.h"
+#include "projectfile.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -69,7 +79,8 @@ TEST(ItalianTranslationFile, EveryTextIsTranslatedAndKeepsItsPlaceholdersAndAmpe
         } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
             ++messages;
             const QString where = context + QStringLiteral(": \"") + source + QStringLiteral("\" ");
-            if (!hasTranslation || translation.trimmed().isEmpty()) faults << where + QStringLiteral("has no translation");
+            if (!hasTranslation || translation.trimmed().isEmpty())
+                faults << where + QStringLiteral("has no translation");
             else if (!state.isEmpty()) faults << where + QStringLiteral("is ") + state;
             else if (placeholders(source) != placeholders(translation))
                 faults << where + QStringLiteral("changes its placeholders");
@@ -94,7 +105,9 @@ TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
     ASSERT_TRUE(QFile::copy(QStringLiteral(VD_SOURCE_DIR "/Resources/designer_it_IT.ts"), copy));
     QStringList args{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
                      QStringLiteral("-extensions"), QStringLiteral("cpp,h")};
-    for (const char* folder : {"app", "Commands", "3DView", "3DTools", "3DObjects"})
+    // The layers with texts on screen, and the mesh library's reasons why a file
+    // cannot be read, which reach the screen as surely as the window's own texts.
+    for (const char* folder : {"app", "Commands", "3DView", "3DTools", "3DObjects", "MeshKernel/AppMeshFiles.cpp"})
         args << QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QString::fromLatin1(folder));
     args << QStringLiteral("-ts") << copy;
     QProcess run;
@@ -109,6 +122,24 @@ TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
     EXPECT_EQ(match.captured(1).toInt(), 0) << "texts missing from Resources/designer_it_IT.ts (refresh it with the "
                                                "appcore_lupdate target and translate them):\n"
                                             << out.toStdString();
+
+    // The lower libraries hold texts for the screen in that one file only: a text
+    // put anywhere else there would be missed by the refresh and by this check.
+    static const QRegularExpression marked(
+        QStringLiteral("QT_TRANSLATE_NOOP|QCoreApplication::translate\\(|\\btr\\(\""));
+    QStringList elsewhere;
+    for (const char* folder : {"MeshKernel", "PartLibrary"}) {
+        QDirIterator it(QDir(QStringLiteral(VD_SOURCE_DIR)).filePath(QString::fromLatin1(folder)),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String("/MeshKernel/AppMeshFiles.cpp"))) continue;
+            QFile source(path);
+            if (source.open(QIODevice::ReadOnly) && QString::fromUtf8(source.readAll()).contains(marked))
+                elsewhere << path;
+        }
+    }
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QLatin1Char('\n')).toStdString();
 }
 
 // What the window shows in one language.
@@ -126,6 +157,9 @@ struct LanguageCase {
     // which stay as they are.
     QStringList pageTexts;
     QString qtCancel;       // Qt's own text of a standard Cancel button
+    // The reasons the mesh library and the project reader give: an empty model
+    // file opened at start, and a project file that ends after its version.
+    QString modelReason, projectReason;
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "preference " << c.preference; }
@@ -143,7 +177,9 @@ const LanguageCase kEnglish{0,
                             "The selected document file does not exist!",
                             {"Fill holes", "Start teeth's\nsegmentation", "Framework preview", "Guide bands",
                              "Export for\nwebGL", "Accurate", "Model", "5,5", "A"},
-                            "Cancel"};
+                            "Cancel",
+                            "Reason: the file is empty.",
+                            "The project file is damaged: it ends too early (shells)."};
 const LanguageCase kItalian{1,
                             true,
                             // The internals menu is a developer's menu and stays in English.
@@ -159,7 +195,9 @@ const LanguageCase kItalian{1,
                             "Il file del documento selezionato non esiste!",
                             {"Riempi i fori", "Avvia la segmentazione\ndei denti", "Anteprima della struttura",
                              "Bande della guida", "Esporta per\nwebGL", "Accurato", "Model", "5,5", "A"},
-                            "Annulla"};
+                            "Annulla",
+                            "Motivo: il file è vuoto.",
+                            "Il file del progetto è danneggiato: termina troppo presto (modelli)."};
 
 // The main window built after the language preference has been stored and
 // applied the way start-up does; afterwards the stored value and the
@@ -247,6 +285,67 @@ TEST_P(WindowLanguage, MenusStepBarPagesAndMessageBoxesFollowThePreference)
     EXPECT_EQ(boxes.front().informative, c.boxInformative);
     // Qt's own translation comes with the program's (the standard buttons of every box).
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), c.qtCancel);
+
+    // The reasons of the lower layers, shown in the boxes of the window.
+    bool read = false;
+    QObject::connect(window.get(), &MainWindow::startupModelFinished, [&read] { read = true; });
+    window->openStartupModel(writeBytes(QStringLiteral("empty.stl"), QByteArray()));
+    ASSERT_TRUE(scenetest::waitFor([&read] { return read; }, 20000));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes.back().informative.endsWith(c.modelReason)) << boxes.back().informative.toStdString();
+    QByteArray header;
+    {
+        QDataStream out(&header, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::BigEndian);
+        out << quint32(projectfile::kMagic) << qint32(25);
+    }
+    window->importModel(writeBytes(QStringLiteral("damaged.vsp"), header));
+    ASSERT_TRUE(scenetest::waitFor([this] { return boxes.size() == 3; }, 20000));
+    EXPECT_TRUE(boxes.back().informative.contains(c.projectReason)) << boxes.back().informative.toStdString();
+}
+
+// Every button of the command pages shows its whole text in the program's own
+// look (its style sheet and, where installed, its Poppins faces), with every
+// frame a command may show on its page shown: no button narrower than its text,
+// no page wider than the column that shows it.
+TEST_P(WindowLanguage, CommandPageButtonsShowTheirWholeText)
+{
+    std::vector<int> fonts;
+    for (const char* face :
+         {"Poppins-Regular", "Poppins-Thin", "Poppins-Bold", "Poppins-ExtraLight", "Poppins-SemiBold"}) {
+        const QString path =
+            QStringLiteral(VD_SOURCE_DIR "/Resources/fonts/") + QLatin1String(face) + QStringLiteral(".woff2");
+        if (QFile::exists(path)) fonts.push_back(QFontDatabase::addApplicationFont(path));
+    }
+    QFile style(QStringLiteral(":/styles/Resources/styles/quarnel.qss"));
+    ASSERT_TRUE(style.open(QIODevice::ReadOnly | QIODevice::Text));
+    qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+    window->resize(1200, 900);
+    window->show();
+
+    QStringList cut;
+    QStackedWidget* stack = window->getUI()->stackedWidgetCommandUI;
+    for (int i = 0; i < stack->count(); ++i) {
+        stack->setCurrentIndex(i);
+        for (QFrame* frame : stack->widget(i)->findChildren<QFrame*>()) frame->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        for (QAbstractButton* button : stack->widget(i)->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty()) continue;
+            const QRect shown(button->mapTo(stack, QPoint(0, 0)), button->size());
+            if (button->width() < button->sizeHint().width() || shown.right() > stack->width() || shown.left() < 0)
+                cut << QStringLiteral("page %1 %2 \"%3\": %4 wide, text needs %5, right edge %6 of %7")
+                           .arg(i)
+                           .arg(button->objectName(), button->text())
+                           .arg(button->width())
+                           .arg(button->sizeHint().width())
+                           .arg(shown.right())
+                           .arg(stack->width());
+        }
+    }
+    qApp->setStyleSheet(QString());
+    for (int id : fonts) QFontDatabase::removeApplicationFont(id);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage, ::testing::Values(kEnglish, kItalian),

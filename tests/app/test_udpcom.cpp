@@ -39,7 +39,7 @@ public:
     QList<std::pair<int, QString>> items;
 };
 
-void touch(const QString& path)
+void writeTinyStl(const QString& path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -70,7 +70,7 @@ protected:
         lockDir = dir.filePath(QStringLiteral("run"));
         QDir().mkpath(lockDir);
         stl = dir.filePath(QStringLiteral("arch model %41 \u00E8\u6F22.stl"));
-        touch(stl);
+        writeTinyStl(stl);
     }
     QTemporaryDir dir;
     QString lockDir;
@@ -88,9 +88,9 @@ TEST_F(UdpComTest, AcceptanceRuleTable)
     const QString upper = dir.filePath(QStringLiteral("SCAN.PLY"));
     const QString text = dir.filePath(QStringLiteral("notes.txt"));
     const QString folderStl = dir.filePath(QStringLiteral("folder.stl"));
-    touch(vsp);
-    touch(upper);
-    touch(text);
+    writeTinyStl(vsp);
+    writeTinyStl(upper);
+    writeTinyStl(text);
     QDir().mkpath(folderStl);
 
     const QHostAddress v4(QHostAddress::LocalHost), v6(QHostAddress::LocalHostIPv6);

@@ -30,14 +30,14 @@ using ArmKind = Wizard::ArmKind;
 
 // ---- the expected tables, written out from the scheme list ----
 
-const char* const P = "<position>";  // stands for the scheme's position title
+const char* const kPositionTitle = "<position>";  // stands for the scheme's position title
 
 const std::map<char, std::vector<std::pair<int, const char*>>> kLists = {
     {'1',
-     {{1, "Models\norientation"}, {2, P}, {3, "Bands\ndefinition"}, {5, "Arms\ndefinition"},
+     {{1, "Models\norientation"}, {2, kPositionTitle}, {3, "Bands\ndefinition"}, {5, "Arms\ndefinition"},
       {6, "Support\ndefinition"}, {4, "Review &&\nExport"}}},
     {'2',
-     {{7, "TADS\nIdentification"}, {1, "Models\norientation"}, {2, P}, {3, "Bands\ndefinition"},
+     {{7, "TADS\nIdentification"}, {1, "Models\norientation"}, {2, kPositionTitle}, {3, "Bands\ndefinition"},
       {5, "Arms\ndefinition"}, {6, "Support\ndefinition"}, {4, "Review &&\nExport"}}},
     {'3',
      {{1, "Models\norientation"}, {3, "Retainer\ndefinition"}, {8, "Holes\ndefinition"},
@@ -52,7 +52,7 @@ const std::map<char, std::vector<std::pair<int, const char*>>> kLists = {
      {{1, "Models\norientation"}, {10, "Unloading areas\ndefinition"}, {11, "Unloading bars\ndefinition"},
       {12, "Refinement of\nmodels shape"}, {13, "Shape\ndefinition"}, {14, "Refinement &&\nExport"}}},
     {'7',
-     {{7, "TADS\nIdentification"}, {1, "Models\norientation"}, {2, P}, {3, "Bands\ndefinition"},
+     {{7, "TADS\nIdentification"}, {1, "Models\norientation"}, {2, kPositionTitle}, {3, "Bands\ndefinition"},
       {5, "Arms\ndefinition"}, {4, "Review &&\nExport"}}},
     {'8', {{1, "Models\norientation"}, {15, "Face mask\ndefinition"}}},
     {'9',
@@ -361,7 +361,7 @@ TEST_F(WizardSchemes, EverySchemeIdMatchesTheTable)
             EXPECT_EQ(steps[0].title, QString("Workflow definition\n&& models import"));
             QList<int> commands = {0};
             for (size_t i = 0; i < list.size(); ++i) {
-                const char* title = list[i].second == P ? e->position : list[i].second;
+                const char* title = list[i].second == kPositionTitle ? e->position : list[i].second;
                 EXPECT_EQ(steps[qsizetype(i) + 1].command, list[i].first) << "step " << i + 1;
                 EXPECT_EQ(steps[qsizetype(i) + 1].title, QString::fromUtf8(title)) << "step " << i + 1;
                 commands << list[i].first;

@@ -300,7 +300,10 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
     wizard->onUpdateWizardUI();
     EXPECT_FALSE(buttons().at(1)->isEnabled());
     EXPECT_FALSE(buttons().at(1)->toolTip().isEmpty());
-    EXPECT_TRUE(buttons().at(2)->toolTip().isEmpty());
+    // The step after it has its command, and says that it waits for one that is not there.
+    EXPECT_FALSE(buttons().at(2)->isEnabled());
+    EXPECT_FALSE(buttons().at(2)->toolTip().isEmpty());
+    EXPECT_NE(buttons().at(2)->toolTip(), buttons().at(1)->toolTip());
     EXPECT_FALSE(ui->tbNext->isEnabled());  // the next step has no command
     wizard->onNext();
     wizard->onChangeStep(2);
@@ -318,6 +321,25 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 }
 
 // ---- moves ----
+
+// The Melvo workflow as the program is built: its two local changes steps have
+// their command but come after steps that have none; every disabled step says
+// why, the steps that can be done say nothing.
+TEST_F(WizardSteps, EveryDisabledStepOfTheMelvoWorkflowSaysWhy)
+{
+    wizard->setWizardSchemeSilently(23);
+    ASSERT_EQ(wizard->getSteps(), (QList<int>{0, 1, 10, 11, 12, 13, 14}));
+    const QString none = buttons().at(2)->toolTip();
+    const QString after = buttons().at(4)->toolTip();
+    EXPECT_FALSE(none.isEmpty());
+    EXPECT_FALSE(after.isEmpty());
+    EXPECT_NE(none, after);
+    const QStringList expected{QString(), QString(), none, none, after, none, after};
+    QStringList tips;
+    for (QToolButton* button : buttons()) tips << button->toolTip();
+    EXPECT_EQ(tips, expected);
+    for (int i : {2, 3, 4, 5, 6}) EXPECT_FALSE(buttons().at(i)->isEnabled()) << i;
+}
 
 TEST_F(WizardSteps, ForwardMoveLeavesAutosavesAndStarts)
 {

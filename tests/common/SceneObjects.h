@@ -1,5 +1,5 @@
-// Small helpers of the scene object tests: a mesh object made the usual way and
-// a vector comparison.
+// Small helpers of the scene object tests: a mesh object made the usual way, a
+// vertex of its buffer and a vector comparison.
 #pragma once
 
 #include <memory>
@@ -16,12 +16,18 @@ inline std::unique_ptr<Object3D> makeObject(meshkernel::Mesh* m, const char* nam
     return std::make_unique<Object3D>(m, name, "", 1.0f, 1.0f, 1.0f, true);
 }
 
-// Each component of a within tol of b's.
-inline void expectVec(const meshkernel::Vec<3, float>& a, const meshkernel::Vec<3, float>& b, float tol = 1e-5f)
+// The floats of vertex i in the object's vertex buffer (position first).
+inline const float* vertexSlot(const Object3D& o, int i)
 {
-    EXPECT_NEAR(a[0], b[0], tol);
-    EXPECT_NEAR(a[1], b[1], tol);
-    EXPECT_NEAR(a[2], b[2], tol);
+    return reinterpret_cast<const float*>(o.vertexBuffer.data().data() +
+                                          size_t(i) * size_t(Object3D::vertexSize(o.vertexFormat)));
+}
+
+// Each component of a within tol of b's; `what` names the vector in a failure.
+inline void expectVec(const meshkernel::Vec<3, float>& a, const meshkernel::Vec<3, float>& b, float tol = 1e-5f,
+                      const char* what = "")
+{
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << what << " component " << i;
 }
 
 }  // namespace scenetest

@@ -1,5 +1,6 @@
-// Shared set-ups of the scene tests: a headless scene of a given view size, the
-// view pixel of a world point, and waiting on the event loop for a condition.
+// Shared set-ups of the scene tests: a headless scene of a given view size, a flat
+// plate to show in it, the view pixel of a world point, and waiting on the event
+// loop for a condition.
 #pragma once
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "Mesh.h"
+#include "TestMeshes.h"
 #include "customopenglscene.h"
 
 namespace scenetest {
@@ -21,6 +23,16 @@ inline std::unique_ptr<CustomOpenGLScene> makeScene(int w = 800, int h = 600)
     s->setSceneRect(0, 0, w, h);
     s->resize(w, h);
     return s;
+}
+
+// A square plate [-h, h]^2 of n x n cells moved by dx along X, in the plane z,
+// facing +Z (toward the viewer).
+inline meshkernel::Mesh* plate(float h, float z, float dx = 0.0f, int n = 8)
+{
+    meshkernel::Mesh* m = testmesh::grid(n);
+    const float s = 2.0f * h / float(n);
+    for (meshkernel::point& v : m->vertices) v = meshkernel::point(v[0] * s - h + dx, v[1] * s - h, z);
+    return m;
 }
 
 // The view pixel where the scene's current camera shows a world point.

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TestProcess.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -98,6 +99,7 @@ int testsRunIn(const std::string& output)
 int runAllTests(int argc, char** argv, const AppFactory& makeApp)
 {
     // Without a display the widgets run offscreen; GL tests then skip (see GLTestContext.h).
+    const PrivateUserFolders folders;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
@@ -108,6 +110,7 @@ int runAllTests(int argc, char** argv, const AppFactory& makeApp)
     QCoreApplication::setOrganizationDomain("test.vistrada.invalid");
     QCoreApplication::setApplicationName("VistradaDesignerTests");
     testing::InitGoogleTest(&argc, argv);
+    reportCrashesByName();
 
     std::vector<std::string> compatInChild;
     if (!qEnvironmentVariableIsSet("MESA_GL_VERSION_OVERRIDE") && !GTEST_FLAG_GET(list_tests)) {

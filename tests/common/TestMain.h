@@ -1,14 +1,15 @@
 // The test main of the Qt test programs: the process set up before the
-// application object (settings kept away from the user's own, offscreen widgets
-// without a display) and the OpenGL 2.1 cases run on a true 2.1 context.
+// application object (private user folders and settings, see TestProcess.h;
+// offscreen widgets without a display) and the OpenGL 2.1 cases run on a true 2.1
+// context.
 //
 // Mesa answers a 2.1 compatibility request with its newest compatibility context,
 // and holds a process to 2.1 only through MESA_GL_VERSION_OVERRIDE, read before
 // the first context. So a run that selects only cases of the 2.1 set (names
-// ending in "/Compat21", as ctest runs each case alone) forces the version for the
-// whole process; a run that selects both runs the others in the process and the
-// 2.1 cases in a child process held to 2.1, and fails unless the child ran every
-// one of them and passed.
+// ending in "/Compat21", as ctest runs them in a process of their own) forces the
+// version for the whole process; a run that selects both runs the others in the
+// process and the 2.1 cases in a child process held to 2.1, and fails unless the
+// child ran every one of them and passed.
 #pragma once
 
 #include <QCoreApplication>

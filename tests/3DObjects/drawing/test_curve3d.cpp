@@ -363,9 +363,12 @@ TEST_P(CurveDraw, LineStripInItsColours)
     c.drawGeometry(prog, true);
     EXPECT_EQ(error(), GLenum(GL_NO_ERROR));
     img = gl->grab();
+    // The hidden pass draws the selection colour muted.
     const QVector3D selVec = SceneStyle::current().selectedCurve;
     const QColor sel = QColor::fromRgbF(selVec.x(), selVec.y(), selVec.z());
-    EXPECT_TRUE(near(img, 0, -8, sel));
+    const QVector3D mutedVec = Curve3D::hiddenColor(selVec);
+    EXPECT_TRUE(near(img, 0, -8, QColor::fromRgbF(mutedVec.x(), mutedVec.y(), mutedVec.z())));
+    EXPECT_FALSE(near(img, 0, -8, sel));
     EXPECT_FALSE(near(img, 0, -8, QColor(255, 0, 0)));
 
     // Per-point colours win over the uniform colour, selected or not.

@@ -11,6 +11,7 @@
 #include "GLTestContext.h"
 #include "Handler3D.h"
 #include "SceneDrawTest.h"
+#include "SceneObjects.h"
 #include "VBOHandler.h"
 #include "glwidget.h"
 
@@ -28,10 +29,7 @@ std::unique_ptr<Handler3D> makeHandle(int type, Vec3 pos = Vec3(0, 0, 0), Vec3 c
                                        QString("h") + Handler3D::typeSuffix(type), 1.0f);
 }
 
-void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-5f, const char* what = "")
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << what << " component " << i;
-}
+using scenetest::expectVec;
 
 // Where the shapes' +Z axis ends up under a model matrix (unit length).
 Vec3 arrowDirection(const xform& m)

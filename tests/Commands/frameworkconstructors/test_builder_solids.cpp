@@ -1,35 +1,70 @@
 // Every builder on a synthetic arch: the solids it returns are closed,
 // edge-manifold, outward-oriented and free of self-intersections (checked with
-// CGAL's polygon mesh processing), and the builders' own rules hold.
+// CGAL's polygon mesh processing, and by the kernel's own self-intersection
+// marking), and the builders' own rules hold.
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Side_of_triangle_mesh.h>
+#include <CGAL/Surface_mesh.h>
 
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "Octree.h"
 #include "cleaner.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
-#include "SolidCheck.h"
 #include "buildcomponents.h"
 #include "frameworkbuilders.h"
 
 namespace PMP = CGAL::Polygon_mesh_processing;
-using solidcheck::isSolid;
-using solidcheck::K;
-using solidcheck::SurfaceMesh;
-using solidcheck::toSurfaceMesh;
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
 using buildtest::Design;
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
+
+// Builds the CGAL mesh; false when the faces do not form an edge- and
+// vertex-manifold, consistently oriented surface.
+bool toSurfaceMesh(const Mesh* m, SurfaceMesh& out)
+{
+    std::vector<K::Point_3> pts;
+    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
+    std::vector<std::vector<std::size_t>> faces;
+    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
+    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return false;
+    PMP::polygon_soup_to_polygon_mesh(pts, faces, out);
+    return true;
+}
+
+::testing::AssertionResult isSolid(const Mesh* m)
+{
+    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
+    SurfaceMesh sm;
+    if (!toSurfaceMesh(m, sm)) return ::testing::AssertionFailure() << "not a manifold surface";
+    if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
+    if (PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
+    // The kernel's own marking (the healing's) agrees that the solid is clean.
+    Mesh copy(const_cast<Mesh*>(m), false, false);
+    copy.need_bsphere(true);
+    meshkernel::Octree tree(&copy, copy.bsphere.center, copy.bsphere.r, copy.bsphere.r / 30.0f);
+    tree.build();
+    if (const int marked = tree.checkSelfIntersections())
+        return ::testing::AssertionFailure() << marked << " faces marked self-intersecting by the kernel";
+    if (!PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
+    return ::testing::AssertionSuccess();
+}
 
 int eulerCharacteristic(const Mesh* m)
 {

@@ -135,6 +135,11 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
     EXPECT_LT(trimmed->faces.size(), plain->faces.size());
     EXPECT_LT(maxY(trimmed.get()), 4.2f);
 
+    // An output that cannot be written is a refusal too, with its message.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runSurfaceTrimmer(dir.file("t.ply"), dir.file("no_such_dir/o.ply"), 5, 3.5f, 0.001f), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[ERROR] Failed to write: "), std::string::npos);
+
     // Without values the trimmer does nothing.
     EXPECT_EQ(runSurfaceTrimmer(dir.file("plain.ply"), dir.file("none.ply"), 5, 3.5f, 0.001f), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.ply")));
@@ -148,7 +153,7 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
     EXPECT_FALSE(runPoissonReconstruction(dir.file("missing.ply"), dir.file("x.ply"), 6, false, 2));
     testing::internal::GetCapturedStderr();
 
-    // Malformed trimmer input: an error for the caller, never an exit.
+    // Malformed trimmer input: false for the caller with a message, never an exit.
     const std::string vertexHeader = "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
                                      "property float z\nproperty float value\n";
     struct Bad {
@@ -175,7 +180,8 @@ TEST(PoissonTools, FilesOptionsAndMalformedInput)
         const std::string in = dir.file(std::string("bad_") + std::to_string(&b - cases) + ".ply");
         if (!b.bytes.empty()) testmesh::write_bytes(in, b.bytes);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(runSurfaceTrimmer(in, dir.file("bad_out.ply"), 5, 1.0f, 0.001f), -1);
+        // A refusal reads false to a caller testing the result as a truth value.
+        EXPECT_EQ(runSurfaceTrimmer(in, dir.file("bad_out.ply"), 5, 1.0f, 0.001f), 0);
         const std::string err = testing::internal::GetCapturedStderr();
         if (b.header) {
             EXPECT_NE(err.find("[ERROR] Failed to read ply header: " + in), std::string::npos) << err;

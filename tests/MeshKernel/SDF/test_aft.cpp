@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <random>
@@ -445,6 +446,106 @@ TEST(GrownSurfaceCleanUp, NonManifoldPointsLoseTheirTrianglesClosedSurfacesNothi
     }
 }
 
+namespace {
+
+// A UV sphere of radius 1 as point coordinates and outward faces (poles 0 and
+// 1, then `stacks - 1` rings of `slices` points from the top down).
+void uvSphere(int slices, int stacks, std::vector<double>& coords, std::vector<std::array<int, 3>>& faces)
+{
+    coords = {0, 0, 1, 0, 0, -1};
+    for (int r = 1; r < stacks; ++r) {
+        const double th = M_PI * r / stacks;
+        for (int k = 0; k < slices; ++k) {
+            const double ph = 2 * M_PI * k / slices;
+            coords.insert(coords.end(), {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)});
+        }
+    }
+    auto at = [&](int r, int k) { return 2 + (r - 1) * slices + (k % slices); };
+    faces.clear();
+    for (int k = 0; k < slices; ++k) {
+        faces.push_back({0, at(1, k), at(1, k + 1)});
+        faces.push_back({1, at(stacks - 1, k + 1), at(stacks - 1, k)});
+        for (int r = 1; r + 1 < stacks; ++r) {
+            faces.push_back({at(r, k), at(r + 1, k), at(r + 1, k + 1)});
+            faces.push_back({at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+        }
+    }
+}
+
+}  // namespace
+
+TEST(GrownSurfaceCleanUp, HolesCloseOpenRimsStayOpen)
+{
+    std::vector<double> coords;
+    std::vector<std::array<int, 3>> sphere;
+    uvSphere(24, 12, coords, sphere);
+    auto without = [&](auto drop) {
+        std::vector<std::array<int, 3>> kept;
+        for (const auto& f : sphere)
+            if (!drop(f)) kept.push_back(f);
+        return kept;
+    };
+    auto z = [&](int v) { return coords[size_t(3 * v + 2)]; };
+    auto x = [&](int v) { return coords[size_t(3 * v)]; };
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 3>> faces;
+        int holesClosed;  // loops expected to close
+        int borderLeft;   // border edges left open
+        int euler;        // after closing
+    };
+    const Case cases[] = {
+        // A fan around a point and a patch of twelve faces: two holes in a
+        // closed surface.
+        {"two holes in a sphere",
+         without([&](const std::array<int, 3>& f) {
+             const bool fan = f[0] == 40 || f[1] == 40 || f[2] == 40;
+             bool patch = true;
+             for (const int v : f) patch = patch && z(v) < -0.2 && z(v) > -0.8 && x(v) > 0.6;
+             return fan || patch;
+         }),
+         2, 0, 2},
+        // The upper half: its rim would need a cap that folds back under it.
+        {"dome", without([&](const std::array<int, 3>& f) { return z(f[0]) + z(f[1]) + z(f[2]) < -1e-9; }), 0, 24, 1},
+        // A band around the equator: two rims, each a cap across the tube's end.
+        {"open tube",
+         without([&](const std::array<int, 3>& f) {
+             for (const int v : f)
+                 if (std::fabs(z(v)) > 0.6) return true;
+             return false;
+         }),
+         0, 48, 0},
+        // The dome with a small hole: the hole closes, the rim stays.
+        {"dome with a hole",
+         without([&](const std::array<int, 3>& f) {
+             return z(f[0]) + z(f[1]) + z(f[2]) < -1e-9 || f[0] == 30 || f[1] == 30 || f[2] == 30;
+         }),
+         1, 24, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> cc = coords;
+        MESHGROWING m;
+        loadSurface(m, cc, c.faces);
+        testing::internal::CaptureStdout();
+        const int added = m.PostP_CloseHoles();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Closing holes: " + std::to_string(c.holesClosed) + " holes"), std::string::npos) << out;
+        Surface after;
+        after.faces.assign(m.T.begin(), m.T.begin() + m.numTriangles);
+        EXPECT_EQ(int(after.faces.size()), int(c.faces.size()) + added);
+        const Topology t = topology(after);
+        EXPECT_EQ(t.border, c.borderLeft);
+        EXPECT_EQ(t.sameWay, 0);
+        EXPECT_EQ(t.euler, c.euler);
+        // The tables agree with the faces: every edge closed by a second
+        // triangle, except the border left open.
+        int open = 0;
+        for (int e = 0; e < m.numEdges; ++e) open += m.isBorderEdge(e);
+        EXPECT_EQ(open, c.borderLeft);
+    }
+}
+
 // ------------------------------------------------------------------ pipeline
 
 TEST(PointCloudMesher, AdapterContract)
@@ -633,6 +734,39 @@ int inwardFaces(const Surface& s, const std::vector<Coord3D>& pts)
 }
 
 }  // namespace
+
+TEST(PointCloudMesher, UnevenSamplesCloseOpenSheetsStayOpen)
+{
+    // Uniformly random points on a sphere: the front stops in places where
+    // the spacing jumps, and the holes it leaves are closed.
+    const std::vector<Coord3D> pts = randomSpherePoints(40000, 3);
+    bool ok = false;
+    std::string out;
+    const Surface s = runAdapter(pts, &ok, &out);
+    ASSERT_TRUE(ok) << out;
+    const size_t at = out.find("Closing holes: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_GT(std::atoi(out.c_str() + at + 15), 0) << out;  // there were holes to close
+    const Topology t = topology(s);
+    EXPECT_EQ(t.border, 0);
+    EXPECT_EQ(t.sameWay, 0);
+    EXPECT_EQ(t.euler, 2);
+    EXPECT_EQ(inwardFaces(s, pts), 0);
+
+    // The same sampling on the upper half only: an open sheet keeps its rim.
+    std::vector<Coord3D> dome;
+    for (const Coord3D& p : pts)
+        if (p.z > 0.0) dome.push_back(p);
+    const Surface d = runAdapter(dome, &ok, &out);
+    ASSERT_TRUE(ok) << out;
+    const Topology td = topology(d);
+    EXPECT_GT(td.border, 100);
+    EXPECT_EQ(td.sameWay, 0);
+    EXPECT_EQ(td.euler, 1);
+    // No triangle reaches across the opening (the points lie about 0.2 apart).
+    for (const auto& f : d.faces)
+        for (int k = 0; k < 3; ++k) ASSERT_LT(d2(dome[size_t(f[size_t(k)])], dome[size_t(f[size_t((k + 1) % 3)])]), 1.0);
+}
 
 TEST(BallPivoting, SphereSamplesGiveAClosedManifoldFacingOutward)
 {

@@ -37,16 +37,16 @@ private:
     std::function<double(const dvec3&)> f;
 };
 
-struct Topology {
+struct RenderTopology {
     long boundaryEdges = 0;     // used by one face
     long overusedEdges = 0;     // used by more than two faces
     long unpairedDirected = 0;  // a directed edge without its reverse
     double volume = 0.0;
 };
 
-Topology topology(const Mesh& m)
+RenderTopology topology(const Mesh& m)
 {
-    Topology t;
+    RenderTopology t;
     std::map<std::pair<int, int>, int> directed;
     for (const Mesh::Face& f : m.faces) {
         for (int i = 0; i < 3; ++i) ++directed[{f[i], f[(i + 1) % 3]}];
@@ -69,7 +69,7 @@ Topology topology(const Mesh& m)
 void expectClosedManifold(const Mesh* m, const char* what)
 {
     ASSERT_NE(m, nullptr) << what;
-    const Topology t = topology(*m);
+    const RenderTopology t = topology(*m);
     EXPECT_EQ(t.boundaryEdges, 0) << what;
     EXPECT_EQ(t.overusedEdges, 0) << what;
     EXPECT_EQ(t.unpairedDirected, 0) << what;

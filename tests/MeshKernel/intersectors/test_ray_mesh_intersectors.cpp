@@ -17,10 +17,10 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Right triangle in z = 0 with legs `s` along x and y (normal +z).
-struct Tri {
+struct RayTri {
     point p0, p1, p2;
 };
-Tri rightTriangle(float s) { return {point(0, 0, 0), point(s, 0, 0), point(0, s, 0)}; }
+RayTri rightTriangle(float s) { return {point(0, 0, 0), point(s, 0, 0), point(0, s, 0)}; }
 
 // Rotation of p about the x axis by angle a.
 point rotX(const point& p, float a)
@@ -33,7 +33,7 @@ point rotX(const point& p, float a)
 
 TEST(RayTriangle, TwoSidedHitsWithToleranceAndNegativeT)
 {
-    const Tri t = rightTriangle(1.0f);
+    const RayTri t = rightTriangle(1.0f);
     struct Case {
         const char* name;
         point o, d;
@@ -67,17 +67,17 @@ TEST(RayTriangle, SmallOrDegenerateTrianglesAndNaNNeverHit)
 {
     double t, u, v;
     // Legs of 0.005 hit head-on by a unit direction: det = 2.5e-5 < 1e-4.
-    const Tri small = rightTriangle(0.005f);
+    const RayTri small = rightTriangle(0.005f);
     EXPECT_FALSE(rayTriangleIntersect(point(0.001f, 0.001f, 1), point(0, 0, -1), small.p0, small.p1, small.p2, t, u, v));
     // Legs of 0.02 (det 4e-4) pass.
-    const Tri ok = rightTriangle(0.02f);
+    const RayTri ok = rightTriangle(0.02f);
     EXPECT_TRUE(rayTriangleIntersect(point(0.001f, 0.001f, 1), point(0, 0, -1), ok.p0, ok.p1, ok.p2, t, u, v));
     // Collinear corners and a repeated corner.
     EXPECT_FALSE(rayTriangleIntersect(point(0.5f, 0, 1), point(0, 0, -1), point(0, 0, 0), point(1, 0, 0),
                                       point(2, 0, 0), t, u, v));
     EXPECT_FALSE(rayTriangleIntersect(point(0.5f, 0, 1), point(0, 0, -1), point(0, 0, 0), point(1, 0, 0),
                                       point(1, 0, 0), t, u, v));
-    const Tri big = rightTriangle(1.0f);
+    const RayTri big = rightTriangle(1.0f);
     for (const auto& [o, d] : {std::pair{point(kNaN, 0.2f, 1), point(0, 0, -1)},
                                std::pair{point(0.2f, 0.2f, 1), point(0, kNaN, -1)},
                                std::pair{point(0.2f, 0.2f, 1), point(0, 0, 0)}}) {
@@ -90,7 +90,7 @@ TEST(RayTriangle, SmallOrDegenerateTrianglesAndNaNNeverHit)
 
 TEST(RayTriangle, CulledTwinKeepsFrontFacesWithExactBounds)
 {
-    const Tri t = rightTriangle(1.0f);
+    const RayTri t = rightTriangle(1.0f);
     struct Case {
         const char* name;
         point o, d;
@@ -339,14 +339,44 @@ TEST(FaceFace, SharedVerticesAndEdges)
     // No shared vertex: the general test.
     EXPECT_TRUE(ff(0, 1, 2, 5, 6, 3));
 
-    // Tilting the folded-over face about the shared edge: 0.0005 rad still counts,
-    // 0.02 rad does not.
+    // Tilting the folded-over face about the shared edge by any angle leaves the
+    // two faces meeting along the edge only.
     const point O = P[0], E = P[1], Q = P[4];
-    for (const auto& [angle, expect] : {std::pair{0.0005f, true}, std::pair{0.02f, false}}) {
+    for (const float angle : {0.0005f, 0.02f}) {
         SCOPED_TRACE(angle);
         const point Qt = rotX(Q, angle);
-        EXPECT_EQ(faceFaceIntersect(0, 1, 2, 1, 0, 9, O, E, P[2], nA, E, O, Qt, tol), expect);
+        EXPECT_FALSE(faceFaceIntersect(0, 1, 2, 1, 0, 9, O, E, P[2], nA, E, O, Qt, tol));
     }
+}
+
+// The decision is exact: faces closer than the tolerance that do not touch are
+// apart, faces that touch meet, and the answer does not depend on the normal
+// passed.
+TEST(FaceFace, NearMissesAndContactsAreDecidedExactly)
+{
+    const point A0(0, 0, 0), A1(4, 0, 0), A2(0, 4, 0), nA(0, 0, 1);
+    const float tol = 0.001f;
+    struct Case {
+        const char* name;
+        point B0, B1, B2;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"corner 1e-5 above the face", {1, 1, 1e-5f}, {1, 1, 3}, {2, 1, 3}, false},
+        {"corner on the face", {1, 1, 0}, {1, 1, 3}, {2, 1, 3}, true},
+        {"edge 1e-5 beyond A's edge, in the plane", {2, -1e-5f, 0}, {3, -2, 0}, {1, -2, 0}, false},
+        {"corner on A's edge", {2, 0, 0}, {3, -2, 0}, {1, -2, 0}, true},
+        {"parallel 1e-5 above", {1, 1, 1e-5f}, {2, 1, 1e-5f}, {1, 2, 1e-5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(faceFaceIntersect(0, 1, 2, 3, 4, 5, A0, A1, A2, nA, c.B0, c.B1, c.B2, tol), c.hit);
+        EXPECT_EQ(faceFaceIntersect(3, 4, 5, 0, 1, 2, c.B0, c.B1, c.B2, point(1, 0, 0), A0, A1, A2, tol), c.hit);
+    }
+    // Sharing a vertex, B's far edge passing 1e-5 below A's plane under A, or
+    // touching it from below.
+    EXPECT_FALSE(faceFaceIntersect(0, 1, 2, 0, 6, 7, A0, A1, A2, nA, A0, point(2, -1, -1e-5f), point(-1, 2, -1e-5f), tol));
+    EXPECT_TRUE(faceFaceIntersect(0, 1, 2, 0, 6, 7, A0, A1, A2, nA, A0, point(2, -1, -1), point(1, 1, 0), tol));
 }
 
 TEST(FaceFace, SwapPointIndexSwapsBoth)

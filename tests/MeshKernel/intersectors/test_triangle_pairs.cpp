@@ -1,8 +1,9 @@
 // Exact-sign triangle/triangle tests: the worked cases against one reference
 // triangle in every vertex order and with the triangles swapped, the segment
 // variant's end points and coplanar flag, the fold-over and point-on-edge
-// predicates, and agreement with CGAL's exact predicates on random, integer-grid
-// (degenerate-rich but exactly computed) and constructed touching pairs.
+// predicates, agreement with CGAL's exact predicates on random, integer-grid
+// (degenerate-rich but exactly computed) and near-degenerate pairs (contacts
+// within rounding error), and triangles of zero area.
 #include <gtest/gtest.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -139,6 +140,17 @@ TEST(TriangleIntersection, SegmentEndsAndCoplanarFlag)
         {"coplanar overlapping", {{{1, 1, 0}, {5, 1, 0}, {1, 5, 0}}}, 1, 1, {}, {}},
         {"coplanar apart", {{{5, 5, 0}, {9, 5, 0}, {5, 9, 0}}}, 0, 1, {}, {}},
     };
+    // Two triangles sharing a corner exactly and another one up to 1e-17: the
+    // end point's quotient comes out 0 / 0 in double; the segment stays finite.
+    {
+        const double p1[3] = {-1, 3, -2}, q1[3] = {-2, -3, -1e-17}, r1[3] = {1, 2, -1};
+        const double p2[3] = {2, -3, -2}, q2[3] = {-1, 3, -2}, r2[3] = {-2, -3, 0};
+        int coplanar = 0;
+        double source[3], target[3];
+        EXPECT_EQ(triangles_intersection_3d(p1, q1, r1, p2, q2, r2, coplanar, source, target), 1);
+        EXPECT_EQ(coplanar, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(source[i]) && std::isfinite(target[i])) << i;
+    }
     for (const Case& c : cases) {
         const Tri& b = c.second;
         int coplanar = 0;
@@ -301,4 +313,161 @@ TEST(TriangleIntersection, SegmentMatchesConstructedIntersection)
         ++checked;
     }
     EXPECT_GT(checked, 1000);
+}
+
+// Pairs built to sit within rounding error of a contact, where the sign of a
+// determinant evaluated in double is a matter of luck: every answer must be the
+// exact one (CGAL's exact predicates), in both roles, and the segment variant
+// must agree and give finite end points.
+TEST(TriangleOverlap, NearDegeneratePairsAgreeWithExactPredicates)
+{
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), bary(-0.2, 1.2), lin(0.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-8, 8);
+    auto mix = [](const P3& a, const P3& b, const P3& c, double s, double t) {
+        P3 p;
+        for (size_t k = 0; k < 3; ++k) p[k] = a[k] + s * (b[k] - a[k]) + t * (c[k] - a[k]);
+        return p;
+    };
+    const char* names[] = {"corner on the plane", "corner on an edge", "corner next to a corner",
+                           "coplanar as rounded", "edge next to an edge", "edge through an edge"};
+    // One unit in the last place away from p, in a random direction per axis.
+    auto nudged = [&](P3 p) {
+        for (double& x : p) x = std::nextafter(x, unit(rng) > 0 ? 1e300 : -1e300);
+        return p;
+    };
+    int counts[6][2] = {};
+    const int total = 120000;
+    for (int i = 0; i < total; ++i) {
+        const int kind = i % 6;
+        // Scale and offset: coordinates far from the origin make differences inexact.
+        const double scale = std::ldexp(1.0, exponent(rng)), offset = (i / 6) % 2 ? 1000.0 * scale : 0.0;
+        auto pt = [&] { return P3{offset + scale * unit(rng), offset + scale * unit(rng), scale * unit(rng)}; };
+        Tri a = {pt(), pt(), pt()}, b;
+        switch (kind) {
+        case 0:
+            b = {mix(a[0], a[1], a[2], bary(rng), bary(rng)), pt(), pt()};
+            break;
+        case 1:
+            b = {mix(a[0], a[1], a[2], lin(rng), 0.0), pt(), pt()};
+            break;
+        case 2:
+            b = {nudged(a[0]), pt(), pt()};
+            break;
+        case 3: {
+            const P3 o = pt(), u = pt(), v = pt();
+            a = {mix(o, u, v, unit(rng), unit(rng)), mix(o, u, v, unit(rng), unit(rng)), mix(o, u, v, unit(rng), unit(rng))};
+            b = {mix(o, u, v, unit(rng), unit(rng)), mix(o, u, v, unit(rng), unit(rng)), mix(o, u, v, unit(rng), unit(rng))};
+            break;
+        }
+        case 4:
+            b = {nudged(a[1]), nudged(a[0]), pt()};
+            break;
+        default: {
+            // b's edge crosses a's edge a0-a1 at a point of it, as rounded.
+            const P3 m = mix(a[0], a[1], a[2], lin(rng), 0.0), w = pt();
+            P3 p, q;
+            for (size_t k = 0; k < 3; ++k) {
+                p[k] = m[k] + (w[k] - offset) * 0.5;
+                q[k] = m[k] - (w[k] - offset) * 0.5;
+            }
+            b = {p, q, pt()};
+            break;
+        }
+        }
+        if (cgalTri(a).is_degenerate() || cgalTri(b).is_degenerate()) continue;
+        const int exact = CGAL::do_intersect(cgalTri(a), cgalTri(b)) ? 1 : 0;
+        ++counts[kind][exact];
+        ASSERT_EQ(overlap(a, b), exact) << names[kind] << ": " << str(a) << " / " << str(b);
+        ASSERT_EQ(overlap(b, a), exact) << names[kind] << ", swapped: " << str(a) << " / " << str(b);
+        const Tri bp = permuted(b, i % 6);
+        ASSERT_EQ(overlap(a, bp), exact) << names[kind] << ", reordered: " << str(a) << " / " << str(bp);
+        int coplanar = 0;
+        double s[3] = {0, 0, 0}, t[3] = {0, 0, 0};
+        ASSERT_EQ(triangles_intersection_3d(a[0].data(), a[1].data(), a[2].data(), b[0].data(), b[1].data(),
+                                            b[2].data(), coplanar, s, t),
+                  exact)
+            << names[kind] << ", segment variant: " << str(a) << " / " << str(b);
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(std::isfinite(s[k]) && std::isfinite(t[k])) << names[kind];
+    }
+    // Each kind produced contacts and misses.
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_GT(counts[k][0], 100) << names[k];
+        EXPECT_GT(counts[k][1], 100) << names[k];
+    }
+}
+
+// A triangle of zero area is what it covers: a segment or a point, in space.
+TEST(TriangleOverlap, DegenerateTrianglesAreSegmentsAndPoints)
+{
+    struct Case {
+        const char* name;
+        Tri first, second;
+        int expected;
+    };
+    const Tri flat = kRef;  // (0,0,0), (4,0,0), (0,4,0)
+    const std::vector<Case> cases = {
+        {"segment piercing the face", flat, {{{1, 1, -1}, {1, 1, 1}, {1, 1, 0.5}}}, 1},
+        {"segment ending on the face", flat, {{{1, 1, 0}, {1, 1, 1}, {1, 1, 2}}}, 1},
+        {"segment above the face, across it", flat, {{{1, 1, 1}, {1, 1, 2}, {1, 1, 3}}}, 0},
+        {"segment beside the triangle", flat, {{{5, 5, -1}, {5, 5, 1}, {5, 5, 0}}}, 0},
+        {"segment in the plane across an edge", flat, {{{-1, 1, 0}, {1, 1, 0}, {3, 1, 0}}}, 1},
+        {"segment in the plane beyond a corner", flat, {{{5, 0, 0}, {6, 0, 0}, {7, 0, 0}}}, 0},
+        {"segment in the plane from a corner", flat, {{{4, 0, 0}, {5, 0, 0}, {6, 0, 0}}}, 1},
+        {"segment parallel above", flat, {{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}}}, 0},
+        {"point on the face", flat, {{{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}}, 1},
+        {"point above the face", flat, {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}, 0},
+        {"skew segments", {{{0, 0, 0}, {2, 2, 0}, {1, 1, 0}}}, {{{0, 2, 1}, {2, 0, 1}, {1, 1, 1}}}, 0},
+        {"crossing segments", {{{0, 0, 0}, {2, 2, 0}, {1, 1, 0}}}, {{{0, 2, 0}, {2, 0, 0}, {1, 1, 0}}}, 1},
+        {"collinear segments overlapping", {{{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}}, {{{1.5, 0, 0}, {3, 0, 0}, {2.5, 0, 0}}}, 1},
+        {"collinear segments apart", {{{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}}, {{{2.5, 0, 0}, {3, 0, 0}, {2.75, 0, 0}}}, 0},
+        {"point on a segment", {{{0, 0, 0}, {2, 2, 2}, {1, 1, 1}}}, {{{0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}}}, 1},
+        {"point beside a segment", {{{0, 0, 0}, {2, 2, 2}, {1, 1, 1}}}, {{{0.5, 0.5, 0.6}, {0.5, 0.5, 0.6}, {0.5, 0.5, 0.6}}}, 0},
+        {"the same point", {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}, {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}, 1},
+        {"two distinct points", {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}, {{{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}}, 0},
+    };
+    for (const Case& c : cases) {
+        for (int oa = 0; oa < 6; ++oa) {
+            for (int ob = 0; ob < 6; ++ob) {
+                const Tri a = permuted(c.first, oa), b = permuted(c.second, ob);
+                EXPECT_EQ(overlap(a, b), c.expected) << c.name << " orders " << oa << "," << ob;
+                EXPECT_EQ(overlap(b, a), c.expected) << c.name << " swapped, orders " << oa << "," << ob;
+                int coplanar = 0;
+                double s[3], t[3];
+                EXPECT_EQ(triangles_intersection_3d(a[0].data(), a[1].data(), a[2].data(), b[0].data(),
+                                                    b[1].data(), b[2].data(), coplanar, s, t),
+                          c.expected)
+                    << c.name << ", segment variant";
+            }
+        }
+    }
+}
+
+// Segment against triangle: the same answer as CGAL's exact segment/triangle
+// test, on integer grids (segments in the plane, through edges and corners) and
+// in general position.
+TEST(SegmentTriangle, AgreesWithExactPredicates)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int hits = 0, coplanarHits = 0;
+    for (int i = 0; i < 60000; ++i) {
+        auto p = [&] {
+            return i % 3 == 2 ? P3{unit(rng), unit(rng), unit(rng)}
+                              : P3{double(small(rng)), double(small(rng)), i % 3 == 1 ? 0.0 : double(small(rng))};
+        };
+        const Tri t = {p(), p(), p()};
+        const P3 s0 = p(), s1 = p();
+        if (cgalTri(t).is_degenerate() || s0 == s1) continue;
+        const K::Segment_3 seg(K::Point_3(s0[0], s0[1], s0[2]), K::Point_3(s1[0], s1[1], s1[2]));
+        const int exact = CGAL::do_intersect(seg, cgalTri(t)) ? 1 : 0;
+        ASSERT_EQ(segment_triangle_overlap(s0.data(), s1.data(), t[0].data(), t[1].data(), t[2].data()), exact)
+            << str(t) << " / " << str({s0, s1, s1});
+        ASSERT_EQ(triangles_overlap_3d(t[0].data(), t[1].data(), t[2].data(), s0.data(), s1.data(), s1.data()), exact);
+        hits += exact;
+        coplanarHits += exact && i % 3 == 1;
+    }
+    EXPECT_GT(hits, 5000);
+    EXPECT_GT(coplanarHits, 2000);
 }

@@ -31,7 +31,7 @@ std::vector<point> square(float lo = 0, float hi = 10, bool ccw = true)
     return s;
 }
 
-double ringArea(const std::vector<point>& r)
+double planarRingArea(const std::vector<point>& r)
 {
     double a = 0;
     for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) a += double(r[j][0]) * r[i][1] - double(r[i][0]) * r[j][1];
@@ -383,7 +383,7 @@ TEST(EarClipping, PolygonsWithHolesAreCoveredExactly)
             for (const point& p : c.rings[r]) ring.push_back({p[0], p[1]});
             rings.push_back(ring);
             all.insert(all.end(), c.rings[r].begin(), c.rings[r].end());
-            expected += (r == 0 ? 1 : -1) * std::abs(ringArea(c.rings[r]));
+            expected += (r == 0 ? 1 : -1) * std::abs(planarRingArea(c.rings[r]));
         }
         const auto ids = meshkernel::earClipTriangulate(rings);
         ASSERT_EQ(ids.size() % 3, 0u);
@@ -527,7 +527,7 @@ TEST(Polygon2D, BandAndInnerCapShareTheInnerRingNumbering)
     all.insert(all.end(), inner.begin(), inner.end());
     for (uint32_t i : ids) ASSERT_LT(i, all.size());
     // The band and the inner cap cover the outline once.
-    EXPECT_NEAR(trianglesArea(all, ids), std::abs(ringArea(outer)), 1e-3);
+    EXPECT_NEAR(trianglesArea(all, ids), std::abs(planarRingArea(outer)), 1e-3);
 }
 
 // ------------------------------------------------------------------ grid fills
@@ -567,7 +567,7 @@ TEST(Polygon2D, GridFillOnATiltedPlaneWithNearPointsAndAHole)
     MeshPtr m(p.regularTriangulatedOnPlane(0.7f));
     ASSERT_TRUE(m);
     EXPECT_NE(cap.out().find("skip too near point on regularTriangulatedOnPlane? 10\n"), std::string::npos);
-    const double disc = std::abs(ringArea(p.loopPoints3DOnPlane(-1, true)));
+    const double disc = std::abs(planarRingArea(p.loopPoints3DOnPlane(-1, true)));
     EXPECT_NEAR(std::abs(meshArea(*m, point(0, 1, 0))), disc, 1e-3 * disc);
     EXPECT_GT(meshArea(*m, point(0, 1, 0)), 0.0);
     for (const point& v : m->vertices) EXPECT_NEAR(v[1], 2.0f, 1e-5f);

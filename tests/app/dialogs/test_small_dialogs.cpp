@@ -1,9 +1,11 @@
 // The case-data dialog, the grey-key warning and the Mini Plenk configuration
 // (answers, refusals, focus, layout), and the about dialog (documents by
-// language, the title, the save button's visibility and saving the terms of use
-// with its outcome reported).
+// language, the title with the day of the build, the save button's visibility
+// and saving the terms of use with its outcome reported).
 #include <QApplication>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -247,7 +249,8 @@ TEST_F(About, DocumentsFollowTheLanguageAndEveryResourceExists)
 
 TEST_F(About, TitleAndTheSaveButtonOnlyWithTheTermsOfUse)
 {
-    EXPECT_EQ(AboutDialog::titleFor("x86-64"), "Vistrada Designer 3.0.64 - 2026-10-13 - x86-64");
+    EXPECT_EQ(AboutDialog::titleFor("x86-64"),
+              QStringLiteral("Vistrada Designer 3.0.64 - %1 - x86-64").arg(QLatin1String(kAppBuildDate)));
     AboutDialog dialog(nullptr, 0);
     EXPECT_EQ(dialog.windowTitle(), AboutDialog::titleFor(CPU_Description()));
     dialog.show();
@@ -274,6 +277,17 @@ TEST_F(About, TitleAndTheSaveButtonOnlyWithTheTermsOfUse)
     EXPECT_LT(ui.frame->geometry().bottom(), ui.buttonBox->geometry().top());
     EXPECT_GE(ui.tbTexts->width(), 500);
     EXPECT_EQ(middleLeft(dialog), QColor(0, 100, 172));
+}
+
+// The date shown is the day this program was built: the day its executable was
+// linked, or the day before when the build ran across midnight.
+TEST_F(About, BuildDateIsTheDayOfTheBuild)
+{
+    const QDate built = QDate::fromString(QLatin1String(kAppBuildDate), Qt::ISODate);
+    ASSERT_TRUE(built.isValid()) << kAppBuildDate;
+    const QDate linked = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+    EXPECT_TRUE(built == linked || built == linked.addDays(-1))
+        << kAppBuildDate << " for an executable linked on " << linked.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(About, SavingTheTermsOfUseReportsItsOutcome)

@@ -32,6 +32,7 @@
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "TestPaths.h"
 #include "projectfile.h"
 
 namespace {

@@ -1,0 +1,40 @@
+// What every test program sets up before its first test, whatever its main.
+//
+// Private user folders: the process gets its own home, configuration, data, state
+// and runtime folders (HOME and the XDG variables, set before anything reads them)
+// in a temporary folder removed at exit, so that no test reads or writes the user's
+// own files and two test programs running side by side never meet in one file.
+// The cache folder stays the user's: the tools scripts/install-deps.sh fetches
+// there (the glTF validator) and the font and shader caches are read from it.
+//
+// Crashes by name: a case that ends the process (a signal, an abort, a sanitizer
+// report) prints "[  CRASHED ] Suite.Case" before the process dies, so a run of
+// many cases in one process still names the case that brought it down.
+#pragma once
+
+#include <string>
+
+namespace vdtest {
+
+class PrivateUserFolders {
+public:
+    PrivateUserFolders();
+    ~PrivateUserFolders();
+    PrivateUserFolders(const PrivateUserFolders&) = delete;
+    PrivateUserFolders& operator=(const PrivateUserFolders&) = delete;
+
+    // The temporary folder that holds the others (empty when it could not be made).
+    const std::string& root() const { return rootDir; }
+
+private:
+    std::string rootDir;
+};
+
+// Installs the crash report; call after testing::InitGoogleTest.
+void reportCrashesByName();
+
+// The whole set-up of a test program without an application object: private
+// folders, crash report, then every selected test.
+int runTests(int argc, char** argv);
+
+}  // namespace vdtest
