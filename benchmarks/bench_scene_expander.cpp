@@ -164,8 +164,7 @@ struct ScanWithBody {
         pose = xform::translation(double(at[0]), double(at[1]), double(at[2])) * xform::rotation(0.15, 1.0, 0.0, 0.3);
         Mesh* body = QuarnelTadsConstructor::ScanBody();
         meshkernel::apply_xform(body, pose);
-        meshkernel::catMeshes(scan.get(), body, true);
-        delete body;
+        meshkernel::catMeshes(scan.get(), body, true);  // takes the body
         scan->need_normals(false);
         tree = std::make_unique<meshkernel::KDtree>(scan->vertices);
     }
