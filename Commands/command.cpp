@@ -100,6 +100,7 @@ void Command::initialize()
 void Command::leave() { started = false; }
 void Command::cleanResults() {}
 void Command::updatePreferenceChanges() {}
+void Command::restoreDerivedEntities() {}
 
 // ---- slots ----
 

@@ -50,6 +50,9 @@ public:
     virtual void leave();
     virtual void cleanResults();
     virtual void updatePreferenceChanges();
+    // Rebuilds the scene objects of this step that the project file does not
+    // keep from those it keeps (after a project was opened). Base: nothing.
+    virtual void restoreDerivedEntities();
     // True while the command has locked the navigation only to wait for the
     // user's picks, with no work under way: the window may then be closed (the
     // usual question about unsaved work still comes). Base: false.

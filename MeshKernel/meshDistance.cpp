@@ -206,8 +206,8 @@ struct meshDistance::Impl {
     void buildNode(std::vector<FaceRecord>& recs, int32_t node, size_t first, size_t end, ChildSlot slot,
                    int depth);
     void buildPseudoNormals(const std::vector<point>& corners);
-    void nearest(const point& p, DistanceResult& r) const;
-    float signedDistance(const point& p, point* nearestOut) const;
+    void nearest(const point& p, DistanceResult& r, int32_t hint = -1) const;
+    float signedDistance(const point& p, point* nearestOut, int* hint = nullptr) const;
 };
 
 void meshDistance::Impl::build()
@@ -401,7 +401,7 @@ void meshDistance::Impl::buildPseudoNormals(const std::vector<point>& corners)
     }
 }
 
-void meshDistance::Impl::nearest(const point& p, DistanceResult& r) const
+void meshDistance::Impl::nearest(const point& p, DistanceResult& r, int32_t hint) const
 {
     // Depth-first descent, nearer sphere first (equal distances: right first);
     // a subtree is entered only while the best distance exceeds its sphere's
@@ -414,6 +414,28 @@ void meshDistance::Impl::nearest(const point& p, DistanceResult& r) const
     // reached with fewer node visits.
     const double slack =
         double(std::max({extent, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])})) * (1.0 / 16384.0);
+    // A hint face bounds the answer's distance from the start. The bound is its
+    // distance plus the slack, far more than the rounding of the spheres and
+    // boxes that hold the answer's face, so every node on the way to that face
+    // is still entered, in the same order: the answer is the one without the
+    // hint. (The hint face itself is found again by the descent.)
+    const size_t nf = mesh->faces.size();
+    if (hint >= 0 && size_t(hint) < nf) {
+        const Mesh::Face& fc = mesh->faces[size_t(hint)];
+        const size_t nv = mesh->vertices.size();
+        if (fc[0] >= 0 && size_t(fc[0]) < nv && fc[1] >= 0 && size_t(fc[1]) < nv && fc[2] >= 0 && size_t(fc[2]) < nv) {
+            int32_t entity;
+            point w, q;
+            float s;
+            nearestOnTriangle(p, mesh->vertices[size_t(fc[0])], mesh->vertices[size_t(fc[1])],
+                              mesh->vertices[size_t(fc[2])], entity, w, q, s);
+            const double bound = std::sqrt(double(s)) + slack;
+            if (std::isfinite(bound)) {
+                r.distance = bound;
+                r.distance2 = bound * bound;
+            }
+        }
+    }
     auto boxDist2 = [&](const TreeNode& nd, int side) {
         const float rf = float(nd.radius[side]);
         const float step = 2.0f * rf / 255.0f;
@@ -488,14 +510,22 @@ void meshDistance::Impl::nearest(const point& p, DistanceResult& r) const
     }
 }
 
-float meshDistance::Impl::signedDistance(const point& p, point* nearestOut) const
+float meshDistance::Impl::signedDistance(const point& p, point* nearestOut, int* hint) const
 {
     if (!constructed) {
         if (nearestOut) *nearestOut = point(0, 0, 0);
+        if (hint) *hint = -1;
         return std::numeric_limits<float>::infinity();
     }
     DistanceResult r;
-    nearest(p, r);
+    nearest(p, r, hint ? *hint : -1);
+    // Nothing under the hint's bound (it cannot happen for a face of the tree,
+    // but a caller may pass any number): the plain search.
+    if (r.triangle < 0 && hint && *hint >= 0) {
+        r = DistanceResult();
+        nearest(p, r);
+    }
+    if (hint) *hint = r.triangle;
     if (nearestOut) *nearestOut = r.nearestPoint;
     if (r.triangle < 0) return std::numeric_limits<float>::infinity();
     const size_t f = size_t(r.triangle);
@@ -533,6 +563,15 @@ meshDistance::~meshDistance() = default;
 float meshDistance::getSignedDistanceFrom(const point& p) const
 {
     return impl ? impl->signedDistance(p, nullptr) : std::numeric_limits<float>::infinity();
+}
+
+float meshDistance::getSignedDistanceFrom(const point& p, int& hint) const
+{
+    if (!impl) {
+        hint = -1;
+        return std::numeric_limits<float>::infinity();
+    }
+    return impl->signedDistance(p, nullptr, &hint);
 }
 
 float meshDistance::getSignedDistanceFromTo(const point& p, point& nearest) const

@@ -35,6 +35,11 @@ public:
     // Signed distance from p to the surface; +infinity when nothing was built or
     // no face gives a usable nearest point (e.g. p not finite).
     float getSignedDistanceFrom(const point& p) const;
+    // The same, starting from a face that is probably near p, such as the answer
+    // for a neighbouring point: `hint` is a face index (or -1) and receives the
+    // nearest face found (-1 when none). The answer is the one without the hint;
+    // the search only prunes more of the tree from the start.
+    float getSignedDistanceFrom(const point& p, int& hint) const;
     // The same, and the nearest surface point ((0, 0, 0) when none was found).
     float getSignedDistanceFromTo(const point& p, point& nearest) const;
     // Distance without sign; +infinity as above.

@@ -123,10 +123,12 @@ point closestPointOnTriangle(const Mesh* mesh, int f, const point& p)
     return d3 > d2 ? q2 : q3;
 }
 
-const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2)
+namespace {
+
+// Closest point of the faces around the vertex the tree found (null: none).
+const point* closestAroundVertex(Mesh* mesh, const float* found, const point& p, point& out)
 {
-    if (!mesh || !tree) return nullptr;
-    const int v = vertexIndexOf(mesh, tree->closest_to_pt(p.data(), maxDist2, nullptr));
+    const int v = vertexIndexOf(mesh, found);
     if (v < 0) return nullptr;
     const point* vp = &mesh->vertices[size_t(v)];
 
@@ -155,6 +157,25 @@ const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, 
         }
     }
     return best != none ? vp : nullptr;
+}
+
+}  // namespace
+
+const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2)
+{
+    if (!mesh || !tree) return nullptr;
+    return closestAroundVertex(mesh, tree->closest_to_pt(p.data(), maxDist2, nullptr), p, out);
+}
+
+const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2,
+                                int& hint)
+{
+    if (!mesh || !tree) {
+        hint = -1;
+        return nullptr;
+    }
+    hint = tree->closest_to_pt_idx(p.data(), maxDist2, hint, nullptr);
+    return closestAroundVertex(mesh, hint >= 0 ? tree->base + 3 * size_t(hint) : nullptr, p, out);
 }
 
 bool closestPointOnMeshFound(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2)

@@ -25,6 +25,12 @@ namespace meshkernel {
 // The vertex-to-face table is built when missing. Read-only otherwise; safe
 // from many threads at once.
 const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2);
+// The same, starting the vertex search from a point of the tree that is probably
+// near p, such as the vertex found for a neighbouring point: `hint` is an index
+// into the tree's points (or -1) and receives the one found (-1 when none). The
+// answer is the one without the hint.
+const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2,
+                                int& hint);
 
 // The same search; true when a point was written to `out`.
 bool closestPointOnMeshFound(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2);

@@ -169,6 +169,377 @@ Questa operazione non può essere annullata</translation>
         </message>
     </context>
     <context>
+        <name>CmdArms</name>
+        <message>
+            <source>Usage tip: Define or edit each arm by selecting the correspondent button. Use the handlers for edit the arms paths.</source>
+            <translation>Suggerimento: definire o modificare ogni braccio con il pulsante corrispondente. Usare le maniglie per modificare il percorso dei bracci.</translation>
+        </message>
+        <message>
+            <source>Parameters</source>
+            <translation>Parametri</translation>
+        </message>
+        <message>
+            <source>Right</source>
+            <translation>Destro</translation>
+        </message>
+        <message>
+            <source>Anterior right</source>
+            <translation>Anteriore destro</translation>
+        </message>
+        <message>
+            <source>Left</source>
+            <translation>Sinistro</translation>
+        </message>
+        <message>
+            <source>Anterior left</source>
+            <translation>Anteriore sinistro</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>Define</source>
+            <translation>Definisci</translation>
+        </message>
+        <message>
+            <source>Arm %1</source>
+            <translation>Braccio %1</translation>
+        </message>
+        <message>
+            <source>Please select the starting point
+of the additional arm on one of the bands, TADs or along an arm</source>
+            <translation>Selezionare il punto iniziale
+del braccio aggiuntivo su una banda, su un TAD o lungo un braccio</translation>
+        </message>
+        <message>
+            <source>Redefine this additional arm?</source>
+            <translation>Ridefinire questo braccio aggiuntivo?</translation>
+        </message>
+        <message>
+            <source>This arm is already defined.
+Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>Questo braccio è già definito.
+Ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>You cannot delete other segments from this arm</source>
+            <translation>Non è possibile eliminare altri segmenti da questo braccio</translation>
+        </message>
+        <message>
+            <source>Remove this arm?</source>
+            <translation>Rimuovere questo braccio?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete this element?</source>
+            <translation>Eliminare questo elemento?</translation>
+        </message>
+        <message>
+            <source>Arms to define again</source>
+            <translation>Bracci da definire di nuovo</translation>
+        </message>
+        <message>
+            <source>These arms no longer start and end on a band, an expander handle or a TAD, and were removed:
+%1</source>
+            <translation>Questi bracci non iniziano e non finiscono più su una banda, una maniglia dell'espansore o un TAD, e sono stati rimossi:
+%1</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Join the TADs with an arm?</source>
+            <translation>Unire i TAD con un braccio?</translation>
+        </message>
+        <message>
+            <source>The arm between the two TADs replaces the support bar between them and the built framework, which will be deleted.
+Are you sure?</source>
+            <translation>Il braccio tra i due TAD sostituisce la barra di supporto tra di essi e la struttura già costruita, che saranno eliminate.
+Continuare?</translation>
+        </message>
+        <message>
+            <source>Edit this arm?</source>
+            <translation>Modificare questo braccio?</translation>
+        </message>
+        <message>
+            <source>This arm is already defined.
+Are you sure you want to edit this curve?
+All elements build later using this element will be deleted.</source>
+            <translation>Questo braccio è già definito.
+Modificare questa curva?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Reset this arm?</source>
+            <translation>Ripristinare questo braccio?</translation>
+        </message>
+        <message>
+            <source>Redefine this arm?</source>
+            <translation>Ridefinire questo braccio?</translation>
+        </message>
+        <message>
+            <source>This arm is already defined.
+Are you sure you want to redefine this element?</source>
+            <translation>Questo braccio è già definito.
+Ridefinire questo elemento?</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Ripristina</translation>
+        </message>
+        <message>
+            <source>Pick the end point on
+the right TAD screw</source>
+            <translation>Selezionare il punto finale
+sulla vite TAD destra</translation>
+        </message>
+        <message>
+            <source>Pick the left end point on
+the anterior part of the right band</source>
+            <translation>Selezionare il punto finale sinistro
+sulla parte anteriore della banda destra</translation>
+        </message>
+        <message>
+            <source>Pick the right end point on
+the anterior part of the left band</source>
+            <translation>Selezionare il punto finale destro
+sulla parte anteriore della banda sinistra</translation>
+        </message>
+        <message>
+            <source>Pick the end point on
+the left TAD screw</source>
+            <translation>Selezionare il punto finale
+sulla vite TAD sinistra</translation>
+        </message>
+        <message>
+            <source>Pick the left end point on
+the posterior part of the right band</source>
+            <translation>Selezionare il punto finale sinistro
+sulla parte posteriore della banda destra</translation>
+        </message>
+        <message>
+            <source>Pick the right end point on
+the posterior part of the left band</source>
+            <translation>Selezionare il punto finale destro
+sulla parte posteriore della banda sinistra</translation>
+        </message>
+        <message>
+            <source>Redefine hook</source>
+            <translation>Ridefinisci gancio</translation>
+        </message>
+        <message>
+            <source>Add hook</source>
+            <translation>Aggiungi gancio</translation>
+        </message>
+        <message>
+            <source>Please select a point
+where place the hook</source>
+            <translation>Selezionare il punto
+in cui posizionare il gancio</translation>
+        </message>
+        <message>
+            <source>Convert the hook?</source>
+            <translation>Convertire il gancio?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to convert this hook into a modifiable arm?</source>
+            <translation>Convertire questo gancio in un braccio modificabile?</translation>
+        </message>
+        <message>
+            <source>Remove the hooks?</source>
+            <translation>Rimuovere i ganci?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete these elements?</source>
+            <translation>Eliminare questi elementi?</translation>
+        </message>
+        <message>
+            <source>Remove the left hook?</source>
+            <translation>Rimuovere il gancio sinistro?</translation>
+        </message>
+        <message>
+            <source>Remove the right hook?</source>
+            <translation>Rimuovere il gancio destro?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this element?</source>
+            <translation>Eliminare questo elemento?</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+of the arm on a TAD screw</source>
+            <translation>Selezionare il punto finale
+del braccio su una vite TAD</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+of the arm on the bands</source>
+            <translation>Selezionare il punto finale
+del braccio sulle bande</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+on the left band</source>
+            <translation>Selezionare il punto finale
+sulla banda sinistra</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+on the right band</source>
+            <translation>Selezionare il punto finale
+sulla banda destra</translation>
+        </message>
+        <message>
+            <source>Please select the end point
+of the additional arm on the arch model, TADs or along an arm</source>
+            <translation>Selezionare il punto finale
+del braccio aggiuntivo sul modello dell'arcata, su un TAD o lungo un braccio</translation>
+        </message>
+        <message>
+            <source>Edit the arm moving the handers, adding or removing segments.
+Confirm the edit by deselecting the arm in the list</source>
+            <translation>Modificare il braccio spostando le maniglie, aggiungendo o rimuovendo segmenti.
+Confermare la modifica deselezionando il braccio nell'elenco</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The framework could not be built</source>
+            <translation>Non è stato possibile costruire la struttura</translation>
+        </message>
+        <message>
+            <source>Some parts of the framework were left out</source>
+            <translation>Alcune parti della struttura sono state tralasciate</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdDDTransferBite</name>
+        <message>
+            <source>DigitalDistalizer Transfer Bite</source>
+            <translation>Bite di trasferimento del distalizzatore digitale</translation>
+        </message>
+        <message>
+            <source>Usage tip: Define or edit each transfer bite by selecting the correspondent button.</source>
+            <translation>Suggerimento: definisci o modifica ogni bite di trasferimento selezionando il pulsante corrispondente.</translation>
+        </message>
+        <message>
+            <source>Transfer bite
+creation</source>
+            <translation>Creazione del bite
+di trasferimento</translation>
+        </message>
+        <message>
+            <source>The transfer bites could not be finished.</source>
+            <translation>Non è stato possibile completare i bite di trasferimento.</translation>
+        </message>
+        <message>
+            <source>Edit left transfer bite?</source>
+            <translation>Modificare il bite di trasferimento sinistro?</translation>
+        </message>
+        <message>
+            <source>Edit right transfer bite?</source>
+            <translation>Modificare il bite di trasferimento destro?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the transfer bite?</source>
+            <translation>Sei sicuro di voler modificare il bite di trasferimento?</translation>
+        </message>
+        <message>
+            <source>Reset left transfer bite?</source>
+            <translation>Ripristinare il bite di trasferimento sinistro?</translation>
+        </message>
+        <message>
+            <source>Reset right transfer bite?</source>
+            <translation>Ripristinare il bite di trasferimento destro?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the transfer bite?</source>
+            <translation>Sei sicuro di voler ripristinare il bite di trasferimento?</translation>
+        </message>
+        <message>
+            <source>Change holes offset</source>
+            <translation>Modifica l'offset dei fori</translation>
+        </message>
+        <message>
+            <source>Are you sure?</source>
+            <translation>Sei sicuro?</translation>
+        </message>
+        <message>
+            <source>The bands cannot be sculpted.</source>
+            <translation>Le bande non possono essere scolpite.</translation>
+        </message>
+        <message>
+            <source>The bands of the distalizer were not found.</source>
+            <translation>Le bande del distalizzatore non sono state trovate.</translation>
+        </message>
+        <message>
+            <source>Final models
+creation</source>
+            <translation>Creazione dei
+modelli finali</translation>
+        </message>
+        <message>
+            <source>Export webGL models</source>
+            <translation>Esporta i modelli webGL</translation>
+        </message>
+        <message>
+            <source>gltf files (*.gltf);;glb Files (*.glb)</source>
+            <translation>File gltf (*.gltf);;File glb (*.glb)</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta i modelli</translation>
+        </message>
+        <message>
+            <source>STL files (*.stl);;PLY Files (*.ply)</source>
+            <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+        </message>
+        <message>
+            <source>Some files could not be written.</source>
+            <translation>Non è stato possibile scrivere alcuni file.</translation>
+        </message>
+        <message>
+            <source>Some parts were left out of the export.</source>
+            <translation>Alcune parti sono state escluse dall'esportazione.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdDigitalDistalizer</name>
+        <message>
+            <source>Invalid configuration.
+Please re-orient the tube.</source>
+            <translation>Configurazione non valida.
+Riorienta il tubo.</translation>
+        </message>
+        <message>
+            <source>Invalid configuration.
+Please fix the elements positions.</source>
+            <translation>Configurazione non valida.
+Correggi le posizioni degli elementi.</translation>
+        </message>
+        <message>
+            <source>Metal</source>
+            <translation>Metallo</translation>
+        </message>
+        <message>
+            <source>Aesthetic</source>
+            <translation>Estetico</translation>
+        </message>
+        <message>
+            <source>Integral</source>
+            <translation>Integrale</translation>
+        </message>
+        <message>
+            <source>Digital Distalizer</source>
+            <translation>Distalizzatore digitale</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdEditor</name>
         <message>
             <source>Model Editor</source>
@@ -484,6 +855,532 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento verranno el
         </message>
     </context>
     <context>
+        <name>CmdMakeOrthoFrame</name>
+        <message>
+            <source>TADs</source>
+            <translation>TAD</translation>
+        </message>
+        <message>
+            <source>FrameWork</source>
+            <translation>Struttura</translation>
+        </message>
+        <message>
+            <source>Not defined</source>
+            <translation>Non definito</translation>
+        </message>
+        <message>
+            <source>Expander</source>
+            <translation>Espansore</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Nessuna</translation>
+        </message>
+        <message>
+            <source>5 activations = 1mm</source>
+            <translation>5 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>4 activations = 1mm</source>
+            <translation>4 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>Bands's thickness</source>
+            <translation>Spessore delle bande</translation>
+        </message>
+        <message>
+            <source>Bands's internal offset</source>
+            <translation>Offset interno delle bande</translation>
+        </message>
+        <message>
+            <source>Extensions's thickness</source>
+            <translation>Spessore delle estensioni</translation>
+        </message>
+        <message>
+            <source>Extensions's internal offset</source>
+            <translation>Offset interno delle estensioni</translation>
+        </message>
+        <message>
+            <source>Arms's diameter</source>
+            <translation>Diametro dei bracci</translation>
+        </message>
+        <message>
+            <source>Supports's diameter</source>
+            <translation>Diametro dei supporti</translation>
+        </message>
+        <message>
+            <source>TAD's rings diameter</source>
+            <translation>Diametro degli anelli dei TAD</translation>
+        </message>
+        <message>
+            <source>Thickness</source>
+            <translation>Spessore</translation>
+        </message>
+        <message>
+            <source>Internal offset</source>
+            <translation>Offset interno</translation>
+        </message>
+        <message>
+            <source>Shapes's thickness</source>
+            <translation>Spessore delle forme</translation>
+        </message>
+        <message>
+            <source>Shapes's internal offset</source>
+            <translation>Offset interno delle forme</translation>
+        </message>
+        <message>
+            <source>Additional shapes's thickness</source>
+            <translation>Spessore delle forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Additional shapes's internal offset</source>
+            <translation>Offset interno delle forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Usage tip: Export the framework or edit the definition parameters and rebuild the framework.</source>
+            <translation>Suggerimento: esporta la struttura oppure modifica i parametri di definizione e ricostruisci la struttura.</translation>
+        </message>
+        <message>
+            <source>Export model for
+Analog 508-5556-55</source>
+            <translation>Esporta modello per
+analogo 508-5556-55</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta modelli</translation>
+        </message>
+        <message>
+            <source>The framework has been sculptured!
+
+Are you sure you want to rebuild it?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>La struttura è stata scolpita!
+
+Sei sicuro di volerla ricostruire?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>The framework is already updated!
+
+Are you sure you want to rebuild it?</source>
+            <translation>La struttura è già aggiornata!
+
+Sei sicuro di volerla ricostruire?</translation>
+        </message>
+        <message>
+            <source>Rebuild framework</source>
+            <translation>Ricostruisci struttura</translation>
+        </message>
+        <message>
+            <source>The builder made no framework.</source>
+            <translation>La costruzione non ha prodotto alcuna struttura.</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>Ring type change</source>
+            <translation>Cambio del tipo di anello</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the TADs rings types?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare il tipo degli anelli dei TAD?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>Common TADs axis direction change</source>
+            <translation>Cambio della direzione comune degli assi dei TAD</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change common TADs axis direction?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare la direzione comune degli assi dei TAD?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>The model "%1" the framework is built on is missing.</source>
+            <translation>Manca il modello "%1" su cui si costruisce la struttura.</translation>
+        </message>
+        <message>
+            <source>Export model</source>
+            <translation>Esporta modello</translation>
+        </message>
+        <message>
+            <source>VSX files (*.vsx)</source>
+            <translation>File VSX (*.vsx)</translation>
+        </message>
+        <message>
+            <source>Export VSX file</source>
+            <translation>Esportazione del file VSX</translation>
+        </message>
+        <message>
+            <source>STL files (*.stl);;PLY Files (*.ply)</source>
+            <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+        </message>
+        <message>
+            <source>The arch model is open!</source>
+            <translation>Il modello dell'arcata è aperto!</translation>
+        </message>
+        <message>
+            <source>Would you like to close the arch models by building the bases?</source>
+            <translation>Vuoi chiudere i modelli delle arcate costruendo le basi?</translation>
+        </message>
+        <message>
+            <source>The export is not complete</source>
+            <translation>L'esportazione non è completa</translation>
+        </message>
+        <message>
+            <source>Analogs</source>
+            <translation>Analoghi</translation>
+        </message>
+        <message>
+            <source>The structure can be compacted!
+
+Would you like to export the structure by compacting its components?
+
+The left and right parts will be conveniently arranged to reduce the print volume.
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>La struttura può essere compattata!
+
+Vuoi esportare la struttura compattandone i componenti?
+
+Le parti sinistra e destra verranno disposte in modo da ridurre il volume di stampa.
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>The structure is ready to be exported as compacted.
+
+Are you sure you want to deactivate this mode?
+
+Any changes previously made to the framework will be deleted.</source>
+            <translation>La struttura è pronta per essere esportata compattata.
+
+Sei sicuro di voler disattivare questa modalità?
+
+Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</translation>
+        </message>
+        <message>
+            <source>Spaces reduction</source>
+            <translation>Riduzione degli spazi</translation>
+        </message>
+        <message>
+            <source>Label too long!
+Please reduce the number of characters</source>
+            <translation>Etichetta troppo lunga!
+Riduci il numero di caratteri</translation>
+        </message>
+        <message>
+            <source>Remove the label</source>
+            <translation>Rimuovi l'etichetta</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the label?</source>
+            <translation>Sei sicuro di voler eliminare l'etichetta?</translation>
+        </message>
+        <message>
+            <source>Remove the model label</source>
+            <translation>Rimuovi l'etichetta del modello</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the model label?</source>
+            <translation>Sei sicuro di voler eliminare l'etichetta del modello?</translation>
+        </message>
+        <message>
+            <source>Add sculpture</source>
+            <translation>Aggiungi scultura</translation>
+        </message>
+        <message>
+            <source>Sculpture</source>
+            <translation>Scultura</translation>
+        </message>
+        <message>
+            <source>Label text</source>
+            <translation>Testo dell'etichetta</translation>
+        </message>
+        <message>
+            <source>Remove label</source>
+            <translation>Rimuovi etichetta</translation>
+        </message>
+        <message>
+            <source>Label</source>
+            <translation>Etichetta</translation>
+        </message>
+        <message>
+            <source>Add tubes slots</source>
+            <translation>Aggiungi sedi dei tubi</translation>
+        </message>
+        <message>
+            <source>Add tube</source>
+            <translation>Aggiungi tubo</translation>
+        </message>
+        <message>
+            <source>Remove tubes</source>
+            <translation>Rimuovi tubi</translation>
+        </message>
+        <message>
+            <source>Edit
+left tube</source>
+            <translation>Modifica
+tubo sinistro</translation>
+        </message>
+        <message>
+            <source>Edit
+right tube</source>
+            <translation>Modifica
+tubo destro</translation>
+        </message>
+        <message>
+            <source>Quarnel tubes</source>
+            <translation>Tubi Quarnel</translation>
+        </message>
+        <message>
+            <source>Model label text</source>
+            <translation>Testo dell'etichetta del modello</translation>
+        </message>
+        <message>
+            <source>Remove model label</source>
+            <translation>Rimuovi etichetta del modello</translation>
+        </message>
+        <message>
+            <source>Model
+label</source>
+            <translation>Etichetta
+modello</translation>
+        </message>
+        <message>
+            <source>Analog holes
+diameter offset</source>
+            <translation>Offset del diametro
+dei fori per analoghi</translation>
+        </message>
+        <message>
+            <source>Positive offset will expand the hole size</source>
+            <translation>Un offset positivo allarga il foro</translation>
+        </message>
+        <message>
+            <source>Enable internal retentions</source>
+            <translation>Abilita ritenzioni interne</translation>
+        </message>
+        <message>
+            <source>Diameter</source>
+            <translation>Diametro</translation>
+        </message>
+        <message>
+            <source>Depth</source>
+            <translation>Profondità</translation>
+        </message>
+        <message>
+            <source>Rebuild
+framework</source>
+            <translation>Ricostruisci
+struttura</translation>
+        </message>
+        <message>
+            <source>Retentions</source>
+            <translation>Ritenzioni</translation>
+        </message>
+        <message>
+            <source>Internal retentions</source>
+            <translation>Ritenzioni interne</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the internal retentions?
+
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare le ritenzioni interne?
+
+Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Please select a point on the vestibular side of the framework
+where place the tube</source>
+            <translation>Seleziona un punto sul lato vestibolare della struttura
+dove posizionare il tubo</translation>
+        </message>
+        <message>
+            <source>Remove the tubes</source>
+            <translation>Rimuovi i tubi</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the defined tubes?</source>
+            <translation>Sei sicuro di voler eliminare i tubi definiti?</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdManualSelection</name>
+        <message>
+            <source>Manual Selection</source>
+            <translation>Selezione manuale</translation>
+        </message>
+        <message>
+            <source>Retainer's definition</source>
+            <translation>Definizione del retainer</translation>
+        </message>
+        <message>
+            <source>Retainer's parameters</source>
+            <translation>Parametri del retainer</translation>
+        </message>
+        <message>
+            <source>Retainer's
+definition</source>
+            <translation>Definizione
+del retainer</translation>
+        </message>
+        <message>
+            <source>Positioners's
+definition</source>
+            <translation>Definizione
+dei posizionatori</translation>
+        </message>
+        <message>
+            <source>Shapes's definition</source>
+            <translation>Definizione delle forme</translation>
+        </message>
+        <message>
+            <source>Shapes's parameters</source>
+            <translation>Parametri delle forme</translation>
+        </message>
+        <message>
+            <source>Additional shapes's parameters</source>
+            <translation>Parametri delle forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Shapes's
+definition</source>
+            <translation>Definizione
+delle forme</translation>
+        </message>
+        <message>
+            <source>Additional shapes's
+definition</source>
+            <translation>Definizione delle
+forme aggiuntive</translation>
+        </message>
+        <message>
+            <source>Bands's definition</source>
+            <translation>Definizione delle bande</translation>
+        </message>
+        <message>
+            <source>Bands's parameters</source>
+            <translation>Parametri delle bande</translation>
+        </message>
+        <message>
+            <source>Extensions's parameters</source>
+            <translation>Parametri delle estensioni</translation>
+        </message>
+        <message>
+            <source>Bands
+definition</source>
+            <translation>Definizione
+delle bande</translation>
+        </message>
+        <message>
+            <source>Extensions
+definition</source>
+            <translation>Definizione
+delle estensioni</translation>
+        </message>
+        <message>
+            <source>Usage tip: Select areas with the left mouse button and the Shift key. De-select areas with the left mouse button and the Control key.</source>
+            <translation>Suggerimento: selezionare le aree con il tasto sinistro del mouse e il tasto Maiusc. Deselezionare le aree con il tasto sinistro del mouse e il tasto Ctrl.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click to select areas. Shift key pressed + Double left mouse button click to de-select areas.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per selezionare le aree. Tasto Maiusc premuto + doppio clic con il tasto sinistro per deselezionarle.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for start the brush selection. Shift key pressed + Double left mouse button click for the brush de-selection.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per iniziare la selezione con il pennello. Tasto Maiusc premuto + doppio clic con il tasto sinistro per deselezionare con il pennello.</translation>
+        </message>
+        <message>
+            <source>Selection cancelled</source>
+            <translation>Selezione annullata</translation>
+        </message>
+        <message>
+            <source>Clean selection?</source>
+            <translation>Cancellare la selezione?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this selection?</source>
+            <translation>Eliminare questa selezione?</translation>
+        </message>
+        <message>
+            <source>Redefine bands?</source>
+            <translation>Ridefinire le bande?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the bands selection?
+All elements build later using this element will be deleted.</source>
+            <translation>Ridefinire la selezione delle bande?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Disable undercuts corrections?</source>
+            <translation>Disattivare la correzione dei sottosquadri?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to disable the undercut corrections?
+The structure may not fit into position.</source>
+            <translation>Disattivare la correzione dei sottosquadri?
+La struttura potrebbe non inserirsi in posizione.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Ripristinare i parametri ai valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Bands creation</source>
+            <translation>Creazione delle bande</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The bands could not be built</source>
+            <translation>Non è stato possibile costruire le bande</translation>
+        </message>
+        <message>
+            <source>Some parts of the bands were left out</source>
+            <translation>Alcune parti delle bande sono state tralasciate</translation>
+        </message>
+        <message>
+            <source>Undercuts evaluation</source>
+            <translation>Valutazione dei sottosquadri</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdMeasures</name>
         <message>
             <source>Measures</source>
@@ -552,6 +1449,39 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento verranno el
         <message>
             <source>%1°</source>
             <translation>%1°</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdMelvoEditor</name>
+        <message>
+            <source>Melvo template</source>
+            <translation>Dima Melvo</translation>
+        </message>
+        <message>
+            <source>The internal models of both arches are needed to draw the boundaries.</source>
+            <translation>Per disegnare i contorni servono i modelli interni di entrambe le arcate.</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta modelli</translation>
+        </message>
+        <message>
+            <source>STL files (*.stl);;PLY Files (*.ply)</source>
+            <translation>File STL (*.stl);;File PLY (*.ply)</translation>
+        </message>
+        <message>
+            <source>These files could not be written:
+%1</source>
+            <translation>Non è stato possibile scrivere questi file:
+%1</translation>
+        </message>
+        <message>
+            <source>Prepare melvo model</source>
+            <translation>Preparazione del modello Melvo</translation>
+        </message>
+        <message>
+            <source>The appliance could not be built from the template.</source>
+            <translation>Non è stato possibile costruire il dispositivo dalla dima.</translation>
         </message>
     </context>
     <context>
@@ -886,10 +1816,387 @@ orienta prima i modelli.</translation>
         </message>
     </context>
     <context>
+        <name>CmdRetainerHoles</name>
+        <message>
+            <source>Usage tip: Addo or edit the retainer holes.</source>
+            <translation>Suggerimento: aggiungi o modifica i fori del retainer.</translation>
+        </message>
+        <message>
+            <source>Hole %1</source>
+            <translation>Foro %1</translation>
+        </message>
+        <message>
+            <source>These holes no longer lie on the retainer bands and were removed: %1</source>
+            <translation>Questi fori non sono più sulle bande del retainer e sono stati rimossi: %1</translation>
+        </message>
+        <message>
+            <source>Please edit the desired size and
+select the point on the retainer surface</source>
+            <translation>Imposta la dimensione desiderata e
+seleziona il punto sulla superficie del retainer</translation>
+        </message>
+        <message>
+            <source>Please select the hole position
+on the retainer bands</source>
+            <translation>Seleziona la posizione del foro
+sulle bande del retainer</translation>
+        </message>
+        <message>
+            <source>Remove the hole?</source>
+            <translation>Rimuovere il foro?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete the currently selected hole?</source>
+            <translation>Sei sicuro di voler eliminare il foro selezionato?</translation>
+        </message>
+        <message>
+            <source>Remove all holes?</source>
+            <translation>Rimuovere tutti i fori?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete all the holes?</source>
+            <translation>Sei sicuro di voler eliminare tutti i fori?</translation>
+        </message>
+        <message>
+            <source>Redefine the hole position?</source>
+            <translation>Ridefinire la posizione del foro?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the position of the currently selected hole?</source>
+            <translation>Sei sicuro di voler ridefinire la posizione del foro selezionato?</translation>
+        </message>
+        <message>
+            <source>Please select the new hole position
+on the retainer surface</source>
+            <translation>Seleziona la nuova posizione del foro
+sulla superficie del retainer</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The model "%1" the framework is built on is missing.</source>
+            <translation>Manca il modello "%1" su cui si costruisce la struttura.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdRetainerSupports</name>
+        <message>
+            <source>Usage tip: Define or edit each support by selecting the correspondent button.</source>
+            <translation>Suggerimento: definisci o modifica ogni supporto con il pulsante corrispondente.</translation>
+        </message>
+        <message>
+            <source>Define</source>
+            <translation>Definisci</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>Support %1</source>
+            <translation>Supporto %1</translation>
+        </message>
+        <message>
+            <source>The end points of these supports no longer lie on the bands; define them again: %1</source>
+            <translation>Gli estremi di questi supporti non sono più sulle bande; definiscili di nuovo: %1</translation>
+        </message>
+        <message>
+            <source>Please select the support's
+end-points on the bands</source>
+            <translation>Seleziona gli estremi
+del supporto sulle bande</translation>
+        </message>
+        <message>
+            <source>Edit this support?</source>
+            <translation>Modificare questo supporto?</translation>
+        </message>
+        <message>
+            <source>Are you sure to edit this support?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler modificare questo supporto?
+Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Redefine this support bar?</source>
+            <translation>Ridefinire questa barra di supporto?</translation>
+        </message>
+        <message>
+            <source>This support bar is already defined.
+Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>Questa barra di supporto è già definita.
+Sei sicuro di voler ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro per definire un punto.</translation>
+        </message>
+        <message>
+            <source>Pick the two end points on
+the bands</source>
+            <translation>Seleziona i due estremi
+sulle bande</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The model "%1" the framework is built on is missing.</source>
+            <translation>Manca il modello "%1" su cui si costruisce la struttura.</translation>
+        </message>
+        <message>
+            <source>The builder made no framework.</source>
+            <translation>La costruzione non ha prodotto alcuna struttura.</translation>
+        </message>
+        <message>
+            <source>Redefine this parameter?</source>
+            <translation>Ridefinire questo parametro?</translation>
+        </message>
+        <message>
+            <source>This parameter is used for already defined entites.
+Are you sure to redefine this parameter?
+All elements build later using this parameter will be deleted.</source>
+            <translation>Questo parametro è usato da elementi già definiti.
+Sei sicuro di voler ridefinire questo parametro?
+Tutti gli elementi costruiti in seguito con questo parametro verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Sei sicuro di voler salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Thes values are used for already defined entites.
+Are you sure to reset the parameters?
+All elements build later using the parameters will be deleted.</source>
+            <translation>Questi valori sono usati da elementi già definiti.
+Sei sicuro di voler ripristinare i parametri?
+Tutti gli elementi costruiti in seguito con questi parametri verranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Sei sicuro di voler ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Vuoi ripristinare i parametri ai valori di fabbrica?</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdRotationCenter</name>
         <message>
             <source>No objects found</source>
             <translation>Nessun oggetto trovato</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdSupports</name>
+        <message>
+            <source>Framework Supports</source>
+            <translation>Supporti della struttura</translation>
+        </message>
+        <message>
+            <source>Usage tip: Define or edit each support by selecting the correspondent button.</source>
+            <translation>Suggerimento: definire o modificare ogni supporto con il pulsante corrispondente.</translation>
+        </message>
+        <message>
+            <source>Support</source>
+            <translation>Supporto</translation>
+        </message>
+        <message>
+            <source>Support 2</source>
+            <translation>Supporto 2</translation>
+        </message>
+        <message>
+            <source>This structure is
+</source>
+            <translation>Questa struttura è
+</translation>
+        </message>
+        <message>
+            <source>compactable</source>
+            <translation>compattabile</translation>
+        </message>
+        <message>
+            <source>not compactable</source>
+            <translation>non compattabile</translation>
+        </message>
+        <message>
+            <source>Define</source>
+            <translation>Definisci</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>FrameWork creation</source>
+            <translation>Creazione della struttura</translation>
+        </message>
+        <message>
+            <source>The framework could not be built</source>
+            <translation>Non è stato possibile costruire la struttura</translation>
+        </message>
+        <message>
+            <source>Some parts of the framework were left out</source>
+            <translation>Alcune parti della struttura sono state tralasciate</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define a point.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per definire un punto.</translation>
+        </message>
+        <message>
+            <source>Pick the two end points on
+the bands or along the arms</source>
+            <translation>Selezionare i due punti finali
+sulle bande o lungo i bracci</translation>
+        </message>
+        <message>
+            <source>Pick the two end points on
+the bands</source>
+            <translation>Selezionare i due punti finali
+sulle bande</translation>
+        </message>
+        <message>
+            <source>This support bar is already defined.
+Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>Questa barra di supporto è già definita.
+Ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Modify this support bar?</source>
+            <translation>Modificare questa barra di supporto?</translation>
+        </message>
+        <message>
+            <source>Redefine this support bar?</source>
+            <translation>Ridefinire questa barra di supporto?</translation>
+        </message>
+        <message>
+            <source>Please select the support's
+end-points on the bands</source>
+            <translation>Selezionare i punti finali
+del supporto sulle bande</translation>
+        </message>
+        <message>
+            <source>It is not allowed to create a support
+that connects twice the same object</source>
+            <translation>Non è consentito creare un supporto
+che collega due volte lo stesso oggetto</translation>
+        </message>
+        <message>
+            <source>Collision with the expander</source>
+            <translation>Collisione con l'espansore</translation>
+        </message>
+        <message>
+            <source>The support bar is colliding with the expander.
+Please redefine the support bar to a different position.</source>
+            <translation>La barra di supporto è in collisione con l'espansore.
+Ridefinire la barra di supporto in un'altra posizione.</translation>
+        </message>
+        <message>
+            <source>Support 1</source>
+            <translation>Supporto 1</translation>
+        </message>
+        <message>
+            <source>Supports to define again</source>
+            <translation>Supporti da definire di nuovo</translation>
+        </message>
+        <message>
+            <source>These supports no longer start and end on the bands, and were removed:
+%1</source>
+            <translation>Questi supporti non iniziano e non finiscono più sulle bande, e sono stati rimossi:
+%1</translation>
+        </message>
+        <message>
+            <source>Redefine this parameter?</source>
+            <translation>Ridefinire questo parametro?</translation>
+        </message>
+        <message>
+            <source>This parameter is used for already defined entites.
+Are you sure to redefine this parameter?
+All elements build later using this parameter will be deleted.</source>
+            <translation>Questo parametro è usato da elementi già definiti.
+Ridefinire questo parametro?
+Tutti gli elementi costruiti in seguito con questo parametro saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Thes values are used for already defined entites.
+Are you sure to reset the parameters?
+All elements build later using the parameters will be deleted.</source>
+            <translation>Questi valori sono usati da elementi già definiti.
+Ripristinare i parametri?
+Tutti gli elementi costruiti in seguito con questi parametri saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Ripristinare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Ripristinare i parametri ai valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Please select a point on the vestibular side of the framework
+where place the tube</source>
+            <translation>Selezionare un punto sul lato vestibolare della struttura
+in cui posizionare il tubo</translation>
+        </message>
+        <message>
+            <source>Remove the tubes</source>
+            <translation>Rimuovi i tubi</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the defined tubes?</source>
+            <translation>Eliminare i tubi definiti?</translation>
+        </message>
+        <message>
+            <source>Change tubes type</source>
+            <translation>Cambia il tipo di tubi</translation>
+        </message>
+        <message>
+            <source>To change the type of tubes, it is necessary to redefine the tubes already defined. Are you sure ?</source>
+            <translation>Per cambiare il tipo di tubi è necessario ridefinire i tubi già definiti. Continuare?</translation>
         </message>
     </context>
     <context>
@@ -1345,6 +2652,10 @@ con un doppio clic</translation>
             <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
             <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
         </message>
+        <message>
+            <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
+            <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
+        </message>
     </context>
     <context>
         <name>CmdWizardChoice</name>
@@ -1488,6 +2799,40 @@ Many elements already build using this element will be deleted.</source>
             <translation>Sei sicuro di voler cambiare il flusso di modellazione?
 Molti elementi già costruiti a partire da questo elemento saranno eliminati.</translation>
         </message>
+        <message>
+            <source>Warning!</source>
+            <translation>Attenzione!</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to design a structure using the K3158-xxD with grey key?</source>
+            <translation>Sei sicuro di voler progettare una struttura con il K3158-xxD con chiave grigia?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to design a structure using the K3282-xxD with grey key?</source>
+            <translation>Sei sicuro di voler progettare una struttura con il K3282-xxD con chiave grigia?</translation>
+        </message>
+        <message>
+            <source>Please select the Mini Plenk
+Self Expander configuration</source>
+            <translation>Seleziona la configurazione del
+Mini Plenk Self Expander</translation>
+        </message>
+        <message>
+            <source>Monolateral
+right</source>
+            <translation>Monolaterale
+destro</translation>
+        </message>
+        <message>
+            <source>Bilateral</source>
+            <translation>Bilaterale</translation>
+        </message>
+        <message>
+            <source>Monolateral
+left</source>
+            <translation>Monolaterale
+sinistro</translation>
+        </message>
     </context>
     <context>
         <name>Command</name>
@@ -1527,6 +2872,29 @@ Questa operazione non è consentita</translation>
 as new rotation center</source>
             <translation>Scegli un punto su una superficie
 come nuovo centro di rotazione</translation>
+        </message>
+    </context>
+    <context>
+        <name>DistalizerExport</name>
+        <message>
+            <source>A distalizer side could not be joined to its jig.</source>
+            <translation>Non è stato possibile unire un lato del distalizzatore alla sua dima.</translation>
+        </message>
+        <message>
+            <source>A distalizer side could not be cut by the arch.</source>
+            <translation>Non è stato possibile tagliare un lato del distalizzatore con l'arcata.</translation>
+        </message>
+        <message>
+            <source>No upper arch: the distalizer parts are not seated on it.</source>
+            <translation>Nessuna arcata superiore: le parti del distalizzatore non vi sono adattate.</translation>
+        </message>
+        <message>
+            <source>The retention holes could not be cut into a distalizer side.</source>
+            <translation>Non è stato possibile ricavare i fori di ritenzione in un lato del distalizzatore.</translation>
+        </message>
+        <message>
+            <source>The molar parts could not be taken from the bands.</source>
+            <translation>Non è stato possibile sottrarre le parti molari dalle bande.</translation>
         </message>
     </context>
     <context>
@@ -1696,6 +3064,25 @@ come nuovo centro di rotazione</translation>
         <message>
             <source>The face support was not built.</source>
             <translation>Il supporto del viso non è stato costruito.</translation>
+        </message>
+    </context>
+    <context>
+        <name>FrameworkBuilders</name>
+        <message>
+            <source>The working arch is missing: the bands could not be made</source>
+            <translation>Manca l'arcata di lavoro: non è stato possibile costruire le bande</translation>
+        </message>
+        <message>
+            <source>No framework could be made from the band areas</source>
+            <translation>Non è stato possibile costruire una struttura dalle aree delle bande</translation>
+        </message>
+        <message>
+            <source>The framework is not a closed solid</source>
+            <translation>La struttura non è un solido chiuso</translation>
+        </message>
+        <message>
+            <source>The supports are not a closed solid</source>
+            <translation>I supporti non sono un solido chiuso</translation>
         </message>
     </context>
     <context>
@@ -5819,6 +7206,19 @@ tray</translation>
         <message>
             <source>The first molar or its jig is missing: the transfer bite of that side cannot be defined.</source>
             <translation>Manca il primo molare o il suo jig: non è possibile definire il transfer bite di quel lato.</translation>
+        </message>
+    </context>
+    <context>
+        <name>scMelvoEditor</name>
+        <message>
+            <source>Both boundary curves are needed to make the template.</source>
+            <translation>Per costruire la dima servono entrambe le curve di contorno.</translation>
+        </message>
+        <message>
+            <source>The boundary curves must run around the arch, crossing its middle in front:
+the template cannot be made from them.</source>
+            <translation>Le curve di contorno devono girare attorno all'arcata passando davanti per il suo centro:
+la dima non può essere costruita da queste curve.</translation>
         </message>
     </context>
     <context>

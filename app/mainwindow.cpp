@@ -275,9 +275,9 @@ void MainWindow::switchToOpenGLArea()
     ui->swWorkArea->setCurrentIndex(0);
 }
 
-void MainWindow::startRefineCommand(float value, bool flag)
+bool MainWindow::startRefineCommand(float value, bool flag)
 {
-    if (localChangesCommand) localChangesCommand->direct_execution(value, flag);
+    return localChangesCommand && localChangesCommand->direct_execution(value, flag);
 }
 
 void MainWindow::startEditorCommand(Object3D* object, int kind, int page)

@@ -88,8 +88,9 @@ public:
     void switchToOpenGLArea();
 
     // Sculpts the built framework (flag false) or the distalizer bands (flag
-    // true); value is the distance of the frozen areas.
-    void startRefineCommand(float value, bool flag);
+    // true); value is the distance of the frozen areas. False when the sculpting
+    // could not start (nothing to sculpt): the caller tells the user.
+    bool startRefineCommand(float value, bool flag);
     // `page` is the index of the command page to return to (CommandUIPage).
     void startEditorCommand(Object3D* object, int kind, int page);
     void startBondingEditor();

@@ -315,6 +315,9 @@ void Wizard::navigateTo(int step)
 
 void Wizard::resume()
 {
+    // Objects a project does not store come back before the steps are judged.
+    for (int i = 0; i < m_steps.size(); ++i)
+        if (Command* command = stepCommand(i)) command->restoreDerivedEntities();
     m_currentStep = 0;
     for (int i = 0; i < m_steps.size(); ++i) {
         Command* command = stepCommand(i);

@@ -7,9 +7,18 @@
 #include <array>
 #include <vector>
 
+#include "cmdDigitalDistalizerTransferBite.h"
+#include "cmddigitaldistalizer.h"
 #include "cmdlocalchanges.h"
+#include "cmdarms.h"
+#include "cmdmanualselection.h"
+#include "cmdsupports.h"
+#include "cmdmakeorthoframe.h"
+#include "cmdmelvoeditor.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdpyrelle.h"
+#include "cmdretainerholes.h"
+#include "cmdretainersupports.h"
 #include "cmdrpepositioner.h"
 #include "cmdtads.h"
 #include "cmdteethsegmentation.h"
@@ -382,25 +391,25 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
     {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
     {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, make<CmdRPEPositioner>},
-    {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, nullptr},
-    {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, nullptr},
-    {5, "CmdArms", ENTITY_ANY, 0, -1, nullptr},
-    {6, "CmdSupports", ENTITY_ANY, 0, -1, nullptr},
+    {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, make<CmdManualSelection>},
+    {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, make<CmdMakeOrthoFrame>},
+    {5, "CmdArms", ENTITY_ANY, 0, -1, make<CmdArms>},
+    {6, "CmdSupports", ENTITY_ANY, 0, -1, make<CmdSupports>},
     {7, "CmdTADS", ENTITY_ANY, 0, -1, make<CmdTADS>},
-    {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, nullptr},
-    {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, nullptr},
+    {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, make<CmdRetainerHoles>},
+    {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, make<CmdRetainerSupports>},
     {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, nullptr},
     {11, "CmdUnloadingBars", ENTITY_ANY, 0, -1, nullptr},
     {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
-    {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, nullptr},
+    {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, make<CmdMelvoEditor>},
     {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
     {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, nullptr},
     {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
     {17, "CmdBrackets", ENTITY_ANY, 0, -1, nullptr},
     {18, "CmdTransferBite", ENTITY_ANY, 0, -1, nullptr},
     {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
-    {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, nullptr},
-    {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, nullptr},
+    {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, make<CmdDigitalDistalizer>},
+    {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, make<CmdDDTransferBite>},
     {22, "CmdPyrelle", ENTITY_ANY, 0, -1, make<CmdPyrelle>},
     {23, "CmdTADSGuide", ENTITY_ANY, 0, -1, nullptr},
 };

@@ -4,13 +4,22 @@
 // thread). The radius query is the one the collision test of a handle drag runs:
 // every point within 1.5 units (about 14 per query here), sorted nearest first on
 // both sides; "found" is the mean count, equal on both sides.
+//
+// Builds are timed twice, with five repetitions each (their median and minimum
+// are reported): "first:1" hands the freed memory back to the system before
+// every build, so that the build faults its memory in afresh as the first build
+// of a program does, and "first:0" is the steady state of repeated builds, whose
+// memory the allocator keeps. The two differ most on a virtual machine, where
+// fresh pages are dear.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <omp.h>
 
 #include <memory>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "KDtree.h"
 
@@ -69,11 +78,22 @@ void run_queries(benchmark::State& state, const MakeSearcher& make_searcher)
 
 constexpr float kRadius = 1.5f;
 
+// Before a timed build: with `first`, the freed memory goes back to the system.
+void coldHeap(benchmark::State& state, bool first)
+{
+    if (!first) return;
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
+// Arguments: threads (0 = all cores), first (see the file comment).
 void BM_KDtreeBuild(benchmark::State& state)
 {
     const auto& pts = data_points();
     omp_set_num_threads(threads_of(state));
     for (auto _ : state) {
+        coldHeap(state, state.range(1) != 0);
         meshkernel::KDtree t(pts.data(), pts.size());
         benchmark::DoNotOptimize(t.root);
     }
@@ -131,10 +151,12 @@ struct Cloud {
 };
 using NanoTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, Cloud>, Cloud, 3, uint32_t>;
 
+// Arguments: threads (always 1: nanoflann builds on one thread), first.
 void BM_NanoflannBuild(benchmark::State& state)
 {
     Cloud c{&data_points()};
     for (auto _ : state) {
+        coldHeap(state, state.range(1) != 0);
         NanoTree t(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
         benchmark::DoNotOptimize(&t);
     }
@@ -183,12 +205,24 @@ void BM_NanoflannKNearest6(benchmark::State& state) { nanoflann_k_nearest<6>(sta
 }  // namespace
 
 // Arg: thread count (0 = all cores).
-BENCHMARK(BM_KDtreeBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace {
+
+void buildRows(benchmark::internal::Benchmark* b, bool allCores)
+{
+    b->ArgNames({"threads", "first"})->Args({1, 1})->Args({1, 0});
+    if (allCores) b->Args({0, 1})->Args({0, 0});
+    b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_KDtreeBuild)->Apply([](benchmark::internal::Benchmark* b) { buildRows(b, true); });
 BENCHMARK(BM_KDtreeNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KDtreeKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KDtreeRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if VD_HAVE_NANOFLANN
-BENCHMARK(BM_NanoflannBuild)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NanoflannBuild)->Apply([](benchmark::internal::Benchmark* b) { buildRows(b, false); });
 BENCHMARK(BM_NanoflannNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NanoflannKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NanoflannRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

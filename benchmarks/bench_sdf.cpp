@@ -18,7 +18,12 @@
 // (user + system), a fairer figure than wall time on a shared machine; "eval
 // share" is the share of it spent evaluating the tree (its evaluation count
 // times the cost of one evaluation near the surface).
-// Usage: bench_sdf [cell ...]; VD_BENCH_THREADS=all skips the one-thread runs.
+// "openvdb" samples the grid voxel by voxel (eval); "openvdb+" samples each leaf
+// with one evalMany call in grid order, as our mesher does, so that the two
+// differ only in the meshing. (The "eval share" estimate counts evaluations at
+// the cost of one eval, too high for evalMany's.)
+// Usage: bench_sdf [cell ...]; VD_BENCH_THREADS=all skips the one-thread runs,
+// VD_BENCH_THREADS=1 the all-core runs.
 #include <omp.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -123,6 +128,11 @@ public:
         bounds.fetch_add(1, std::memory_order_relaxed);
         return child.evalBounds(lo, hi);
     }
+    void evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const override
+    {
+        evals.fetch_add(long(n), std::memory_order_relaxed);
+        child.evalMany(lo, hi, p, n, out);
+    }
     mutable std::atomic<long> evals{0}, bounds{0};
 
 private:
@@ -139,7 +149,10 @@ double cpuOfProcess()
 #if VD_HAVE_OPENVDB
 // The field sampled into an OpenVDB grid: leaf blocks that may hold the surface
 // are evaluated voxel by voxel, blocks surely inside become negative tiles.
-long vdbMesh(const SDF_Base& root, double cell, long& evals)
+// With `many`, each leaf's voxels are evaluated by one evalMany call in grid
+// order, as our mesher evaluates its leaves, so that the two sides differ only
+// in the meshing.
+long vdbMesh(const SDF_Base& root, double cell, long& evals, bool many)
 {
     using namespace openvdb;
     const SDF_Rect3 d = root.getDomain();
@@ -198,6 +211,27 @@ long vdbMesh(const SDF_Base& root, double cell, long& evals)
     for (long b = 0; b < long(leaves.size()); ++b) {
         const Block& blk = leaves[size_t(b)];
         auto* leaf = new LeafT(Coord(blk.o[0], blk.o[1], blk.o[2]), background, false);
+        if (many) {
+            std::vector<Coord> at;
+            std::vector<dvec3> pts;
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j)
+                    for (int k = 0; k < 8; ++k) {
+                        const int gi = blk.o[0] + i, gj = blk.o[1] + j, gk = blk.o[2] + k;
+                        if (gi >= n[0] || gj >= n[1] || gk >= n[2]) continue;
+                        at.push_back(Coord(gi, gj, gk));
+                        pts.push_back(node(gi, gj, gk));
+                    }
+            std::vector<double> vals(pts.size());
+            if (!pts.empty()) {
+                const SDF_SharedValues shared;
+                root.evalMany(pts.front(), pts.back(), pts.data(), pts.size(), vals.data());
+            }
+            for (size_t v = 0; v < pts.size(); ++v) leaf->setValueOn(at[v], float(vals[v]));
+            count += long(pts.size());
+            made[size_t(b)] = leaf;
+            continue;
+        }
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 8; ++j)
                 for (int k = 0; k < 8; ++k) {
@@ -265,7 +299,7 @@ void buildScene(Scene& sc)
 }
 
 // One run in this process (started by the driver below): prints its figures.
-int runOne(double cell, int threads, bool vdb)
+int runOne(double cell, int threads, bool vdb, bool many)
 {
     omp_set_num_threads(threads);
 #if VD_HAVE_OPENVDB
@@ -285,7 +319,7 @@ int runOne(double cell, int threads, bool vdb)
         evals = counted.evals.load();
     } else {
 #if VD_HAVE_OPENVDB
-        triangles = vdbMesh(*sc.root, cell, evals);
+        triangles = vdbMesh(*sc.root, cell, evals, many);
 #endif
     }
     const double wall = now() - w0, cpu = cpuOfProcess() - c0;
@@ -312,18 +346,22 @@ int main(int argc, char** argv)
 {
     Mesh::set_verbose(false);
     if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
-        return runOne(std::atof(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "openvdb") == 0);
+        return runOne(std::atof(argv[2]), std::atoi(argv[3]), std::strncmp(argv[4], "openvdb", 7) == 0,
+                      std::strcmp(argv[4], "openvdb+") == 0);
 
     std::vector<double> cells;
     for (int i = 1; i < argc; ++i) cells.push_back(std::atof(argv[i]));
     if (cells.empty()) cells = {0.2, 0.12, 0.1};
     const int allThreads = omp_get_max_threads();
-    // VD_BENCH_THREADS=all runs on all cores only (1 and all by default).
+    // VD_BENCH_THREADS=all runs on all cores only, =1 on one thread only (both
+    // by default).
     std::vector<int> threadCounts = {1, allThreads};
     if (const char* t = std::getenv("VD_BENCH_THREADS"); t && std::strcmp(t, "all") == 0) threadCounts = {allThreads};
+    if (const char* t = std::getenv("VD_BENCH_THREADS"); t && std::strcmp(t, "1") == 0) threadCounts = {1};
     std::vector<std::string> meshers = {"ours"};
 #if VD_HAVE_OPENVDB
     meshers.push_back("openvdb");
+    meshers.push_back("openvdb+");
 #endif
     bool header = false;
     for (double cell : cells)

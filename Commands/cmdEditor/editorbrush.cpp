@@ -1,5 +1,6 @@
 #include "editorbrush.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace editorbrush {
@@ -81,6 +82,34 @@ void refreshFacesAround(Mesh& mesh, const std::vector<int>& vertices)
                                              mesh.selectionVertices[size_t(face[2])];
         }
     }
+}
+
+void refreshAllFaces(Mesh& mesh)
+{
+    mesh.need_selectionFaces();
+    const ptrdiff_t nf = ptrdiff_t(mesh.faces.size());
+    const size_t nv = mesh.selectionVertices.size();
+    constexpr ptrdiff_t kWord = 64;
+    const ptrdiff_t words = (nf + kWord - 1) / kWord;
+    const std::vector<bool>& vbits = mesh.selectionVertices;
+    std::vector<bool>& fbits = mesh.selectionFaces;
+    const std::vector<Mesh::Face>& faces = mesh.faces;
+    const auto selected = [&](int v) { return v >= 0 && size_t(v) < nv && vbits[size_t(v)]; };
+#pragma omp parallel for schedule(static) if (words > 64)
+    for (ptrdiff_t w = 0; w < words; ++w) {
+        const ptrdiff_t end = std::min(nf, (w + 1) * kWord);
+        for (ptrdiff_t f = w * kWord; f < end; ++f) {
+            const Mesh::Face& face = faces[size_t(f)];
+            fbits[size_t(f)] = selected(face[0]) && selected(face[1]) && selected(face[2]);
+        }
+    }
+}
+
+bool anyFaceSelected(const Mesh& mesh)
+{
+    for (const bool b : mesh.selectionFaces)
+        if (b) return true;
+    return false;
 }
 
 }  // namespace editorbrush

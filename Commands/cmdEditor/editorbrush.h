@@ -44,4 +44,13 @@ void paintVertices(Mesh& mesh, const std::vector<int>& vertices, bool select, st
 // corners are. The adjacent-face lists and both selections must be sized.
 void refreshFacesAround(Mesh& mesh, const std::vector<int>& vertices);
 
+// Every face of the mesh becomes selected exactly when its three corners are
+// (the face selection is sized first). Runs in parallel: each worker owns whole
+// 64-bit words of the face bits, so no update is lost and the bits do not
+// depend on the thread count.
+void refreshAllFaces(Mesh& mesh);
+
+// Some face of the mesh is selected.
+bool anyFaceSelected(const Mesh& mesh);
+
 }  // namespace editorbrush

@@ -1,6 +1,7 @@
 // The banded framework builders: bands, TAD guide, bands with arms, bands with
 // additional arms and bars (with and without TAD bar rings), and the full
 // framework with its mesh post-processing.
+#include <QCoreApplication>
 #include <memory>
 
 #include "Curve3D.h"
@@ -11,6 +12,7 @@
 #include "SDF/sdf_entities.h"
 #include "TimeMeasure.h"
 #include "biharmonicdeformer.h"
+#include "cleaner.h"
 #include "buildcomponents.h"
 #include "frameworkbuilders.h"
 
@@ -100,6 +102,33 @@ void addBars(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w
 
 Mesh* meshIfValid(SDF_Base* n, double cell) { return valid(n) ? meshNode(*n, cell) : nullptr; }
 
+// A result that is not a closed, manifold surface (it could not be printed).
+// The check builds the mesh's neighbour and adjacency tables.
+bool unsoundSolid(Mesh* m)
+{
+    if (!m || m->faces.empty()) return false;
+    return !meshkernel::isManifold(m) || !m->isClosed();
+}
+
+// The builder's own verdict on what it returns, in the record's problems (the
+// steps show them): band areas that gave no framework, or a framework or
+// supports that are not closed, manifold solids.
+void noteUnsoundResults(WorkerMakeFramework* w)
+{
+    if (!w->bandSelections.empty() && (!w->frameWork || w->frameWork->faces.empty())) {
+        if (!archReady(w))
+            w->problems << QStringLiteral(
+                QT_TRANSLATE_NOOP("FrameworkBuilders", "The working arch is missing: the bands could not be made"));
+        else
+            w->problems << QStringLiteral(
+                QT_TRANSLATE_NOOP("FrameworkBuilders", "No framework could be made from the band areas"));
+    }
+    if (unsoundSolid(w->frameWork))
+        w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The framework is not a closed solid"));
+    if (unsoundSolid(w->supports))
+        w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The supports are not a closed solid"));
+}
+
 WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char* timing)
 {
     TimeMeasure tm;
@@ -109,6 +138,7 @@ WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char
     if (archReady(w)) bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
     if (bands.empty()) {
         meshkernel::keepLargerClusters(w->frameWork, 200);
+        if (!guide) noteUnsoundResults(w);
         return w;
     }
     for (int side = 0; side < 2; ++side) {
@@ -130,6 +160,7 @@ WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char
     }
     freeBands(bands);
     meshkernel::keepLargerClusters(w->frameWork, 200);
+    if (!guide) noteUnsoundResults(w);
     tm.notify(timing, true);
     return w;
 }
@@ -392,6 +423,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         trees.clear();
     }
     cutTubeHoles(w);
+    noteUnsoundResults(w);
     tm.notify("-> workerFrameWorkFull build time", true);
     return w;
 }

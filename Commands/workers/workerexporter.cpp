@@ -454,9 +454,12 @@ WorkerExporter* exporter(WorkerExporter* w)
 
     auto* P = new Mesh;
     Curve3D* bar0 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_0")) : nullptr;
-    if (bar0 && isTagPlateScheme(w->scheme) && bar0->getPointsCount() >= 3) {
-        const int n = bar0->getPointsCount() / 2;
-        const point a = bar0->getPointById(n - 1), b = bar0->getPointById(n + 1), c = bar0->getPointById(n);
+    if (bar0 && isTagPlateScheme(w->scheme) && bar0->getPointsCount() >= 2) {
+        // The plate sits on the bar's middle point, or between the two points
+        // of a bar that has no middle point.
+        const int count = bar0->getPointsCount(), n = count / 2;
+        const point a = bar0->getPointById(count == 2 ? 0 : n - 1), b = bar0->getPointById(count == 2 ? 1 : n + 1);
+        const point c = count == 2 ? 0.5f * (a + b) : bar0->getPointById(n);
         point d = unitOr(a - b);
         if (d[0] < 0) d = -d;
         const point up = unitOr(meshkernel::cross(meshkernel::cross(d, point(0, 0, 1)), d));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Mesh.h"
 
@@ -67,7 +68,143 @@ void boxDistances(const dvec3& lo, const dvec3& hi, const dvec3& q, double& dmin
     dmax = std::sqrt(smax);
 }
 
+void pointsBox(const dvec3* p, size_t n, dvec3& lo, dvec3& hi)
+{
+    lo = hi = p[0];
+    for (size_t i = 1; i < n; ++i)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[i][a]);
+            hi[a] = std::max(hi[a], p[i][a]);
+        }
+}
+
+void evalAt(const SDF_Base& node, const dvec3* p, const int* idx, size_t m, dvec3* gathered, double* out)
+{
+    if (m == 0) return;
+    for (size_t j = 0; j < m; ++j) gathered[j] = p[idx[j]];
+    dvec3 lo, hi;
+    pointsBox(gathered, m, lo, hi);
+    node.evalMany(lo, hi, gathered, m, out);
+}
+
+bool knownValue(const SDF_Range& r, double& v)
+{
+    // A single non-zero value: the node answers it everywhere in the box (zero is
+    // left out, as bounds do not tell +0 from -0).
+    if (!(r.lo == r.hi) || r.lo == 0.0) return false;
+    v = r.lo;
+    return true;
+}
+
+namespace {
+
+// Values one node gave in an open scope, its points in increasing (x, y, z) order.
+struct KeptValues {
+    const SDF_Base* node = nullptr;
+    std::vector<dvec3> points;
+    std::vector<double> values;
+};
+
+// The values kept on one thread (entries beyond `used` are spare storage).
+struct ValueStore {
+    std::vector<KeptValues> kept;
+    size_t used = 0;
+    int depth = 0;
+
+    KeptValues* find(const SDF_Base* node)
+    {
+        for (size_t i = 0; i < used; ++i)
+            if (kept[i].node == node) return &kept[i];
+        return nullptr;
+    }
+};
+
+thread_local ValueStore tlValues;
+
+inline bool lexLess(const dvec3& a, const dvec3& b)
+{
+    if (a[0] != b[0]) return a[0] < b[0];
+    if (a[1] != b[1]) return a[1] < b[1];
+    return a[2] < b[2];
+}
+
+inline bool samePoint(const dvec3& a, const dvec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool increasing(const dvec3* p, size_t n)
+{
+    for (size_t i = 1; i < n; ++i)
+        if (!lexLess(p[i - 1], p[i])) return false;
+    return true;
+}
+
+// out[i] := node's value at p[i], taken from the values kept under an open
+// SDF_SharedValues where it has them, otherwise from compute(q, m, o) (m <= n
+// points q, values into o), which then are kept.
+template <class Compute>
+void sharedValues(const SDF_Base& node, const dvec3* p, size_t n, double* out, const Compute& compute)
+{
+    ValueStore& store = tlValues;
+    if (store.depth == 0 || n == 0) {
+        compute(p, n, out);
+        return;
+    }
+    KeptValues* kept = store.find(&node);
+    if (!kept) {
+        compute(p, n, out);
+        if (!increasing(p, n)) return;
+        if (store.used == store.kept.size()) store.kept.emplace_back();
+        KeptValues& k = store.kept[store.used++];
+        k.node = &node;
+        k.points.assign(p, p + n);
+        k.values.assign(out, out + n);
+        return;
+    }
+    // Points that all follow the kept ones (the next chunk of a parent that
+    // works in chunks): evaluated and kept after them.
+    if (lexLess(kept->points.back(), p[0]) && increasing(p, n)) {
+        compute(p, n, out);
+        kept->points.insert(kept->points.end(), p, p + n);
+        kept->values.insert(kept->values.end(), out, out + n);
+        return;
+    }
+    // Walk the kept points beside the asked ones; the others are evaluated in
+    // chunks.
+    int miss[kChunk];
+    dvec3 buf[kChunk];
+    double vals[kChunk];
+    size_t j = 0, nm = 0;
+    auto flush = [&] {
+        compute(buf, nm, vals);
+        for (size_t t = 0; t < nm; ++t) out[miss[t]] = vals[t];
+        nm = 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        while (j < kept->points.size() && lexLess(kept->points[j], p[i])) ++j;
+        if (j < kept->points.size() && samePoint(kept->points[j], p[i])) {
+            out[i] = kept->values[j];
+            continue;
+        }
+        miss[nm] = int(i);
+        buf[nm++] = p[i];
+        if (nm == kChunk) flush();
+    }
+    if (nm) flush();
+}
+
+}  // namespace
+
 }  // namespace sdf_detail
+
+SDF_SharedValues::SDF_SharedValues() : outermost(tlValues.depth++ == 0)
+{
+    if (outermost) tlValues.used = 0;
+}
+
+SDF_SharedValues::~SDF_SharedValues()
+{
+    --tlValues.depth;
+    if (outermost) tlValues.used = 0;
+}
 
 namespace {
 
@@ -183,6 +320,11 @@ double SDF_Base::eval(const dvec3&) const { return 1.0; }
 SDF_Rect3 SDF_Base::getDomain() const { return domain; }
 void SDF_Base::setDomain(const dvec3& origin, const dvec3& size) { domain = {origin, size}; }
 SDF_Range SDF_Base::evalBounds(const dvec3&, const dvec3&) const { return SDF_Range::all(); }
+
+void SDF_Base::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    for (size_t i = 0; i < n; ++i) out[i] = eval(p[i]);
+}
 
 bool SDF_Base::isOutside(const dvec3& p) const
 {
@@ -524,6 +666,13 @@ inline double smoothMax(double a, double b, double k)
     return a * (1.0 - h) + b * h + k * h * (1.0 - h);
 }
 
+// Smooth difference of the base's value db and the cut's value dc (k > 0).
+inline double smoothDifference(double db, double dc, double k)
+{
+    const double h = clampd(0.5 - 0.5 * (dc + db) / k, 0.0, 1.0);
+    return db * (1.0 - h) + (-dc) * h + k * h * (1.0 - h);
+}
+
 inline double nanMin(double d, double e) { return std::isnan(d) ? e : std::min(d, e); }
 inline double nanMax(double d, double e) { return std::isnan(d) ? e : std::max(d, e); }
 
@@ -556,6 +705,63 @@ double SDF_union::eval(const dvec3& p) const
     double d = children[0]->eval(p);
     for (size_t i = 1; i < children.size(); ++i) d = nanMin(d, children[i]->eval(p));
     return d;
+}
+
+void SDF_union::unionMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out, double kd) const
+{
+    if (children.empty()) {
+        std::fill(out, out + n, 1.0);
+        return;
+    }
+    int idx[kChunk], sub[kChunk];
+    dvec3 buf[kChunk];
+    double d[kChunk], e[kChunk];
+    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+        const size_t m = std::min(kChunk, n - c0);
+        const dvec3* P = p + c0;
+        double* O = out + c0;
+        size_t in = 0;
+        for (size_t j = 0; j < m; ++j) {
+            if (isOutside(P[j]))
+                O[j] = 1.0;
+            else
+                idx[in++] = int(j);
+        }
+        if (in == 0) continue;
+        evalAt(*children[0], P, idx, in, buf, d);
+        dvec3 blo, bhi;
+        pointsBox(buf, in, blo, bhi);
+        for (size_t c = 1; c < children.size(); ++c) {
+            // A point whose running value lies at least k below everything the
+            // child may give there keeps its value (the child's term vanishes);
+            // the others evaluate the child.
+            const SDF_Range b = children[c]->evalBounds(blo, bhi);
+            size_t ns = 0;
+            for (size_t j = 0; j < in; ++j) {
+                const bool keeps = kd > 0.0 ? b.lo - d[j] >= kd : b.lo >= d[j];
+                if (!keeps) sub[ns++] = int(j);
+            }
+            if (ns == 0) continue;
+            double known;
+            if (knownValue(b, known)) {
+                for (size_t s = 0; s < ns; ++s) e[s] = known;
+            } else {
+                int at[kChunk];
+                for (size_t s = 0; s < ns; ++s) at[s] = idx[sub[s]];
+                evalAt(*children[c], P, at, ns, buf, e);
+            }
+            for (size_t s = 0; s < ns; ++s) {
+                double& v = d[sub[s]];
+                v = kd > 0.0 ? smoothUnion(v, e[s], kd) : nanMin(v, e[s]);
+            }
+        }
+        for (size_t j = 0; j < in; ++j) O[idx[j]] = d[j];
+    }
+}
+
+void SDF_union::evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const
+{
+    sharedValues(*this, p, n, out, [&](const dvec3* q, size_t m, double* o) { unionMany(lo, hi, q, m, o, 0.0); });
 }
 
 SDF_Range SDF_union::evalBounds(const dvec3& lo, const dvec3& hi) const
@@ -594,6 +800,12 @@ double SDF_union_rounded::eval(const dvec3& p) const
     return d;
 }
 
+void SDF_union_rounded::evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const
+{
+    const double kd = k > 0.0f ? double(k) : 0.0;
+    sharedValues(*this, p, n, out, [&](const dvec3* q, size_t m, double* o) { unionMany(lo, hi, q, m, o, kd); });
+}
+
 SDF_Range SDF_union_rounded::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     if (children.empty()) return SDF_Range::point(1.0);
@@ -624,6 +836,66 @@ double SDF_difference::eval(const dvec3& p) const
     return std::max(db, -dc);
 }
 
+namespace {
+
+// The cut's value is needed only where its mirror -cut may exceed the base's
+// value (db >= -cut.lo keeps db); kd > 0 gives the smooth difference, where the
+// cut drops out once dc + db >= kd (h = 0, the base's value alone). Points
+// outside the node's domain answer 1.0 when `domainTest` is set.
+void differenceMany(const SDF_Base& self, const SDF_Base& base, const SDF_Base& cut, bool domainTest, double kd,
+                    const dvec3* p, size_t n, double* out)
+{
+    int idx[kChunk], sub[kChunk];
+    dvec3 buf[kChunk];
+    double db[kChunk], dc[kChunk];
+    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+        const size_t m = std::min(kChunk, n - c0);
+        const dvec3* P = p + c0;
+        double* O = out + c0;
+        size_t in = 0;
+        for (size_t j = 0; j < m; ++j) {
+            if (domainTest && self.isOutside(P[j]))
+                O[j] = 1.0;
+            else
+                idx[in++] = int(j);
+        }
+        if (in == 0) continue;
+        evalAt(base, P, idx, in, buf, db);
+        dvec3 blo, bhi;
+        pointsBox(buf, in, blo, bhi);
+        const SDF_Range c = cut.evalBounds(blo, bhi);
+        size_t ns = 0;
+        for (size_t j = 0; j < in; ++j) {
+            const bool baseAlone = kd > 0.0 ? c.lo + db[j] >= kd : db[j] >= -c.lo;
+            if (baseAlone)
+                O[idx[j]] = kd > 0.0 ? db[j] + 0.0 : db[j];
+            else
+                sub[ns++] = int(j);
+        }
+        if (ns == 0) continue;
+        double known;
+        if (knownValue(c, known)) {
+            for (size_t s = 0; s < ns; ++s) dc[s] = known;
+        } else {
+            int at[kChunk];
+            for (size_t s = 0; s < ns; ++s) at[s] = idx[sub[s]];
+            evalAt(cut, P, at, ns, buf, dc);
+        }
+        for (size_t s = 0; s < ns; ++s) {
+            const double b = db[sub[s]], v = dc[s];
+            O[idx[sub[s]]] = kd > 0.0 ? smoothDifference(b, v, kd) : std::max(b, -v);
+        }
+    }
+}
+
+}  // namespace
+
+void SDF_difference::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    sharedValues(*this, p, n, out,
+                 [&](const dvec3* q, size_t m, double* o) { differenceMany(*this, *base, *cut, false, 0.0, q, m, o); });
+}
+
 SDF_Range SDF_difference::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     const SDF_Range b = base->evalBounds(lo, hi);
@@ -646,9 +918,14 @@ double SDF_difference_rounded::eval(const dvec3& p) const
     const double dc = cut->eval(p);
     const double db = base->eval(p);
     if (!(k > 0.0f)) return std::max(db, -dc);
-    const double kd = k;
-    const double h = clampd(0.5 - 0.5 * (dc + db) / kd, 0.0, 1.0);
-    return db * (1.0 - h) + (-dc) * h + kd * h * (1.0 - h);
+    return smoothDifference(db, dc, k);
+}
+
+void SDF_difference_rounded::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    const double kd = k > 0.0f ? double(k) : 0.0;
+    sharedValues(*this, p, n, out,
+                 [&](const dvec3* q, size_t m, double* o) { differenceMany(*this, *base, *cut, true, kd, q, m, o); });
 }
 
 SDF_Range SDF_difference_rounded::evalBounds(const dvec3& lo, const dvec3& hi) const
@@ -780,6 +1057,25 @@ double SDF_Round::eval(const dvec3& p) const
 {
     if (isOutside(p)) return 1.0;
     return child->eval(p) - radius;
+}
+
+void SDF_Round::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    int idx[kChunk];
+    dvec3 buf[kChunk];
+    double v[kChunk];
+    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+        const size_t m = std::min(kChunk, n - c0);
+        size_t in = 0;
+        for (size_t j = 0; j < m; ++j) {
+            if (isOutside(p[c0 + j]))
+                out[c0 + j] = 1.0;
+            else
+                idx[in++] = int(j);
+        }
+        evalAt(*child, p + c0, idx, in, buf, v);
+        for (size_t j = 0; j < in; ++j) out[c0 + size_t(idx[j])] = v[j] - radius;
+    }
 }
 
 SDF_Range SDF_Round::evalBounds(const dvec3& lo, const dvec3& hi) const

@@ -14,6 +14,12 @@
 // domains when it is constructed or a child is added. eval and evalBounds are
 // const, write nothing shared and may be called from many threads at once.
 //
+// evalMany(lo, hi, p, n, out) gives eval at n points of the box [lo, hi] at once,
+// bit for bit the values eval gives: combinators leave out, point by point, the
+// children that the box's bounds show cannot change a value, and the nodes that
+// search meshes and point sets start each search from the answer for the point
+// before (the mesher passes grid neighbours one after the other).
+//
 // evalBounds(lo, hi) gives an interval that holds eval(p) for every p of the
 // closed box [lo, hi]; the mesher uses it to skip blocks that cannot hold the
 // surface. Nodes whose value is a true distance inside their domain derive it
@@ -73,6 +79,10 @@ public:
     virtual void setDomain(const meshkernel::dvec3& origin, const meshkernel::dvec3& size);
     // Interval holding eval over the closed box [lo, hi] (see the file comment).
     virtual SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const;
+    // out[i] := eval(p[i]) for the n points p, all inside the closed box [lo, hi]
+    // (see the file comment); the base evaluates them one by one.
+    virtual void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p,
+                          size_t n, double* out) const;
 
     // True when p lies beyond the closed domain box on some axis.
     bool isOutside(const meshkernel::dvec3& p) const;
@@ -90,6 +100,23 @@ protected:
                              Inner inner) const;
 
     SDF_Rect3 domain;
+};
+
+// While one is open on a thread, the combinators' evalMany calls on that thread
+// keep the values they give and give them again when asked for the same points:
+// a node under two parents is then evaluated once per point. The mesher opens
+// one around each evalMany of the root. Values are found again when the points
+// of a call come in increasing (x, y, z) order, as the grid's nodes do; other
+// calls are simply evaluated. Scopes nest (the outermost one counts).
+class SDF_SharedValues {
+public:
+    SDF_SharedValues();
+    ~SDF_SharedValues();
+    SDF_SharedValues(const SDF_SharedValues&) = delete;
+    SDF_SharedValues& operator=(const SDF_SharedValues&) = delete;
+
+private:
+    bool outermost;
 };
 
 // Owns every node of one build and deletes them together.
@@ -265,6 +292,8 @@ public:
     ~SDF_Tube() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     std::unique_ptr<sdf_detail::SampledPath> path;
@@ -310,6 +339,8 @@ public:
     ~SDF_SurfDist() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     meshkernel::Mesh* mesh;
@@ -339,6 +370,8 @@ public:
     ~SDF_OffsetCustom() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
     size_t sampleCount() const { return samples.size(); }
 
 private:
@@ -372,6 +405,8 @@ public:
     ~SDF_Sweep_Rectangle() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     std::unique_ptr<sdf_detail::SweptSection> sweep;
@@ -386,6 +421,8 @@ public:
     ~SDF_Sweep_Rectangle2() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     std::unique_ptr<sdf_detail::SweptSection> sweep;
@@ -398,6 +435,8 @@ public:
     ~SDF_SurfClosedDist() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     meshkernel::Mesh* mesh;
@@ -423,11 +462,17 @@ public:
     ~SDF_union() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
     virtual void addSDF(SDF_Base& n);
     void updateDomain();
     bool isValid() const { return !children.empty(); }
 
 protected:
+    // evalMany of the union, smooth with blend radius kd > 0, else plain.
+    void unionMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                   double* out, double kd) const;
+
     std::vector<const SDF_Base*> children;
 };
 
@@ -440,6 +485,8 @@ public:
     ~SDF_union_rounded() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
     // Grows n's own domain by k, then adds it.
     void addSDF(SDF_Base& n) override;
 
@@ -453,6 +500,8 @@ public:
     ~SDF_difference() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 protected:
     const SDF_Base* base;
@@ -466,6 +515,8 @@ public:
     ~SDF_difference_rounded() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     float k;
@@ -520,6 +571,8 @@ public:
     ~SDF_Round() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
 
 private:
     const SDF_Base* child;
@@ -558,6 +611,19 @@ void boxCentre(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, meshker
 // Smallest and largest distance from q to a point of the box.
 void boxDistances(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3& q, double& dmin,
                   double& dmax);
+
+// evalMany of the combinators works through the points in chunks of at most
+// this many, in arrays on the stack.
+constexpr size_t kChunk = 128;
+// Box of n >= 1 points.
+void pointsBox(const meshkernel::dvec3* p, size_t n, meshkernel::dvec3& lo, meshkernel::dvec3& hi);
+// out[j] := node.eval(p[idx[j]]) for j < m, by one evalMany over the points
+// gathered into `gathered` (room for m) and their box.
+void evalAt(const SDF_Base& node, const meshkernel::dvec3* p, const int* idx, size_t m, meshkernel::dvec3* gathered,
+            double* out);
+// True, with v, when the bounds hold one value other than zero: the node's
+// value everywhere in their box.
+bool knownValue(const SDF_Range& r, double& v);
 
 }  // namespace sdf_detail
 

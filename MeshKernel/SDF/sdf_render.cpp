@@ -170,6 +170,9 @@ struct TileScratch {
     std::vector<int> vertexOf;  // local key slot -> tile vertex, -1 when none
     std::vector<int> touched;
     std::vector<std::array<int, 3>> leaves;
+    std::vector<int> ids;  // nodes of one evalMany call
+    std::vector<dvec3> points;
+    std::vector<double> out;
 
     TileScratch()
         : values(size_t(kTileNodes) * kTileNodes * kTileNodes),
@@ -230,16 +233,27 @@ private:
         }
     }
 
+    // Values of the leaf's nodes not evaluated yet, in one evalMany call (nodes
+    // in grid order, so that consecutive ones are mostly neighbours).
     void evaluate(const int t0[3], const int l0[3], const int l1[3], TileScratch& s) const
     {
+        s.ids.clear();
+        s.points.clear();
         for (int i = l0[0]; i <= l1[0]; ++i)
             for (int j = l0[1]; j <= l1[1]; ++j)
                 for (int k = l0[2]; k <= l1[2]; ++k) {
                     const int id = local(i - t0[0], j - t0[1], k - t0[2]);
                     if (s.evaluated[size_t(id)]) continue;
-                    s.values[size_t(id)] = storedValue(sdf.eval(g.node(i, j, k)));
+                    s.ids.push_back(id);
+                    s.points.push_back(g.node(i, j, k));
                     s.evaluated[size_t(id)] = 1;
                 }
+        if (s.ids.empty()) return;
+        s.out.resize(s.ids.size());
+        const SDF_SharedValues shared;  // a node under two parents evaluates each point once
+        sdf.evalMany(g.node(l0[0], l0[1], l0[2]), g.node(l1[0], l1[1], l1[2]), s.points.data(), s.points.size(),
+                     s.out.data());
+        for (size_t n = 0; n < s.ids.size(); ++n) s.values[size_t(s.ids[n])] = storedValue(s.out[n]);
     }
 
     // Whether a key on node (i, j, k) may be produced by another tile: its node

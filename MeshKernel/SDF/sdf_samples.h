@@ -44,6 +44,8 @@ struct SampledPath {
 
     // Index of the path point nearest to p within the tree's root radius, or -1.
     int nearest(const meshkernel::dvec3& p) const;
+    // The same, starting from the path point `hint` (see KDtree::closest_to_pt_idx).
+    int nearest(const meshkernel::dvec3& p, int hint) const;
     // Distance from p to path point i's tangent line (to the point at the ends).
     double distance(int i, const meshkernel::dvec3& p) const;
     // Ranges of distance(i, .) over the box for every path point i that may be
@@ -73,6 +75,10 @@ struct SweptSection {
     // Builds the tree and returns the domain of the path box widened by pad.
     SDF_Rect3 finish(double pad);
     double eval(const meshkernel::dvec3& p) const;
+    // The same, starting the search from path point `hint`, which receives the
+    // sample used (-1: none).
+    double eval(const meshkernel::dvec3& p, int& hint) const;
+    void evalMany(const SDF_Base& node, const meshkernel::dvec3* p, size_t n, double* out) const;
     SDF_Range bounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const;
 
 private:

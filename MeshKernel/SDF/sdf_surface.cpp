@@ -129,6 +129,12 @@ int SampledPath::nearest(const dvec3& p) const
     return tree->getIndex(tree->closest_to_pt(q));
 }
 
+int SampledPath::nearest(const dvec3& p, int hint) const
+{
+    const point q = toF(p);
+    return tree->closest_to_pt_idx(q, 0.0f, hint, nullptr);
+}
+
 double SampledPath::distance(int i, const dvec3& p) const
 {
     const dvec3 v = toD(path[size_t(i)]) - p;
@@ -173,6 +179,24 @@ double SDF_Tube::eval(const dvec3& p) const
     const int i = path->nearest(p);
     if (i < 0) return 1.0;
     return path->distance(i, p) - radius;
+}
+
+void SDF_Tube::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    int hint = -1;
+    for (size_t k = 0; k < n; ++k) {
+        if (isOutside(p[k])) {
+            out[k] = 1.0;
+            continue;
+        }
+        const int i = path->nearest(p[k], hint);
+        if (i < 0) {
+            out[k] = 1.0;
+            continue;
+        }
+        hint = i;
+        out[k] = path->distance(i, p[k]) - radius;
+    }
 }
 
 SDF_Range SDF_Tube::evalBounds(const dvec3& lo, const dvec3& hi) const
@@ -271,12 +295,11 @@ SDF_SurfDist::SDF_SurfDist(Mesh* m, const KDtree* t, float off) : mesh(m), tree(
 }
 SDF_SurfDist::~SDF_SurfDist() = default;
 
-double SDF_SurfDist::eval(const dvec3& p) const
+namespace {
+
+// Height of q above the surface point c found from vertex v (null: none).
+double surfaceHeight(const Mesh* mesh, const point& q, const point& c, const point* v, float offset)
 {
-    if (isOutside(p)) return 1.0;
-    const point q = toF(p);
-    point c;
-    const point* v = meshkernel::closestPointOnMesh(mesh, tree, q, c, 1.0f);
     const int i = vertexIndex(mesh, v);
     if (i < 0) return 1.0;
     const point& n = mesh->normals[size_t(i)];
@@ -285,6 +308,34 @@ double SDF_SurfDist::eval(const dvec3& p) const
     const float t = l - offset;
     if (t < -0.3f) return -1.0;
     return t;
+}
+
+}  // namespace
+
+double SDF_SurfDist::eval(const dvec3& p) const
+{
+    if (isOutside(p)) return 1.0;
+    const point q = toF(p);
+    point c;
+    const point* v = meshkernel::closestPointOnMesh(mesh, tree, q, c, 1.0f);
+    return surfaceHeight(mesh, q, c, v, offset);
+}
+
+void SDF_SurfDist::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    int hint = -1;
+    for (size_t k = 0; k < n; ++k) {
+        if (isOutside(p[k])) {
+            out[k] = 1.0;
+            continue;
+        }
+        const point q = toF(p[k]);
+        point c;
+        int found = hint;
+        const point* v = meshkernel::closestPointOnMesh(mesh, tree, q, c, 1.0f, found);
+        if (found >= 0) hint = found;
+        out[k] = surfaceHeight(mesh, q, c, v, offset);
+    }
 }
 
 SDF_Range SDF_SurfDist::evalBounds(const dvec3& lo, const dvec3& hi) const
@@ -411,6 +462,27 @@ double SDF_OffsetCustom::eval(const dvec3& p) const
     return meshkernel::len(p - dvec3(s[0], s[1], s[2])) - radius;
 }
 
+void SDF_OffsetCustom::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    const double outside = double(radius) + 1.0;
+    int hint = -1;
+    for (size_t k = 0; k < n; ++k) {
+        if (isOutside(p[k])) {
+            out[k] = outside;
+            continue;
+        }
+        const point q = toF(p[k]);
+        const int i = tree->closest_to_pt_idx(q, 0.0f, hint, nullptr);
+        if (i < 0) {
+            out[k] = outside;
+            continue;
+        }
+        hint = i;
+        const point& s = samples[size_t(i)];
+        out[k] = meshkernel::len(p[k] - dvec3(s[0], s[1], s[2])) - radius;
+    }
+}
+
 SDF_Range SDF_OffsetCustom::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     const double outside = double(radius) + 1.0;
@@ -530,6 +602,21 @@ double SweptSection::eval(const dvec3& p) const
     return section(i, q);
 }
 
+double SweptSection::eval(const dvec3& p, int& hint) const
+{
+    const point q = toF(p);
+    const int i = tree->closest_to_pt_idx(q, reach2, hint, nullptr);
+    if (i >= 0) hint = i;
+    if (i < 0 || size_t(i) >= tangents.size() || size_t(i) >= normals.size()) return 1.0;
+    return section(i, q);
+}
+
+void SweptSection::evalMany(const SDF_Base& node, const dvec3* p, size_t n, double* out) const
+{
+    int hint = -1;
+    for (size_t k = 0; k < n; ++k) out[k] = node.isOutside(p[k]) ? 1.0 : eval(p[k], hint);
+}
+
 SDF_Range SweptSection::bounds(const dvec3& lo, const dvec3& hi) const
 {
     dvec3 c;
@@ -575,6 +662,11 @@ double SDF_Sweep_Rectangle::eval(const dvec3& p) const
     return sweep->eval(p);
 }
 
+void SDF_Sweep_Rectangle::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    sweep->evalMany(*this, p, n, out);
+}
+
 SDF_Range SDF_Sweep_Rectangle::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     return boundsInDomain(lo, hi, 1.0, [this](const dvec3& l, const dvec3& h) { return sweep->bounds(l, h); });
@@ -599,6 +691,11 @@ double SDF_Sweep_Rectangle2::eval(const dvec3& p) const
     return sweep->eval(p);
 }
 
+void SDF_Sweep_Rectangle2::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    sweep->evalMany(*this, p, n, out);
+}
+
 SDF_Range SDF_Sweep_Rectangle2::evalBounds(const dvec3& lo, const dvec3& hi) const
 {
     return boundsInDomain(lo, hi, 1.0, [this](const dvec3& l, const dvec3& h) { return sweep->bounds(l, h); });
@@ -618,6 +715,20 @@ double SDF_SurfClosedDist::eval(const dvec3& p) const
 {
     if (isOutside(p)) return 2.0;
     return double(dist->getSignedDistanceFrom(toF(p)));
+}
+
+void SDF_SurfClosedDist::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
+{
+    int hint = -1;
+    for (size_t k = 0; k < n; ++k) {
+        if (isOutside(p[k])) {
+            out[k] = 2.0;
+            continue;
+        }
+        int found = hint;
+        out[k] = double(dist->getSignedDistanceFrom(toF(p[k]), found));
+        if (found >= 0) hint = found;
+    }
 }
 
 SDF_Range SDF_SurfClosedDist::evalBounds(const dvec3& lo, const dvec3& hi) const

@@ -47,7 +47,8 @@ struct Cell {
 };
 const Cell kArmCells[] = {{0, 0, 0}, {1, 0, 2}, {2, 4, 0}, {3, 4, 2}, {6, 5, 0}, {7, 5, 2}};
 
-// The hook columns: label, then move, flip, remove and convert in a 2 x 2 grid.
+// The hook columns: label, then move, flip, remove and convert one under the
+// other (two abreast leave them narrower than their texts).
 struct HookColumn {
     QVBoxLayout* Ui_PageArms::*layout;
     QLabel* Ui_PageArms::*label;
@@ -114,7 +115,9 @@ QWidget* Ui_PageArms::setupPageArms()
         const bool side = i == 4 || i == 5;
         QFrame* f = side ? plainFrame(frArms, a.frameName) : frame(frArms, a.frameName, QFrame::NoFrame, QFrame::Plain);
         this->*a.frame = f;
-        armVL[i] = side ? on<QVBoxLayout>(f) : on<QVBoxLayout>(f, 0, 0, 0, 0);
+        // The side arms flank the screw picture: no side margins, so that their
+        // buttons keep the width of their text.
+        armVL[i] = side ? on<QVBoxLayout>(f, 0, 11, 0, 11) : on<QVBoxLayout>(f, 0, 0, 0, 0);
         if (side) {
             armTopSpacer[i - 4] = vSpacer();
             armVL[i]->addItem(armTopSpacer[i - 4]);
@@ -241,7 +244,7 @@ QWidget* Ui_PageArms::setupPageArms()
         this->*h.grid = nested<QGridLayout>(-1, 0, -1, -1);
         for (int k = 0; k < 4; ++k) {
             this->*h.buttons[k] = button(frHooks, h.buttonNames[k], k == 0);
-            (this->*h.grid)->addWidget(this->*h.buttons[k], k / 2, k % 2);
+            (this->*h.grid)->addWidget(this->*h.buttons[k], k, 0);
         }
         (this->*h.layout)->addLayout(this->*h.grid);
         if (side == 1) {

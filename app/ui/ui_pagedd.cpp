@@ -79,7 +79,7 @@ QWidget* Ui_PageDD::setupPageDD()
     offLeftHL->addWidget(dsbOffLeft);
     ddPartsGL->addLayout(offLeftHL, 6, 1);
     ddVL->addLayout(ddPartsGL);
-    ddSpacer = vSpacer(20, 695);
+    ddSpacer = vSpacer();
     ddVL->addItem(ddSpacer);
     return pageDD;
 }

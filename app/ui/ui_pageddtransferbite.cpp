@@ -68,7 +68,7 @@ QWidget* Ui_PageDDTransferBite::setupPageDDTransferBite()
     ddTransferBiteVL->addWidget(pbExportDD);
     pbExportDDWebGL = tallExportButton(page, "pbExportDDWebGL");
     ddTransferBiteVL->addWidget(pbExportDDWebGL);
-    ddTransferBiteSpacer = vSpacer(20, 610);
+    ddTransferBiteSpacer = vSpacer();
     ddTransferBiteVL->addItem(ddTransferBiteSpacer);
     return pageDDTransferBite;
 }

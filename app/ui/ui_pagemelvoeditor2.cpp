@@ -66,7 +66,7 @@ QWidget* Ui_PageMelvoEditor2::setupPageMelvoEditor2()
     pbExportUnloadedModels_2 = melvoButton(gbExportUnloaded, "pbExportUnloadedModels_2");
     exportUnloadedVL->addWidget(pbExportUnloadedModels_2);
     melvoEditor2VL->addWidget(gbExportUnloaded);
-    melvoEditor2Spacer = vSpacer(20, 451);
+    melvoEditor2Spacer = vSpacer();
     melvoEditor2VL->addItem(melvoEditor2Spacer);
     return pageMelvoEditor2;
 }

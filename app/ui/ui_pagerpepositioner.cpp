@@ -20,12 +20,15 @@ QWidget* Ui_PageRPEPositioner::setupPageRPEPositioner()
     // The screws of a scheme with several: plain checkable buttons, kept one of
     // many by the command.
     frRPESelector = plainFrame(page, "frRPESelector");
-    rpeSelectorHL = on<QHBoxLayout>(frRPESelector, -1, 1, -1, -1);
+    // Four abreast in the column: no side margins and narrow side padding, so
+    // that every two-line caption shows whole.
+    rpeSelectorHL = on<QHBoxLayout>(frRPESelector, 0, 1, 0, -1);
     for (auto [member, name] : {std::pair{&Ui_PageRPEPositioner::pbRightRPE, "pbRightRPE"},
                                 std::pair{&Ui_PageRPEPositioner::pbAnteriorRPE, "pbAnteriorRPE"},
                                 std::pair{&Ui_PageRPEPositioner::pbPosteriorRPE, "pbPosteriorRPE"},
                                 std::pair{&Ui_PageRPEPositioner::pbLeftRPE, "pbLeftRPE"}}) {
         this->*member = button(frRPESelector, name, true);
+        (this->*member)->setStyleSheet("QPushButton{padding-left: 2px; padding-right: 2px;}");
         rpeSelectorHL->addWidget(this->*member);
     }
     rpeVL->addWidget(frRPESelector);

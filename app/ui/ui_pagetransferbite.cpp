@@ -48,7 +48,7 @@ QWidget* Ui_PageTransferBite::setupPageTransferBite()
     dsbTransferBiteHolesOffset->setFocusPolicy(Qt::NoFocus);
     transferBiteHolesHL->addWidget(dsbTransferBiteHolesOffset);
     transferBiteVL->addLayout(transferBiteHolesHL);
-    transferBiteSpacer = vSpacer(20, 619);
+    transferBiteSpacer = vSpacer();
     transferBiteVL->addItem(transferBiteSpacer);
     transferBiteVL->setStretch(transferBiteVL->count() - 1, 1);
     return pageTransferBite;

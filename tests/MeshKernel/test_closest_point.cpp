@@ -132,6 +132,12 @@ TEST(ClosestPoint, MeshSearchUsesTheFacesAroundTheNearestVertex)
         point again;
         EXPECT_TRUE(closestPointOnMeshFound(m.get(), &tree, p, again, 0.0f));
         EXPECT_EQ(again, out);
+        // Started from the previous point's vertex: the same answer.
+        int hint = i > 0 ? int(serialVertex[i - 1] - m->vertices.data()) : -1;
+        point hinted(7, 7, 7);
+        EXPECT_EQ(closestPointOnMesh(m.get(), &tree, p, hinted, 0.0f, hint), v);
+        EXPECT_EQ(hinted, out);
+        EXPECT_EQ(hint, nearest);
     }
 
     // Concurrent queries (also racing to build the vertex-to-face table on a
@@ -177,6 +183,13 @@ TEST(ClosestPoint, MeshSearchLimitsAndMisuse)
         expectNear(out, c.out, 1e-6f);
         point out2 = untouched;
         EXPECT_EQ(closestPointOnMeshFound(m.get(), &tree, c.p, out2, c.maxDist2), c.vertex >= 0);
+        for (int hint : {-1, 0, 3, 99}) {  // any start gives the same answer
+            point out3 = untouched;
+            int h = hint;
+            EXPECT_EQ(closestPointOnMesh(m.get(), &tree, c.p, out3, c.maxDist2, h), v);
+            EXPECT_EQ(h, c.vertex);
+            expectNear(out3, c.out, 1e-6f);
+        }
     }
 
     // A point cloud answers with its vertices; a tree over other points, or

@@ -3,6 +3,7 @@
 // sliver and zero-area faces, unusable meshes and points, and concurrent queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -304,4 +305,46 @@ TEST(MeshDistance, ConcurrentQueriesEqualSerialOnes)
     // thread split) answers the same.
     const meshDistance again(s.get());
     for (size_t i = 0; i < pts.size(); i += 97) EXPECT_EQ(again.getSignedDistanceFrom(pts[i]), serial[i]);
+}
+
+// A hint (the answer for a neighbouring point, a far face, or a number that is
+// no face) only shortens the search: distance and nearest face are those of the
+// plain search, also where several faces are equally near (outside the corners
+// and along the edges of a cube, where the order of the search decides).
+TEST(MeshDistance, HintedQueriesEqualPlainOnes)
+{
+    std::unique_ptr<Mesh> sphere(testmesh::sphere(3.0f, 64, 32));
+    std::unique_ptr<Mesh> cube(testmesh::cube());
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (const Mesh* m : {sphere.get(), cube.get()}) {
+        const meshDistance md(m);
+        const float reach = m == cube.get() ? 2.0f : 4.5f;
+        std::vector<point> pts;
+        point walk(0, 0, 0);
+        for (int i = 0; i < 3000; ++i) {  // a random walk: neighbours one after the other
+            walk = walk + point(u(rng), u(rng), u(rng)) * 0.05f;
+            for (int k = 0; k < 3; ++k) walk[k] = std::clamp(walk[k], -reach, reach);
+            pts.push_back(walk);
+        }
+        for (int c = 0; c < 8; ++c)  // along the cube's diagonals, through its corners
+            for (float t : {0.2f, 0.9f, 1.0f, 1.3f, 2.0f})
+                pts.push_back(point(0.5f, 0.5f, 0.5f) + point(c & 1 ? t : -t, c & 2 ? t : -t, c & 4 ? t : -t) * 0.5f);
+        for (float t : {-0.5f, 0.0f, 0.5f, 1.0f, 1.5f})  // across an edge, equally far from two faces
+            pts.push_back(point(t, 1.0f + std::fabs(t - 0.5f), 1.0f + std::fabs(t - 0.5f)));
+        const int nf = int(m->faces.size());
+        int previous = -1, differ = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            int plainFace = -1;
+            const float plain = md.getSignedDistanceFrom(pts[i], plainFace);
+            EXPECT_EQ(plain, md.getSignedDistanceFrom(pts[i]));
+            for (int hint : {previous, int(i * 7919) % nf, nf - 1, nf + 5, -3}) {
+                int h = hint;
+                const float v = md.getSignedDistanceFrom(pts[i], h);
+                if (v != plain || h != plainFace) ++differ;
+            }
+            previous = plainFace;
+        }
+        EXPECT_EQ(differ, 0) << (m == cube.get() ? "cube" : "sphere");
+    }
 }

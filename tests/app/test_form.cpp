@@ -15,22 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "GLTestContext.h"
+#include "FormWindowKit.h"
 #include "ui_mainwindow.h"
 
 namespace {
-
-// A window with its form, built once for the read-only checks.
-struct FormWindow {
-    QMainWindow window;
-    Ui_MainWindow ui;
-    FormWindow() { ui.setupUi(&window); }
-};
-
-FormWindow& shared()
-{
-    static FormWindow* form = new FormWindow();  // lives until the process ends
-    return *form;
-}
 
 QMargins marginsOf(QLayout* layout)
 {
@@ -41,7 +29,7 @@ QMargins marginsOf(QLayout* layout)
 
 TEST(FormFrame, WindowPropertiesAndStyleSheet)
 {
-    FormWindow& f = shared();
+    FormWindow& f = sharedForm();
     EXPECT_EQ(f.window.objectName(), "MainWindow");
     EXPECT_EQ(f.window.size(), QSize(1200, 1239));
     EXPECT_EQ(f.window.minimumSize(), QSize(1150, 700));
@@ -66,7 +54,7 @@ TEST(FormFrame, WindowPropertiesAndStyleSheet)
 
 TEST(FormFrame, ObjectNamesAndKinds)
 {
-    FormWindow& f = shared();
+    FormWindow& f = sharedForm();
     const Ui_MainWindow& u = f.ui;
     struct Row {
         QObject* member;
@@ -145,7 +133,7 @@ TEST(FormFrame, ObjectNamesAndKinds)
 
 TEST(FormFrame, StackPagesAndInitialIndexes)
 {
-    FormWindow& f = shared();
+    FormWindow& f = sharedForm();
     const Ui_MainWindow& u = f.ui;
     const char* const commandPages[] = {
         "pageWaiter", "pageWizardStart", "pageSelection", "pageAnnotations", "pageRetainerHoles", "pageArms",
@@ -275,7 +263,7 @@ TEST(FormFrame, FixedSizesAndLayoutMargins)
 
 TEST(FormFrame, TextsOfTheFrame)
 {
-    FormWindow& f = shared();
+    FormWindow& f = sharedForm();
     const Ui_MainWindow& u = f.ui;
     EXPECT_EQ(u.labelWait->text(), "Please wait..");
     EXPECT_EQ(u.labelWaitMessage->text(), "message");
@@ -367,7 +355,7 @@ bool imageLoads(const QString& path)
 
 TEST(FormResources, EveryPictureTheFormAndTheWindowNameLoads)
 {
-    FormWindow& f = shared();
+    FormWindow& f = sharedForm();
     QStringList paths = resourcePathsOf(f.window.styleSheet());
     EXPECT_EQ(paths.size(), 30);
     paths << ":/Images/Resources/Images/AppName.png" << ":/icons/Resources/Icons/wait.gif"

@@ -25,21 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include "FormWindowKit.h"
 #include "ui_mainwindow.h"
 
 namespace {
-
-struct FormWindow {
-    QMainWindow window;
-    Ui_MainWindow ui;
-    FormWindow() { ui.setupUi(&window); }
-};
-
-FormWindow& shared()
-{
-    static FormWindow* form = new FormWindow();  // lives until the process ends
-    return *form;
-}
 
 // The pages this file covers, by index of the command stack.
 std::vector<std::pair<int, QWidget*>> designPages(const Ui_MainWindow& u)
@@ -62,7 +51,7 @@ W* child(QWidget* page, const char* name)
 
 TEST(FormDesignPages, PagesStandAtTheirIndexesAndSubStacksStartOnPageZero)
 {
-    const Ui_MainWindow& u = shared().ui;
+    const Ui_MainWindow& u = sharedForm().ui;
     ASSERT_EQ(u.stackedWidgetCommandUI->count(), 27);
     for (const auto& [index, page] : designPages(u)) {
         ASSERT_NE(page, nullptr) << index;
@@ -123,7 +112,7 @@ TEST(FormDesignPages, PagesStandAtTheirIndexesAndSubStacksStartOnPageZero)
 
 TEST(FormDesignPages, SpinBoxRangesStepsStartsAndSuffixes)
 {
-    const Ui_MainWindow& u = shared().ui;
+    const Ui_MainWindow& u = sharedForm().ui;
     constexpr double kDefaultStep = 1.0;  // a box without a step of its own
     struct Box {
         QDoubleSpinBox* box;
@@ -319,7 +308,7 @@ TEST(FormDesignPages, ExclusiveGroupsAndIndependentButtons)
 
 TEST(FormDesignPages, StartingStateOfThePages)
 {
-    const Ui_MainWindow& u = shared().ui;
+    const Ui_MainWindow& u = sharedForm().ui;
     // Checked at the start: the band mode and the upper transfer bite, nothing else.
     const QList<QAbstractButton*> checkedAtStart = {u.pbBandsSelection, u.pbEditUpperTransferBite};
     std::vector<QWidget*> pages;
@@ -380,7 +369,7 @@ TEST(FormDesignPages, StartingStateOfThePages)
 
 TEST(FormDesignPages, HeightChartsHoldTheStandardHeightsFacingEachOther)
 {
-    const Ui_MainWindow& u = shared().ui;
+    const Ui_MainWindow& u = sharedForm().ui;
     // The charts as printed, rows A to E, cells from tooth 7 to tooth 1.
     const char* const upper[5][7] = {
         {"2", "4", "5", "5,5", "6", "5,5", "6"},     {"2", "3,5", "4,5", "5", "5,5", "5", "5,5"},

@@ -10,21 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "autoselectcombobox.h"
+#include "FormWindowKit.h"
 #include "ui_mainwindow.h"
-
-namespace {
-
-struct PagesFormWindow {
-    QMainWindow window;
-    Ui_MainWindow ui;
-    PagesFormWindow() { ui.setupUi(&window); }
-};
-
-}  // namespace
 
 TEST(FormWizardStart, TreeTextsAndInitialState)
 {
-    PagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     EXPECT_EQ(u.stackedWidgetCommandUI->widget(1), u.pageWizardStart);
     EXPECT_EQ(u.pageWizardStart->styleSheet(), "QWidget#scrollAreaWizardContents { background:transparent; }");
@@ -105,7 +96,7 @@ TEST(FormWizardStart, TreeTextsAndInitialState)
 
 TEST(FormWizardStart, WorkingArchButtonsExcludeEachOtherAndChangeWorkflowToggles)
 {
-    PagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     // Disabled, the user cannot change them.
     u.rbWorkLower->click();
@@ -161,7 +152,7 @@ QList<QWidget*> rowWidgets(QHBoxLayout* row)
 
 TEST(FormWorkFlow, SectionsRowsAndColumns)
 {
-    PagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     EXPECT_EQ(u.swWorkArea->widget(1), u.pageWorkFlow);
     EXPECT_EQ(u.scrollAreaWorkFlows->widget(), u.scrollAreaWidgetWorkFlows);
@@ -236,7 +227,7 @@ TEST(FormWorkFlow, SectionsRowsAndColumns)
 
 TEST(FormWorkFlow, SchemeButtonsCaptionsAndKeyLabels)
 {
-    PagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     const QList<QToolButton*> buttons = schemeButtons(u);
     ASSERT_EQ(buttons.size(), 30);
@@ -314,7 +305,7 @@ TEST(FormWorkFlow, SchemeButtonsCaptionsAndKeyLabels)
 
 TEST(FormWorkFlow, AlignmentBoxesExcludeEachOtherWithinTheirFrame)
 {
-    PagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     const QList<QCheckBox*> tads = {u.cbTADS_ScanBody, u.cbTADS_Heads, u.cbManualRings};
     const QList<QCheckBox*> dist = {u.cbTADS_ScanBody_DIST, u.cbTADS_Heads_DIST, u.cbManualRings_DIST};
@@ -345,7 +336,7 @@ TEST(FormWorkFlow, AlignmentBoxesExcludeEachOtherWithinTheirFrame)
 
 TEST(FormPyrelle, GridCellsTextsAndInitialState)
 {
-    PagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     ASSERT_EQ(u.stackedWidgetCommandUI->widget(24), u.pagePyrelle);
     EXPECT_EQ(u.pyrelleVL->contentsMargins().top(), 12);

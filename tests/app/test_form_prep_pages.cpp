@@ -14,21 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "FormWindowKit.h"
 #include "ui_mainwindow.h"
-
-namespace {
-
-struct PrepPagesFormWindow {
-    QMainWindow window;
-    Ui_MainWindow ui;
-    PrepPagesFormWindow() { ui.setupUi(&window); }
-};
-
-}  // namespace
 
 TEST(FormPreparationPages, PlacesTextsAndStartingState)
 {
-    PrepPagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     EXPECT_EQ(u.stackedWidgetCommandUI->widget(10), u.pageOrientOrthoModels);
     EXPECT_EQ(u.stackedWidgetCommandUI->widget(11), u.pageLocalChanges);
@@ -99,7 +90,7 @@ TEST(FormPreparationPages, PlacesTextsAndStartingState)
 
 TEST(FormPreparationPages, ExclusiveAndIndependentButtons)
 {
-    PrepPagesFormWindow f;
+    FormWindow f;
     const Ui_MainWindow& u = f.ui;
     // No measure type until one is chosen; then exactly one.
     const QRadioButton* radios[] = {u.rbDistance, u.rbOrthoDistance, u.rbOcclusalDistance, u.rbAngle3Points};

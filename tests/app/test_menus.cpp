@@ -277,11 +277,19 @@ TEST_F(Menus, ViewPresetsFromTheKeyboard)
                        "no display: the window cannot be shown");
     window->show();
     ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    window->activateWindow();
-    ASSERT_TRUE(scenetest::waitFor([this] { return QApplication::activeWindow() == window.get(); }))
-        << "the window could not be activated";
-    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    // Other test programs showing windows on the same display can take the
+    // activation at any moment: ask for it again until the window has it, and
+    // again before each key.
+    const auto activate = [this] {
+        return scenetest::waitFor([this] {
+            if (QApplication::activeWindow() != window.get()) window->activateWindow();
+            return QApplication::activeWindow() == window.get();
+        });
+    };
+    ASSERT_TRUE(activate()) << "the window could not be activated";
     for (const Preset& p : kPresets) {
+        ASSERT_TRUE(activate()) << "the window could not be activated";
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         scrambleView();
         const QKeyCombination combo = p.key[0];
         EXPECT_TRUE(qt_sendShortcutOverrideEvent(focus, 0, int(combo.key()), combo.keyboardModifiers())) << p.text;

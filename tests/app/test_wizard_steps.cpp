@@ -272,13 +272,17 @@ TEST_F(WizardSteps, AButtonIsEnabledOnlyWhenEveryEarlierStepIsCompleted)
 TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 {
     // The program as built today: the commands of the scheme choice, the
-    // orientation, the two local changes steps (12, 14), the two teeth
-    // segmentation steps (16, 19) and the ordering step (22) exist. Without the
+    // orientation, the band selection (3), the frame step (4), arms and
+    // supports (5, 6), the retainer holes and supports (8, 9), the two local
+    // changes steps (12, 14), the Melvo editor (13), the two teeth segmentation
+    // steps (16, 19), the digital distalizer and its transfer-bite steps (20,
+    // 21) and the ordering step (22) exist. Without the
     // orientation's, its step has no command.
     EXPECT_NE(wizard->getCommand(0), nullptr);
     for (int id = 1; id < Wizard::CommandCount; ++id)
         EXPECT_EQ(wizard->getCommand(id) != nullptr,
-                  id == 1 || id == 12 || id == 14 || id == 16 || id == 19 || id == 22)
+                  id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 12 ||
+                      id == 13 || id == 14 || id == 16 || id == 19 || id == 20 || id == 21 || id == 22)
             << id;
     wizard->installStepCommand(1, nullptr);
     wizard->setWizardSchemeSilently(35);
@@ -322,9 +326,9 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 
 // ---- moves ----
 
-// The Melvo workflow as the program is built: its two local changes steps have
-// their command but come after steps that have none; every disabled step says
-// why, the steps that can be done say nothing.
+// The Melvo workflow as the program is built: its two local changes steps and
+// its editor have their command but come after steps that have none; every
+// disabled step says why, the steps that can be done say nothing.
 TEST_F(WizardSteps, EveryDisabledStepOfTheMelvoWorkflowSaysWhy)
 {
     wizard->setWizardSchemeSilently(23);
@@ -334,7 +338,7 @@ TEST_F(WizardSteps, EveryDisabledStepOfTheMelvoWorkflowSaysWhy)
     EXPECT_FALSE(none.isEmpty());
     EXPECT_FALSE(after.isEmpty());
     EXPECT_NE(none, after);
-    const QStringList expected{QString(), QString(), none, none, after, none, after};
+    const QStringList expected{QString(), QString(), none, none, after, after, after};
     QStringList tips;
     for (QToolButton* button : buttons()) tips << button->toolTip();
     EXPECT_EQ(tips, expected);

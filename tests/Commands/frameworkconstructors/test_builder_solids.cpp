@@ -103,6 +103,7 @@ TEST(BandBuilders, TwoBandsMakeOneSolidPerSideOutsideTheOffsetArch)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("TimeMeasure : -> workerFrameWorkBands build time"), std::string::npos);
     ASSERT_TRUE(isSolid(d.rec.frameWork));
+    EXPECT_TRUE(d.rec.problems.isEmpty()) << d.rec.problems.join("; ").toStdString();
     EXPECT_EQ(meshkernel::countClusters(d.rec.frameWork), 2);
     // No vertex lies below the arch surface moved out by the band gap (within a
     // cell's rounding).
@@ -122,6 +123,25 @@ TEST(BandBuilders, NoSelectionGivesAnEmptyMeshAndNoTimingLine)
         EXPECT_TRUE(d.rec.frameWork->vertices.empty());
         delete d.rec.frameWork;
         d.rec.frameWork = nullptr;
+    }
+}
+
+// Band areas without the working arch give no framework, and the record says
+// why instead of coming back empty and silent.
+TEST(BandBuilders, BandAreasWithoutTheArchAreSaid)
+{
+    for (auto builder : {workerFrameWorkBands, workerFrameWorkFull}) {
+        Design d(40, 8);
+        d.addBand("0", 0.35);
+        d.rec.workingArch = nullptr;
+        d.rec.workingArchTree = nullptr;
+        builder(&d.rec);
+        EXPECT_TRUE(!d.rec.frameWork || d.rec.frameWork->faces.empty());
+        ASSERT_EQ(d.rec.problems.size(), 1);
+        EXPECT_EQ(d.rec.problems.front(), "The working arch is missing: the bands could not be made");
+        delete d.rec.frameWork;
+        delete d.rec.supports;
+        d.rec.frameWork = d.rec.supports = nullptr;
     }
 }
 

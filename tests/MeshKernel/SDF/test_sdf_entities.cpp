@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -402,17 +403,38 @@ TEST(SdfCombinators, LocalBump)
     EXPECT_EQ(flat.eval(dvec3(0.3, 0.2, 0.1)), s.eval(dvec3(0.3, 0.2, 0.1)));
 }
 
-// ===================================================================== bounds
+// ===================================================================== bounds and many points
 
-// evalBounds must hold every value of eval inside the box: the mesher skips
-// blocks on its word.
-TEST(SdfBounds, HoldEveryValueInsideTheBox)
+namespace {
+
+// One node of every class (and combinations of them) over small meshes and
+// paths, each with its name.
+struct NodeTable {
+    std::unique_ptr<Mesh> cube{cubeMesh()};
+    KDtree cubeTree{cube->vertices};
+    std::unique_ptr<Mesh> patch{flatPatch(16, 0.25f)};
+    std::unique_ptr<KDtree> patchTree;
+    SDFGarbageCollector gc;
+    std::vector<std::pair<std::string, SDF_Base*>> nodes;
+
+    NodeTable();
+    SDF_Base* keep(SDF_Base* n)
+    {
+        gc.append(n);
+        return n;
+    }
+    SDF_Base* named(const std::string& name) const
+    {
+        for (const auto& [n, node] : nodes)
+            if (n == name) return node;
+        return nullptr;
+    }
+};
+
+NodeTable::NodeTable()
 {
-    std::unique_ptr<Mesh> cube(cubeMesh());
-    KDtree cubeTree(cube->vertices);
-    std::unique_ptr<Mesh> patch(flatPatch(16, 0.25f));
     patch->need_normals();
-    KDtree patchTree(patch->vertices);
+    patchTree = std::make_unique<KDtree>(patch->vertices);
 
     std::vector<point> arc, tangents, normals;
     for (int i = 0; i <= 40; ++i) {
@@ -427,12 +449,6 @@ TEST(SdfBounds, HoldEveryValueInsideTheBox)
     for (int i = 0; i <= 40; ++i) scales.push_back(meshkernel::Vec2f(1.0f + 0.02f * i, 1.0f));
     std::vector<point> corner = {point(0, 0, 0), point(1, 0, 0), point(1, 1, 0), point(1, 1, 1)};
 
-    SDFGarbageCollector gc;
-    auto keep = [&gc](SDF_Base* n) {
-        gc.append(n);
-        return n;
-    };
-    std::vector<std::pair<std::string, SDF_Base*>> nodes;
     nodes.push_back({"sphere", keep(new SDF_Sphere(point(0.2f, 0, 0), 1.2f))});
     nodes.push_back({"unit sphere", keep(new SDF_Sphere_Unit())});
     nodes.push_back({"box", keep(new SDF_Box(point(0, 0, 0), point(2, 1, 3)))});
@@ -450,7 +466,7 @@ TEST(SdfBounds, HoldEveryValueInsideTheBox)
     nodes.push_back({"tube with corners", keep(new SDF_Tube(corner, 0.2f))});
     nodes.push_back({"hollow tube", keep(new SDF_TubeSolid(arc, 0.4f, 0.2f))});
     nodes.push_back({"offset", keep(new SDF_Offset(cube.get(), &cubeTree, 0.3f))});
-    nodes.push_back({"surface distance", keep(new SDF_SurfDist(patch.get(), &patchTree, 0.1f))});
+    nodes.push_back({"surface distance", keep(new SDF_SurfDist(patch.get(), patchTree.get(), 0.1f))});
     nodes.push_back({"offset surface distance", keep(new SDF_OffsetSurfDist(patch.get(), 0.2f))});
     nodes.push_back({"offset shell", keep(new SDF_OffsetCustom(patch.get(), 0.6f, 0.2f))});
     nodes.push_back({"closed distance", keep(new SDF_SurfClosedDist(cube.get(), &cubeTree, 0.4f))});
@@ -470,23 +486,62 @@ TEST(SdfBounds, HoldEveryValueInsideTheBox)
     nodes.push_back({"smooth difference", keep(new SDF_difference_rounded(*s1, *s2, 0.5f))});
     nodes.push_back({"transform", keep(new SDF_transform(*s2, xform::translation(0.5, -0.2, 0.1) *
                                                                    xform::rotation(0.4, 0, 1, 0) * xform::scaling(1.3)))});
-    nodes.push_back({"round", keep(new SDF_Round(*nodes[2].second, 0.25f))});
+    nodes.push_back({"round", keep(new SDF_Round(*named("box"), 0.25f))});
     SDF_Base* bumped = keep(new SDF_Box(point(0, 0, 0), point(2, 2, 2)));
     nodes.push_back({"local bump", keep(new SDF_LocalAdd(*bumped, point(0, 0, 1), 0.8f, -0.5f))});
+    // Trees like the appliances': shells of balls joined with tubes and cut by
+    // mesh distances, where evalMany leaves children out point by point.
+    SDF_Base* shell = named("offset shell");
+    SDF_Base* closed = named("closed distance");
+    auto* joined = static_cast<SDF_union_rounded*>(keep(new SDF_union_rounded(0.5f)));
+    joined->addSDF(*keep(new SDF_OffsetCustom(patch.get(), 0.6f, 0.2f)));
+    joined->addSDF(*keep(new SDF_Capsule(point(0.5f, 0.5f, 0.2f), point(3, 3, 1.5f), 0.3f)));
+    joined->addSDF(*keep(new SDF_Tube(arc, 0.3f)));
+    joined->addSDF(*keep(new SDF_Sphere(point(9, 9, 9), 0.5f)));
+    nodes.push_back({"shell joined with tubes", joined});
+    nodes.push_back({"shell minus closed distance", keep(new SDF_difference(*joined, *closed))});
+    nodes.push_back({"shell minus surface distance", keep(new SDF_difference(*shell, *named("surface distance")))});
+    nodes.push_back({"smooth shell minus closed distance", keep(new SDF_difference_rounded(*shell, *closed, 0.3f))});
+    nodes.push_back({"union of shell and sweeps", keep(new SDF_union(std::vector<const SDF_Base*>{
+                                                      shell, named("sweep"), named("scaled sweep"), closed}))});
+    nodes.push_back({"round of a difference", keep(new SDF_Round(*named("shell minus closed distance"), 0.2f))});
+    // A node under two parents, as the framework builders join their shells.
+    SDF_Base* shellCut = named("shell minus surface distance");
+    auto* alone = static_cast<SDF_union_rounded*>(keep(new SDF_union_rounded(0.5f)));
+    alone->addSDF(*shellCut);
+    auto* both = static_cast<SDF_union*>(keep(new SDF_union()));
+    both->addSDF(*keep(new SDF_difference(*alone, *named("tube"))));
+    both->addSDF(*shellCut);
+    nodes.push_back({"node under two parents", both});
+}
+
+// Boxes of several sizes around and across a domain.
+void randomBox(const SDF_Rect3& d, std::mt19937& rng, dvec3& lo, dvec3& hi)
+{
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    const double size = 0.02 + 1.5 * u01(rng) * u01(rng);
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = d.origin[a] - 0.5 + (d.size[a] + 1.0) * u01(rng) - size / 2;
+        hi[a] = lo[a] + size * (0.5 + u01(rng));
+    }
+}
+
+}  // namespace
+
+// evalBounds must hold every value of eval inside the box: the mesher skips
+// blocks on its word.
+TEST(SdfBounds, HoldEveryValueInsideTheBox)
+{
+    NodeTable table;
 
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
-    for (const auto& [name, node] : nodes) {
+    for (const auto& [name, node] : table.nodes) {
         const SDF_Rect3 d = node->getDomain();
         int violations = 0;
         for (int b = 0; b < 150; ++b) {
-            // Boxes of several sizes around and across the domain.
-            const double size = 0.02 + 1.5 * u01(rng) * u01(rng);
             dvec3 lo, hi;
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = d.origin[a] - 0.5 + (d.size[a] + 1.0) * u01(rng) - size / 2;
-                hi[a] = lo[a] + size * (0.5 + u01(rng));
-            }
+            randomBox(d, rng, lo, hi);
             const SDF_Range r = node->evalBounds(lo, hi);
             for (int s = 0; s < 40; ++s) {
                 const dvec3 p(lo[0] + (hi[0] - lo[0]) * u01(rng), lo[1] + (hi[1] - lo[1]) * u01(rng),
@@ -497,4 +552,91 @@ TEST(SdfBounds, HoldEveryValueInsideTheBox)
         }
         EXPECT_EQ(violations, 0) << name;
     }
+}
+
+// evalMany leaves children out and starts searches from the previous point's
+// answer: its values must still be eval's, bit for bit, on grids of nodes (the
+// mesher's order, more points than one chunk) and on scattered points.
+TEST(SdfEvalMany, GivesEvalsValuesBitForBit)
+{
+    NodeTable table;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (const auto& [name, node] : table.nodes) {
+        const SDF_Rect3 d = node->getDomain();
+        int differ = 0;
+        for (int b = 0; b < 60; ++b) {
+            dvec3 lo, hi;
+            randomBox(d, rng, lo, hi);
+            std::vector<dvec3> pts;
+            const int g = b % 2 ? 4 : 7;  // 125 or 512 nodes
+            if (b % 3 == 2) {
+                for (int s = 0; s < 90; ++s)
+                    pts.push_back(dvec3(lo[0] + (hi[0] - lo[0]) * u01(rng), lo[1] + (hi[1] - lo[1]) * u01(rng),
+                                        lo[2] + (hi[2] - lo[2]) * u01(rng)));
+            } else {
+                for (int i = 0; i <= g; ++i)
+                    for (int j = 0; j <= g; ++j)
+                        for (int k = 0; k <= g; ++k)
+                            pts.push_back(lo + dvec3((hi[0] - lo[0]) * i / g, (hi[1] - lo[1]) * j / g,
+                                                     (hi[2] - lo[2]) * k / g));
+            }
+            std::vector<double> many(pts.size());
+            if (b % 4 < 2) {  // with values shared between parents, and without
+                const SDF_SharedValues shared;
+                node->evalMany(lo, hi, pts.data(), pts.size(), many.data());
+            } else {
+                node->evalMany(lo, hi, pts.data(), pts.size(), many.data());
+            }
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const double one = node->eval(pts[i]);
+                if (std::memcmp(&one, &many[i], sizeof one) != 0) ++differ;
+            }
+        }
+        EXPECT_EQ(differ, 0) << name;
+    }
+}
+
+// Under an open SDF_SharedValues a node under two parents evaluates each point
+// once; without one it is asked again by its second parent.
+TEST(SdfEvalMany, NodeUnderTwoParentsEvaluatesEachPointOnce)
+{
+    struct Counting : SDF_Base {
+        explicit Counting(const SDF_Base& c) : child(c) { setDomainAs(c.getDomain()); }
+        double eval(const dvec3& p) const override { return child.eval(p); }
+        SDF_Range evalBounds(const dvec3& lo, const dvec3& hi) const override { return child.evalBounds(lo, hi); }
+        void evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const override
+        {
+            points += n;
+            child.evalMany(lo, hi, p, n, out);
+        }
+        const SDF_Base& child;
+        mutable size_t points = 0;
+    };
+    // The shared node is a combinator (a shell cut by a ball), as the builders
+    // share theirs; the grid (729 nodes) spans several of the parents' chunks.
+    SDF_Sphere sphere(point(0, 0, 0), 1.0f), ball(point(0.6f, 0, 0), 0.5f), other(point(1.5f, 0, 0), 1.0f);
+    Counting counted(sphere);
+    SDF_difference shared(counted, ball);
+    SDF_union inner(shared, other);
+    SDF_union outer(inner, shared);
+    std::vector<dvec3> grid;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            for (int k = 0; k <= 8; ++k) grid.push_back(dvec3(-1 + 0.25 * i, -1 + 0.25 * j, -1 + 0.25 * k));
+    std::vector<double> out(grid.size());
+    const dvec3 lo(-1, -1, -1), hi(1, 1, 1);
+    shared.evalMany(lo, hi, grid.data(), grid.size(), out.data());
+    const size_t once = counted.points;
+    ASSERT_GT(once, 0u);
+    counted.points = 0;
+    outer.evalMany(lo, hi, grid.data(), grid.size(), out.data());
+    EXPECT_GT(counted.points, once);
+    counted.points = 0;
+    {
+        const SDF_SharedValues scope;
+        outer.evalMany(lo, hi, grid.data(), grid.size(), out.data());
+    }
+    EXPECT_EQ(counted.points, once);
+    for (size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(out[i], outer.eval(grid[i]));
 }

@@ -1,0 +1,157 @@
+// The arms step: the user draws the main arms of a framework appliance (from
+// the expander's handles or a TAD screw to the bands), any number of additional
+// arms between bands, TADs and arms, and two hooks; the preview builds the whole
+// framework in the background. The design lives in the scene: each arm is a
+// curve "arm_<k>" (or "armAdd_<n>", "hook_left", "hook_right") drawn from a
+// hidden definition object whose mesh holds the control points.
+//
+// cmdarms.cpp: lifecycle and page; cmdarms_edit.cpp: editing a main arm;
+// cmdarms_additional.cpp: additional arms; cmdarms_preview.cpp: the preview;
+// cmdarms_picking.cpp: picks on the view; cmdarms_hooks.cpp: hooks;
+// cmdarms_checks.cpp: curve edits, TAD anchoring and the start-of-step check.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "command.h"
+
+class Curve3D;
+class Marker3D;
+class QListWidgetItem;
+class QPushButton;
+class QWidget;
+class ObjectTransformer;
+class scEditableCurve;
+
+class CmdArms : public Command {
+    Q_OBJECT
+public:
+    CmdArms(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType, int selectionFilter,
+            MainWindow* mainWindow);
+    ~CmdArms() override;
+
+    bool isCompleted() override;
+    bool isDefined() override;
+    void initialize() override;
+    void leave() override;
+    void cleanResults() override;
+    void updatePreferenceChanges() override;
+
+    // ---- state read by the tests and the other Parts ----
+    int getCurrentArm() const { return currentArm; }
+    int getCurrentAdditionalArm() const { return currentAdditionalArm; }
+    scEditableCurve* getEditor() const { return editor; }
+    ObjectTransformer* getHookTransformer() const { return hookTransformer; }
+    bool isPickingAdditionalArm() const { return pickingAdditionalArm; }
+    bool isPickingHook() const { return pickingHook; }
+    int getPickStep() const { return pickStep; }
+    float getReferenceRingRadius() const { return referenceRingRadius; }
+    Curve3D* armCurve(int k) const { return k >= 0 && k < 6 ? armCurves[k] : nullptr; }
+    Object3D* armDefinition(int k) const { return k >= 0 && k < 6 ? armDefinitions[k] : nullptr; }
+
+    // Control points of an additional arm between the two picks (straight or
+    // conformed to the working arch), as the pick slot makes them.
+    std::vector<meshkernel::point> additionalArmPoints(const meshkernel::point& p0, const meshkernel::point& p1,
+                                                       bool conformed, float diameter, float distance) const;
+    // Section width of a TAD arm: the project's TAD arm width held in 2.2 .. 3.2.
+    float tadSectionWidth() const;
+    // The expander a main arm starts from.
+    ExpanderConfig getRPEforArm(int arm);
+    // Starts editing arm k as its button does (sender mapping done).
+    void editArm(Curve3D*& curve, Object3D*& definition, int arm, QPushButton* button);
+    void resetTADarm(int arm);
+    void initEditor(const QString& name, const std::vector<meshkernel::point>& points, const QString& curveName,
+                    float distance, const std::vector<meshkernel::point>& upVectors, float sectionWidth,
+                    float sectionHeight);
+    void refresh_arms();
+    void deleteEditor();
+    void deleteTransformer();
+    void check_arms();
+    void check_additionals_arms(bool repair);
+    void cleanPreview();
+    void createTadsSupports();
+    void updateUI();
+    void updateAddArmsUI(bool previewToo);
+    void updateAdditionalUI(bool listEnabled);
+    void updateHooksUI(bool enable);
+    void resetPicking();
+
+public slots:
+    void runCommand() override;
+    void onApply() override;
+    void onPreview() override;
+    void previewCompleted();
+    void onPointPickedOnMesh(meshkernel::point p, int face, const QString& name);
+    void onEditArm();
+    void onChangeAdditionalArm(QListWidgetItem* item);
+    void onAddArm();
+    void onAddConformedArm();
+    void onAddShortArm();
+    void onRemoveArm();
+    void onAdditionalArmConformedArmChange(double value);
+    void onAdditionalArmRadiusChange(double diameter);
+    void onAdditionalArmDistanceChange(double distance);
+    void onAddSegment();
+    void onSubSegment();
+    void onPickHookPosition();
+    void onEditHook(bool down);
+    void onRemoveHooks();
+    void onRemoveHook();
+    void onFlipHook();
+    void onConvertHook();
+    void curveChanged();
+    void onPickCurvePoint(meshkernel::point p, const QString& curveName);
+    void onPickHandlerPoint(const QString& handleName, Qt::KeyboardModifiers modifiers);
+
+signals:
+    // The preview build has been taken back.
+    void jobFinished();
+
+private:
+    void connectUI();
+    void disconnecUI();
+    void setHandleDirections();
+    void markModified();
+    void restorePageAfterPick();
+    void lockForPick();
+    void pickMainArmEnd(meshkernel::point p, QString name);
+    void pickAdditionalArm(meshkernel::point p, const QString& name);
+    void placeHook(meshkernel::point p, const QString& name);
+    void makeAdditionalArm();
+    void flipHookOf(const QString& side);
+    bool isOnBand(const meshkernel::point& q);
+    bool isOnExpanderHandlers(const meshkernel::point& q);
+    bool isOnScrew(const meshkernel::point& q);
+    bool anchored(const meshkernel::point& q);
+    void buildHandlerTadArm(int arm, int handle, int screw, ExpanderConfig e);
+    bool buildTwoTadsArm(int arm, int c, int d, int scheme);
+    int handleIndexForArm(int arm, ExpanderConfig e) const;
+    int nextAdditionalArmNumber() const;
+    void setWorkingArchOpacity(int percent);
+    QPushButton* armButton(int arm) const;
+    Object3D* additionalDefinition(int n) const;
+
+    Object3D* arch = nullptr;
+    Object3D* handles = nullptr;
+    scEditableCurve* editor = nullptr;
+    Curve3D* armCurves[6] = {};
+    Object3D* armDefinitions[6] = {};
+    int currentArm = -1;
+    ExpanderConfig currentExpander = ExpanderSingle;
+    int currentAdditionalArm = -1;
+    bool pickingAdditionalArm = false;
+    bool pickingHook = false;
+    int pickStep = 0;
+    Marker3D* firstPickMarker = nullptr;
+    Marker3D* secondPickMarker = nullptr;
+    QListWidgetItem* currentAdditionalItem = nullptr;
+    bool shortArm = false;
+    bool conformedArm = false;
+    bool pickAlongArm = false;
+    bool firstPickAlongArm = false;
+    float referenceRingRadius = 0.0f;
+    ObjectTransformer* hookTransformer = nullptr;
+
+    QList<QMetaObject::Connection> connections;
+};

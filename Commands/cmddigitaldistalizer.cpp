@@ -1,0 +1,782 @@
+#include "cmddigitaldistalizer.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <cmath>
+#include <memory>
+
+#include "Marker3D.h"
+#include "MeshTransforms.h"
+#include "Object3D.h"
+#include "QuarnelDigitalDistalizerConstructor.h"
+#include "Tools3D.h"
+#include "TreeViewFrame.h"
+#include "customopenglscene.h"
+#include "distalizergeometry.h"
+#include "mainwindow.h"
+#include "preferences.h"
+#include "scCurve.h"
+#include "scDigitalDistalizerCurve.h"
+#include "scbracketeditor.h"
+#include "scbracketpositioner.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+const char* const kTubeMessage = QT_TRANSLATE_NOOP("CmdDigitalDistalizer", "Invalid configuration.\nPlease re-orient the tube.");
+const char* const kFixMessage =
+    QT_TRANSLATE_NOOP("CmdDigitalDistalizer", "Invalid configuration.\nPlease fix the elements positions.");
+
+bool isPureRed(const Object3D* o) { return o && o->getUniformColor() == QColor(Qt::red); }
+
+QString armName(bool left) { return left ? QStringLiteral("dd_arm_2") : QStringLiteral("dd_arm_1"); }
+QString markerName(bool left) { return left ? QStringLiteral("cHand_2") : QStringLiteral("cHand_1"); }
+QString conformedName(bool left) { return left ? QStringLiteral("conHand_2") : QStringLiteral("conHand_1"); }
+
+}  // namespace
+
+CmdDigitalDistalizer::CmdDigitalDistalizer(QAction* action, QWidget* button, bool checkable,
+                                           ModelTreeEntityType entityType, int selectionFilter,
+                                           MainWindow* mainWindow)
+    : Command(action, button, checkable, entityType, selectionFilter, mainWindow)
+{
+    postProcessing = true;
+    if (ui && ui->cbDigitalDistalizerType && ui->cbDigitalDistalizerType->count() == 0) {
+        const QSignalBlocker block(ui->cbDigitalDistalizerType);
+        ui->cbDigitalDistalizerType->addItem(QIcon(), tr("Metal"));
+        ui->cbDigitalDistalizerType->addItem(QIcon(), tr("Aesthetic"));
+        ui->cbDigitalDistalizerType->addItem(QIcon(), tr("Integral"));
+    }
+}
+
+CmdDigitalDistalizer::~CmdDigitalDistalizer()
+{
+    delete bracketEditor;
+    delete curveEditor;
+}
+
+// ---- completion ----
+
+bool CmdDigitalDistalizer::hasPostProcessing() { return !scene || !scene->getObjectByName(QStringLiteral("DDBands")); }
+
+bool CmdDigitalDistalizer::isCompleted()
+{
+    if (!scene) return false;
+    return !scene->getAllObjectNamesStartingWithName(QStringLiteral("bite_")).isEmpty() ||
+           scene->getObjectByName(QStringLiteral("DDBands"));
+}
+
+bool CmdDigitalDistalizer::isDefined()
+{
+    if (!scene) return false;
+    auto has = [this](const char* name) { return scene->getObjectByName(QLatin1String(name)) != nullptr; };
+    if ((has("bracket_16") && has("dd_arm_1")) || (has("bracket_26") && has("dd_arm_2"))) return checkArmsValidity();
+    return false;
+}
+
+bool CmdDigitalDistalizer::checkArmsValidity() const
+{
+    if (!scene) return true;
+    for (const char* name : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"})
+        if (isPureRed(scene->getObjectByName(QLatin1String(name)))) return false;
+    return true;
+}
+
+void CmdDigitalDistalizer::cleanResults()
+{
+    if (!scene) return;
+    auto removeShells = [this](const char* text) {
+        for (Object3D* o : scene->getAllObjectStartingWithName(QLatin1String(text))) scene->removeObject(o);
+    };
+    removeShells("dd_arm");
+    removeShells("connector_");
+    for (const char* name : {"DDscheme", "cHand_1", "cHand_2"})
+        scene->removeMarker(scene->getMarkerByName(QLatin1String(name)));
+    schemeMarker = nullptr;
+    removeShells("bite_");
+    for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("bite_"))) scene->removeCurve(c);
+    removeShells("jig_");
+    removeShells("cut_");
+    removeShells("bracket_");
+}
+
+bool CmdDigitalDistalizer::applyPostProcessing()
+{
+    if (scene && !scene->getObjectByName(QStringLiteral("DDBands"))) {
+        for (Object3D* o : scene->getAllObjectStartingWithName(QStringLiteral("bite_"))) scene->removeObject(o);
+        for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("bite_"))) scene->removeCurve(c);
+        discoverTeeth();
+        scBracketPositioner positioner(scene, scBracketPositioner::DigitalDistalizer, distalizerType, 0.0f);
+        QStringList unbuilt;
+        for (bool left : {true, false}) {
+            if (!sideAvailable(left)) continue;
+            const auto r = positioner.buildDigitalDistalizerTransferBite(left, false);
+            if (r != scBracketPositioner::BiteResult::Built) {
+                unbuilt << scBracketPositioner::biteResultText(r);
+                continue;
+            }
+            // The raw bite is the swept preview of the definition, kept hidden.
+            const QString side = left ? QStringLiteral("upp_left") : QStringLiteral("upp_right");
+            Object3D* definition = scene->getObjectByName(QStringLiteral("bite_def_") + side);
+            if (definition && definition->getMesh())
+                delete new scCurve(QStringLiteral("bite_") + side, definition->getMesh()->vertices,
+                                   QStringLiteral("bite_") + side, QColor(Qt::cyan), scene, false, false, true, true,
+                                   false, false);
+            if (Object3D* raw = scene->getObjectByName(QStringLiteral("bite_") + side)) raw->setVisible(false);
+        }
+        if (!unbuilt.isEmpty()) scene->showMessage(unbuilt.join(QLatin1Char('\n')), true, false, false);
+        if (mainWindow) mainWindow->updateDocumentState(QString(), false);
+    }
+    emit completedPostProcessing();
+    return true;
+}
+
+// ---- entering and leaving ----
+
+void CmdDigitalDistalizer::initialize()
+{
+    if (started) {
+        qDebug("Already started digital distalizer");
+        return;
+    }
+    started = true;
+    if (!scene || !ui) return;
+    scene->showObjects(false, {"upperArch", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2", "bracket_13",
+                               "bracket_14", "bracket_16", "bracket_23", "bracket_24", "bracket_26"});
+    if (Object3D* b = scene->getObjectByName(QStringLiteral("DDBands_refined")))
+        b->setVisible(true);
+    else if (Object3D* bands = scene->getObjectByName(QStringLiteral("DDBands")))
+        bands->setVisible(true);
+    scene->showCurves(false, {});
+    scene->showMarkers(false, {});
+    scene->showAxis(false, {});
+    if (tools) {
+        tools->bottomView();
+        tools->fitView();
+    }
+    if (treeView) {
+        treeView->setTeethEnabled(false);
+        treeView->setAnnotationsEnabled(false);
+        treeView->enabledHelp(false, QString());
+        treeView->updateTree(wizard && wizard->schemeHaveTADS(), false);
+        treeView->setElementVisibile(EXPANDER, false);
+        treeView->setElementVisibile(SUPPORTS, false);
+        treeView->setElementVisibile(FRAMEWORK, false);
+        treeView->enabledElements(true, true, false, false, false, false, false, false, false, false, false, false,
+                                  false, false, false, true);
+    }
+    ui->lbDDGap->setVisible(true);
+    ui->dsbDDGap->setVisible(true);
+    connectUI();
+}
+
+void CmdDigitalDistalizer::leave()
+{
+    if (!started) return;
+    if (scene) scene->hideCommandTip();
+    if (treeView) treeView->setTeethEnabled(false);
+    disconnecUI();
+}
+
+void CmdDigitalDistalizer::runCommand()
+{
+    modified();
+    disconnecUI();
+}
+
+void CmdDigitalDistalizer::onApply()
+{
+    modified();
+    disconnecUI();
+}
+
+bool CmdDigitalDistalizer::sideAvailable(bool left) const
+{
+    return left ? !leftAnteriorTooth.isEmpty() && !leftMolarTooth.isEmpty()
+                : !rightAnteriorTooth.isEmpty() && !rightMolarTooth.isEmpty();
+}
+
+void CmdDigitalDistalizer::discoverTeeth()
+{
+    leftAnteriorTooth.clear();
+    rightAnteriorTooth.clear();
+    leftMolarTooth.clear();
+    rightMolarTooth.clear();
+    if (!scene) return;
+    auto find = [this](const char* molar, const char* quadrant, QString& molarField, QString& anteriorField) {
+        if (!scene->getObjectByName(QStringLiteral("tooth_") + QLatin1String(molar))) return;
+        molarField = QLatin1String(molar);
+        QStringList others = scene->getAllObjectNamesStartingWithName(QLatin1String(quadrant));
+        others.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('6')); });
+        if (others.size() == 1) anteriorField = others.front().right(2);
+    };
+    find("26", "tooth_2", leftMolarTooth, leftAnteriorTooth);
+    find("16", "tooth_1", rightMolarTooth, rightAnteriorTooth);
+}
+
+void CmdDigitalDistalizer::connectUI()
+{
+    started = true;
+    setCommandTitle(tr("Digital Distalizer"));
+    bandOffset = 0.0f;
+    if (scene && scene->getObjectByName(QStringLiteral("DDBands")) && wizard)
+        bandOffset = wizard->getBandExternalOffset() - 0.59f;
+    discoverTeeth();
+
+    const bool left = sideAvailable(true), right = sideAvailable(false);
+    for (QPushButton* b : {ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft}) b->setEnabled(left);
+    for (QPushButton* b : {ui->pbCAnteriorRight, ui->pbCMiddleRight, ui->pbCPosteriorRight}) b->setEnabled(right);
+
+    struct ConformedWidgets {
+        bool left;
+        QPushButton* toggle;
+        QLabel* label;
+        QDoubleSpinBox* box;
+    };
+    for (const ConformedWidgets& w : {ConformedWidgets{true, ui->pbConformLeft, ui->lbOffLeft, ui->dsbOffLeft},
+                                      ConformedWidgets{false, ui->pbConformRight, ui->lbOffRight, ui->dsbOffRight}}) {
+        const bool available = sideAvailable(w.left);
+        Marker3D* marker = scene->getMarkerByName(conformedName(w.left));
+        const QSignalBlocker b1(w.toggle), b2(w.box);
+        w.toggle->setEnabled(available);
+        w.toggle->setChecked(marker != nullptr);
+        w.label->setEnabled(available && marker);
+        w.box->setEnabled(available && marker);
+        w.box->setValue(marker ? double(marker->getMarkerPoint()[0]) : 2.5);
+    }
+
+    schemeMarker = scene->getMarkerByName(QStringLiteral("DDscheme"));
+    distalizerType = schemeMarker ? int(schemeMarker->getMarkerPoint()[0]) : 0;
+    if (bandOffset > 0.0f && distalizerType < 3) distalizerType += 3;
+    opaqueParts = distalizerType != 1 && distalizerType != 4;
+    {
+        const QSignalBlocker block(ui->cbDigitalDistalizerType);
+        ui->cbDigitalDistalizerType->setCurrentIndex(distalizerType >= 3 ? distalizerType - 3 : distalizerType);
+    }
+    {
+        const QSignalBlocker block(ui->dsbDDGap);
+        ui->dsbDDGap->setValue(0.0);
+    }
+    const bool gapEditable = !distalizer::isIntegralType(distalizerType);
+    ui->lbDDGap->setEnabled(gapEditable);
+    ui->dsbDDGap->setEnabled(gapEditable);
+
+    auto has = [this](const char* name) { return scene->getObjectByName(QLatin1String(name)) != nullptr; };
+    if ((has("bracket_16") && has("dd_arm_1")) || (has("bracket_26") && has("dd_arm_2")))
+        updateObjectsMaterials();
+    else
+        onChangeDigitalDistalizerType(distalizerType);
+
+    ui->cbDigitalDistalizerType->hide();
+    ui->lbDigitalDistalizerType->hide();
+
+    connect(ui->pbCAnteriorLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditAttach);
+    connect(ui->pbCMiddleLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditCurve);
+    connect(ui->pbCPosteriorLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditTube);
+    connect(ui->pbCAnteriorRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditAttach);
+    connect(ui->pbCMiddleRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditCurve);
+    connect(ui->pbCPosteriorRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditTube);
+    connect(ui->pbConformRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onChangeArmType);
+    connect(ui->pbConformLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onChangeArmType);
+    connect(ui->dsbOffLeft, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeOffset);
+    connect(ui->dsbOffRight, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeOffset);
+    connect(ui->cbDigitalDistalizerType, &QComboBox::currentIndexChanged, this,
+            &CmdDigitalDistalizer::onChangeDigitalDistalizerType);
+    connect(ui->dsbDDGap, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeGap);
+
+    ui->pageDD->setEnabled(!wizard || wizard->editingEnabled());
+    ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageDD::PageDDIndex);
+    QCoreApplication::processEvents();
+}
+
+void CmdDigitalDistalizer::disconnecUI()
+{
+    if (ui) {
+        for (QObject* w : std::initializer_list<QObject*>{
+                 ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft, ui->pbCAnteriorRight,
+                 ui->pbCMiddleRight, ui->pbCPosteriorRight, ui->pbConformRight, ui->pbConformLeft, ui->dsbOffLeft,
+                 ui->dsbOffRight, ui->cbDigitalDistalizerType, ui->dsbDDGap})
+            disconnect(w, nullptr, this, nullptr);
+    }
+    started = false;
+    schemeMarker = nullptr;
+}
+
+void CmdDigitalDistalizer::modified()
+{
+    if (mainWindow) mainWindow->updateDocumentState(QString(), false);
+}
+
+// ---- type change ----
+
+void CmdDigitalDistalizer::onChangeDigitalDistalizerType(int index)
+{
+    distalizerType = index + (index <= 2 && bandOffset > 0.0f ? 3 : 0);
+    deselectButtons();
+    closeEditors();
+    opaqueParts = distalizerType != 1 && distalizerType != 4;
+    const bool gapEditable = !distalizer::isIntegralType(distalizerType);
+    ui->lbDDGap->setEnabled(gapEditable);
+    ui->dsbDDGap->setEnabled(gapEditable);
+
+    scene->removeMarker(scene->getMarkerByName(QStringLiteral("DDscheme")));
+    const point at(float(distalizerType), 0, 0);
+    schemeMarker = scene->setMarker(at.data(), 0.0f, QColor(Qt::red), QStringLiteral("DDscheme"));
+    if (schemeMarker) {
+        schemeMarker->setVisible(false);
+        schemeMarker->setRefPoint(true);
+        schemeMarker->setPickable(false);
+    }
+    rebuild(ui->pbCAnteriorLeft->isEnabled(), ui->pbCAnteriorRight->isEnabled());
+    emit definitionChanged();
+    modified();
+}
+
+// ---- editors ----
+
+void CmdDigitalDistalizer::deselectButtons()
+{
+    for (QPushButton* b : {ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft, ui->pbCAnteriorRight,
+                           ui->pbCMiddleRight, ui->pbCPosteriorRight}) {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+}
+
+void CmdDigitalDistalizer::closeEditors()
+{
+    if (bracketEditor) {
+        disconnect(bracketEditor, nullptr, this, nullptr);
+        delete bracketEditor;
+        bracketEditor = nullptr;
+    }
+    delete curveEditor;
+    curveEditor = nullptr;
+    if (editing) {
+        unlockNavigation();
+        editing = false;
+    }
+}
+
+void CmdDigitalDistalizer::openBracketEditor(QPushButton* sender, const QString& tooth, bool attach, bool checked)
+{
+    QList<QPushButton*> others;
+    if (attach)
+        others = {ui->pbCPosteriorLeft, ui->pbCPosteriorRight, ui->pbCAnteriorLeft, ui->pbCAnteriorRight,
+                  ui->pbCMiddleLeft, ui->pbCMiddleRight};
+    else
+        others = {ui->pbCPosteriorLeft, ui->pbCPosteriorRight, ui->pbCAnteriorLeft, ui->pbCAnteriorRight,
+                  ui->pbCMiddleLeft, ui->pbCMiddleRight};
+    for (QPushButton* b : others) {
+        if (b == sender) continue;
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+    const bool wasEditing = editing;
+    editing = false;
+    if (bracketEditor) {
+        disconnect(bracketEditor, nullptr, this, nullptr);
+        delete bracketEditor;
+        bracketEditor = nullptr;
+    }
+    delete curveEditor;
+    curveEditor = nullptr;
+
+    editedBracket = scene->getObjectByName(QStringLiteral("bracket_") + tooth);
+    editedTooth = scene->getObjectByName(QStringLiteral("tooth_") + tooth);
+    if (checked && editedBracket && editedTooth && !tooth.isEmpty()) {
+        bracketEditor = new scBracketEditor(editedBracket, editedTooth, scBracketPositioner::DigitalDistalizer, 0,
+                                            scene, distalizerType, bandOffset);
+        bracketEditor->setAdaptiveMode(false);
+        bracketEditor->setDistancesVisible(false);
+        if (attach) {
+            bracketEditor->setMovementsEditable(false, false, true, true, false, false);
+            bracketEditor->setJigCollisionVisible(false);
+        }
+        connect(bracketEditor, &scBracketEditor::updated, this, &CmdDigitalDistalizer::onPreviewChange);
+        if (!wasEditing) lockNavigation();
+        editing = true;
+    } else if (wasEditing) {
+        unlockNavigation();
+    }
+    emit definitionChanged();
+    modified();
+}
+
+void CmdDigitalDistalizer::onEditTube(bool checked)
+{
+    auto* sender = qobject_cast<QPushButton*>(QObject::sender());
+    const bool left = sender == ui->pbCPosteriorLeft;
+    openBracketEditor(sender, left ? leftMolarTooth : rightMolarTooth, false, checked);
+}
+
+void CmdDigitalDistalizer::onEditAttach(bool checked)
+{
+    auto* sender = qobject_cast<QPushButton*>(QObject::sender());
+    const bool left = sender == ui->pbCAnteriorLeft;
+    openBracketEditor(sender, left ? leftAnteriorTooth : rightAnteriorTooth, true, checked);
+}
+
+void CmdDigitalDistalizer::onEditCurve(bool checked)
+{
+    auto* sender = qobject_cast<QPushButton*>(QObject::sender());
+    const bool left = sender == ui->pbCMiddleLeft;
+    for (QPushButton* b : {ui->pbCMiddleLeft, ui->pbCMiddleRight, ui->pbCPosteriorLeft, ui->pbCPosteriorRight,
+                           ui->pbCAnteriorLeft, ui->pbCAnteriorRight}) {
+        if (b == sender) continue;
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+    const bool wasEditing = editing;
+    editing = false;
+    if (bracketEditor) {
+        disconnect(bracketEditor, nullptr, this, nullptr);
+        delete bracketEditor;
+        bracketEditor = nullptr;
+    }
+    delete curveEditor;
+    curveEditor = nullptr;
+
+    const QString M = left ? leftMolarTooth : rightMolarTooth;
+    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    float h = 0.0f;
+    point Om, Oa, Xa, Ya, Za;
+    if (checked && armCurveValue(left, h) && distalizer::getBracketFrame(M, scene, true, &Om, nullptr, nullptr, nullptr) &&
+        distalizer::getBracketFrame(A, scene, true, &Oa, &Xa, &Ya, &Za)) {
+        curveEditor = new scDigitalDistalizerCurve(Oa - Za * h, Xa, Ya, Za, Oa, Om, scene);
+        connect(curveEditor, &scDigitalDistalizerCurve::updateDigitalDistalizer, this,
+                &CmdDigitalDistalizer::onChangeDDPoint);
+        if (!wasEditing) lockNavigation();
+        editing = true;
+    } else if (wasEditing) {
+        unlockNavigation();
+    }
+    emit definitionChanged();
+    modified();
+}
+
+void CmdDigitalDistalizer::onChangeDDPoint(float value)
+{
+    const bool left = ui->pbCMiddleLeft->isChecked();
+    if (!armCurveMarker(left, false)) return;
+    setArmCurveValue(left, -value);
+    onPreviewChange(left ? leftAnteriorTooth : rightAnteriorTooth);
+}
+
+void CmdDigitalDistalizer::onChangeArmType(bool checked)
+{
+    const bool left = QObject::sender() == ui->pbConformLeft;
+    QDoubleSpinBox* box = left ? ui->dsbOffLeft : ui->dsbOffRight;
+    QLabel* label = left ? ui->lbOffLeft : ui->lbOffRight;
+    scene->removeMarker(scene->getMarkerByName(conformedName(left)));
+    if (checked) {
+        const point at(float(box->value()), 0, 0);
+        if (Marker3D* m = scene->setMarker(at.data(), 0.2f, QColor(Qt::black), conformedName(left), QString(),
+                                           QString(), 1.0f)) {
+            m->setVisible(false);
+            m->setRefPoint(true);
+        }
+    }
+    label->setEnabled(checked);
+    box->setEnabled(checked);
+    onPreviewChange(left ? leftAnteriorTooth : rightAnteriorTooth);
+    emit definitionChanged();
+    modified();
+}
+
+void CmdDigitalDistalizer::onChangeOffset(double value)
+{
+    const bool left = QObject::sender() == ui->dsbOffLeft;
+    if (Marker3D* m = scene->getMarkerByName(conformedName(left))) {
+        point p = m->getMarkerPoint();
+        p[0] = float(value);
+        m->setPos(p.data());
+    }
+    onPreviewChange(left ? leftAnteriorTooth : rightAnteriorTooth);
+    emit definitionChanged();
+    modified();
+}
+
+// ---- markers ----
+
+Marker3D* CmdDigitalDistalizer::armCurveMarker(bool left, bool create)
+{
+    Marker3D* m = scene->getMarkerByName(markerName(left));
+    if (m || !create) return m;
+    const point at(-1, -1, -1);
+    m = scene->setMarker(at.data(), 0.2f, QColor(Qt::red), markerName(left), QString(), QString(), 1.0f);
+    if (m) {
+        m->setVisible(false);
+        m->setRefPoint(true);
+    }
+    return m;
+}
+
+bool CmdDigitalDistalizer::armCurveValue(bool left, float& h) const
+{
+    const Marker3D* m = scene->getMarkerByName(markerName(left));
+    if (!m) return false;
+    h = m->getMarkerPoint()[left ? 2 : 1];
+    return true;
+}
+
+void CmdDigitalDistalizer::setArmCurveValue(bool left, float h)
+{
+    Marker3D* m = armCurveMarker(left, false);
+    if (!m) return;
+    point p = m->getMarkerPoint();
+    p[left ? 2 : 1] = h;
+    m->setPos(p.data());
+}
+
+// ---- construction ----
+
+Mesh* CmdDigitalDistalizer::buildArm(bool left, float h, bool* clear)
+{
+    const QString M = left ? leftMolarTooth : rightMolarTooth;
+    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    point Om, Xm, Ym, Zm, Oa, Xa, Ya, Za;
+    if (!distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm) ||
+        !distalizer::getBracketFrame(A, scene, true, &Oa, &Xa, &Ya, &Za))
+        return nullptr;
+    const point C = Oa - Za * h;
+    const point W = meshkernel::normalized(C - Om);
+    const point V = W * (left ? 1.0f : -1.0f);
+    const std::vector<point> outline = distalizer::getBracketHoleOutline(A, distalizerType, scene, left);
+    QPushButton* conform = left ? ui->pbConformLeft : ui->pbConformRight;
+    const float offset = float((left ? ui->dsbOffLeft : ui->dsbOffRight)->value());
+    const float gap = float(ui->dsbDDGap->value());
+    Object3D* arch = scene->getObjectByName(QStringLiteral("upperArch"));
+    if (conform->isChecked())
+        return distalizer::makeConformedArm(arch, left, outline, distalizerType, clear, Oa, Om, offset, Xm, Za, V, gap);
+    return distalizer::makeCurvedArm(arch, left, outline, distalizerType, clear, Oa, C, Om, Xm, V, gap);
+}
+
+void CmdDigitalDistalizer::onPreviewChange(QString text)
+{
+    const bool left = text.contains(QLatin1Char('2'));
+    const bool tube = text.contains(QLatin1Char('6'));
+    const QString M = left ? leftMolarTooth : rightMolarTooth;
+    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    scene->removeObject(scene->getObjectByName(QStringLiteral("connector_") + M));
+    scene->removeObject(scene->getObjectByName(armName(left)));
+
+    point Om, Xm, Ym, Zm, P1, P2, I;
+    bool result = false;
+    bool decided = false;
+    if (!M.isEmpty() && distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm) && !A.isEmpty() &&
+        distalizer::getToothAxisLimits(A, scene, &P1, &P2)) {
+        decided = true;
+        const bool jigOk = !isPureRed(scene->getObjectByName(QStringLiteral("jig_") + M));
+        if (!distalizer::tubeCrossesToothAxis(Om, Xm, P1, P2, &I)) {
+            for (const QString& name : {QStringLiteral("bracket_") + A, QStringLiteral("jig_") + A})
+                if (Object3D* o = scene->getObjectByName(name)) o->setVisible(false);
+            scene->showMessage(tr(kTubeMessage), true, false, false);
+        } else {
+            scene->hideMessage();
+            if (tube) distalizer::moveBracketToHeight(A, scene, distalizerType, opaqueParts, I, Xm);
+            point Oa, Xa, Ya, Za;
+            distalizer::getBracketFrame(A, scene, true, &Oa, &Xa, &Ya, &Za);
+            Marker3D* marker = armCurveMarker(left, true);
+            float h = -1.0f;
+            armCurveValue(left, h);
+            if (h < 0.0f) {
+                h = 0.35f * meshkernel::len(Oa - Om);
+                if (marker) setArmCurveValue(left, h);
+            }
+            const point C = Oa - Za * h;
+            const point W = meshkernel::normalized(C - Om);
+            const float degrees = distalizer::connectorAngleDegrees(Ym, Zm, W);
+            const point V = W * (left ? 1.0f : -1.0f);
+
+            Mesh* connection = QuarnelDigitalDistalizerConstructor::getConnection(M, distalizerType);
+            meshkernel::apply_xform(connection, distalizer::connectorTransform(Om, Xm, V), true, true);
+            connection->need_normals(true);
+            if (!scene->getObjectByName(QStringLiteral("connector_") + M)) {
+                if (Object3D* c = scene->setObject(connection, QStringLiteral("connector_") + M, false, false)) {
+                    c->setObjectMetallic(1.0f);
+                    if (!distalizer::connectorAngleValid(degrees)) c->setUniformColor(QColor(Qt::red));
+                } else {
+                    delete connection;
+                }
+            } else {
+                delete connection;
+            }
+
+            bool clear = true;
+            Mesh* arm = buildArm(left, h, &clear);
+            if (arm) {
+                arm->need_normals(true);
+                if (Object3D* a = scene->setObject(arm, armName(left), false, false)) {
+                    a->setObjectMetallic(opaqueParts ? 1.0f : 0.5f);
+                    if (!clear) a->setUniformColor(QColor(Qt::red));
+                } else {
+                    delete arm;
+                }
+            }
+            if (!(clear && jigOk && distalizer::connectorAngleValid(degrees)))
+                scene->showMessage(tr(kFixMessage), true, false, false);
+            result = true;
+        }
+    }
+    if (decided) {
+        QPushButton* attach = left ? ui->pbCAnteriorLeft : ui->pbCAnteriorRight;
+        QPushButton* middle = left ? ui->pbCMiddleLeft : ui->pbCMiddleRight;
+        attach->setEnabled(result);
+        middle->setEnabled(result);
+    }
+    scene->update();
+}
+
+void CmdDigitalDistalizer::rebuild(bool left, bool right)
+{
+    const bool rightArm = scene->getObjectByName(QStringLiteral("dd_arm_1")) != nullptr;
+    const bool leftArm = scene->getObjectByName(QStringLiteral("dd_arm_2")) != nullptr;
+    if (leftArm && rightArm) {
+        for (bool side : {true, false}) {
+            if (side ? !left : !right) continue;
+            const QString A = side ? leftAnteriorTooth : rightAnteriorTooth;
+            Object3D* b = scene->getObjectByName(QStringLiteral("bracket_") + A);
+            Object3D* t = scene->getObjectByName(QStringLiteral("tooth_") + A);
+            if (b && t) {
+                scBracketEditor editor(b, t, scBracketPositioner::DigitalDistalizer, 0, scene, distalizerType,
+                                       bandOffset);
+                editor.setAdaptiveMode(false);
+                editor.setJigCollisionVisible(false);
+                editor.setDistancesVisible(false);
+                editor.setMovementsEditable(false, false, true, true, false, false);
+                editor.moveBracket(1, 0.0f);
+            }
+            onPreviewChange(A);
+            for (const QString& name : {QStringLiteral("bracket_") + A, QStringLiteral("jig_") + A})
+                if (Object3D* o = scene->getObjectByName(name)) o->setObjectMetallic(opaqueParts ? 1.0f : 0.5f);
+        }
+        return;
+    }
+
+    // Each requested side whose own arm is missing is laid out anew.
+    const bool layLeft = left && !leftArm;
+    const bool layRight = right && !rightArm;
+    std::vector<QString> teeth;
+    if (layLeft) teeth.insert(teeth.end(), {leftAnteriorTooth, leftMolarTooth});
+    if (layRight) teeth.insert(teeth.end(), {rightAnteriorTooth, rightMolarTooth});
+    if (teeth.empty()) return;
+    scBracketPositioner positioner(scene, scBracketPositioner::DigitalDistalizer, distalizerType, bandOffset);
+    for (const QString& n : teeth) {
+        // One tooth per call: the positioner leaves out the teeth it cannot place.
+        std::vector<Mesh*> brackets, jigs, cuts;
+        std::vector<bool> collisions;
+        if (n.isEmpty()) continue;
+        positioner.getDigitalDistalizerPositioned({n}, brackets, jigs, cuts, collisions);
+        if (brackets.empty()) continue;
+        const size_t i = 0;
+        const bool molar = n.contains(QLatin1Char('6'));
+        const float op = opaqueParts || molar ? 1.0f : 0.5f;
+        scene->removeObject(scene->getObjectByName(QStringLiteral("bracket_") + n));
+        Object3D* b = scene->setObject(brackets[i], QStringLiteral("bracket_") + n, false, false);
+        if (b) {
+            b->setObjectMetallic(op);
+            if (n.contains(QLatin1Char('3'))) b->setVisible(false);
+        }
+        if (cuts[i]) {
+            scene->removeObject(scene->getObjectByName(QStringLiteral("cut_") + n));
+            scene->setObject(cuts[i], QStringLiteral("cut_") + n, false, true);
+            if (b && molar) b->setObjectMetallic(opaqueParts ? 1.0f : 0.5f);
+        }
+        if (jigs[i]) {
+            scene->removeObject(scene->getObjectByName(QStringLiteral("jig_") + n));
+            if (Object3D* j = scene->setObject(jigs[i], QStringLiteral("jig_") + n, false, false)) {
+                j->setVisible(molar && collisions[i]);
+                j->setUniformColor(collisions[i] ? QColor(Qt::red) : QColor(Qt::blue));
+            }
+        }
+    }
+    if (layLeft) resolveOrientations(true);
+    if (layRight) resolveOrientations(false);
+}
+
+void CmdDigitalDistalizer::resolveOrientations(bool left)
+{
+    const QString M = left ? leftMolarTooth : rightMolarTooth;
+    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    if (M.isEmpty() || !scene->getObjectByName(QStringLiteral("bracket_") + M)) return;
+    point Oa, Om, Ym;
+    if (!distalizer::getBracketFrame(A, scene, false, &Oa, nullptr, nullptr, nullptr) ||
+        !distalizer::getBracketFrame(M, scene, false, &Om, nullptr, &Ym, nullptr))
+        return;
+    point D = meshkernel::normalized(Om - Oa) * (left ? -1.0f : 1.0f);
+    D = D - Ym * meshkernel::dot(D, Ym);
+    D = meshkernel::normalized(D);
+    if (distalizer::reseatBracketOnTooth(M, scene, distalizerType, D, bandOffset)) onPreviewChange(M);
+}
+
+void CmdDigitalDistalizer::onChangeGap(double gap)
+{
+    if (prefs) prefs->setDigitalDistalizerConnectionGap(float(gap));
+    if (ui->pbCAnteriorLeft->isEnabled()) rebuildArm(true);
+    if (ui->pbCAnteriorRight->isEnabled()) rebuildArm(false);
+    emit definitionChanged();
+    modified();
+}
+
+bool CmdDigitalDistalizer::rebuildArm(bool left)
+{
+    float h = 0.0f;
+    if (!armCurveValue(left, h)) return false;
+    bool clear = true;
+    Mesh* arm = buildArm(left, h, &clear);
+    if (!arm) return clear;
+    // Each build is coloured by its own clearance: a cleared arm is no longer red.
+    scene->removeObject(scene->getObjectByName(armName(left)));
+    arm->need_normals(true);
+    if (Object3D* a = scene->setObject(arm, armName(left), false, false)) {
+        a->setObjectMetallic(opaqueParts ? 1.0f : 0.5f);
+        if (!clear) a->setUniformColor(QColor(Qt::red));
+    } else {
+        delete arm;
+    }
+    return clear;
+}
+
+// ---- materials ----
+
+void CmdDigitalDistalizer::applyPartMaterial(const QString& name, bool jig)
+{
+    Object3D* o = scene->getObjectByName(name);
+    if (!o) return;
+    if (jig) {
+        o->setVisible(isPureRed(o));
+        o->setOpacity(0.4f);
+        return;
+    }
+    o->setOpacity(1.0f);
+    o->setVisible(true);
+    const float op = opaqueParts || name.contains(QLatin1Char('6')) ? 1.0f : 0.5f;
+    if (!isPureRed(o))
+        o->setObjectMetallic(op);
+    else
+        o->setOpacity(op);
+}
+
+void CmdDigitalDistalizer::updateObjectsMaterials()
+{
+    auto part = [this](const QString& name) { applyPartMaterial(name, false); };
+    part(QStringLiteral("bracket_") + leftAnteriorTooth);
+    part(QStringLiteral("bracket_") + leftMolarTooth);
+    part(QStringLiteral("bracket_") + rightAnteriorTooth);
+    part(QStringLiteral("bracket_") + rightMolarTooth);
+    part(QStringLiteral("jig_") + leftAnteriorTooth);
+    applyPartMaterial(QStringLiteral("jig_") + leftMolarTooth, true);
+    part(QStringLiteral("jig_") + rightAnteriorTooth);
+    applyPartMaterial(QStringLiteral("jig_") + rightMolarTooth, true);
+    for (const char* name : {"connector_16", "connector_26", "dd_arm_1", "dd_arm_2"}) part(QLatin1String(name));
+}

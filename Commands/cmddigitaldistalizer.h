@@ -1,0 +1,101 @@
+// The digital distalizer step: on each side of the upper arch a tube on the first
+// molar, an attach on one other segmented tooth of the quadrant, a connector at
+// the tube and an arm from the attach to the connector. The step places the
+// brackets, lets the user move them and shape the arm with the editors, rebuilds
+// connector and arm after every change with their checks (invalid parts red), and
+// builds the transfer-bite definitions in its post-processing.
+//
+// The design lives in scene entities: "bracket_<n>", "jig_<n>", "cut_<n>",
+// "connector_16"/"connector_26", "dd_arm_1" (right)/"dd_arm_2" (left), and the
+// hidden reference-point markers "DDscheme" (x: the type), "cHand_1"/"cHand_2"
+// (the arm-curve parameter in y/z) and "conHand_1"/"conHand_2" (present while the
+// side's arm is conformed; x: its offset). Everything runs on the GUI thread.
+#pragma once
+
+#include <QString>
+
+#include "command.h"
+
+class Marker3D;
+class QPushButton;
+class scBracketEditor;
+class scDigitalDistalizerCurve;
+namespace meshkernel {
+class Mesh;
+}
+
+class CmdDigitalDistalizer : public Command {
+    Q_OBJECT
+public:
+    CmdDigitalDistalizer(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                         int selectionFilter, MainWindow* mainWindow);
+    ~CmdDigitalDistalizer() override;
+
+    bool hasPostProcessing() override;
+    bool isCompleted() override;
+    bool isDefined() override;
+    bool applyPostProcessing() override;
+    void initialize() override;
+    void leave() override;
+    void cleanResults() override;
+
+    // True when no jig, connector or arm that exists is pure red.
+    bool checkArmsValidity() const;
+    void rebuild(bool left, bool right);
+    bool rebuildArm(bool left);
+    void resolveOrientations(bool left);
+    void updateObjectsMaterials();
+    void deselectButtons();
+
+    // ---- what the step holds (read by tests) ----
+    int getDistalizerType() const { return distalizerType; }
+    float getBandOffset() const { return bandOffset; }
+    bool areOpaqueParts() const { return opaqueParts; }
+    QString getLeftAnteriorTooth() const { return leftAnteriorTooth; }
+    QString getRightAnteriorTooth() const { return rightAnteriorTooth; }
+    QString getLeftMolarTooth() const { return leftMolarTooth; }
+    QString getRightMolarTooth() const { return rightMolarTooth; }
+    scBracketEditor* getBracketEditor() const { return bracketEditor; }
+    scDigitalDistalizerCurve* getCurveEditor() const { return curveEditor; }
+
+public slots:
+    void runCommand() override;
+    void onEditTube(bool checked);
+    void onEditAttach(bool checked);
+    void onEditCurve(bool checked);
+    void onPreviewChange(QString text);
+    void onChangeDDPoint(float value);
+    void onChangeArmType(bool checked);
+    void onChangeOffset(double value);
+    void onChangeDigitalDistalizerType(int index);
+    void onChangeGap(double gap);
+    void onApply() override;
+
+private:
+    void connectUI();
+    void disconnecUI();
+    void discoverTeeth();
+    void openBracketEditor(QPushButton* sender, const QString& tooth, bool attach, bool checked);
+    void closeEditors();
+    void applyPartMaterial(const QString& name, bool jig);
+    Marker3D* armCurveMarker(bool left, bool create);
+    // The side's h from its marker (y right, z left); false without the marker.
+    bool armCurveValue(bool left, float& h) const;
+    void setArmCurveValue(bool left, float h);
+    // Builds the side's arm from the current frames (no connector, no checks).
+    meshkernel::Mesh* buildArm(bool left, float h, bool* clear);
+    void modified();
+    bool sideAvailable(bool left) const;
+
+    scBracketEditor* bracketEditor = nullptr;
+    scDigitalDistalizerCurve* curveEditor = nullptr;
+    Object3D* editedBracket = nullptr;
+    Object3D* editedTooth = nullptr;
+    QString leftAnteriorTooth, rightAnteriorTooth;
+    QString leftMolarTooth, rightMolarTooth;
+    int distalizerType = 0;
+    Marker3D* schemeMarker = nullptr;
+    float bandOffset = 0.0f;
+    bool opaqueParts = false;
+    bool editing = false;
+};

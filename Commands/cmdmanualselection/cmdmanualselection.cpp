@@ -1,0 +1,672 @@
+// The band selection step: data, page, brush, groups, redefinition and cleaning,
+// completion and lifecycle. The band construction, the preview and the undercut
+// map are in cmdmanualselection_bands.cpp.
+#include "cmdmanualselection.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <memory>
+
+#include "KDtree.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "MeshComponents.h"
+#include "Object3D.h"
+#include "Tools3D.h"
+#include "TreeViewFrame.h"
+#include "customopenglscene.h"
+#include "mainwindow.h"
+#include "preferences.h"
+#include "ui_mainwindow.h"
+#include "utils.h"
+#include "wizard.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+QString latin(const char* text) { return QString::fromLatin1(text); }
+
+const char* const kBandNames[2][2] = {{"band_0", "band_1"}, {"band_2", "band_3"}};
+const char* const kSelectionNames[2][2] = {{"selection_0", "selection_1"}, {"selection_2", "selection_3"}};
+
+}  // namespace
+
+CmdManualSelection::CmdManualSelection(QAction* action, QWidget* button, bool checkable,
+                                       ModelTreeEntityType entityType, int selectionFilter, MainWindow* mainWindow)
+    : Command(action, button, checkable, entityType, selectionFilter, mainWindow)
+{
+    if (ui && ui->pbRedefineSelection) setRetainSizeWhenHidden(ui->pbRedefineSelection);
+}
+
+CmdManualSelection::~CmdManualSelection()
+{
+    for (const QMetaObject::Connection& c : connections) disconnect(c);
+}
+
+// ---------------------------------------------------------------- groups
+
+QStringList CmdManualSelection::getActiveBandsNames(int group) const
+{
+    const bool bands = group == 0 || (group == -1 && ui && ui->pbBandsSelection->isChecked());
+    return {latin(kBandNames[bands ? 0 : 1][0]), latin(kBandNames[bands ? 0 : 1][1])};
+}
+
+QStringList CmdManualSelection::getActiveSelectionsNames(int group) const
+{
+    const bool bands = group == 0 || (group == -1 && ui && ui->pbBandsSelection->isChecked());
+    return {latin(kSelectionNames[bands ? 0 : 1][0]), latin(kSelectionNames[bands ? 0 : 1][1])};
+}
+
+void CmdManualSelection::removeNamed(const QStringList& names)
+{
+    if (!scene) return;
+    for (const QString& name : names)
+        if (Object3D* o = scene->getObjectByName(name)) scene->removeObject(o, false);
+}
+
+void CmdManualSelection::removeGroupObjects(int group)
+{
+    removeNamed(getActiveBandsNames(group));
+    removeNamed(getActiveSelectionsNames(group));
+}
+
+void CmdManualSelection::setObjectsVisible(const QStringList& names, bool visible)
+{
+    if (!scene) return;
+    for (const QString& name : names)
+        if (Object3D* o = scene->getObjectByName(name)) o->setVisible(visible);
+}
+
+bool CmdManualSelection::isFrameWorkScheme() const { return wizard && wizard->isFrameWork(); }
+
+// ---------------------------------------------------------------- lifecycle
+
+bool CmdManualSelection::fetchWorkingArch()
+{
+    workingArch = nullptr;
+    workingMesh = nullptr;
+    if (!scene || !wizard) return false;
+    workingArch = scene->getObjectByName(wizard->isUpperWorkingArch() ? latin("upper_refined")
+                                                                      : latin("lower_refined"));
+    return workingArch && workingArch->getMesh();
+}
+
+void CmdManualSelection::prepareMesh()
+{
+    workingMesh = workingArch->getMesh();
+    workingMesh->need_neighbors(false);
+    workingMesh->need_adjacentfaces(false);
+    workingMesh->need_SelectionFlags();
+    workingMesh->flags.assign(workingMesh->vertices.size(), 0u);
+}
+
+void CmdManualSelection::refreshTree(bool previewOpacity)
+{
+    if (!treeView || !wizard) return;
+    const bool tads = wizard->schemeHaveTADS();
+    const bool upper = wizard->isUpperWorkingArch();
+    treeView->updateTree(tads, false);
+    treeView->enabledElements(true, true, true, true, tads, false, false, false, false, false, false, false, false,
+                              false, false, true);
+    const int arch = previewOpacity && prefs ? prefs->getPreviewArchesOpacity() : 100;
+    treeView->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, arch, true);
+    treeView->setOpacity(upper ? LOWER_ARCH : UPPER_ARCH, 0, true);
+    treeView->setOpacity(EXPANDER, 20, true);
+    if (tads) treeView->setOpacity(SUPPORTS, 100, true);
+}
+
+void CmdManualSelection::initialize()
+{
+    if (started) return;
+    started = true;
+    if (!scene || !wizard) return;
+    const bool upper = wizard->isUpperWorkingArch();
+    const QString refined = upper ? latin("upper_refined") : latin("lower_refined");
+    const QStringList shown = {latin("screw_0"), latin("screw_1"), refined};
+    scene->showObjects(false, shown);
+    scene->showCurves(false, shown);
+    scene->showMarkers(false, shown);
+    setExpandersVisible(true);
+    if (tools) tools->workingView(upper);
+
+    if (treeView) {
+        treeView->setAnnotationsEnabled(false);
+        treeView->enabledHelp(false, QString());
+        if (upper)
+            treeView->setUpperName(refined);
+        else
+            treeView->setLowerName(refined);
+        treeView->setStructureNamePreview(latin("frameWork_preview"));
+        treeView->setSupportsNamePreview(latin("supports_preview"));
+        refreshTree(false);
+        treeView->setElementVisibile(TADS, false);
+        treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
+    }
+    setObjectsVisible({latin("band_2"), latin("band_3")}, true);
+
+    if (!fetchWorkingArch()) return;
+    workingArch->setOpacity(1.0f);
+    prepareMesh();
+    connectUI();
+}
+
+void CmdManualSelection::runCommand()
+{
+    if (!fetchWorkingArch()) return;
+    prepareMesh();
+    connectUI();
+}
+
+bool CmdManualSelection::isOptional() { return wizard && (wizard->isFrameWork() || wizard->schemeHaveFourTADS()); }
+
+void CmdManualSelection::connectUI()
+{
+    started = true;
+    setCommandTitle(tr("Manual Selection"));
+    ui->pbBandsSelection->setChecked(true);
+    ui->pbExtensionsSelection->setChecked(false);
+    clearGroupOnPick = true;
+    bandsGroupActive = true;
+    lastSeedVertex = -1;
+
+    workingMesh->cleanFacesSelection();
+    workingMesh->cleanVerticesSelection();
+    workingArch->updateMeshSelection(false, true);
+
+    // Texts by scheme.
+    const bool retainer = wizard->isRetainer();
+    const bool framework = wizard->isFrameWork();
+    if (retainer) {
+        ui->lb0_Bands->setText(tr("Retainer's definition"));
+        ui->lbBandsParameters->setText(tr("Retainer's parameters"));
+        ui->lbExtensionsParameters->setText(latin("Positioners's parameters"));
+        ui->pbBandsSelection->setText(tr("Retainer's\ndefinition"));
+        ui->pbExtensionsSelection->setText(tr("Positioners's\ndefinition"));
+    } else if (framework) {
+        ui->lb0_Bands->setText(tr("Shapes's definition"));
+        ui->lbBandsParameters->setText(tr("Shapes's parameters"));
+        ui->lbExtensionsParameters->setText(tr("Additional shapes's parameters"));
+        ui->pbBandsSelection->setText(tr("Shapes's\ndefinition"));
+        ui->pbExtensionsSelection->setText(tr("Additional shapes's\ndefinition"));
+    } else {
+        ui->lb0_Bands->setText(tr("Bands's definition"));
+        ui->lbBandsParameters->setText(tr("Bands's parameters"));
+        ui->lbExtensionsParameters->setText(tr("Extensions's parameters"));
+        ui->pbBandsSelection->setText(tr("Bands\ndefinition"));
+        ui->pbExtensionsSelection->setText(tr("Extensions\ndefinition"));
+    }
+    ui->frUndercuts->setVisible(retainer || framework);
+
+    replaySelection();
+    hadSelection = hasSelection();
+
+    bool results;
+    if (framework) {
+        results = false;
+        for (Object3D* o : scene->getAllObject())
+            if (o->getName().contains(latin("band"))) results = true;
+    } else {
+        results = isCompleted();
+    }
+    if (results)
+        setUIforStep(0);
+    else
+        enterSelectionState(false);
+
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    brush = scene->setMarker(origin, 1.0f, QColor(Qt::blue), scene->uniqueMarkerName(latin("LocalSmoothSphere")),
+                             QString(), QString(), 0.4f);
+    if (brush) {
+        brush->setVisible(false);
+        brush->setAutoSize(false);
+    }
+    setRadiusFromPercent(prefs ? prefs->getSelectionRadiusDefault() : 10);
+    updatePreferenceChanges();
+
+    const QSignalBlocker b1(ui->dsbExtOffset_Bands), b2(ui->dsbIntOffset_Bands), b3(ui->dsbExtOffset_Extensions),
+        b4(ui->dsbIntOffset_Extensions), b5(ui->cbDisableUndercutCorrection), b6(ui->cbShowUndercuts);
+    ui->dsbExtOffset_Bands->setValue(wizard->getBandExternalOffset());
+    ui->dsbIntOffset_Bands->setValue(wizard->getBandInternalOffset());
+    ui->dsbExtOffset_Extensions->setValue(wizard->getExtensionExternalOffset());
+    ui->dsbIntOffset_Extensions->setValue(wizard->getExtensionInternalOffset());
+    ui->cbShowUndercuts->setChecked(false);
+    ui->cbDisableUndercutCorrection->setChecked(wizard->getDisabledUndercuts());
+
+    const auto dbl = qOverload<double>(&QDoubleSpinBox::valueChanged);
+    connections << connect(ui->pbBandsSelection, &QPushButton::clicked, this, &CmdManualSelection::onBandsSelection)
+                << connect(ui->pbExtensionsSelection, &QPushButton::clicked, this,
+                           &CmdManualSelection::onExtensionsSelection)
+                << connect(ui->dsbExtOffset_Bands, dbl, this, &CmdManualSelection::onChangeExtOff)
+                << connect(ui->dsbIntOffset_Bands, dbl, this, &CmdManualSelection::onChangeIntOff)
+                << connect(ui->dsbExtOffset_Extensions, dbl, this, &CmdManualSelection::onChangeExtOff_Extensions)
+                << connect(ui->dsbIntOffset_Extensions, dbl, this, &CmdManualSelection::onChangeIntOff_Extensions)
+                << connect(ui->cbDisableUndercutCorrection, &QCheckBox::clicked, this,
+                           &CmdManualSelection::onDisableUndercuts)
+                << connect(ui->pbCleanSelection, &QPushButton::clicked, this, &CmdManualSelection::onCleanSelection)
+                << connect(ui->hsLocalSelectionRadius, &QSlider::valueChanged, this,
+                           &CmdManualSelection::onLocalRadiusChanged)
+                << connect(ui->hsLocalSelectionRadius, &QSlider::sliderPressed, this,
+                           &CmdManualSelection::onLocalRadiusEditing)
+                << connect(ui->hsLocalSelectionRadius, &QSlider::sliderReleased, this,
+                           &CmdManualSelection::onLocalRadiusFinished)
+                << connect(scene, &CustomOpenGLScene::pointPicked, this, &CmdManualSelection::onPointPicked)
+                << connect(scene, &CustomOpenGLScene::pickContinuoslyEnd, this,
+                           &CmdManualSelection::onPointContinuoslyEnd)
+                << connect(ui->pbRedefineSelection, &QPushButton::clicked, this, &CmdManualSelection::onRedefine)
+                << connect(ui->pbPreview_Bands, &QPushButton::clicked, this, &CmdManualSelection::onPreview)
+                << connect(ui->pbSavePrefs_Bands, &QPushButton::clicked, this, &CmdManualSelection::onSavePrefs)
+                << connect(ui->pbResetPrefs_Bands, &QPushButton::clicked, this, &CmdManualSelection::onResetPrefs)
+                << connect(ui->cbShowUndercuts, &QCheckBox::clicked, this, &CmdManualSelection::onShowUndercuts)
+                << connect(ui->pbDefaultRadius_Bands, &QPushButton::clicked, this,
+                           &CmdManualSelection::onRadiusDefault)
+                << connect(ui->pbPrefRadius1_Bands, &QPushButton::clicked, this, &CmdManualSelection::onRadiusPref1)
+                << connect(ui->pbPrefRadius2_Bands, &QPushButton::clicked, this, &CmdManualSelection::onRadiusPref2);
+    ui->pageSelection->setEnabled(wizard->editingEnabled());
+    ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageSelection::PageSelectionIndex);
+    QApplication::processEvents();
+}
+
+void CmdManualSelection::enterSelectionState(bool redefining)
+{
+    scene->setSelectionMode(false);
+    scene->setActiveMesh(workingArch->getName());
+    scene->setPickContinuosly(true);
+    setUIforStep(1);
+    const bool three = prefs && prefs->use3ButtonsMouse();
+    if (three)
+        scene->showCommandTip(tr("Usage tip: Select areas with the left mouse button and the Shift key. De-select "
+                                 "areas with the left mouse button and the Control key."));
+    else if (redefining)
+        scene->showCommandTip(tr("Usage tip: Double left mouse button click to select areas. Shift key pressed + "
+                                 "Double left mouse button click to de-select areas."));
+    else
+        scene->showCommandTip(tr("Usage tip: Double left mouse button click for start the brush selection. Shift "
+                                 "key pressed + Double left mouse button click for the brush de-selection."));
+}
+
+void CmdManualSelection::disconnecUI()
+{
+    if (scene) {
+        scene->setPickContinuosly(false);
+        scene->setActiveMesh(QString());
+        if (brush) scene->removeMarker(brush, false);
+    }
+    brush = nullptr;
+    for (const QMetaObject::Connection& c : connections) disconnect(c);
+    connections.clear();
+    if (workingMesh) {
+        workingMesh->cleanFacesSelection();
+        workingMesh->cleanVerticesSelection();
+    }
+    if (workingArch) workingArch->cleanTemporaryData();
+    started = false;
+    workingArch = nullptr;
+    workingMesh = nullptr;
+}
+
+void CmdManualSelection::leave()
+{
+    if (!started) return;
+    if (scene) scene->hideCommandTip();
+    if (workingArch) {
+        workingArch->showColors(false, false);
+        if (workingMesh) workingMesh->colors.clear();
+    }
+    if (ui && ui->pbRedefineSelection->isHidden() && workingMesh) makeBands(-1);
+    removeNamed({latin("frameWork_preview")});
+    if (treeView) {
+        treeView->setUpperName(latin("upperArch"));
+        treeView->setLowerName(latin("lowerArch"));
+        treeView->resetStructureName();
+        treeView->resetSupportsName();
+    }
+    disconnecUI();
+}
+
+void CmdManualSelection::onApply()
+{
+    removeNamed({latin("frameWork_preview")});
+    makeBands(-1);
+}
+
+void CmdManualSelection::onCancel()
+{
+    if (scene) scene->showMessage(tr("Selection cancelled"));
+    if (workingArch) {
+        workingArch->updateMeshSelection(true, true);
+        workingArch->cleanTemporaryData();
+    }
+    if (scene) scene->update();
+    disconnecUI();
+}
+
+void CmdManualSelection::cleanResults()
+{
+    if (!scene || !wizard) return;
+    const QString refined = wizard->isUpperWorkingArch() ? latin("upper_refined") : latin("lower_refined");
+    if (!scene->getObjectByName(refined)) {
+        removeNamed({latin("band_0"), latin("band_1"), latin("band_2"), latin("band_3")});
+        removeNamed({latin("selection_0"), latin("selection_1"), latin("selection_2"), latin("selection_3")});
+    }
+    removeNamed({latin("DDBands"), latin("DDBands_refined")});
+}
+
+void CmdManualSelection::updatePreferenceChanges()
+{
+    if (!ui || !prefs) return;
+    ui->pbPrefRadius1_Bands->setText(QStringLiteral("%1%").arg(prefs->getSelectionRadiusPref1()));
+    ui->pbPrefRadius2_Bands->setText(QStringLiteral("%1%").arg(prefs->getSelectionRadiusPref2()));
+}
+
+// ---------------------------------------------------------------- completion
+
+bool CmdManualSelection::isCompleted()
+{
+    if (!wizard || !scene) return false;
+    if (wizard->isFrameWork() || wizard->schemeHaveFourTADS()) return true;
+    if (wizard->isDigitalDistalizer()) {
+        Object3D* arch = scene->getObjectByName(wizard->isUpperWorkingArch() ? latin("upper_refined")
+                                                                             : latin("lower_refined"));
+        if (!arch || !arch->getMesh() || !editorbrush::anyFaceSelected(*arch->getMesh())) return true;
+        return scene->getObjectByName(latin("DDBands")) != nullptr;
+    }
+    const int bands = (scene->getObjectByName(latin("band_0")) ? 1 : 0) +
+                      (scene->getObjectByName(latin("band_1")) ? 1 : 0);
+    if (wizard->isRetainer() || wizard->isLeftMiniPlenkDistalizer() || wizard->isRightMiniPlenkDistalizer())
+        return bands >= 1;
+    return bands == 2;
+}
+
+bool CmdManualSelection::isDefined()
+{
+    if (isCompleted()) return true;
+    if (!wizard || !scene) return false;
+    Object3D* arch = scene->getObjectByName(wizard->isUpperWorkingArch() ? latin("upper_refined")
+                                                                         : latin("lower_refined"));
+    if (!arch || !arch->getMesh()) return false;
+    if (wizard->isDigitalDistalizer() && !editorbrush::anyFaceSelected(*arch->getMesh())) return true;
+    return selectionCoversSides(arch->getMesh(), wizard->isFrameWork() || wizard->isRetainer(),
+                                wizard->isLeftMiniPlenkDistalizer(), wizard->isRightMiniPlenkDistalizer());
+}
+
+bool CmdManualSelection::selectionCoversSides(Mesh* mesh, bool frameOrRetainer, bool leftMini, bool rightMini)
+{
+    if (!mesh || !editorbrush::anyFaceSelected(*mesh)) return false;
+    if (frameOrRetainer) return true;
+    std::unique_ptr<Mesh> copy(Tools3D::cloneSelection(mesh));
+    if (!copy || copy->faces.empty()) return false;
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(copy.get(), comps, sizes, false);
+    if (sizes.size() <= 1 && !leftMini && !rightMini) return false;
+    bool positive = false, nonPositive = false;
+    for (Mesh* piece : Tools3D::splitClustersToMeshes(copy.get())) {
+        (piece->barycenter()[0] > 0.0f ? positive : nonPositive) = true;
+        delete piece;
+    }
+    if (leftMini) return positive;
+    if (rightMini) return nonPositive;
+    return positive && nonPositive;
+}
+
+bool CmdManualSelection::hasSelection() const { return workingMesh && editorbrush::anyFaceSelected(*workingMesh); }
+
+// ---------------------------------------------------------------- page state
+
+void CmdManualSelection::setUIforStep(int step)
+{
+    const bool selecting = step == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->lb1_Bands, ui->lbBandsParameters, ui->lbExtensionsParameters, ui->lb5_Bands, ui->lb6_Bands,
+             ui->lb5_Extensions, ui->lb6_Extensions, ui->hsLocalSelectionRadius, ui->pbDefaultRadius_Bands,
+             ui->pbPrefRadius1_Bands, ui->pbPrefRadius2_Bands, ui->pbCleanSelection, ui->dsbExtOffset_Bands,
+             ui->dsbIntOffset_Bands, ui->dsbExtOffset_Extensions, ui->dsbIntOffset_Extensions, ui->pbSavePrefs_Bands,
+             ui->pbResetPrefs_Bands, ui->frUndercuts})
+        if (w) w->setEnabled(selecting);
+    ui->pbPreview_Bands->setEnabled(true);
+    ui->pbRedefineSelection->setVisible(!selecting);
+    ui->pbRedefineSelection->setEnabled(!selecting);
+}
+
+void CmdManualSelection::invalidateLaterSteps()
+{
+    if (!wizard) return;
+    if (wizard->isFrameWork() || wizard->schemeHaveFourTADS())
+        wizard->resetLastSteps(1);
+    else
+        emit definitionChanged();
+}
+
+void CmdManualSelection::markModified()
+{
+    if (mainWindow) mainWindow->updateDocumentState(QString(), false);
+}
+
+// ---------------------------------------------------------------- brush
+
+float CmdManualSelection::radiusForSlider(int value) const
+{
+    float R = 0.0f;
+    if (workingMesh) {
+        workingMesh->need_bsphere(false);
+        R = workingMesh->bsphere.r;
+    }
+    return R * float(value) / 4000.0f;
+}
+
+QString CmdManualSelection::getRadiusToolTip() const
+{
+    const int v = ui ? ui->hsLocalSelectionRadius->value() : 0;
+    return QStringLiteral("%1% - %2mm").arg(double(v) / 10.0, 0, 'f', 0).arg(double(brushRadius), 0, 'f', 2);
+}
+
+void CmdManualSelection::setRadiusFromPercent(int percent)
+{
+    const int v = percent * 10;
+    brushRadius = radiusForSlider(v);
+    brushRadiusSquared = brushRadius * brushRadius;
+    if (brush) brush->setSize(brushRadius);
+    const QSignalBlocker block(ui->hsLocalSelectionRadius);
+    ui->hsLocalSelectionRadius->setValue(v);
+    ui->hsLocalSelectionRadius->setToolTip(getRadiusToolTip());
+}
+
+void CmdManualSelection::showBrushAtPreview(bool visible)
+{
+    if (!brush || !scene || !workingMesh) return;
+    if (visible) {
+        workingMesh->need_bsphere(false);
+        const point p = scene->getNearPointView(workingMesh->bsphere.center, workingMesh->bsphere.r);
+        brush->setPosAndSize(&p[0], brushRadius);
+    }
+    brush->setVisible(visible);
+    scene->update();
+}
+
+void CmdManualSelection::onLocalRadiusChanged(int value)
+{
+    brushRadius = radiusForSlider(value);
+    brushRadiusSquared = brushRadius * brushRadius;
+    if (brush) brush->setSize(brushRadius);
+    ui->hsLocalSelectionRadius->setToolTip(getRadiusToolTip());
+    if (ui->hsLocalSelectionRadius->isVisible())
+        QToolTip::showText(QCursor::pos(), ui->hsLocalSelectionRadius->toolTip(), ui->hsLocalSelectionRadius);
+    showBrushAtPreview(true);
+}
+
+void CmdManualSelection::onLocalRadiusEditing() { showBrushAtPreview(true); }
+
+void CmdManualSelection::onLocalRadiusFinished() { showBrushAtPreview(false); }
+
+void CmdManualSelection::onRadiusDefault()
+{
+    if (prefs) ui->hsLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusDefault());
+    showBrushAtPreview(false);
+}
+
+void CmdManualSelection::onRadiusPref1()
+{
+    if (prefs) ui->hsLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusPref1());
+    showBrushAtPreview(false);
+}
+
+void CmdManualSelection::onRadiusPref2()
+{
+    if (prefs) ui->hsLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusPref2());
+    showBrushAtPreview(false);
+}
+
+void CmdManualSelection::onPointPicked(point p)
+{
+    const bool three = prefs && prefs->use3ButtonsMouse();
+    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+    paintAt(p, three ? mods.testFlag(Qt::ControlModifier) : mods.testFlag(Qt::ShiftModifier));
+}
+
+void CmdManualSelection::paintAt(point p, bool deselect)
+{
+    if (!workingArch || !workingMesh || !scene) return;
+    if (clearGroupOnPick) {
+        removeGroupObjects(-1);
+        removeNamed({latin("frameWork_preview")});
+        if (treeView && wizard) {
+            const bool upper = wizard->isUpperWorkingArch();
+            treeView->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, 100, true);
+            treeView->setOpacity(upper ? LOWER_ARCH : UPPER_ARCH, 0, true);
+            treeView->setElementEnabled(UPPER_ARCH, true);
+            treeView->setElementEnabled(LOWER_ARCH, true);
+        }
+        clearGroupOnPick = false;
+    }
+    if (brush) {
+        brush->setUniformColor(deselect ? QColor(Qt::green) : QColor(Qt::blue));
+        brush->setPos(&p[0]);
+        brush->setVisible(true);
+    }
+    const meshkernel::KDtree* tree = workingArch->getKdTree();
+    const int seed = tree ? tree->closest_to_pt_idx(p, brushRadiusSquared) : -1;
+    if (seed >= 0 && seed != lastSeedVertex) {
+        lastSeedVertex = seed;
+        editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, seed, p, brushRadiusSquared, scratch, region);
+        changed.clear();
+        editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+        if (!changed.empty()) {
+            editorbrush::refreshFacesAround(*workingMesh, changed);
+            workingArch->updateMeshSelection(false, false);
+        }
+    }
+    scene->update();
+}
+
+void CmdManualSelection::onPointContinuoslyEnd()
+{
+    if (brush) brush->setVisible(false);
+    if (scene) scene->update();
+    lastSeedVertex = -1;
+    clearGroupOnPick = true;
+    if (wizard && wizard->isDigitalDistalizer() && hasSelection() == hadSelection) return;
+    invalidateLaterSteps();
+    markModified();
+}
+
+// ---------------------------------------------------------------- replay, groups
+
+void CmdManualSelection::recomputeFaces()
+{
+    if (!workingMesh) return;
+    editorbrush::refreshAllFaces(*workingMesh);
+}
+
+void CmdManualSelection::selectNearTo(Object3D* source, bool select)
+{
+    if (!source || !source->getMesh() || !workingArch || !workingMesh) return;
+    workingMesh->need_selectionVertices();
+    for (const point& p : source->getMesh()->vertices) {
+        const int v = workingArch->getNearestPointID(p, 0.01f * 0.01f);
+        if (v >= 0 && size_t(v) < workingMesh->selectionVertices.size()) workingMesh->selectionVertices[size_t(v)] = select;
+    }
+}
+
+void CmdManualSelection::replaySelection()
+{
+    if (!scene || !workingArch || !workingMesh) return;
+    for (const QString& name : getActiveSelectionsNames(-1)) selectNearTo(scene->getObjectByName(name), true);
+    recomputeFaces();
+    workingArch->updateMeshSelection(false, true);
+}
+
+void CmdManualSelection::onBandsSelection()
+{
+    removeNamed({latin("frameWork_preview")});
+    if (!bandsGroupActive && workingMesh) {
+        bandsGroupActive = true;
+        makeBands(1);
+        workingMesh->cleanFacesSelection();
+        workingMesh->cleanVerticesSelection();
+        workingArch->updateMeshSelection(false, true);
+        setObjectsVisible({latin("band_0"), latin("band_1"), latin("selection_0"), latin("selection_1")}, false);
+        setObjectsVisible({latin("band_2"), latin("band_3")}, true);
+        replaySelection();
+    }
+    if (scene) scene->update();
+}
+
+void CmdManualSelection::onExtensionsSelection()
+{
+    removeNamed({latin("frameWork_preview")});
+    if (bandsGroupActive && workingMesh) {
+        bandsGroupActive = false;
+        makeBands(0);
+        workingMesh->cleanFacesSelection();
+        workingMesh->cleanVerticesSelection();
+        workingArch->updateMeshSelection(false, true);
+        setObjectsVisible({latin("band_2"), latin("band_3"), latin("selection_2"), latin("selection_3")}, false);
+        setObjectsVisible({latin("band_0"), latin("band_1")}, true);
+        replaySelection();
+    }
+    if (scene) scene->update();
+}
+
+void CmdManualSelection::onCleanSelection()
+{
+    if (!confirmAction(tr("Clean selection?"), tr("Are you sure you want to delete this selection?"))) return;
+    if (workingMesh) {
+        workingMesh->cleanFacesSelection();
+        workingMesh->cleanVerticesSelection();
+        workingArch->updateMeshSelection(false, true);
+    }
+    removeGroupObjects(-1);
+    removeNamed({latin("frameWork_preview")});
+    if (wizard && wizard->isDigitalDistalizer()) removeNamed({latin("DDBands"), latin("DDBands_refined")});
+    invalidateLaterSteps();
+    markModified();
+    if (scene) scene->update();
+}
+
+void CmdManualSelection::onRedefine()
+{
+    if (!confirmAction(tr("Redefine bands?"), tr("Are you sure to redefine the bands selection?\nAll elements build "
+                                                 "later using this element will be deleted.")))
+        return;
+    removeGroupObjects(-1);
+    removeNamed({latin("frameWork_preview")});
+    const bool dd = wizard && wizard->isDigitalDistalizer();
+    if (!(dd && hasSelection() == hadSelection)) invalidateLaterSteps();
+    markModified();
+    if (workingArch) enterSelectionState(true);
+    if (treeView && wizard) {
+        const bool upper = wizard->isUpperWorkingArch();
+        treeView->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, 100, true);
+        treeView->setOpacity(upper ? LOWER_ARCH : UPPER_ARCH, 0, true);
+    }
+    if (dd) removeNamed({latin("DDBands"), latin("DDBands_refined")});
+}

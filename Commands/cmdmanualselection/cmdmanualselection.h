@@ -1,0 +1,154 @@
+// The band selection step: the user paints, with a spherical brush, the areas
+// of the working refined arch that the bands (and, in a second group, the band
+// extensions) cover. The painted vertices select the arch's faces (a face is
+// selected exactly when its three corners are); switching group, previewing,
+// applying or leaving turns the selection into hidden "selection_<n>" meshes
+// (the stored form of the areas, one per side of the arch) and smoothed
+// "band_<n>" meshes, from which the bands builder makes the band framework.
+// The step also sets the four offsets of bands and extensions, switches the
+// undercut correction and computes the undercut map of the arch.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "command.h"
+#include "editorbrush.h"
+
+class Marker3D;
+struct WorkerMakeFramework;
+namespace meshkernel {
+class Mesh;
+}
+
+// The record of the undercut map job: the arch mesh (borrowed), the colour of
+// an undercut vertex and the direction of the rays.
+struct WorkerUndercuts {
+    meshkernel::Mesh* mesh = nullptr;
+    meshkernel::point colour{0.9f, 0.9f, 0.4f};
+    meshkernel::point direction{0.0f, -1.0f, 0.0f};
+};
+
+// Colours every vertex from which a ray along the direction hits the mesh
+// (the colour list is sized to the vertices first, new entries white).
+WorkerUndercuts* workerUndercuts(WorkerUndercuts* record);
+
+class CmdManualSelection : public Command {
+    Q_OBJECT
+public:
+    CmdManualSelection(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                       int selectionFilter, MainWindow* mainWindow);
+    ~CmdManualSelection() override;
+
+    // ---- Command hooks ----
+    void initialize() override;
+    bool isCompleted() override;
+    bool isDefined() override;
+    bool isOptional();
+    void leave() override;
+    void cleanResults() override;
+    void updatePreferenceChanges() override;
+    bool hasPostProcessing() override;
+    bool applyPostProcessing() override;
+    // The band objects of every group made again from its stored selection
+    // objects when they are missing (the project file keeps only the areas).
+    void restoreDerivedEntities() override;
+
+    // The two names of a group's bands or selections: 0 the bands group, -1 the
+    // active group, any other value the extensions group.
+    QStringList getActiveBandsNames(int group) const;
+    QStringList getActiveSelectionsNames(int group) const;
+    // Builds the selection and band objects of a group from the painted faces
+    // (0 bands, -1 the active group, other values extensions); true when the
+    // step is complete.
+    bool makeBands(int group);
+    // Paints the stored selections of the active group back onto the arch.
+    void replaySelection();
+    // Page state: 1 selecting, 0 results.
+    void setUIforStep(int step);
+    // The selected faces of the mesh cover both sides of the arch (one side in
+    // the mini distalizer schemes; any selection in frameworks and retainers).
+    static bool selectionCoversSides(meshkernel::Mesh* mesh, bool frameOrRetainer, bool leftMiniDistalizer,
+                                     bool rightMiniDistalizer);
+
+    // One brush pick at p, selecting or (deselect) clearing.
+    void paintAt(meshkernel::point p, bool deselect);
+    // Brush radius from a slider value (tenths of a percent of a quarter of the
+    // arch's bounding-sphere radius).
+    float radiusForSlider(int value) const;
+    float getBrushRadius() const { return brushRadius; }
+    QString getRadiusToolTip() const;
+    Object3D* getWorkingArch() const { return workingArch; }
+    bool isBandsGroupActive() const { return bandsGroupActive; }
+
+public slots:
+    void runCommand() override;
+    void onApply() override;
+    void onCancel() override;
+    void onPreview() override;
+
+    void onBandsSelection();
+    void onExtensionsSelection();
+    void onChangeExtOff(double value);
+    void onChangeIntOff(double value);
+    void onChangeExtOff_Extensions(double value);
+    void onChangeIntOff_Extensions(double value);
+    void onDisableUndercuts(bool on);
+    void onSavePrefs();
+    void onResetPrefs();
+    void onCleanSelection();
+    void onRedefine();
+    void onShowUndercuts(bool on);
+    void onLocalRadiusChanged(int value);
+    void onLocalRadiusEditing();
+    void onLocalRadiusFinished();
+    void onRadiusDefault();
+    void onRadiusPref1();
+    void onRadiusPref2();
+    void onPointPicked(meshkernel::point p);
+    void onPointContinuoslyEnd();
+
+    void previewCompleted();
+    void postProcessCompleted();
+    void undercutsCompleted();
+
+signals:
+    // A framework build or the undercut map of this step has been taken back.
+    void jobFinished();
+
+private:
+    void connectUI();
+    void disconnecUI();
+    bool fetchWorkingArch();
+    void prepareMesh();
+    void invalidateLaterSteps();
+    void markModified();
+    void enterSelectionState(bool redefining);
+    void removeNamed(const QStringList& names);
+    void removeGroupObjects(int group);
+    void setObjectsVisible(const QStringList& names, bool visible);
+    void refreshTree(bool previewOpacity);
+    void startBandsBuild(bool postProcess);
+    void showBrushAtPreview(bool visible);
+    void setRadiusFromPercent(int percent);
+    void selectNearTo(Object3D* source, bool select);
+    void recomputeFaces();
+    bool hasSelection() const;
+    bool isFrameWorkScheme() const;
+
+    Object3D* workingArch = nullptr;
+    meshkernel::Mesh* workingMesh = nullptr;
+    bool clearGroupOnPick = false;
+    int lastSeedVertex = -1;
+    Marker3D* brush = nullptr;
+    float brushRadius = 0.0f;
+    float brushRadiusSquared = 0.0f;
+    bool bandsGroupActive = false;
+    bool hadSelection = false;
+
+    editorbrush::Scratch scratch;
+    std::vector<int> region;
+    std::vector<int> changed;
+    QList<QMetaObject::Connection> connections;
+};

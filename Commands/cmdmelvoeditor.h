@@ -1,0 +1,76 @@
+// The Melvo editor step: the user draws the upper and the lower boundary of the
+// appliance on the internal models with the curve-on-mesh tool; from the two
+// closed curves the step makes the template band, which the shape editor
+// reshapes point by point; leaving the step builds the appliance "melvo" from
+// the template and the two internal models in the background. The page also
+// writes the internal models to files.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "command.h"
+
+class scCurveOnMesh;
+class scMelvoEditor;
+struct WorkerMakeMelvo;
+template <typename T>
+class QFutureWatcher;
+
+class CmdMelvoEditor : public Command {
+    Q_OBJECT
+public:
+    CmdMelvoEditor(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                   int selectionFilter, MainWindow* mainWindow);
+    ~CmdMelvoEditor() override;
+
+    bool isCompleted() override;
+    bool isDefined() override;
+    void initialize() override;
+    void leave() override;
+    void cleanResults() override;
+    bool applyPostProcessing() override;
+
+    QString templateName() const { return m_templateName; }
+    scCurveOnMesh* curveEditor() const { return m_curveEditor; }
+    scMelvoEditor* templateEditor() const { return m_templateEditor; }
+    bool isBuilding() const { return m_watcher != nullptr; }
+    int subStep() const { return m_subStep; }
+
+public slots:
+    void runCommand() override;
+    void onApply() override;
+    void onCancel() override;
+    void onDefineCurveUpper();
+    void onDefineCurveLower();
+    void onToggleCurveTools(int count);
+    void onRedefineMelvo();
+    void updateUndoBotton(bool enabled);
+    void updateRedoBotton(bool enabled);
+    void onExportUnloadedModels();
+    void postProcessCompleted();
+    void onApplyPostProcess();
+
+private:
+    void connectUI();
+    void disconnecUI();
+    void setUIforStep(int step);
+    void initCurveEditor(bool upper);
+    void deleteCurveEditor();
+    void updateSideSurface();
+    void initMelvoEditor();
+    void deleteMelvoEditor();
+    // Makes the template from the two closed boundary curves when there is
+    // none; says why when the curves give none.
+    void makeTemplate();
+    bool haveInternalModels() const;
+    void markModified();
+
+    QString m_templateName = QStringLiteral("melvo_template");
+    scCurveOnMesh* m_curveEditor = nullptr;
+    scMelvoEditor* m_templateEditor = nullptr;
+    bool m_upperCurve = true;
+    QFutureWatcher<WorkerMakeMelvo*>* m_watcher = nullptr;
+    bool m_connected = false;
+    int m_subStep = 0;
+};

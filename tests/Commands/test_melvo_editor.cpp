@@ -1,0 +1,282 @@
+// The Melvo editor step and its shape editor in a real main window: boundary
+// curves drawn by picks and stored, the template made from them (or refused
+// and said when a boundary gives no section), the 72 section handles with undo,
+// redo and reset, the distance map, the unloaded models written with their
+// suffixes, and the appliance built on leaving (a null build stays on the
+// step; outside the Melvo scheme the step completes at once).
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "AppMeshFiles.h"
+#include "Curve3D.h"
+#include "Handler3D.h"
+#include "HandleSceneTest.h"
+#include "MainWindowTestKit.h"
+#include "MeshTransforms.h"
+#include "Object3D.h"
+#include "cmdmelvoeditor.h"
+#include "scMelvoEditor.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+constexpr int kMelvoScheme = 23;
+
+// The horseshoe outline of a boundary at height y (counter-clockwise seen from
+// above), sampled at `samples` points per side.
+std::vector<point> horseshoe(float y, int samples)
+{
+    std::vector<point> outer, inner;
+    for (int i = 0; i <= samples; ++i) {
+        const double t = M_PI * i / samples;
+        double nx = 30.0 * std::cos(t), nz = 20.0 * std::sin(t);
+        const double l = std::hypot(nx, nz);
+        nx /= l;
+        nz /= l;
+        const double cx = 20.0 * std::cos(t), cz = -26.0 + 30.0 * std::sin(t);
+        outer.emplace_back(float(cx + 4 * nx), y, float(cz + 4 * nz));
+        inner.emplace_back(float(cx - 4 * nx), y, float(cz - 4 * nz));
+    }
+    std::vector<point> loop = outer;
+    loop.insert(loop.end(), inner.rbegin(), inner.rend());
+    std::reverse(loop.begin(), loop.end());  // counter-clockwise seen from above
+    return loop;
+}
+
+bool closedMesh(const Mesh* m)
+{
+    std::map<std::pair<int, int>, int> edges;
+    for (const auto& f : m->faces)
+        for (int k = 0; k < 3; ++k) ++edges[std::minmax(f[k], f[(k + 1) % 3])];
+    for (const auto& [e, n] : edges)
+        if (n != 2) return false;
+    return !edges.empty();
+}
+
+class MelvoEditor : public mainwindowtest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        wizard = window->getWizard();
+        ui = window->getUI();
+        wizard->setWizardSchemeSilently(kMelvoScheme);
+        ASSERT_TRUE(wizard->isMelvo());
+        // The editor step is the current one, as when the user enters it.
+        const int index = int(wizard->getSteps().indexOf(13));
+        ASSERT_GE(index, 0);
+        wizard->setCurrentStep(index);
+        step = qobject_cast<CmdMelvoEditor*>(wizard->getCommand(13));
+        ASSERT_NE(step, nullptr);
+        // The internal models: two closed bodies inside the band.
+        for (const auto& [name, y] : {std::pair{"upper_internal", 3.0f}, std::pair{"lower_internal", -3.0f}}) {
+            Mesh* m = testmesh::sphere(6.0f, 24, 16);
+            meshkernel::trans(m, point(0, y, -8));
+            scene->setObject(m, QLatin1String(name));
+        }
+    }
+    // The two boundaries as curves, without drawing them.
+    void addBoundaries()
+    {
+        scene->setCurve(horseshoe(6.0f, 30), QColor(Qt::blue), QStringLiteral("melvo_template_cu"), true);
+        scene->setCurve(horseshoe(-5.0f, 30), QColor(Qt::blue), QStringLiteral("melvo_template_cl"), true);
+    }
+    // Draws one boundary with the curve tool: the button, a pick per point
+    // around the arch, the button again.
+    void draw(QPushButton* button, float y)
+    {
+        button->click();
+        ASSERT_NE(step->curveEditor(), nullptr);
+        EXPECT_EQ(step->subStep(), 1);
+        for (const point& p : horseshoe(y, 8)) emit scene->pointPicked(p);
+        button->click();
+        ASSERT_EQ(step->curveEditor(), nullptr);
+    }
+
+    Wizard* wizard = nullptr;
+    Ui_MainWindow* ui = nullptr;
+    CmdMelvoEditor* step = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MelvoEditor, BoundariesDrawnMakeTheTemplate)
+{
+    step->initialize();
+    EXPECT_FALSE(step->isDefined());
+    EXPECT_FALSE(ui->pbEditTemplateSurface->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(draw(ui->pbDefineUpperBound, 6.0f));
+    Object3D* upperDef = scene->getObjectByName(QStringLiteral("melvo_template_cu_def"));
+    ASSERT_NE(upperDef, nullptr);
+    EXPECT_FALSE(upperDef->isVisible());
+    EXPECT_FALSE(step->isDefined()) << "one boundary is not enough";
+    ASSERT_NO_FATAL_FAILURE(draw(ui->pbDefineLowerBound, -5.0f));
+    ASSERT_TRUE(scene->getCurveByName(QStringLiteral("melvo_template_cl"))->isClosed());
+
+    // Both closed: the closed template and its 72 points.
+    Object3D* templ = scene->getObjectByName(QStringLiteral("melvo_template"));
+    ASSERT_NE(templ, nullptr) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
+    EXPECT_TRUE(closedMesh(templ->getMesh()));
+    Object3D* def = scene->getObjectByName(QStringLiteral("melvo_template_def"));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->getMesh()->vertices.size(), 72u);
+    EXPECT_TRUE(step->isDefined());
+    EXPECT_FALSE(step->isCompleted());
+    EXPECT_TRUE(ui->pbEditTemplateSurface->isEnabled());
+    EXPECT_EQ(step->subStep(), 0);
+
+    // An unchanged curve editor stores nothing and removes nothing.
+    ui->pbDefineUpperBound->click();
+    ui->pbDefineUpperBound->click();
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("melvo_template")), templ);
+    step->leave();
+}
+
+TEST_F(MelvoEditor, BoundaryWithoutAFrontGivesNoTemplateAndSaysWhy)
+{
+    scene->setCurve(horseshoe(6.0f, 30), QColor(Qt::blue), QStringLiteral("melvo_template_cu"), true);
+    std::vector<point> aside = horseshoe(-5.0f, 30);
+    for (point& p : aside) p = p + point(60, 0, 0);
+    scene->setCurve(aside, QColor(Qt::blue), QStringLiteral("melvo_template_cl"), true);
+    step->initialize();
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("melvo_template")), nullptr);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("melvo_template_def")), nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Melvo template");
+    EXPECT_FALSE(ui->pbEditTemplateSurface->isEnabled());
+    step->leave();
+}
+
+TEST_F(MelvoEditor, SectionHandlesUndoRedoAndReset)
+{
+    addBoundaries();
+    step->initialize();
+    ASSERT_TRUE(step->isDefined());
+    addShell(QStringLiteral("melvo"));
+    ui->pbEditTemplateSurface->click();
+    scMelvoEditor* editor = step->templateEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(step->subStep(), 2);
+    EXPECT_FALSE(editor->isChanged()) << "starts from the stored 72 points";
+    EXPECT_FALSE(ui->pbUndoEditPoint->isEnabled());
+
+    // Handle 30 is point 6 of the middle section.
+    Handler3D* h30 = editor->handle(30);
+    ASSERT_NE(h30, nullptr);
+    EXPECT_TRUE(h30->getName().endsWith("_VIEWPAN_030"));
+    const point start = editor->sections()[1][6];
+    auto move = [editor](Handler3D* h, const point& by) {
+        h->applyTransform(meshkernel::xform::translation(by), false);
+        editor->updateHandler(h->getName().right(3).toInt());
+        editor->updateHandler(h->getName());
+        editor->transformHandlerCompleted(h->getName());
+    };
+    move(h30, point(0, 0, 1));
+    EXPECT_TRUE(scenetest::near3(editor->sections()[1][6], start + point(0, 0, 1)));
+    EXPECT_TRUE(ui->pbUndoEditPoint->isEnabled());
+    move(editor->handle(5), point(1, 0, 0));
+    editor->undoHandlerChange();
+    editor->undoHandlerChange();
+    EXPECT_TRUE(scenetest::near3(editor->sections()[1][6], start));
+    EXPECT_TRUE(scenetest::near3(h30->getHandlerPoint(), start));
+    EXPECT_FALSE(editor->isChanged());
+    EXPECT_EQ(editor->redoCount(), 2);
+    EXPECT_TRUE(ui->pbRedoEditPoint->isEnabled());
+    editor->redoHandlerChange();
+    EXPECT_TRUE(scenetest::near3(editor->sections()[1][6], start + point(0, 0, 1)));
+    // A move after an undo empties the redo list.
+    move(editor->handle(40), point(0, 0.5f, 0));
+    EXPECT_EQ(editor->redoCount(), 0);
+
+    // A reset is a change, whatever is undone after it: the old appliance goes.
+    ui->pbResetTemplate->click();
+    for (int i = 0; i < 5; ++i) editor->undoHandlerChange();
+    EXPECT_TRUE(editor->isChanged());
+    ui->pbEditTemplateSurface->click();
+    EXPECT_EQ(step->templateEditor(), nullptr);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("melvo")), nullptr);
+    EXPECT_TRUE(closedMesh(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
+    step->leave();
+}
+
+TEST_F(MelvoEditor, DistanceMapColoursTheEditedTemplate)
+{
+    addBoundaries();
+    step->initialize();
+    ui->cbMelvoDistances->setChecked(true);
+    ui->pbEditTemplateSurface->click();
+    Object3D* templ = scene->getObjectByName(QStringLiteral("melvo_template"));
+    ASSERT_NE(templ, nullptr);
+    EXPECT_FLOAT_EQ(templ->getOpacity(), 0.6f);
+    const Mesh* m = templ->getMesh();
+    ASSERT_EQ(m->colors.size(), m->vertices.size());
+    int red = 0, green = 0;
+    for (const auto& c : m->colors) (c == meshkernel::Color::red() ? red : green)++;
+    EXPECT_EQ(red + green, int(m->colors.size()));
+    EXPECT_GT(green, 0) << "far from the internal models";
+    ui->pbEditTemplateSurface->click();
+    templ = scene->getObjectByName(QStringLiteral("melvo_template"));
+    EXPECT_TRUE(templ->getMesh()->colors.empty()) << "the closed template carries no map";
+    EXPECT_FLOAT_EQ(templ->getOpacity(), 0.6f);
+    step->leave();
+}
+
+TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
+{
+    addBoundaries();
+    step->initialize();
+    fileAnswer = dir.filePath(QStringLiteral("x.ply"));
+    ui->pbExportUnloadedModels_2->click();
+    for (const char* name : {"x_upper.ply", "x_lower.ply"}) {
+        std::unique_ptr<Mesh> m(readModelFile(dir.filePath(QLatin1String(name))));
+        ASSERT_TRUE(m) << name;
+        EXPECT_GT(m->faces.size(), 0u);
+    }
+
+    QSignalSpy done(step, &Command::completedPostProcessing);
+    step->leave();
+    ASSERT_TRUE(step->applyPostProcessing());
+    ASSERT_TRUE(step->isBuilding());
+    ASSERT_TRUE(scenetest::waitFor([this] { return !step->isBuilding(); }, 120000));
+    Object3D* melvo = scene->getObjectByName(QStringLiteral("melvo"));
+    ASSERT_NE(melvo, nullptr);
+    EXPECT_EQ(melvo->getUniformColor(), QColor(Qt::yellow));
+    EXPECT_FALSE(scene->getObjectByName(QStringLiteral("melvo_template"))->isVisible());
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(step->isCompleted());
+}
+
+TEST_F(MelvoEditor, NullBuildStaysAndOtherSchemesCompleteAtOnce)
+{
+    // No template: the build makes nothing; the wizard is not moved on.
+    step->initialize();
+    QSignalSpy done(step, &Command::completedPostProcessing);
+    step->leave();
+    step->applyPostProcessing();
+    ASSERT_TRUE(scenetest::waitFor([this] { return !step->isBuilding(); }, 60000));
+    EXPECT_EQ(done.count(), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Prepare melvo model");
+    EXPECT_TRUE(step->isStarted());
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), 18);
+    step->leave();
+
+    // Outside the Melvo scheme nothing is built and nothing waits.
+    wizard->setWizardSchemeSilently(0);
+    step->applyPostProcessing();
+    EXPECT_FALSE(step->isBuilding());
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
+}

@@ -1,0 +1,150 @@
+// A digital distalizer case in a shown main window: the scheme chosen, the upper
+// teeth as the segmentation step leaves them (shells, frames, margin lines), the
+// distalizer step entered (both sides laid out), the right arm's editor opened
+// and closed, the step left with Next (its post-processing defines the bites),
+// the transfer bites finished behind the busy page, the final models exported as
+// a GLB scene that passes the glTF validator and as separate STL files checked
+// closed and edge-manifold with CGAL; the project saved and opened again in a new
+// window with the design and the retention-hole choice intact.
+#include <QCheckBox>
+#include <QMenuBar>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Surface_mesh.h>
+
+#include "AppMeshFiles.h"
+#include "Marker3D.h"
+#include "Object3D.h"
+#include "SessionTestKit.h"
+#include "TestPaths.h"
+#include "cmdDigitalDistalizerTransferBite.h"
+#include "cmddigitaldistalizer.h"
+#include "scDigitalDistalizerCurve.h"
+#include "tests/Commands/distalizer/DistalizerSceneKit.h"
+#include "wizard.h"
+
+namespace {
+
+using meshkernel::Mesh;
+
+bool closedEdgeManifold(const Mesh* m)
+{
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    if (!m || m->faces.empty()) return false;
+    std::vector<K::Point_3> pts;
+    for (const auto& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
+    std::vector<std::vector<std::size_t>> faces;
+    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
+    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return false;
+    CGAL::Surface_mesh<K::Point_3> sm;
+    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
+    return CGAL::is_closed(sm);
+}
+
+class DistalizerSession : public sessiontest::SessionTest {};
+
+}  // namespace
+
+TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopened)
+{
+    Wizard* wizard = window->getWizard();
+    wizard->setWizardScheme(54);
+    ASSERT_EQ(wizard->getWizardScheme(), 54);
+    distalizertest::addDistalizerTeeth(*scene);
+    scene->setObject(new Mesh(*scene->getObjectByName("upperArch")->getMesh()), "upper_undercut", false, true);
+
+    const int designStep = int(wizard->getSteps().indexOf(20));
+    ASSERT_GT(designStep, 0);
+    wizard->navigateTo(designStep);
+    for (const char* name : {"bracket_14", "bracket_16", "bracket_24", "bracket_26", "dd_arm_1", "dd_arm_2",
+                             "connector_16", "connector_26"})
+        ASSERT_NE(scene->getObjectByName(name), nullptr) << name;
+
+    // The arm of each side is shaped with its editor (the lever reports the control
+    // point's parameter) until the connector's angle is valid; the step bar is
+    // locked while an editor is open.
+    auto* design = qobject_cast<CmdDigitalDistalizer*>(wizard->getCommand(20));
+    ASSERT_NE(design, nullptr);
+    for (auto [button, connector] : {std::pair{ui->pbCMiddleRight, "connector_16"}, std::pair{ui->pbCMiddleLeft, "connector_26"}}) {
+        click(button);
+        ASSERT_NE(design->getCurveEditor(), nullptr);
+        EXPECT_FALSE(ui->wizardframe->isEnabled());
+        for (float v = 0.5f; v < 20.0f && scene->getObjectByName(connector)->getUniformColor() == QColor(Qt::red); v += 0.5f) {
+            emit design->getCurveEditor()->updateDigitalDistalizer(v);
+            if (scene->getObjectByName(connector)->getUniformColor() != QColor(Qt::red)) break;
+            emit design->getCurveEditor()->updateDigitalDistalizer(-v);
+        }
+        click(button);
+        EXPECT_TRUE(ui->wizardframe->isEnabled());
+    }
+    for (const char* n : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"})
+        ASSERT_NE(scene->getObjectByName(n)->getUniformColor(), QColor(Qt::red)) << n;
+    ASSERT_TRUE(design->isDefined());
+
+    // Next: the post-processing defines the bites and the wizard moves on.
+    wizard->onNext();
+    ASSERT_TRUE(scenetest::waitFor([&] { return wizard->getSteps().value(wizard->getCurrentStep()) == 21; }, 20000));
+    auto* bite = qobject_cast<CmdDDTransferBite*>(wizard->getCommand(21));
+    ASSERT_NE(bite, nullptr);
+    ASSERT_NE(scene->getObjectByName("bite_upp_left"), nullptr);
+    // The stand-in molar cut boxes run through the whole bite (see the export tests).
+    for (const char* cut : {"cut_16", "cut_26"}) scene->removeObject(scene->getObjectByName(cut));
+    QSignalSpy placed(bite, &CmdDDTransferBite::transferBitesPlaced);
+    click(ui->pbPreviewDDTransferBite);
+    ASSERT_TRUE(placed.wait(120000));
+    ASSERT_NE(scene->getObjectByName("transfer_bite_upp_left"), nullptr);
+    ASSERT_NE(scene->getObjectByName("transfer_bite_upp_right"), nullptr);
+    ui->cbAnteriorHole->setChecked(true);
+
+    QSignalSpy exported(bite, &CmdDDTransferBite::exportFinished);
+    fileAnswer = dir.filePath("case.glb");
+    click(ui->pbExportDDWebGL);
+    ASSERT_TRUE(exported.wait(300000));
+    ASSERT_TRUE(exported.at(0).at(0).toBool()) << bite->lastFailedFiles().join("\n").toStdString();
+    QProcess node;
+    node.start("node", {QDir(VD_SOURCE_DIR).filePath("scripts/gltf-validate.js"), fileAnswer});
+    ASSERT_TRUE(node.waitForFinished(120000));
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(node.readAllStandardOutput()).isEmpty() || node.exitCode() == 0);
+
+    fileAnswer = dir.filePath("case.stl");
+    click(ui->pbExportDD);
+    ASSERT_TRUE(exported.wait(300000));
+    for (const char* name : {"case_DigitalDistalizer_left_metal.stl", "case_DigitalDistalizer_right_metal.stl"}) {
+        std::unique_ptr<Mesh> m(readModelFile(dir.filePath(name)));
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_TRUE(closedEdgeManifold(m.get())) << name;
+    }
+
+    // Saved and opened again in a new window: the design and the hole choice are there.
+    const QString project = dir.filePath("distalizer.vsp");
+    fileAnswer = project;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    const meshkernel::point hand = scene->getMarkerByName("cHand_1")->getMarkerPoint();
+    window.reset();
+
+    MainWindow reopened(prefs);
+    reopened.show();
+    for (QAction* action : reopened.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Open project...")) action->trigger();
+    CustomOpenGLScene* back = reopened.getScene();
+    ASSERT_TRUE(scenetest::waitFor(
+        [&] { return reopened.getMenuBar()->isEnabled() && back->getObjectByName("dd_arm_1") != nullptr; }, 20000));
+    for (const char* name : {"bracket_14", "bracket_26", "dd_arm_2", "connector_16", "transfer_bite_upp_left",
+                             "bite_def_upp_right"})
+        EXPECT_NE(back->getObjectByName(name), nullptr) << name;
+    ASSERT_NE(back->getMarkerByName("cHand_1"), nullptr);
+    EXPECT_EQ(back->getMarkerByName("cHand_1")->getMarkerPoint(), hand);
+    EXPECT_NE(back->getMarkerByName("DDscheme"), nullptr);
+    EXPECT_NE(back->getMarkerByName("DD_antHole"), nullptr);
+    EXPECT_EQ(reopened.getWizard()->getWizardScheme(), 54);
+}
