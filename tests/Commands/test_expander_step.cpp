@@ -596,7 +596,19 @@ TEST_F(ExpanderStep, SwitchingExpandersRedefinesOrPlaces)
     command->initialize();
     // To the posterior one (applied): it becomes the working expander in its pose.
     const point posterior = shell(QStringLiteral("exp-p_K3282_10D"))->getMesh()->getXrefO();
+    // A four-TAD scheme has no bands to select: the next step is complete, so
+    // the switch asks first. Refused, the anterior one stays the chosen one.
+    const Command::ExpanderConfig before = command->getCurrentConfig();
     answer = QMessageBox::Cancel;
+    const size_t asked = boxes.size();
+    ui->pbPosteriorRPE->click();
+    ASSERT_EQ(boxes.size(), asked + 1);
+    EXPECT_EQ(boxes.back().text, QStringLiteral("Redefine the expander?"));
+    EXPECT_EQ(command->getCurrentConfig(), before);
+    EXPECT_FALSE(ui->pbPosteriorRPE->isChecked());
+    EXPECT_NE(shell(QStringLiteral("exp-p_K3282_10D")), nullptr);
+
+    answer = QMessageBox::Ok;
     ui->pbPosteriorRPE->click();
     EXPECT_EQ(command->getCurrentConfig(), Command::ExpanderPosterior);
     EXPECT_TRUE(ui->pbPosteriorRPE->isChecked());
