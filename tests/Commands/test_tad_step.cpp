@@ -739,13 +739,14 @@ protected:
             return int(QMessageBox::Ok);
         });
     }
-    // Three matching vertices picked on both models.
+    // Three matching vertices picked on both models, spread along the arch.
     void pickPairs()
     {
-        for (int k : {100, 500, 900}) {
-            emit scene->pointPickedOnObject(archObject->getMesh()->vertices[size_t(k)], 0, QStringLiteral("upperArch"));
-            emit scene->pointPickedOnObject(additional()->getMesh()->vertices[size_t(k)], 0,
-                                            QStringLiteral("upperArch_T_add"));
+        const size_t n = archObject->getMesh()->vertices.size();
+        ASSERT_EQ(additional()->getMesh()->vertices.size(), n);
+        for (size_t k : {n / 10, n / 2, n - n / 10}) {
+            emit scene->pointPickedOnObject(archObject->getMesh()->vertices[k], 0, QStringLiteral("upperArch"));
+            emit scene->pointPickedOnObject(additional()->getMesh()->vertices[k], 0, QStringLiteral("upperArch_T_add"));
         }
     }
     Object3D* archObject = nullptr;
