@@ -103,31 +103,40 @@ WorkerTads* workerTads(WorkerTads* record)
     record->residual = 100.0f;
     if (!region || region->faces.empty()) return record;
 
-    const point p = record->point, n = record->normal;
-    auto fitOne = [&](Mesh* (*templ)(point&, point&), bool halfTurn, float& residual) {
+    // The templates of the kind, each seated on the pick; all their fits run at
+    // once, each ending at its first fit below the identification limit.
+    using Maker = Mesh* (*)(point&, point&);
+    std::vector<Maker> makers;
+    if (record->kind == 1) {
+        if (record->psmMode != 1) makers.push_back(static_cast<Maker>(&QuarnelTadsConstructor::ScanBodyShort));
+        if (record->psmMode != 0) makers.push_back(static_cast<Maker>(&QuarnelTadsConstructor::ScanBodyPSMShort));
+    } else {
+        makers.push_back(&QuarnelTadsConstructor::ScrewHead);
+    }
+    std::vector<std::unique_ptr<Mesh>> templates;
+    std::vector<meshkernel::TemplateStart> starts;
+    for (Maker make : makers) {
         point ref, refNormal;
-        std::unique_ptr<Mesh> t(templ(ref, refNormal));
-        const xform initial = meshkernel::seatTemplate(ref, refNormal, p, n);
-        return halfTurn ? meshkernel::fitTemplate(region.get(), t.get(), &residual, true, initial)
-                        : meshkernel::fitTemplateOnce(region.get(), t.get(), &residual, initial);
-    };
+        templates.emplace_back(make(ref, refNormal));
+        starts.push_back(
+            {templates.back().get(), meshkernel::seatTemplate(ref, refNormal, record->point, record->normal)});
+    }
+    const std::vector<meshkernel::TemplateFit> fits =
+        meshkernel::fitTemplates(region.get(), starts, record->kind == 1, kIdentifiedResidual);
 
     xform pose;
     float residual = 100.0f;
     if (record->kind == 1) {
-        float standard = 100.0f, psm = 100.0f;
-        xform standardPose, psmPose;
-        if (record->psmMode != 1)
-            standardPose = fitOne(static_cast<Mesh* (*)(point&, point&)>(&QuarnelTadsConstructor::ScanBodyShort),
-                                  true, standard);
-        if (record->psmMode != 0)
-            psmPose = fitOne(static_cast<Mesh* (*)(point&, point&)>(&QuarnelTadsConstructor::ScanBodyPSMShort), true,
-                             psm);
-        record->psmFound = record->psmMode == 1 || (record->psmMode == -1 && psmTemplateWins(standard, psm));
-        pose = record->psmFound ? psmPose : standardPose;
-        residual = record->psmFound ? psm : standard;
+        const meshkernel::TemplateFit none;
+        const meshkernel::TemplateFit& standard = record->psmMode != 1 ? fits.front() : none;
+        const meshkernel::TemplateFit& psm = record->psmMode != 0 ? fits.back() : none;
+        record->psmFound =
+            record->psmMode == 1 || (record->psmMode == -1 && psmTemplateWins(standard.residual, psm.residual));
+        pose = record->psmFound ? psm.pose : standard.pose;
+        residual = record->psmFound ? psm.residual : standard.residual;
     } else {
-        pose = fitOne(&QuarnelTadsConstructor::ScrewHead, false, residual);
+        pose = fits.front().pose;
+        residual = fits.front().residual;
     }
     record->residual = residual;
     record->result = placedScrew(pose, residual);

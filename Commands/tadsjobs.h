@@ -64,8 +64,9 @@ inline bool psmTemplateWins(float standardResidual, float psmResidual) { return 
 // residual is below kIdentifiedResidual; null otherwise.
 meshkernel::Mesh* placedScrew(const meshkernel::xform& pose, float residual);
 
-// Cuts the region, fits the templates of the record's kind and places the
-// screw model with the best pose when its residual is below 0.15. Frees the
+// Cuts the region, fits the templates of the record's kind (all at once, each
+// fit ending at its first residual below kIdentifiedResidual) and places the
+// screw model with the best pose when its residual is below that. Frees the
 // source copy. Returns the record.
 WorkerTads* workerTads(WorkerTads* record);
 

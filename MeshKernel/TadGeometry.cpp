@@ -81,51 +81,85 @@ xform seatTemplate(const point& pRef, const point& nRef, const point& p, const p
 
 namespace {
 
-// One batch of up to 30 runs, each from the pose the previous run left (a
-// failed run leaves it as it was); best and bestPose keep the overall best. An
-// exact fit (below 1e-7) ends the batch, and makes a further batch pointless.
-void icpBatch(Mesh* region, Mesh* templ, const KDtree* kdRegion, const KDtree* kdTempl, xform& pose, float& best,
-              xform& bestPose)
+// One batch of up to 30 runs from `pose`, each from the pose the previous run
+// left (a failed run leaves it as it was); the best pose and residual are
+// kept. The batch ends once the best residual is below 1e-7 (an exact fit) or
+// below `enough`.
+TemplateFit icpBatch(Mesh* region, Mesh* templ, const KDtree* kdRegion, const KDtree* kdTempl, xform pose,
+                     float enough)
 {
     const xform fixed;
-    for (int run = 0; run < 30 && best >= 1e-7f; ++run) {
+    TemplateFit fit;
+    bool found = false;
+    for (int run = 0; run < 30 && fit.residual >= 1e-7f && !(found && fit.residual < enough); ++run) {
         float r = 0.0f;
         if (!icpAlignMeshes(region, templ, kdRegion, kdTempl, &fixed, &pose, &r, false, false, 0, false)) continue;
-        if (r < best) {
-            best = r;
-            bestPose = pose;
+        found = true;
+        if (r < fit.residual) {
+            fit.residual = r;
+            fit.pose = pose;
         }
     }
+    return fit;
 }
 
-xform fit(Mesh* region, Mesh* templ, float* residual, bool halfTurn, xform initial)
+// Everything ICP builds lazily on a mesh, built before the batches share it.
+void prepareForIcp(Mesh* m)
 {
-    float best = 100.0f;
-    xform bestPose;
-    if (region && templ && !region->vertices.empty() && !templ->vertices.empty()) {
-        const KDtree kdRegion(region->vertices), kdTempl(templ->vertices);
-        xform pose = initial;
-        icpBatch(region, templ, &kdRegion, &kdTempl, pose, best, bestPose);
-        if (halfTurn) {
-            // Half round about the template's own Y axis (in its coordinates).
-            pose = pose * xform::rotation(M_PI, 0.0, 1.0, 0.0);
-            icpBatch(region, templ, &kdRegion, &kdTempl, pose, best, bestPose);
-        }
+    m->need_normals(false);
+    if (!m->faces.empty() || !m->tstrips.empty()) {
+        m->need_neighbors(false);
+        m->need_adjacentfaces(false);
     }
-    if (residual) *residual = best;
-    return bestPose;
 }
 
 }  // namespace
 
+std::vector<TemplateFit> fitTemplates(Mesh* region, const std::vector<TemplateStart>& templates, bool halfTurn,
+                                      float enough)
+{
+    std::vector<TemplateFit> result(templates.size());
+    if (!region || region->vertices.empty()) return result;
+    const size_t starts = halfTurn ? 2 : 1;
+    // The trees and the lazily built tables first, so that the batches only read
+    // the meshes.
+    prepareForIcp(region);
+    const KDtree kdRegion(region->vertices);
+    std::vector<std::unique_ptr<KDtree>> kdTempl(templates.size());
+    for (size_t t = 0; t < templates.size(); ++t) {
+        Mesh* templ = templates[t].templ;
+        if (!templ || templ->vertices.empty()) continue;
+        prepareForIcp(templ);
+        kdTempl[t] = std::make_unique<KDtree>(templ->vertices);
+    }
+    // Batch k: template k / starts, from its start (k % starts == 0) or from the
+    // start turned half round about the template's own Y axis.
+    const ptrdiff_t batches = ptrdiff_t(templates.size() * starts);
+    std::vector<TemplateFit> found(static_cast<size_t>(batches));
+#pragma omp parallel for schedule(dynamic, 1) if (batches > 1)
+    for (ptrdiff_t k = 0; k < batches; ++k) {
+        const size_t t = size_t(k) / starts;
+        if (!kdTempl[t]) continue;
+        xform start = templates[t].start;
+        if (size_t(k) % starts == 1) start = start * xform::rotation(M_PI, 0.0, 1.0, 0.0);
+        found[size_t(k)] = icpBatch(region, templates[t].templ, &kdRegion, kdTempl[t].get(), start, enough);
+    }
+    for (size_t t = 0; t < templates.size(); ++t)
+        for (size_t s = 0; s < starts; ++s)
+            if (found[t * starts + s].residual < result[t].residual) result[t] = found[t * starts + s];
+    return result;
+}
+
 xform fitTemplate(Mesh* region, Mesh* templ, float* residual, bool halfTurn, xform initial)
 {
-    return fit(region, templ, residual, halfTurn, initial);
+    const TemplateFit fit = fitTemplates(region, {{templ, initial}}, halfTurn).front();
+    if (residual) *residual = fit.residual;
+    return fit.pose;
 }
 
 xform fitTemplateOnce(Mesh* region, Mesh* templ, float* residual, xform initial)
 {
-    return fit(region, templ, residual, false, initial);
+    return fitTemplate(region, templ, residual, false, initial);
 }
 
 Mesh* makeRing(float outerRadius, float innerRadius, float height)

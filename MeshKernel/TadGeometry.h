@@ -28,12 +28,32 @@ Mesh* subMesh(Mesh* source, int seedVertex, point centre);
 // x -> p + R (x - p_ref), R turning n_ref onto n.
 xform seatTemplate(const point& pRef, const point& nRef, const point& p, const point& n);
 
-// The best pose of `templ` on `region` (which stays at the identity): up to 30
-// ICP runs, each starting from the pose the previous one left, the best pose and
-// residual kept, stopping once the residual is below 1e-7; with halfTurn a second
-// batch starts from the pose turned half round about the template's own Y axis.
-// *residual gets the best residual (100 when no run succeeded, with the pose
-// returned then the identity).
+// One template to fit and the pose it starts from.
+struct TemplateStart {
+    Mesh* templ = nullptr;
+    xform start;
+};
+
+// What a template fit found: the best pose and its residual (100 and the
+// identity when no run succeeded).
+struct TemplateFit {
+    xform pose;
+    float residual = 100.0f;
+};
+
+// The best poses of the templates on `region` (which stays at the identity).
+// Each template is fitted from its start and, with halfTurn, also from that
+// start turned half round about the template's own Y axis; every start is a
+// batch of up to 30 ICP runs, each from the pose the previous one left, the
+// best pose and residual kept, ending once the best residual is below 1e-7 or
+// below `enough` (0: only the former). Per template the better of its two
+// starts is returned, the plain one on a tie, in the order of the list. The
+// batches run in parallel (OpenMP), each on its own: the results do not depend
+// on the thread count. The meshes gain their normals and adjacency first.
+std::vector<TemplateFit> fitTemplates(Mesh* region, const std::vector<TemplateStart>& templates, bool halfTurn,
+                                      float enough = 0.0f);
+
+// fitTemplates for one template: its best pose, *residual its residual.
 xform fitTemplate(Mesh* region, Mesh* templ, float* residual, bool halfTurn, xform initial);
 // The same with a single batch and no half turn (the TAD-head template).
 xform fitTemplateOnce(Mesh* region, Mesh* templ, float* residual, xform initial);

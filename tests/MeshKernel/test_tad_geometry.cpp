@@ -2,7 +2,9 @@
 // fitting a template, the custom ring and screw pin, the RMS distance between
 // two models and the union of a list of solids.
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "TadGeometry.h"
 #include "TestMeshes.h"
 #include "cleaner.h"
+#include "specialtools.h"
 #include "subdiv.h"
 
 using namespace meshkernel;
@@ -126,6 +129,53 @@ TEST(TadGeometry, FitFindsAKnownPoseAndTheHalfTurnRescuesAFlippedStart)
     Mesh empty;
     EXPECT_EQ(fitTemplate(&empty, templ.get(), &residual, true, nearby), xform());
     EXPECT_EQ(residual, 100.0f);
+}
+
+TEST(TadGeometry, TemplatesFittedTogetherStopAtTheLimitAndIgnoreTheThreadCount)
+{
+    std::unique_ptr<Mesh> region(sheet(48));
+    apply_xform(region.get(), knownPose());
+    std::unique_ptr<Mesh> coarse(sheet(12)), fine(sheet(24));
+    const xform nearby = knownPose() * xform::rotation(0.08, 0.0, 1.0, 0.0) * xform::translation(0.2, -0.1, 0.15);
+    const xform flipped = knownPose() * xform::rotation(M_PI, 0.0, 1.0, 0.0);
+    const std::vector<TemplateStart> starts{{fine.get(), flipped}, {coarse.get(), nearby}};
+    const float limit = 0.15f;
+
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const std::vector<TemplateFit> one = fitTemplates(region.get(), starts, true, limit);
+    omp_set_num_threads(std::max(saved, 4));
+    const std::vector<TemplateFit> many = fitTemplates(region.get(), starts, true, limit);
+    omp_set_num_threads(saved);
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_EQ(many.size(), 2u);
+    for (size_t t = 0; t < 2; ++t) {
+        EXPECT_EQ(many[t].residual, one[t].residual) << t;
+        EXPECT_EQ(many[t].pose, one[t].pose) << t;
+        // The flipped start is rescued by its half turn.
+        EXPECT_LT(one[t].residual, limit) << t;
+        for (const point& probe : {point(0, 0, 0), point(3, 1, 2), point(-3, 0, -2)})
+            EXPECT_LT(dist(one[t].pose * probe, knownPose() * probe), 0.05f) << t;
+    }
+    // A template fits in company as it does alone.
+    const std::vector<TemplateFit> alone = fitTemplates(region.get(), {starts[1]}, true, limit);
+    EXPECT_EQ(alone.front().pose, many[1].pose);
+
+    // A batch ends at its first run below the limit: with a limit every run
+    // meets, the fit is the single registration from the start.
+    const xform fixed;
+    xform once = nearby;
+    float distance = -1.0f;
+    ASSERT_TRUE(icpAlignMeshes(region.get(), coarse.get(), &fixed, &once, &distance, false, false, 0, false));
+    const std::vector<TemplateFit> first = fitTemplates(region.get(), {starts[1]}, false, 1e9f);
+    EXPECT_EQ(first.front().pose, once);
+    EXPECT_EQ(first.front().residual, distance);
+    // A template without vertices is left out: residual 100, the identity.
+    Mesh empty;
+    const std::vector<TemplateFit> none = fitTemplates(region.get(), {{&empty, nearby}, starts[1]}, true, limit);
+    EXPECT_EQ(none.front().residual, 100.0f);
+    EXPECT_EQ(none.front().pose, xform());
+    EXPECT_EQ(none.back().pose, alone.front().pose);
 }
 
 TEST(TadGeometry, RingAndPinAreClosedSolidsOfTheirSizes)
