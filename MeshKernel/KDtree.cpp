@@ -563,11 +563,223 @@ void KDtree::find_n_closest_to_pt(std::vector<const float*>& out, const float* p
     t.best_dist = radius;
     t.best_dist2 = radius * radius;
     t.compat = compat;
-    t.found.reserve(10000);
+    t.found.reserve(64);
     root->find_n_closest_to_pt(t);
     std::sort(t.found.begin(), t.found.end());
     out.resize(t.found.size());
     for (size_t i = 0; i < t.found.size(); ++i) out[i] = t.found[i].second;
+}
+
+// ---------------------------------------------------------------- queries of one box
+
+namespace {
+
+// Largest value of w^2 - dist(w, [ulo, uhi])^2 over w in [wlo, whi]: the
+// function is w^2 inside [ulo, uhi] and linear on either side, so the largest
+// value is met at an end of [wlo, whi] or at an end of [ulo, uhi] inside it.
+double largest_gain(double wlo, double whi, double ulo, double uhi)
+{
+    auto f = [&](double w) {
+        const double d = w < ulo ? ulo - w : (w > uhi ? w - uhi : 0.0);
+        return w * w - d * d;
+    };
+    double m = std::max(f(wlo), f(whi));
+    if (ulo > wlo && ulo < whi) m = std::max(m, f(ulo));
+    if (uhi > wlo && uhi < whi) m = std::max(m, f(uhi));
+    return m;
+}
+
+// The query box of a gathering: the box, the radius and the point n0 nearest to
+// its centre.
+struct BoxGather {
+    double lo[3], hi[3];
+    double g2;     // radius squared
+    double n0[3];  // a point of the tree that every candidate must beat somewhere
+    double slack;  // rounding allowance of the comparisons with n0
+    std::vector<const float*>* out;
+};
+
+// Appends every point below n that lies within the radius of the box and is,
+// for some point x of the box, not farther from x than n0 (up to the slack).
+// |x - n0|^2 - |x - p|^2 is a sum over the axes of (p - n0)(2x - n0 - p), that
+// is, with u = p - n0 and w = x - n0, of w^2 - (u - w)^2: the largest value over
+// a box of points and the query box is the sum of the axes' largest values.
+// Node boxes are widened by the rounding allowance of box_dist2.
+void gather_near_box(const Node* n, const BoxGather& q)
+{
+    if (n->count) {
+        for (int i = 0; i < n->count; ++i) {
+            const float* p = n->points[i];
+            const double v[3] = {p[0], p[1], p[2]};
+            double s = 0.0;
+            for (int a = 0; a < 3; ++a) {
+                const double g = v[a] < q.lo[a] ? q.lo[a] - v[a] : (v[a] > q.hi[a] ? v[a] - q.hi[a] : 0.0);
+                s += g * g;
+            }
+            if (s > q.g2) continue;
+            double gain = 0.0;
+            for (int a = 0; a < 3; ++a) {
+                const double e = v[a] - q.n0[a];
+                gain += std::max(e * (2.0 * q.lo[a] - q.n0[a] - v[a]), e * (2.0 * q.hi[a] - q.n0[a] - v[a]));
+            }
+            if (gain >= -q.slack) q.out->push_back(p);
+        }
+        return;
+    }
+    double s = 0.0, h[3];
+    for (int a = 0; a < 3; ++a) {
+        const double c = n->center[a];
+        h[a] = n->half_extent[a] + (std::fabs(c) + n->half_extent[a]) * 0x1p-20;
+        const double g = std::max(q.lo[a] - (c + h[a]), (c - h[a]) - q.hi[a]);
+        if (g > 0.0) s += g * g;
+    }
+    if (s > q.g2) return;
+    double gain = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double c = n->center[a];
+        gain += largest_gain(q.lo[a] - q.n0[a], q.hi[a] - q.n0[a], c - h[a] - q.n0[a], c + h[a] - q.n0[a]);
+    }
+    if (gain < -q.slack) return;
+    gather_near_box(n->child_low, q);
+    gather_near_box(n->child_high, q);
+}
+
+// Distance in double precision between a point and a float point.
+double ddist(const double* a, const float* b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Four floats processed at once (the scalar code's operations, lane by lane).
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+constexpr float kFarAway = 1e18f;  // padding: squared distances near 3e36, never under a bound
+
+}  // namespace
+
+// Why the gathered points suffice: the tree answers with the point of least
+// float squared distance, which differs from the exact one by a few units in
+// the last place. Let n0 be the point nearest to the box's centre; every point x
+// of the box lies no farther than R (the largest distance from a corner of the
+// box to n0) from n0, so x's answer lies within R (and within the bound) of x,
+// and therefore within min(R, bound) of the box. The margins cover the rounding.
+bool KDtree::BoxNearest::gather(const KDtree& t, const float lo[3], const float hi[3], float maxdist2,
+                                size_t maxCandidates)
+{
+    tree = &t;
+    xs.clear();
+    ys.clear();
+    zs.clear();
+    index.clear();
+    if (maxdist2 <= 0.0f) maxdist2 = t.evalRadius();
+    bound = maxdist2;
+    // The padding of the candidate arrays must lie beyond the bound.
+    if (!(maxdist2 < 1e35f)) return false;
+    for (int a = 0; a < 3; ++a) {
+        box[a] = lo[a];
+        box[3 + a] = hi[a];
+    }
+    if (t.npoints == 0) return true;
+
+    double dlo[3], dhi[3], c[3];
+    float cf[3];
+    for (int a = 0; a < 3; ++a) {
+        dlo[a] = lo[a];
+        dhi[a] = hi[a];
+        c[a] = 0.5 * (dlo[a] + dhi[a]);
+        cf[a] = float(c[a]);
+    }
+    double corner[8][3];
+    double spread = 0.0;  // farthest corner from the (rounded) centre
+    for (int k = 0; k < 8; ++k) {
+        for (int a = 0; a < 3; ++a) corner[k][a] = ((k >> a) & 1) ? dhi[a] : dlo[a];
+        spread = std::max(spread, ddist(corner[k], cf));
+    }
+    const double reach = std::sqrt(double(maxdist2));
+    // A point that answers some x of the box lies within reach of x, so within
+    // reach + spread of the centre: when none is there, nothing answers.
+    const double limit = (reach + spread) * (1.0 + 1e-5) + 1e-6;
+    // Consecutive boxes of one tree are mostly neighbours: start from the last
+    // box's nearest point (the answer does not depend on it).
+    const int hint = (&t == lastTree) ? lastNearest : -1;
+    const int i0 = t.closest_to_pt_idx(cf, float(limit * limit), hint, nullptr);
+    lastTree = &t;
+    lastNearest = i0 >= 0 ? i0 : hint;
+    if (i0 < 0) return true;
+    const float* n0 = t.base + 3 * size_t(i0);
+    double far = 0.0;
+    for (int k = 0; k < 8; ++k) far = std::max(far, ddist(corner[k], n0));
+    const double g = std::min(far, reach) * (1.0 + 1e-5) + 1e-6;
+
+    // Points that are farther than n0 from every point of the box never answer.
+    // The slack covers the rounding of the float distances of every point that
+    // could answer: those lie within g.
+    std::vector<const float*>& found = scratch;
+    found.clear();
+    BoxGather q;
+    for (int a = 0; a < 3; ++a) {
+        q.lo[a] = dlo[a];
+        q.hi[a] = dhi[a];
+        q.n0[a] = n0[a];
+    }
+    q.g2 = g * g;
+    q.slack = 1e-5 * g * g + 1e-12;
+    q.out = &found;
+    gather_near_box(t.root, q);
+    if (found.size() > maxCandidates) return false;
+    const size_t padded = (found.size() + 3) & ~size_t(3);
+    xs.assign(padded, kFarAway);
+    ys.assign(padded, kFarAway);
+    zs.assign(padded, kFarAway);
+    index.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        xs[i] = found[i][0];
+        ys[i] = found[i][1];
+        zs[i] = found[i][2];
+        index[i] = t.getIndex(found[i]);
+    }
+    return true;
+}
+
+int KDtree::BoxNearest::closest(const float* p) const
+{
+    if (!tree || !p) return -1;
+    for (int a = 0; a < 3; ++a)
+        if (!(p[a] >= box[a] && p[a] <= box[3 + a])) return tree->closest_to_pt_idx(p, bound);
+    const size_t n = xs.size();
+    if (n == 0) return -1;
+    // Per lane: the least squared distance so far, where it was met first, and
+    // whether it was met again.
+    const Float4 qx = {p[0], p[0], p[0], p[0]}, qy = {p[1], p[1], p[1], p[1]}, qz = {p[2], p[2], p[2], p[2]};
+    Float4 m = {bound, bound, bound, bound};
+    Int4 at = {-1, -1, -1, -1}, again = {0, 0, 0, 0};
+    Int4 i4 = {0, 1, 2, 3};
+    const Int4 step = {4, 4, 4, 4};
+    for (size_t i = 0; i < n; i += 4, i4 += step) {
+        Float4 x, y, z;
+        std::memcpy(&x, &xs[i], sizeof x);
+        std::memcpy(&y, &ys[i], sizeof y);
+        std::memcpy(&z, &zs[i], sizeof z);
+        // As dist2 computes it: the point minus the query, x then y then z.
+        const Float4 dx = x - qx, dy = y - qy, dz = z - qz;
+        const Float4 d = dx * dx + dy * dy + dz * dz;
+        const Int4 less = d < m, equal = d == m;
+        again = less ? Int4{0, 0, 0, 0} : (again | equal);
+        at = less ? i4 : at;
+        m = less ? d : m;
+    }
+    const float best = std::min(std::min(m[0], m[1]), std::min(m[2], m[3]));
+    if (!(best < bound)) return -1;
+    int lane = -1;
+    for (int l = 0; l < 4; ++l) {
+        if (m[l] != best) continue;
+        // Equally near points: the tree's traversal order picks one.
+        if (lane >= 0 || again[l]) return tree->closest_to_pt_idx(p, bound, index[size_t(at[l])], nullptr);
+        lane = l;
+    }
+    return index[size_t(at[lane])];
 }
 
 // ---------------------------------------------------------------- predicate

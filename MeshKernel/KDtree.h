@@ -135,6 +135,38 @@ public:
         find_n_closest_to_pt(out, p, radius, compat);
     }
 
+    // Nearest-point queries of many points inside one small box, such as the
+    // nodes of one block of a sampling grid: the points of the tree that may be
+    // the nearest one of some point of the box are gathered once, and each query
+    // then scans only them. The answer of closest() is the index that
+    // closest_to_pt_idx(p, maxdist2) gives for the same p and bound, equal
+    // distances included (on a tie the tree decides). Reusable: gather() again
+    // for the next box; closest() may be called from many threads at once.
+    // The tree must outlive it.
+    class BoxNearest {
+    public:
+        // Prepares the queries of points inside [lo, hi] (per axis lo <= hi)
+        // with the bound maxdist2 (<= 0: the default bound; 1e35 or more is not
+        // supported). False when more than maxCandidates points may answer or
+        // the bound is not supported: the caller then asks the tree.
+        bool gather(const KDtree& tree, const float lo[3], const float hi[3], float maxdist2, size_t maxCandidates);
+        // Index of the point nearest to p (inside the gathered box) with squared
+        // distance < the bound, or -1.
+        int closest(const float* p) const;
+        // Number of points gathered.
+        size_t size() const { return index.size(); }
+
+    private:
+        const KDtree* tree = nullptr;
+        float bound = 0.0f;
+        float box[6] = {0, 0, 0, 0, 0, 0};
+        std::vector<float> xs, ys, zs;  // candidates, padded to a multiple of four with far points
+        std::vector<int> index;          // their indices in the tree's array
+        std::vector<const float*> scratch;
+        const KDtree* lastTree = nullptr;  // the last gathering's tree and the point nearest to its centre
+        int lastNearest = -1;
+    };
+
     // Node blocks of the tree (defined with the implementation).
     struct Storage;
 

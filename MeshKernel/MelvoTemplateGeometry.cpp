@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "HoleFiller.h"
+#include "MeshTransforms.h"
 #include "PlanarPolygon.h"
 #include "nurbs/NurbsCurve.h"
 #include "nurbs/NurbsSurface.h"
@@ -138,6 +139,33 @@ Sections sectionsBetween(const std::vector<point>& lower, const std::vector<poin
     return s;
 }
 
+namespace {
+
+// Turns the band's faces to look away from the arch, whatever way the skin ran.
+// The flux of the horizontal position (x, 0, z) through a closed surface is
+// twice its enclosed volume, and (near) horizontal caps add nothing to it, so
+// the band's own flux has the sign of its orientation.
+void orientBandOutward(Mesh* band)
+{
+    const int nv = int(band->vertices.size());
+    const point o = band->vertices[0];
+    double flux = 0.0;
+    for (const Mesh::Face& f : band->faces) {
+        if (f[0] < 0 || f[1] < 0 || f[2] < 0 || f[0] >= nv || f[1] >= nv || f[2] >= nv) continue;
+        const point& a = band->vertices[size_t(f[0])];
+        const point& b = band->vertices[size_t(f[1])];
+        const point& c = band->vertices[size_t(f[2])];
+        const point n = cross(b - a, c - a);
+        const point g = (a + b + c) / 3.0f - o;
+        flux += double(n[0]) * double(g[0]) + double(n[2]) * double(g[2]);
+    }
+    if (flux >= 0.0) return;
+    faceflip(band);
+    for (point& n : band->normals) n = -n;
+}
+
+}  // namespace
+
 Mesh* templateBand(const Sections& sections)
 {
     std::vector<nurbs::NurbsCurve> curves;
@@ -155,6 +183,7 @@ Mesh* templateBand(const Sections& sections)
     if (!nurbs::skin(curves, 2, surface)) return nullptr;
     std::unique_ptr<Mesh> band(surface.getTessellation(0.1));
     if (!band || band->faces.empty()) return nullptr;
+    orientBandOutward(band.get());
     return band.release();
 }
 
@@ -172,6 +201,9 @@ Mesh* templateMesh(const Sections& sections, bool closed)
             if (filler.getHolesNumber() == 0) break;
             filler.fillSingleHole(0, false, true);
         }
+        // The caps follow the band, which looks outward; checked on the closed
+        // solid, since the builder's distance field needs it so.
+        orientOutward(band.get());
     }
     band->normals.clear();
     band->need_normals(true);

@@ -131,6 +131,33 @@ void faceflip(Mesh* mesh)
     if (hadStrips) mesh->need_tstrips();
 }
 
+double signedVolume(const Mesh* mesh)
+{
+    const int nv = int(mesh->vertices.size());
+    if (nv == 0) return 0.0;
+    // Tetrahedra from the first vertex rather than the origin, in double: the sum
+    // keeps its precision on a mesh far from the origin.
+    const point& o = mesh->vertices[0];
+    double sum = 0.0;
+    for (const Mesh::Face& f : mesh->faces) {
+        if (f[0] < 0 || f[1] < 0 || f[2] < 0 || f[0] >= nv || f[1] >= nv || f[2] >= nv) continue;
+        double q[3][3];
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) q[k][a] = double(mesh->vertices[size_t(f[k])][a]) - double(o[a]);
+        sum += q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) + q[0][1] * (q[1][2] * q[2][0] - q[1][0] * q[2][2]) +
+               q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
+    }
+    return sum / 6.0;
+}
+
+bool orientOutward(Mesh* mesh)
+{
+    if (!mesh || !(signedVolume(mesh) < 0.0)) return false;
+    faceflip(mesh);
+    for (point& n : mesh->normals) n = -n;
+    return true;
+}
+
 void offset(Mesh* mesh, float d)
 {
     mesh->need_normals();

@@ -46,6 +46,12 @@ void scale(Mesh* mesh, float s, const point& dir);
 
 // Reverses every face (swaps corners 0 and 2); strips are rebuilt when present.
 void faceflip(Mesh* mesh);
+// Volume enclosed by the faces, positive when a closed mesh's faces look outward
+// (summed in face order, so the same on any number of threads).
+double signedVolume(const Mesh* mesh);
+// Reverses every face (and normal) of a closed mesh that encloses a negative
+// volume, so that its faces look outward; true when it did.
+bool orientOutward(Mesh* mesh);
 // Moves every vertex by d along its normal (normals are built when missing).
 void offset(Mesh* mesh, float d);
 // Removes the vertices outside the box (those on its surface stay) and their faces.

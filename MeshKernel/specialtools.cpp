@@ -178,6 +178,12 @@ const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, 
     return closestAroundVertex(mesh, hint >= 0 ? tree->base + 3 * size_t(hint) : nullptr, p, out);
 }
 
+const point* closestPointAroundVertex(Mesh* mesh, const float* vertex, const point& p, point& out)
+{
+    if (!mesh) return nullptr;
+    return closestAroundVertex(mesh, vertex, p, out);
+}
+
 bool closestPointOnMeshFound(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2)
 {
     return closestPointOnMesh(mesh, tree, p, out, maxDist2) != nullptr;

@@ -32,6 +32,10 @@ const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, 
 const point* closestPointOnMesh(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2,
                                 int& hint);
 
+// The second step of closestPointOnMesh on its own: `vertex` is the nearest
+// vertex found by the caller (a pointer into mesh->vertices, or null).
+const point* closestPointAroundVertex(Mesh* mesh, const float* vertex, const point& p, point& out);
+
 // The same search; true when a point was written to `out`.
 bool closestPointOnMeshFound(Mesh* mesh, const KDtree* tree, const point& p, point& out, float maxDist2);
 

@@ -2561,6 +2561,41 @@ Sei sicuro di voler procedere con la reimpostazione?</translation>
         </message>
     </context>
     <context>
+        <name>CmdTADSGuide</name>
+        <message>
+            <source>TADSGuide</source>
+            <translation>Guida TAD</translation>
+        </message>
+        <message>
+            <source>Clean selection?</source>
+            <translation>Cancellare la selezione?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this selection?</source>
+            <translation>Eliminare questa selezione?</translation>
+        </message>
+        <message>
+            <source>Guide creation</source>
+            <translation>Creazione della guida</translation>
+        </message>
+        <message>
+            <source>The undercut-free model of the working arch is missing.</source>
+            <translation>Manca il modello senza sottosquadri dell'arcata di lavoro.</translation>
+        </message>
+        <message>
+            <source>The guide could not be built</source>
+            <translation>Non è stato possibile costruire la guida</translation>
+        </message>
+        <message>
+            <source>Paint the guide's bands first.</source>
+            <translation>Dipingi prima le bande della guida.</translation>
+        </message>
+        <message>
+            <source>Some parts of the guide were left out</source>
+            <translation>Alcune parti della guida sono state tralasciate</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdTeethSegmentation</name>
         <message>
             <source>Teeth Segmenter</source>
@@ -2655,6 +2690,102 @@ con un doppio clic</translation>
         <message>
             <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
             <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdUnloadingAreas</name>
+        <message>
+            <source>Manual Unload Selection</source>
+            <translation>Selezione manuale delle aree di scarico</translation>
+        </message>
+        <message>
+            <source>Selection cancelled</source>
+            <translation>Selezione annullata</translation>
+        </message>
+        <message>
+            <source>Usage tip: Select areas with the left mouse button and the Shift key. De-select areas with the left mouse button and the Control key.</source>
+            <translation>Suggerimento: selezionare le aree con il tasto sinistro del mouse e il tasto Maiusc. Deselezionare le aree con il tasto sinistro del mouse e il tasto Ctrl.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for start the brush selection. Shift key pressed + Double left mouse button click for the brush de-selection.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per iniziare la selezione con il pennello. Tasto Maiusc premuto + doppio clic con il tasto sinistro per deselezionare con il pennello.</translation>
+        </message>
+        <message>
+            <source>Redefine unloading area?</source>
+            <translation>Ridefinire l'area di scarico?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the area selection?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler ridefinire la selezione dell'area?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Unloading areas creation</source>
+            <translation>Creazione delle aree di scarico</translation>
+        </message>
+        <message>
+            <source>The unloading areas could not be built</source>
+            <translation>Non è stato possibile costruire le aree di scarico</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdUnloadingBars</name>
+        <message>
+            <source>Upper unloading bars</source>
+            <translation>Barre di scarico superiori</translation>
+        </message>
+        <message>
+            <source>Lower unloading bars</source>
+            <translation>Barre di scarico inferiori</translation>
+        </message>
+        <message>
+            <source>Define the initial bar's start and end point</source>
+            <translation>Definisci il punto iniziale e il punto finale della barra</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double left mouse button click for define start and end of the bar.</source>
+            <translation>Suggerimento: doppio clic con il tasto sinistro del mouse per definire inizio e fine della barra.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Edit the bar moving the handers, adding or removing segments.</source>
+            <translation>Suggerimento: modifica la barra spostando i manipolatori, aggiungendo o rimuovendo segmenti.</translation>
+        </message>
+        <message>
+            <source>Edit the bar by moving manipulators, adding or removing segments, inserting or
+removing curve points with shift and double-clicking the position handler</source>
+            <translation>Modifica la barra spostando i manipolatori, aggiungendo o rimuovendo segmenti, inserendo o
+rimuovendo punti della curva con Maiusc e doppio clic sul manipolatore di posizione</translation>
+        </message>
+        <message>
+            <source>Edit the bar?</source>
+            <translation>Modificare la barra?</translation>
+        </message>
+        <message>
+            <source>Are you sure?
+All previously evaluated internal models will be deleted!</source>
+            <translation>Sei sicuro?
+Tutti i modelli interni calcolati in precedenza saranno eliminati!</translation>
+        </message>
+        <message>
+            <source>Remove this bar?</source>
+            <translation>Rimuovere questa barra?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete this element?</source>
+            <translation>Eliminare questo elemento?</translation>
+        </message>
+        <message>
+            <source>Prepare internal models</source>
+            <translation>Preparazione dei modelli interni</translation>
+        </message>
+        <message>
+            <source>No internal model could be built from the arches.</source>
+            <translation>Non è stato possibile costruire alcun modello interno dalle arcate.</translation>
+        </message>
+        <message>
+            <source>Some internal models were left out</source>
+            <translation>Alcuni modelli interni sono stati tralasciati</translation>
         </message>
     </context>
     <context>

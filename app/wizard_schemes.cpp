@@ -22,6 +22,9 @@
 #include "cmdrpepositioner.h"
 #include "cmdtads.h"
 #include "cmdteethsegmentation.h"
+#include "cmdTADSGuide.h"
+#include "cmdunloadingareas.h"
+#include "cmdunloadingbars.h"
 #include "cmdwizardchoice.h"
 #include "command.h"
 #include "customopenglscene.h"
@@ -398,8 +401,8 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {7, "CmdTADS", ENTITY_ANY, 0, -1, make<CmdTADS>},
     {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, make<CmdRetainerHoles>},
     {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, make<CmdRetainerSupports>},
-    {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, nullptr},
-    {11, "CmdUnloadingBars", ENTITY_ANY, 0, -1, nullptr},
+    {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, make<CmdUnloadingAreas>},
+    {11, "CmdUnloadingBars", ENTITY_ANY, 0, -1, make<CmdUnloadingBars>},
     {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
     {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, make<CmdMelvoEditor>},
     {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
@@ -411,7 +414,7 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, make<CmdDigitalDistalizer>},
     {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, make<CmdDDTransferBite>},
     {22, "CmdPyrelle", ENTITY_ANY, 0, -1, make<CmdPyrelle>},
-    {23, "CmdTADSGuide", ENTITY_ANY, 0, -1, nullptr},
+    {23, "CmdTADSGuide", ENTITY_ANY, 0, -1, make<CmdTADSGuide>},
 };
 
 Preferences* prefs() { return OS_application::preferences(); }

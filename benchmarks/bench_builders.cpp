@@ -5,7 +5,8 @@
 // timed on its own. Each run rebuilds from the same record, so every row
 // produces the same meshes ("faces_out"). "peak_rss_mb" is the process's peak
 // resident size so far: run one row per process (--benchmark_filter) to read
-// the peak of that row alone.
+// the peak of that row alone. "process_cpu_s" counts the processor time of all
+// threads of the framework rows (the CPU column counts the main thread only).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -56,6 +57,14 @@ double meshDigest(std::initializer_list<const Mesh*> meshes)
     return double(h & ((1ull << 40) - 1));
 }
 
+// Processor seconds of the whole process so far (all threads, user and system).
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 double peakRssMb()
 {
     rusage u{};
@@ -104,6 +113,7 @@ void BM_FullFramework(benchmark::State& state)
     Threads t(state, state.range(1));
     d.rec.cellSize = double(state.range(0)) / 100.0;
     size_t faces = 0;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         delete d.rec.frameWork;
         delete d.rec.supports;
@@ -112,6 +122,7 @@ void BM_FullFramework(benchmark::State& state)
         faces = (d.rec.frameWork ? d.rec.frameWork->faces.size() : 0) +
                 (d.rec.supports ? d.rec.supports->faces.size() : 0);
     }
+    state.counters["process_cpu_s"] = processCpuSeconds() - cpu0;
     state.counters["cell_mm"] = d.rec.cellSize;
     state.counters["faces_out"] = double(faces);
     state.counters["mesh_digest"] = meshDigest({d.rec.frameWork, d.rec.supports});

@@ -20,6 +20,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -232,14 +233,30 @@ Design& design(int scan)
     // An arm from the lingual side of band 0 forward along the palate, a bar
     // from band 0 to band 1 above the palate, a connector at the arm's end.
     const point gum(0, -toothward * 3.0f, 0);
-    const point a0 = d.molar[0] + point(4.5f, 0, 0) + gum;
+    // The arm starts on band 0 (the arms step picks its first point on a band):
+    // at the band vertex nearest to the molar's lingual side toward the gum.
+    point a0 = d.molar[0] + point(4.5f, 0, 0) + gum;
+    {
+        const Mesh* band0 = d.objects[0]->getMesh();
+        float best = 1e30f;
+        point nearest = a0;
+        for (const point& p : band0->vertices)
+            if (meshkernel::dist2(p, a0) < best) {
+                best = meshkernel::dist2(p, a0);
+                nearest = p;
+            }
+        a0 = nearest;
+    }
     const point a1 = a0 + point(4.0f, 0, 14.0f);
     d.rec.armCurves.push_back(addCurve(d, liftedPath(d.undercut.get(), *d.tree, a0, a1, 60, 1.2f), "arm_0"));
     const point b0 = d.molar[0] + point(4.0f, 0, 0) + gum * 1.5f;
     const point b1 = d.molar[1] + point(-4.0f, 0, 0) + gum * 1.5f;
     d.rec.barCurves.push_back(addCurve(d, liftedPath(d.undercut.get(), *d.tree, b0, b1, 120, 2.5f), "bar_0"));
     EntityConstructor ec;
-    Mesh* con = ec.make_roundedbox(point(3, 2, 2), 0.3f, 3);
+    // Long along the arm, as an expander connector takes its arm: its seat is cut
+    // 1 mm wider across the long axis, so an arm coming in across it would end
+    // short of it.
+    Mesh* con = ec.make_roundedbox(point(2, 2, 3), 0.3f, 3);
     meshkernel::trans(con, d.rec.armCurves.back()->getPointById(60));
     d.objects.push_back(object(con, "connectors"));
     d.rec.connectors.push_back(d.objects.back().get());
@@ -311,10 +328,32 @@ Verdict judge(Mesh* m, const std::vector<Object3D*>& bands)
     return v;
 }
 
+// FNV-1a over the vertex coordinates and the faces: equal meshes, equal digests.
+uint32_t digest(const Mesh* m)
+{
+    uint32_t h = 2166136261u;
+    auto mix = [&](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+    };
+    if (!m) return 0;
+    if (!m->vertices.empty()) mix(m->vertices.data(), m->vertices.size() * sizeof(point));
+    if (!m->faces.empty()) mix(m->faces.data(), m->faces.size() * sizeof(Mesh::Face));
+    return h;
+}
+
 void report(benchmark::State& state, const char* prefix, Mesh* m, const std::vector<Object3D*>& bands)
 {
     const Verdict v = judge(m, bands);
     const std::string p(prefix);
+    // The low 24 bits print exactly as a counter.
+    state.counters[p + "_digest"] = double(digest(m) & 0xffffffu);
+    if (const char* dir = std::getenv("VD_SCAN_DUMP"); dir && *dir && m) {
+        const std::string path = std::string(dir) + "/" + std::to_string(state.range(0)) + "_" +
+                                 std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)) + "_" + p +
+                                 ".ply";
+        m->write(path);
+    }
     state.counters[p + "_faces"] = m ? double(m->faces.size()) : 0.0;
     state.counters[p + "_manifold"] = v.surface;
     state.counters[p + "_closed"] = v.closed;
@@ -350,6 +389,10 @@ void BM_ScanFramework(benchmark::State& state)
         delete d.rec.supports;
         d.rec.frameWork = d.rec.supports = nullptr;
         d.rec.problems.clear();
+        // The full builder writes the retention sphere radius back into the
+        // record; the steps fill a new record for every build, so give the rim
+        // radius again.
+        d.rec.retentionRadius = 0.5f;
         if (state.range(3) == 0)
             workerFrameWorkFull(&d.rec);
         else

@@ -11,17 +11,25 @@
 
 namespace bandmaker {
 
-SideAreas selectedAreasBySide(Mesh* mesh, int maxHole)
+Mesh* selectedArea(Mesh* mesh, int maxHole)
 {
-    SideAreas out;
-    if (!mesh) return out;
+    if (!mesh) return nullptr;
     std::unique_ptr<Mesh> copy(Tools3D::cloneSelection(mesh));
-    if (!copy || copy->faces.empty()) return out;
+    if (!copy || copy->faces.empty()) return nullptr;
     copy->colors.clear();
     {
         meshkernel::HoleFiller filler(copy.get());
         filler.fillByHoleSize(maxHole, false, true);
     }
+    copy->need_adjacentfaces(true);
+    return copy.release();
+}
+
+SideAreas selectedAreasBySide(Mesh* mesh, int maxHole)
+{
+    SideAreas out;
+    std::unique_ptr<Mesh> copy(selectedArea(mesh, maxHole));
+    if (!copy) return out;
     std::vector<Mesh*> pieces = Tools3D::splitClustersToMeshes(copy.get());
     std::vector<Mesh*> sides[2];
     for (Mesh* piece : pieces) sides[piece->barycenter()[0] > 0.0f ? 1 : 0].push_back(piece);

@@ -16,6 +16,11 @@ struct SideAreas {
     Mesh* positive = nullptr;     // pieces whose centroid has x > 0
 };
 
+// The selected faces of the mesh copied (no colours) with every hole of at most
+// maxHole boundary vertices closed, in one mesh with its vertex-to-face lists;
+// null when no face is selected.
+Mesh* selectedArea(Mesh* mesh, int maxHole = 10);
+
 // The selected faces of the mesh copied (no colours), every hole of at most
 // maxHole boundary vertices closed, split into connected pieces and joined by
 // side; each joined mesh has its vertex-to-face lists. A side without pieces

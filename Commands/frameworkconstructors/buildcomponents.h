@@ -151,6 +151,12 @@ meshkernel::Mesh* makeConnectorBoxes(const std::vector<Object3D*>& objects, cons
 
 // Mesh of the node's zero surface on cells of edge c; null when empty.
 meshkernel::Mesh* meshNode(const SDF_Base& node, double c);
+// Removes the specks the mesher leaves where a clamped surface distance cuts a
+// solid: pieces whose bounding box fits within 4 cells of edge c on every axis,
+// and slivers that enclose less than (2c)^3 (no designed part is that small: the
+// thinnest, a TAD bar, is 0.9 mm thick and long). The largest piece always
+// stays. Returns the number of pieces removed.
+int removeMesherSpecks(meshkernel::Mesh* m, double c);
 // Band offsets of the bands 0, 2, 1, 3 into the union (the band meshes stay).
 void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, std::vector<BandMesh>& bands,
                     const WorkerMakeFramework* w);

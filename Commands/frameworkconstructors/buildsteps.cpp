@@ -1,11 +1,14 @@
 // Steps shared by the banded builders: meshing, band offsets and shell, tube
 // boxes and holes, connector join.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "MeshBooleans.h"
 #include "MeshComponents.h"
+#include "MeshRemove.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "SDF/sdf_entities.h"
@@ -31,6 +34,49 @@ Mesh* meshNode(const SDF_Base& node, double c)
 {
     SDF_Render render;
     return render.march_cube(node, meshkernel::dvec3(c, c, c), 0.0);
+}
+
+int removeMesherSpecks(Mesh* m, double c)
+{
+    if (!m || m->faces.empty()) return 0;
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(m, comps, sizes, false);
+    if (sizes.size() < 2) return 0;
+    const size_t nc = sizes.size();
+    std::vector<point> lo(nc, point(1e30f, 1e30f, 1e30f)), hi(nc, point(-1e30f, -1e30f, -1e30f));
+    std::vector<double> volume(nc, 0.0);
+    for (size_t f = 0; f < m->faces.size(); ++f) {
+        const int k = comps[f];
+        if (k < 0) continue;
+        const auto& F = m->faces[f];
+        const point &a = m->vertices[size_t(F[0])], &b = m->vertices[size_t(F[1])], &d = m->vertices[size_t(F[2])];
+        volume[size_t(k)] += double(meshkernel::dot(a, meshkernel::cross(b, d))) / 6.0;
+        for (int j = 0; j < 3; ++j) {
+            const point& p = m->vertices[size_t(m->faces[f][j])];
+            for (int a = 0; a < 3; ++a) {
+                lo[size_t(k)][a] = std::min(lo[size_t(k)][a], p[a]);
+                hi[size_t(k)][a] = std::max(hi[size_t(k)][a], p[a]);
+            }
+        }
+    }
+    const float limit = float(4.0 * c);
+    const double sliver = 8.0 * c * c * c;
+    std::vector<char> speck(nc, 0);
+    int removed = 0;
+    // Component 0 is the largest: it always stays.
+    for (size_t k = 1; k < nc; ++k) {
+        const point e = hi[k] - lo[k];
+        if ((e[0] < limit && e[1] < limit && e[2] < limit) || std::fabs(volume[k]) < sliver) {
+            speck[k] = 1;
+            ++removed;
+        }
+    }
+    if (removed == 0) return 0;
+    std::vector<bool> drop(m->faces.size(), false);
+    for (size_t f = 0; f < m->faces.size(); ++f) drop[f] = comps[f] >= 0 && speck[size_t(comps[f])];
+    meshkernel::remove_faces(m, drop);
+    meshkernel::remove_unused_vertices(m);
+    return removed;
 }
 
 SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<point>& pts, float radius)

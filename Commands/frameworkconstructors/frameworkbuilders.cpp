@@ -100,7 +100,14 @@ void addBars(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w
     }
 }
 
-Mesh* meshIfValid(SDF_Base* n, double cell) { return valid(n) ? meshNode(*n, cell) : nullptr; }
+// The node's mesh without the mesher's specks (null when the node holds nothing).
+Mesh* meshIfValid(SDF_Base* n, double cell)
+{
+    if (!valid(n)) return nullptr;
+    Mesh* m = meshNode(*n, cell);
+    removeMesherSpecks(m, cell);
+    return m;
+}
 
 // A result that is not a closed, manifold surface (it could not be printed).
 // The check builds the mesh's neighbour and adjacency tables.
@@ -156,6 +163,7 @@ WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char
             }
         if (!U->isValid()) continue;
         Mesh* part = meshNode(*bandShell(*U, gc, w), w->cellSize);
+        removeMesherSpecks(part, w->cellSize);
         meshkernel::catMeshes(w->frameWork, part, true);
     }
     freeBands(bands);

@@ -1,7 +1,11 @@
 // The Melvo appliance: thickened unloading areas, the two internal models (arch
 // united with its bars and areas) and the appliance (template minus both).
+#include <memory>
+#include <vector>
+
 #include "Mesh.h"
 #include "MeshComponents.h"
+#include "MeshTransforms.h"
 #include "Object3D.h"
 #include "SDF/sdf_entities.h"
 #include "TimeMeasure.h"
@@ -22,10 +26,21 @@ T* reg(SDFGarbageCollector& gc, T* n)
 
 bool hasMesh(const Object3D* o) { return o && o->mesh && !o->mesh->vertices.empty(); }
 
-SDF_Base* closedDistance(SDFGarbageCollector& gc, Object3D* o)
+// The distance to a closed object, negative inside. Its faces must look
+// outward: an inward one (a template stored so) would put the whole grid but
+// the object inside, and the surface would run into the grid's bounds. Such an
+// object is measured on an outward copy, kept alive in `copies`.
+SDF_Base* closedDistance(SDFGarbageCollector& gc, Object3D* o, std::vector<std::unique_ptr<Mesh>>& copies)
 {
-    o->mesh->need_adjacentfaces(false);
-    return reg(gc, new SDF_SurfClosedDist(o->mesh, o->getKdTree(), 0.0f));
+    Mesh* m = o->mesh;
+    if (meshkernel::signedVolume(m) < 0.0) {
+        copies.push_back(std::make_unique<Mesh>(m, false, false));
+        m = copies.back().get();
+        meshkernel::orientOutward(m);
+        return reg(gc, new SDF_SurfClosedDist(m, nullptr, 0.0f));
+    }
+    m->need_adjacentfaces(false);
+    return reg(gc, new SDF_SurfClosedDist(m, o->getKdTree(), 0.0f));
 }
 
 Mesh* meshMelvo(const SDF_Base& node, double cell) { return meshNode(node, cell); }
@@ -63,11 +78,12 @@ Mesh* internalModel(Object3D* model, const std::vector<Object3D*>& bars, const s
     TimeMeasure tm;
     Mesh* result = nullptr;
     {
+        std::vector<std::unique_ptr<Mesh>> copies;  // outlives the nodes that read them
         SDFGarbageCollector gc;
         auto* u = reg(gc, new SDF_union_rounded(1.0f));
-        u->addSDF(*closedDistance(gc, model));
+        u->addSDF(*closedDistance(gc, model, copies));
         for (Object3D* b : bars)
-            if (hasMesh(b)) u->addSDF(*closedDistance(gc, b));
+            if (hasMesh(b)) u->addSDF(*closedDistance(gc, b, copies));
         for (Object3D* a : areas) {
             if (!hasMesh(a)) continue;
             const float d = offsetFromSelectionName(a->getName());
@@ -116,12 +132,13 @@ WorkerMakeMelvo* workerMelvo(WorkerMakeMelvo* w)
         return w;
     }
     {
+        std::vector<std::unique_ptr<Mesh>> copies;  // outlives the nodes that read them
         SDFGarbageCollector gc;
-        SDF_Base* S = closedDistance(gc, w->templateObject);
+        SDF_Base* S = closedDistance(gc, w->templateObject, copies);
         S->domainEnlarge(double(0.2f));
         auto* Q = reg(gc, new SDF_union());
-        Q->addSDF(*closedDistance(gc, w->lowerModel));
-        Q->addSDF(*closedDistance(gc, w->upperModel));
+        Q->addSDF(*closedDistance(gc, w->lowerModel, copies));
+        Q->addSDF(*closedDistance(gc, w->upperModel, copies));
         w->appliance = meshMelvo(*reg(gc, new SDF_difference_rounded(*S, *Q, 1.0f)), w->cellSize);
     }
     smoothMelvo(w->appliance);

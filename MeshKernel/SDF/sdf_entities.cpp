@@ -70,12 +70,19 @@ void boxDistances(const dvec3& lo, const dvec3& hi, const dvec3& q, double& dmin
 
 void pointsBox(const dvec3* p, size_t n, dvec3& lo, dvec3& hi)
 {
-    lo = hi = p[0];
-    for (size_t i = 1; i < n; ++i)
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], p[i][a]);
-            hi[a] = std::max(hi[a], p[i][a]);
-        }
+    // Kept in locals: the compiler cannot tell that lo and hi are not among p.
+    double x0 = p[0][0], y0 = p[0][1], z0 = p[0][2], x1 = x0, y1 = y0, z1 = z0;
+    for (size_t i = 1; i < n; ++i) {
+        const double x = p[i][0], y = p[i][1], z = p[i][2];
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        z0 = std::min(z0, z);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        z1 = std::max(z1, z);
+    }
+    lo = dvec3(x0, y0, z0);
+    hi = dvec3(x1, y1, z1);
 }
 
 void evalAt(const SDF_Base& node, const dvec3* p, const int* idx, size_t m, dvec3* gathered, double* out)

@@ -115,13 +115,16 @@ bool setupGrid(const SDF_Base& sdf, const dvec3& cell, double iso, SDF_Rect3& wi
             Mesh::eprintf("SDF_Render: the tree's domain is not finite\n");
             return false;
         }
+        // Cells over the widened box; one node more than cells, so that the last
+        // node lies at or past the box's end and a surface meeting the domain's
+        // face is closed there.
         const double count = std::ceil(widened.size[a] / cell[a]);
-        if (!(count <= double(INT_MAX))) {
+        if (!(count < double(INT_MAX))) {
             Mesh::eprintf("SDF_Render: %.0f grid nodes along one axis exceed the node counter; use a larger cell\n",
                           count);
             return false;
         }
-        g.n[a] = count > 0.0 ? int(count) : 0;
+        g.n[a] = count > 0.0 ? int(count) + 1 : 0;
         total *= std::max(g.n[a], 0);
         if (total > INT_MAX) {
             Mesh::eprintf("SDF_Render: the grid of %d x %d x %d nodes or more exceeds the 32-bit node counter "
@@ -131,7 +134,7 @@ bool setupGrid(const SDF_Base& sdf, const dvec3& cell, double iso, SDF_Rect3& wi
         }
     }
     for (int a = 0; a < 3; ++a) {
-        if (g.n[a] < 2) return false;
+        if (g.n[a] < 3) return false;  // the box is not wider than one cell
         g.nc[a] = g.n[a] - 1;
     }
     return true;
@@ -570,9 +573,8 @@ Mesh* SDF_Render::march_cube_old(const SDF_Base& sdf, const dvec3& cell, double 
 {
     Grid g;
     if (!setupGrid(sdf, cell, iso, box, g)) return nullptr;
-    // One cell more per axis than the grid mesher: the last layer reaches past the
-    // last node.
-    const int nx = g.n[0], ny = g.n[1], nz = g.n[2];
+    // The same cells as the grid mesher.
+    const int nx = g.nc[0], ny = g.nc[1], nz = g.nc[2];
     std::vector<std::vector<point>> slabs(static_cast<size_t>(nx));
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < nx; ++i) {

@@ -2,7 +2,8 @@
 //
 // The tree is sampled on a regular grid of nodes over its domain box widened by
 // 0.1 on every side: nodes at origin + (i, j, k) * cell, n_a = ceil(size_a /
-// cell_a) nodes per axis. Cell (i, j, k) spans nodes i..i+1, j..j+1, k..k+1 with
+// cell_a) + 1 nodes per axis, so that the last node lies at or past the box's
+// end (a surface that meets the domain's face is closed there). Cell (i, j, k) spans nodes i..i+1, j..j+1, k..k+1 with
 // its corners numbered
 //     0 (0,0,0)  1 (1,0,0)  2 (1,0,1)  3 (0,0,1)  4 (0,1,0)  5 (1,1,0)  6 (1,1,1)  7 (0,1,1)
 // and its edges 0 (0,1) 1 (1,2) 2 (2,3) 3 (3,0) 4 (4,5) 5 (5,6) 6 (6,7) 7 (7,4)

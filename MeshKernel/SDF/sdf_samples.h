@@ -12,6 +12,10 @@ namespace sdf_detail {
 // Distance from c to the nearest point of the tree, without a search limit;
 // infinity for an empty tree.
 double nearestDistance(const meshkernel::KDtree& tree, const meshkernel::dvec3& c);
+// nearestDistance(tree, c) when it is at most `limit`; otherwise some value
+// above limit (infinity when no point lies near the limit), found by a search
+// bounded just beyond it.
+double nearestDistanceWithin(const meshkernel::KDtree& tree, const meshkernel::dvec3& c, double limit);
 
 // Interval of the nearest-point distance of the tree over a box of centre c and
 // half diagonal r, as the KD-tree's default search (bounded by the root radius)

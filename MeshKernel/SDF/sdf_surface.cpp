@@ -1,6 +1,7 @@
 // Nodes that follow sampled data: tubes along paths, distances and offset shells
 // of meshes, and rounded rectangles swept along curves.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -54,17 +55,110 @@ void ensureNormals(Mesh* mesh)
     if (mesh && !mesh->vertices.empty() && mesh->normals.size() != mesh->vertices.size()) mesh->need_normals();
 }
 
+// Nearest-point searches of one evalMany call: when the call has enough points,
+// the tree's points that may answer them are gathered once (see
+// KDtree::BoxNearest) and each search scans those; otherwise, or when too many
+// may answer, each search asks the tree, starting from the previous answer.
+// Either way the answer is the tree's.
+class BatchNearest {
+public:
+    BatchNearest(const SDF_Base& node, const KDtree& tree, const dvec3* p, size_t n, float maxdist2)
+        : tree(tree), maxdist2(maxdist2)
+    {
+        if (n < kMinPoints) return;
+        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        bool any = false;
+        for (size_t k = 0; k < n; ++k) {
+            if (node.isOutside(p[k])) continue;
+            const point q = toF(p[k]);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = any ? std::min(lo[a], q[a]) : q[a];
+                hi[a] = any ? std::max(hi[a], q[a]) : q[a];
+            }
+            any = true;
+        }
+        // One gatherer per tree (of the last few used on this thread), so that
+        // each starts from its tree's previous box.
+        thread_local std::array<std::pair<const KDtree*, KDtree::BoxNearest>, kKeptTrees> kept;
+        thread_local size_t next = 0;
+        KDtree::BoxNearest* local = nullptr;
+        for (auto& k : kept)
+            if (k.first == &tree) local = &k.second;
+        if (!local) {
+            auto& k = kept[next++ % kKeptTrees];
+            k.first = &tree;
+            local = &k.second;
+        }
+        if (any && local->gather(tree, lo, hi, maxdist2, kCandidatesPerPoint * n)) box = local;
+    }
+
+    // Index of the tree's point nearest to q within the bound, or -1.
+    int operator()(const point& q)
+    {
+        if (box) return box->closest(q.data());
+        const int i = tree.closest_to_pt_idx(q.data(), maxdist2, hint, nullptr);
+        if (i >= 0) hint = i;
+        return i;
+    }
+
+private:
+    static constexpr size_t kMinPoints = 8;
+    static constexpr size_t kKeptTrees = 8;
+    static constexpr size_t kCandidatesPerPoint = 16;
+    const KDtree& tree;
+    float maxdist2;
+    const KDtree::BoxNearest* box = nullptr;
+    int hint = -1;
+};
+
 }  // namespace
 
 // ===================================================================== point-set helpers
 
 namespace sdf_detail {
 
+// KDtree::closest_to_pt_idx(q, maxdist2), started from the answer of this
+// thread's last search of the same tree (the bounds of neighbouring boxes are
+// asked one after the other). The answer does not depend on the start.
+int nearestFromLast(const KDtree& tree, const point& q, float maxdist2)
+{
+    struct Last {
+        const KDtree* tree = nullptr;
+        int index = -1;
+    };
+    thread_local std::array<Last, 8> last;
+    thread_local size_t next = 0;
+    Last* l = nullptr;
+    for (Last& e : last)
+        if (e.tree == &tree) l = &e;
+    if (!l) {
+        l = &last[next++ % last.size()];
+        *l = Last{&tree, -1};
+    }
+    const int i = tree.closest_to_pt_idx(q.data(), maxdist2, l->index, nullptr);
+    if (i >= 0) l->index = i;
+    return i;
+}
+
 double nearestDistance(const KDtree& tree, const dvec3& c)
 {
     const point q = toF(c);
-    const float* p = tree.closest_to_pt(q, std::numeric_limits<float>::max());
-    if (!p) return kInf;
+    const int i = nearestFromLast(tree, q, std::numeric_limits<float>::max());
+    if (i < 0) return kInf;
+    const float* p = tree.base + 3 * size_t(i);
+    return meshkernel::len(dvec3(p[0], p[1], p[2]) - c);
+}
+
+double nearestDistanceWithin(const KDtree& tree, const dvec3& c, double limit)
+{
+    const point q = toF(c);
+    // The search runs from c rounded to float and measures float distances:
+    // widen the limit by far more than both roundings.
+    const double cmax = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+    const double b = (limit + 1e-6 * (1.0 + cmax)) * (1.0 + 1e-5);
+    const int i = nearestFromLast(tree, q, float(b * b));
+    if (i < 0) return kInf;
+    const float* p = tree.base + 3 * size_t(i);
     return meshkernel::len(dvec3(p[0], p[1], p[2]) - c);
 }
 
@@ -183,18 +277,17 @@ double SDF_Tube::eval(const dvec3& p) const
 
 void SDF_Tube::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
 {
-    int hint = -1;
+    BatchNearest nearest(*this, *path->tree, p, n, 0.0f);
     for (size_t k = 0; k < n; ++k) {
         if (isOutside(p[k])) {
             out[k] = 1.0;
             continue;
         }
-        const int i = path->nearest(p[k], hint);
+        const int i = nearest(toF(p[k]));
         if (i < 0) {
             out[k] = 1.0;
             continue;
         }
-        hint = i;
         out[k] = path->distance(i, p[k]) - radius;
     }
 }
@@ -323,17 +416,20 @@ double SDF_SurfDist::eval(const dvec3& p) const
 
 void SDF_SurfDist::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
 {
-    int hint = -1;
+    if (!mesh || !tree) {
+        for (size_t k = 0; k < n; ++k) out[k] = 1.0;
+        return;
+    }
+    BatchNearest nearest(*this, *tree, p, n, 1.0f);
     for (size_t k = 0; k < n; ++k) {
         if (isOutside(p[k])) {
             out[k] = 1.0;
             continue;
         }
         const point q = toF(p[k]);
+        const int i = nearest(q);
         point c;
-        int found = hint;
-        const point* v = meshkernel::closestPointOnMesh(mesh, tree, q, c, 1.0f, found);
-        if (found >= 0) hint = found;
+        const point* v = meshkernel::closestPointAroundVertex(mesh, i >= 0 ? tree->base + 3 * size_t(i) : nullptr, q, c);
         out[k] = surfaceHeight(mesh, q, c, v, offset);
     }
 }
@@ -345,7 +441,7 @@ SDF_Range SDF_SurfDist::evalBounds(const dvec3& lo, const dvec3& hi) const
         double r;
         boxCentre(l, h, c, r);
         // A value other than 1.0 needs a vertex within the search radius 1.
-        if (nearestDistance(*tree, c) - r > 1.0 + 1e-4) return SDF_Range::point(1.0);
+        if (nearestDistanceWithin(*tree, c, 1.0 + 1e-4 + r) - r > 1.0 + 1e-4) return SDF_Range::point(1.0);
         return SDF_Range{-1.0, std::max(1.0, 1.0 - double(offset))};
     });
 }
@@ -386,7 +482,7 @@ SDF_Range SDF_OffsetSurfDist::evalBounds(const dvec3& lo, const dvec3& hi) const
         double r;
         boxCentre(l, h, c, r);
         const double reach = std::sqrt(0.5);
-        if (nearestDistance(*tree, c) - r > reach + 1e-4) return SDF_Range::point(1.0);
+        if (nearestDistanceWithin(*tree, c, reach + 1e-4 + r) - r > reach + 1e-4) return SDF_Range::point(1.0);
         return SDF_Range{-reach - 1e-4, 1.0};
     });
 }
@@ -465,19 +561,17 @@ double SDF_OffsetCustom::eval(const dvec3& p) const
 void SDF_OffsetCustom::evalMany(const dvec3&, const dvec3&, const dvec3* p, size_t n, double* out) const
 {
     const double outside = double(radius) + 1.0;
-    int hint = -1;
+    BatchNearest nearest(*this, *tree, p, n, 0.0f);
     for (size_t k = 0; k < n; ++k) {
         if (isOutside(p[k])) {
             out[k] = outside;
             continue;
         }
-        const point q = toF(p[k]);
-        const int i = tree->closest_to_pt_idx(q, 0.0f, hint, nullptr);
+        const int i = nearest(toF(p[k]));
         if (i < 0) {
             out[k] = outside;
             continue;
         }
-        hint = i;
         const point& s = samples[size_t(i)];
         out[k] = meshkernel::len(p[k] - dvec3(s[0], s[1], s[2])) - radius;
     }

@@ -29,6 +29,8 @@
 #include "Mesh.h"
 #include "MeshComponents.h"
 #include "MeshTransforms.h"
+#include "SDF/sdf_entities.h"
+#include "SDF/sdf_render.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
 #include "SolidCheck.h"
@@ -84,36 +86,52 @@ struct Export {
 
 }  // namespace
 
-// Disabled: two axis-aligned boxes are no fixture for this layout. The turn of
-// each half follows its bounding rectangle and its anchor, so one box stays and
-// the other turns, and the new bar ends inside a half instead of between them.
-// It needs two slanted halves shaped like the sides of an arch.
-TEST(ExporterGeometry, DISABLED_CompactLayoutJoinsTheTwoHalvesWithABar)
+// One side of a framework: a tube of radius 2.5 along the right side of a
+// horseshoe arch, from the molars (distal) to the canine (mesial), mirrored to
+// the left for side -1; `mesialTip` is the point 1 mm inside its mesial end,
+// where the transverse bar "bar_1" ends.
+Mesh* frameworkSide(int side, point& mesialTip)
+{
+    std::vector<point> path;
+    for (int i = 0; i <= 20; ++i) {
+        const double t = 0.15 + (1.2 - 0.15) * i / 20;
+        path.emplace_back(float(side * 20.0 * std::cos(t)), 0.0f, float(-26.0 + 30.0 * std::sin(t)));
+    }
+    const point tangent = meshkernel::normalized(path.back() - path[path.size() - 2]);
+    mesialTip = path.back() + 1.5f * tangent;
+    SDF_Tube tube(path, 2.5f);
+    SDF_Render render;
+    return render.march_cube(tube, meshkernel::dvec3(0.4, 0.4, 0.4), 0.0);
+}
+
+// Two halves slanted like the sides of an arch, joined in the design by a bar
+// between their mesial ends: laid out compactly, both lie along x with those
+// ends facing each other, a new bar joins them into one closed piece, centred,
+// on a smaller footprint than the arch's.
+TEST(ExporterGeometry, CompactLayoutJoinsTheTwoHalvesWithABar)
 {
     Export e(21);
-    Mesh* halves = box(point(-15, 0, 0), point(6, 4, 10));
-    meshkernel::catMeshes(halves, box(point(15, 0, 0), point(6, 4, 10)), true);
-    // The bar ends where the halves' inner sides are: on a vertex of each.
-    auto nearest = [halves](const point& p) {
-        point best = halves->vertices.front();
-        for (const point& v : halves->vertices)
-            if (meshkernel::dist(v, p) < meshkernel::dist(best, p)) best = v;
-        return best;
-    };
-    const point e0 = nearest(point(-12, 0, 0)), e1 = nearest(point(12, 0, 0));
+    point tipRight, tipLeft;
+    Mesh* halves = frameworkSide(1, tipRight);
+    meshkernel::catMeshes(halves, frameworkSide(-1, tipLeft), true);
+    halves->need_bbox(true);
+    const float footprint = (halves->bbox.max[0] - halves->bbox.min[0]) * (halves->bbox.max[2] - halves->bbox.min[2]);
     e.w.framework = e.add(halves, QStringLiteral("frameWork"));
-    e.scene->setCurve({e0, 0.5f * (e0 + e1), e1}, QColor(Qt::gray), QStringLiteral("bar_1"), false);
+    e.scene->setCurve({tipLeft, point(0, 0, 8), tipRight}, QColor(Qt::gray), QStringLiteral("bar_1"), false);
     e.w.compacted = true;
     exporter(&e.w);
     ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
     std::vector<int> comps, sizes;
     meshkernel::find_comps(e.w.structure, comps, sizes, false);
     EXPECT_EQ(sizes.size(), 1u) << "one piece";
-    const point c = e.w.structure->barycenter();
-    EXPECT_LT(meshkernel::len(c), 1e-3f) << "centred";
-    // Closer together than the two halves were.
+    EXPECT_LT(meshkernel::len(e.w.structure->barycenter()), 1e-3f) << "centred";
+    // Both halves lie along x now: long and narrow, on less room than before.
     e.w.structure->need_bbox(true);
-    EXPECT_LT(e.w.structure->bbox.max[0] - e.w.structure->bbox.min[0], 36.0f);
+    const point size = e.w.structure->bbox.max - e.w.structure->bbox.min;
+    EXPECT_GT(size[0], 4.0f * size[2]);
+    EXPECT_LT(size[0] * size[2], 0.5f * footprint);
+    // Nothing of the halves is lost: the structure holds both and the bar.
+    EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
 }
 
 TEST(ExporterGeometry, TubeSeatsAreCutFromTheStructure)

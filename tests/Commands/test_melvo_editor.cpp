@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "AppMeshFiles.h"
 #include "Curve3D.h"
@@ -214,6 +215,18 @@ TEST_F(MelvoEditor, SectionHandlesUndoRedoAndReset)
 TEST_F(MelvoEditor, DistanceMapColoursTheEditedTemplate)
 {
     addBoundaries();
+    // Internal models in the front of the band: the upper one 1 mm behind its
+    // outer side (z = 11 at x = 0), the lower one 5 mm from either side. Red
+    // marks the template where a model lies behind it closer than the offset
+    // (3 mm), and nowhere else.
+    const point bulge(0, 1, 7);
+    for (const auto& [name, centre, radius] : {std::tuple{"upper_internal", bulge, 3.0f},
+                                               std::tuple{"lower_internal", point(0, -2, 4), 2.0f}}) {
+        scene->removeObject(scene->getObjectByName(QLatin1String(name)));
+        Mesh* m = testmesh::sphere(radius, 24, 16);
+        meshkernel::trans(m, centre);
+        scene->setObject(m, QLatin1String(name));
+    }
     step->initialize();
     ui->cbMelvoDistances->setChecked(true);
     ui->pbEditTemplateSurface->click();
@@ -226,6 +239,12 @@ TEST_F(MelvoEditor, DistanceMapColoursTheEditedTemplate)
     for (const auto& c : m->colors) (c == meshkernel::Color::red() ? red : green)++;
     EXPECT_EQ(red + green, int(m->colors.size()));
     EXPECT_GT(green, 0) << "far from the internal models";
+    EXPECT_GT(red, 0) << "in front of the model";
+    for (size_t v = 0; v < m->vertices.size(); ++v)
+        if (m->colors[v] == meshkernel::Color::red()) {
+            ASSERT_LT(meshkernel::dist(m->vertices[v], bulge), 3.0f + 3.0f + 0.5f) << "red far from the model";
+            ASSERT_GT(m->vertices[v][2], bulge[2]) << "red on the inner side";
+        }
     ui->pbEditTemplateSurface->click();
     templ = scene->getObjectByName(QStringLiteral("melvo_template"));
     EXPECT_TRUE(templ->getMesh()->colors.empty()) << "the closed template carries no map";

@@ -1,6 +1,7 @@
 // KD-tree: structure invariants, every query against brute force on random and
-// tie-heavy point sets (the nearest-point query also started from hints), the
-// default bound, predicates (including NormCompat) and concurrent queries.
+// tie-heavy point sets (the nearest-point query also started from hints, and
+// answered from the candidates gathered for a box), the default bound,
+// predicates (including NormCompat) and concurrent queries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +267,96 @@ TEST(KDtree, QueriesMatchBruteForce)
             }
         }
     }
+}
+
+// Points of a tilted, gently curved sheet (as an offset shell's samples), a few
+// of them repeated: the candidates of a box are a patch of the sheet.
+std::vector<point> sheet(int n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> jitter(-0.02f, 0.02f);
+    std::vector<point> v;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float x = 0.15f * float(i) + jitter(rng), y = 0.15f * float(j) + jitter(rng);
+            v.push_back(point(x, y, 0.3f * x + 0.1f * y + 0.02f * x * y));
+        }
+    for (size_t i = 0; i < v.size(); i += 37) v.push_back(v[i]);
+    return v;
+}
+
+TEST(KDtree, BoxNearestGivesTheTreesAnswer)
+{
+    struct Set {
+        const char* name;
+        std::vector<point> pts;
+        float lo, span;  // where the boxes are placed (per axis)
+    };
+    std::vector<point> offset = random_cloud(3000, 7, 10.0f);
+    for (auto& p : offset) p = point(1e4f + p[0] * 0.01f, -2e4f + p[1] * 0.01f, 3e4f + p[2] * 0.01f);
+    const std::vector<Set> sets = {{"random", random_cloud(3000, 6), -1.0f, 12.0f},
+                                   {"lattice", lattice_with_duplicates(8), -0.5f, 8.0f},
+                                   {"sheet", sheet(60, 8), -0.5f, 9.5f},
+                                   {"offset", offset, 0.0f, 0.0f}};
+    std::mt19937 rng(123);
+    KDtree::BoxNearest near;  // reused from box to box
+    for (const Set& s : sets) {
+        const KDtree t(s.pts.data(), s.pts.size());
+        size_t gathered = 0, boxes = 0;
+        for (int b = 0; b < 40; ++b) {
+            // Boxes of one to several grid cells; lattice boxes on lattice points,
+            // so that their nodes sit at equal distances from several points.
+            const float cell = (b % 4 == 0) ? 0.5f : 0.12f;
+            const int cells = 1 + b % 5;
+            float lo[3], hi[3];
+            std::uniform_real_distribution<float> u(s.lo, s.lo + s.span);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = s.name == std::string("lattice") ? std::floor(u(rng)) : u(rng);
+                if (s.name == std::string("offset")) lo[a] = offset[size_t(b)][a];
+                hi[a] = lo[a] + cell * float(cells);
+            }
+            for (float bound2 : {0.0f, 1.0f, 0.04f, 1e-6f}) {
+                SCOPED_TRACE(testing::Message() << s.name << " box " << b << " bound " << bound2);
+                ASSERT_TRUE(near.gather(t, lo, hi, bound2, s.pts.size()));
+                gathered += near.size();
+                ++boxes;
+                // The grid nodes of the box (corners and faces included), points
+                // inside it, and points outside it (answered by the tree).
+                std::vector<point> qs;
+                for (int i = 0; i <= cells; ++i)
+                    for (int j = 0; j <= cells; ++j)
+                        for (int k = 0; k <= cells; ++k)
+                            qs.push_back(point(std::min(lo[0] + cell * float(i), hi[0]),
+                                               std::min(lo[1] + cell * float(j), hi[1]),
+                                               std::min(lo[2] + cell * float(k), hi[2])));
+                std::uniform_real_distribution<float> t01(0.0f, 1.0f);
+                for (int r = 0; r < 20; ++r)
+                    qs.push_back(point(lo[0] + (hi[0] - lo[0]) * t01(rng), lo[1] + (hi[1] - lo[1]) * t01(rng),
+                                       lo[2] + (hi[2] - lo[2]) * t01(rng)));
+                qs.push_back(point(hi[0] + 1.0f, lo[1], lo[2]));
+                qs.push_back(point(lo[0], lo[1] - 0.01f, hi[2]));
+                for (const point& q : qs)
+                    EXPECT_EQ(near.closest(q.v), t.closest_to_pt_idx(q.v, bound2)) << q[0] << " " << q[1] << " " << q[2];
+            }
+        }
+        // The gathering keeps a small part of the points (the offset boxes hold
+        // the whole cloud).
+        if (s.name != std::string("offset")) {
+            EXPECT_LT(double(gathered) / double(boxes), 0.05 * double(s.pts.size())) << s.name;
+        }
+    }
+
+    // Refusals: more candidates than allowed, or a bound the padding cannot
+    // stay beyond.
+    const std::vector<point> pts = random_cloud(500, 9);
+    const KDtree t(pts.data(), pts.size());
+    const float lo[3] = {4, 4, 4}, hi[3] = {6, 6, 6};
+    EXPECT_FALSE(near.gather(t, lo, hi, 0.0f, 1));
+    EXPECT_FALSE(near.gather(t, lo, hi, 1e36f, 1000));
+    // An empty tree: nothing to find.
+    const KDtree empty;
+    ASSERT_TRUE(near.gather(empty, lo, hi, 0.0f, 10));
+    EXPECT_EQ(near.closest(pts[0].v), -1);
 }
 
 TEST(KDtree, ExactHitsFarFromTheOriginWithTinyBounds)

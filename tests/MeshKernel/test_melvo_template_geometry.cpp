@@ -12,6 +12,7 @@
 
 #include "HoleFiller.h"
 #include "MelvoTemplateGeometry.h"
+#include "MeshTransforms.h"
 #include "Mesh.h"
 
 using meshkernel::Mesh;
@@ -138,6 +139,8 @@ TEST(MelvoTemplateGeometry, BandIsOpenWhileEditedAndClosedAtTheEnd)
     std::unique_ptr<Mesh> closed(melvo::templateMesh(s, true));
     ASSERT_TRUE(closed);
     EXPECT_TRUE(closedMesh(closed.get()));
+    // The closed template is a solid the builder measures: its faces look outward.
+    EXPECT_GT(meshkernel::signedVolume(closed.get()), 0.0);
     // The band spans the two boundary heights.
     float lo = 1e9f, hi = -1e9f;
     for (const point& v : closed->vertices) {
@@ -147,6 +150,34 @@ TEST(MelvoTemplateGeometry, BandIsOpenWhileEditedAndClosedAtTheEnd)
     EXPECT_NEAR(lo, -5.0f, 0.2f);
     EXPECT_NEAR(hi, 6.0f, 0.2f);
     EXPECT_EQ(melvo::templateMesh({}, true), nullptr);
+}
+
+// The template looks away from the arch while edited (the distance map casts
+// against its normals) and when closed (the builder measures inside and
+// outside by them), also for sections given the other way round.
+TEST(MelvoTemplateGeometry, TemplateLooksOutwardWhicheverWayTheSectionsRun)
+{
+    const melvo::Sections drawn = melvo::sectionsBetween(melvo::boundarySection(horseshoe(-5.0f), 3.0f),
+                                                         melvo::boundarySection(horseshoe(6.0f), 3.0f));
+    ASSERT_EQ(drawn[0].size(), size_t(melvo::kSectionPoints));
+    melvo::Sections reversed = drawn;
+    for (auto& section : reversed) std::reverse(section.begin(), section.end());
+    for (const melvo::Sections& s : {drawn, reversed}) {
+        SCOPED_TRACE(&s == &drawn ? "as drawn" : "reversed");
+        std::unique_ptr<Mesh> open(melvo::templateMesh(s, false));
+        ASSERT_TRUE(open);
+        // The front of the band's outer side looks forward, its distal ends back.
+        size_t front = 0, back = 0;
+        for (size_t v = 0; v < open->vertices.size(); ++v) {
+            if (open->vertices[v][2] > open->vertices[front][2]) front = v;
+            if (open->vertices[v][2] < open->vertices[back][2]) back = v;
+        }
+        EXPECT_GT(open->normals[front][2], 0.5f);
+        EXPECT_LT(open->normals[back][2], -0.5f);
+        std::unique_ptr<Mesh> closed(melvo::templateMesh(s, true));
+        ASSERT_TRUE(closed);
+        EXPECT_GT(meshkernel::signedVolume(closed.get()), 0.0);
+    }
 }
 
 TEST(MelvoTemplateGeometry, HandleArithmetic)

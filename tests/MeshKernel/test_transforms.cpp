@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "KDtree.h"
@@ -239,6 +240,29 @@ TEST(FaceFlip, KeepsTheAcrossEdgeTableCurrent)
     m->need_across_edge(true);
     EXPECT_EQ(kept, m->across_edge);
     delete m;
+}
+
+// A closed solid stored with its faces looking inward is turned outward (faces
+// and normals), also far from the origin; an outward one is left alone.
+TEST(OrientOutward, TurnsAnInwardSolidAndLeavesAnOutwardOne)
+{
+    std::unique_ptr<Mesh> m(testmesh::sphere(2.0f, 24, 12));
+    trans(m.get(), point(5000, -3000, 800));
+    m->need_normals();
+    const double volume = signedVolume(m.get());
+    EXPECT_NEAR(volume, 4.0 / 3.0 * M_PI * 8.0, 0.05 * volume);
+    const auto faces = m->faces;
+    const auto normals = m->normals;
+    EXPECT_FALSE(orientOutward(m.get()));
+    EXPECT_EQ(m->faces, faces);
+
+    faceflip(m.get());
+    for (point& n : m->normals) n = -n;
+    EXPECT_NEAR(signedVolume(m.get()), -volume, 1e-9 * volume);
+    EXPECT_TRUE(orientOutward(m.get()));
+    EXPECT_EQ(m->faces, faces);
+    EXPECT_EQ(m->normals, normals);
+    EXPECT_NEAR(signedVolume(m.get()), volume, 1e-9 * volume);
 }
 
 TEST(Offset, MovesAlongNormalsAndInvalidatesBounds)

@@ -273,16 +273,18 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 {
     // The program as built today: the commands of the scheme choice, the
     // orientation, the band selection (3), the frame step (4), arms and
-    // supports (5, 6), the retainer holes and supports (8, 9), the two local
-    // changes steps (12, 14), the Melvo editor (13), the two teeth segmentation
+    // supports (5, 6), the retainer holes and supports (8, 9), the Melvo
+    // unloading areas and bars (10, 11), the two local changes steps (12, 14),
+    // the Melvo editor (13), the TAD insertion guide (23), the two teeth segmentation
     // steps (16, 19), the digital distalizer and its transfer-bite steps (20,
     // 21) and the ordering step (22) exist. Without the
     // orientation's, its step has no command.
     EXPECT_NE(wizard->getCommand(0), nullptr);
     for (int id = 1; id < Wizard::CommandCount; ++id)
         EXPECT_EQ(wizard->getCommand(id) != nullptr,
-                  id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 12 ||
-                      id == 13 || id == 14 || id == 16 || id == 19 || id == 20 || id == 21 || id == 22)
+                  id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 10 ||
+                      id == 11 || id == 12 || id == 13 || id == 14 || id == 16 || id == 19 || id == 20 ||
+                      id == 21 || id == 22 || id == 23)
             << id;
     wizard->installStepCommand(1, nullptr);
     wizard->setWizardSchemeSilently(35);
@@ -326,22 +328,17 @@ TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 
 // ---- moves ----
 
-// The Melvo workflow as the program is built: its two local changes steps and
-// its editor have their command but come after steps that have none; every
-// disabled step says why, the steps that can be done say nothing.
-TEST_F(WizardSteps, EveryDisabledStepOfTheMelvoWorkflowSaysWhy)
+// The Melvo workflow as the program is built: every step has its command, so
+// no step says it waits for a missing one; the steps after the current one stay
+// disabled until the earlier ones are done.
+TEST_F(WizardSteps, EveryStepOfTheMelvoWorkflowHasItsCommand)
 {
     wizard->setWizardSchemeSilently(23);
     ASSERT_EQ(wizard->getSteps(), (QList<int>{0, 1, 10, 11, 12, 13, 14}));
-    const QString none = buttons().at(2)->toolTip();
-    const QString after = buttons().at(4)->toolTip();
-    EXPECT_FALSE(none.isEmpty());
-    EXPECT_FALSE(after.isEmpty());
-    EXPECT_NE(none, after);
-    const QStringList expected{QString(), QString(), none, none, after, after, after};
+    for (int id : wizard->getSteps()) EXPECT_TRUE(Wizard::isStepCommandAvailable(CommandID(id))) << id;
     QStringList tips;
     for (QToolButton* button : buttons()) tips << button->toolTip();
-    EXPECT_EQ(tips, expected);
+    EXPECT_EQ(tips, QStringList(7, QString()));
     for (int i : {2, 3, 4, 5, 6}) EXPECT_FALSE(buttons().at(i)->isEnabled()) << i;
 }
 

@@ -3,9 +3,13 @@
 // connector box deltas, retainer loops, TAD cuts and expander cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BuilderFixture.h"
+#include "EntityConstructor.h"
+#include "MeshComponents.h"
+#include "MeshTransforms.h"
 #include "SDF/sdf_entities.h"
 #include "buildcomponents.h"
 #include "frameworkbuilders.h"
@@ -263,4 +267,39 @@ TEST(ExpanderCut, ChosenByTheExpanderScheme)
     EXPECT_GT(expanderCut(&w, *F, gc)->eval(over), 0.0);
     w.scheme = 45;
     EXPECT_GT(expanderCutK3349(&w, *F, gc)->eval(meshkernel::dvec3(N[0] * 0.7, N[1] * 0.7, N[2] * 0.7)), 0.0);
+}
+
+// The mesher's specks go, whatever lies beside them; designed parts stay, however
+// small the design allows, and a lone piece is never removed.
+TEST(MesherSpecks, OnlySpecksAndSliversGo)
+{
+    EntityConstructor ec;
+    auto boxAt = [&ec](const point& size, const point& at) {
+        Mesh* m = ec.make_roundedbox(size, std::min({size[0], size[1], size[2]}) * 0.2f, 2);
+        meshkernel::trans(m, at);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<point, point>> boxes;  // size, centre
+        double cell;
+        int removed;
+        size_t pieces;
+    };
+    const Case cases[] = {
+        {"a speck beside a band", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.3f, 0.4f, 0.5f), point(8, 8, 0)}}, 0.2, 1, 1},
+        {"a short bar end of 0.9 mm", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.9f, 0.9f, 0.9f), point(8, 8, 0)}}, 0.2, 0, 2},
+        {"the same bar end on fine cells", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.9f, 0.9f, 0.9f), point(8, 8, 0)}}, 0.12, 0, 2},
+        {"a bar 0.2 thick and 3 long", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.2f, 0.2f, 3.0f), point(8, 8, 0)}}, 0.2, 0, 2},
+        {"a sliver 0.05 thick", {{point(10, 4, 1), point(0, 0, 0)}, {point(0.05f, 0.6f, 0.3f), point(8, 8, 0)}}, 0.12, 1, 1},
+        {"a lone speck", {{point(0.3f, 0.3f, 0.3f), point(0, 0, 0)}}, 0.2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        auto* m = new Mesh;
+        for (const auto& [size, at] : c.boxes) meshkernel::catMeshes(m, boxAt(size, at), true);
+        std::unique_ptr<Mesh> owned(m);
+        EXPECT_EQ(removeMesherSpecks(m, c.cell), c.removed) << c.what;
+        EXPECT_EQ(size_t(meshkernel::countClusters(m)), c.pieces) << c.what;
+        EXPECT_TRUE(isClosedManifold(m)) << c.what;
+    }
 }

@@ -7,9 +7,11 @@
 
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
+#include "MelvoTemplateGeometry.h"
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "TestMeshes.h"
 #include "cleaner.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
@@ -225,6 +227,69 @@ TEST(FullFramework, BandsArmsBarsRetentionsAndConnectors)
     EXPECT_FLOAT_EQ(d.rec.retentionRadius, 0.725f);
     ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
     ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.supports));
+}
+
+// The full framework of a design with every part the scans use: one piece per
+// side, and built twice from the same filling, after other builders ran on the
+// same scene objects, and on one thread and on many, the same meshes, vertex for
+// vertex.
+TEST(FullFramework, TheSameMeshesTwiceAfterOtherBuildsAndOnAnyThreadCount)
+{
+    const int threads = omp_get_max_threads();
+    Design d;
+    d.addBand("0", 0.4, 4.0f);
+    d.addBand("1", 2.7, 4.0f);
+    d.rec.armCurves.push_back(d.addCurve(buildtest::crownPath(0.4, 1.2, 40, M_PI / 2, 1.5), "arm_0"));
+    d.rec.barCurves.push_back(d.addCurve(buildtest::crownPath(0.5, 2.6, 60, M_PI / 2, 2.0), "bar_0"));
+    EntityConstructor ec;
+    Mesh* con = ec.make_roundedbox(point(3, 2, 2), 0.3f, 2);
+    meshkernel::trans(con, buildtest::archPoint(1.2, M_PI / 2, 1.5));
+    d.rec.connectors.push_back(d.addObject(con, "connectors"));
+    d.rec.expanderSchemes = {11};
+    d.rec.expanderBoxFlags = {true};
+    d.rec.scheme = 11;
+    d.rec.retentions = true;
+    struct Built {
+        std::unique_ptr<Mesh> frame, supports;
+    };
+    auto build = [&](int n) {
+        omp_set_num_threads(n);
+        // The steps fill a new record for every build: the rim radius is given again.
+        d.rec.retentionRadius = 0.5f;
+        d.rec.problems.clear();
+        workerFrameWorkFull(&d.rec);
+        Built b{std::unique_ptr<Mesh>(d.rec.frameWork), std::unique_ptr<Mesh>(d.rec.supports)};
+        d.rec.frameWork = d.rec.supports = nullptr;
+        return b;
+    };
+    std::vector<Built> runs;
+    runs.push_back(build(1));
+    runs.push_back(build(1));
+    // The bands builder and the arms builder on the same objects in between.
+    workerFrameWorkBands(&d.rec);
+    delete d.rec.frameWork;
+    d.rec.frameWork = nullptr;
+    workerFrameWorkBandsAddArms(&d.rec);
+    delete d.rec.frameWork;
+    delete d.rec.supports;
+    d.rec.frameWork = d.rec.supports = nullptr;
+    runs.push_back(build(std::max(threads, 4)));
+    runs.push_back(build(3));
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(runs[0].frame.get()));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(runs[0].supports.get()));
+    // One piece per side: the arm and its connector are joined to band 0; the bar
+    // is one piece.
+    EXPECT_EQ(meshkernel::countClusters(runs[0].frame.get()), 2);
+    EXPECT_EQ(meshkernel::countClusters(runs[0].supports.get()), 1);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(runs[i].frame && runs[i].supports);
+        EXPECT_TRUE(runs[i].frame->vertices == runs[0].frame->vertices);
+        EXPECT_TRUE(runs[i].frame->faces == runs[0].frame->faces);
+        EXPECT_TRUE(runs[i].supports->vertices == runs[0].supports->vertices);
+        EXPECT_TRUE(runs[i].supports->faces == runs[0].supports->faces);
+    }
 }
 
 TEST(RetainerBuilders, HoledBandsAndTheRetainerWithLoops)
@@ -634,4 +699,78 @@ TEST(MelvoBuilders, AreasInternalsAndAppliance)
     workerMelvo(&w);
     EXPECT_EQ(w.appliance, nullptr);
     EXPECT_FALSE(w.problems.isEmpty());
+}
+
+namespace {
+
+// A drawn boundary at height y: the outline of a band 8 wide around a
+// horseshoe arch (front at z = 4, distal ends at x = +-20, z = -26), inner side
+// first, densified as a curve's tessellation is.
+std::vector<point> boundaryOutline(float y)
+{
+    std::vector<point> outer, inner;
+    for (int i = 0; i <= 8; ++i) {
+        const double t = M_PI * i / 8;
+        double nx = 30.0 * std::cos(t), nz = 20.0 * std::sin(t);
+        const double l = std::hypot(nx, nz);
+        nx /= l;
+        nz /= l;
+        const double cx = 20.0 * std::cos(t), cz = -26.0 + 30.0 * std::sin(t);
+        outer.emplace_back(float(cx + 4 * nx), y, float(cz + 4 * nz));
+        inner.emplace_back(float(cx - 4 * nx), y, float(cz - 4 * nz));
+    }
+    std::vector<point> loop = inner;
+    loop.insert(loop.end(), outer.rbegin(), outer.rend());
+    std::vector<point> dense;
+    for (size_t i = 0; i < loop.size(); ++i)
+        for (int k = 0; k < 10; ++k)
+            dense.push_back(loop[i] + (loop[(i + 1) % loop.size()] - loop[i]) * (float(k) / 10.0f));
+    return dense;
+}
+
+}  // namespace
+
+// The template drawn between two boundaries, minus two internal models that
+// bulge through its front: a closed solid with both models carved out. A
+// template stored with its faces inward (as projects saved before the template
+// was turned outward hold it) gives the same appliance, not a surface that runs
+// into the grid's bounds.
+TEST(MelvoBuilders, ApplianceFromADrawnTemplateIsASolidWhicheverWayItFaces)
+{
+    namespace melvo = meshkernel::melvo;
+    const melvo::Sections sections = melvo::sectionsBetween(melvo::boundarySection(boundaryOutline(-5.0f), 3.0f),
+                                                            melvo::boundarySection(boundaryOutline(6.0f), 3.0f));
+    ASSERT_EQ(sections[0].size(), size_t(melvo::kSectionPoints));
+    Mesh* drawn = melvo::templateMesh(sections, true);
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(drawn));
+    Mesh* inward = new Mesh(drawn, false, false);
+    meshkernel::faceflip(inward);
+
+    Design d(40, 8);
+    WorkerMakeMelvo w;
+    w.cellSize = 0.4;
+    for (float y : {3.0f, -3.0f}) {
+        Mesh* m = testmesh::sphere(4.0f, 24, 16);
+        meshkernel::trans(m, point(0, y, 4));
+        (y > 0 ? w.upperModel : w.lowerModel) = d.addObject(m, y > 0 ? "upper_internal" : "lower_internal");
+    }
+    std::unique_ptr<Mesh> appliances[2];
+    Object3D* templates[2] = {d.addObject(drawn, "melvo_template"), d.addObject(inward, "melvo_template_inward")};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "template as drawn" : "template stored inward");
+        w.templateObject = templates[k];
+        workerMelvo(&w);
+        appliances[k].reset(w.appliance);
+        w.appliance = nullptr;
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(appliances[k].get()));
+        // Both distal ends of the template are kept, both models' centres carved.
+        EXPECT_TRUE(solidcheck::isInside(appliances[k].get(), point(20, 0.5f, -26)));
+        EXPECT_TRUE(solidcheck::isInside(appliances[k].get(), point(-20, 0.5f, -26)));
+        EXPECT_FALSE(solidcheck::isInside(appliances[k].get(), point(0, 3, 4)));
+        EXPECT_FALSE(solidcheck::isInside(appliances[k].get(), point(0, -3, 4)));
+    }
+    // The stored template is left as it was.
+    EXPECT_EQ(inward->faces[0], Mesh::Face(drawn->faces[0][2], drawn->faces[0][1], drawn->faces[0][0]));
+    EXPECT_EQ(appliances[0]->vertices, appliances[1]->vertices);
+    EXPECT_EQ(appliances[0]->faces, appliances[1]->faces);
 }

@@ -359,6 +359,41 @@ TEST(SdfRender, BlockSkippingKeepsEveryTriangle)
     EXPECT_NEAR(topology(*sparse).volume, topology(*dense).volume, 1e-6 * topology(*dense).volume);
 }
 
+// Cells that do not divide the widened box: the grid still reaches past the
+// domain's far faces, so a shape touching them (or cut by them) is closed.
+TEST(SdfRender, TheGridReachesPastTheFarFacesOfTheDomain)
+{
+    const SDF_Sphere sphere(point(0, 0, 0), 1.0f);
+    // A tube whose domain box cuts it: the faces of the box close it.
+    std::vector<point> path;
+    for (int i = 0; i <= 40; ++i) path.push_back(point(-2.0f + 0.1f * i, 0.0f, 0.0f));
+    SDF_Tube tube(path, 0.5f);
+    tube.setDomain(dvec3(-1.0, -1.0, -1.0), dvec3(2.0, 2.0, 2.0));
+    struct Case {
+        const char* what;
+        const SDF_Base& node;
+        double cell;
+    };
+    const Case cases[] = {
+        {"sphere, cell 0.3", sphere, 0.3},
+        {"sphere, cell 0.35", sphere, 0.35},
+        {"sphere, cell 0.23", sphere, 0.23},
+        {"tube cut by its domain, cell 0.3", tube, 0.3},
+        {"tube cut by its domain, cell 0.17", tube, 0.17},
+    };
+    SDF_Render render;
+    for (const Case& c : cases) {
+        const dvec3 cell(c.cell, c.cell, c.cell);
+        std::unique_ptr<Mesh> sparse(render.march_cube_new(c.node, cell, 0.0));
+        std::unique_ptr<Mesh> dense(render.march_cube_old(c.node, cell, 0.0));
+        expectClosedManifold(sparse.get(), c.what);
+        ASSERT_TRUE(dense) << c.what;
+        // The mesher that evaluates every cell gives the same surface.
+        EXPECT_EQ(sparse->faces.size(), dense->faces.size()) << c.what;
+        EXPECT_NEAR(topology(*sparse).volume, topology(*dense).volume, 1e-6 * topology(*dense).volume) << c.what;
+    }
+}
+
 TEST(SdfRender, CellsFromACountPerAxis)
 {
     const SDF_Sphere sphere(point(0, 0, 0), 1.0f);

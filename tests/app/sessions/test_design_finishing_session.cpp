@@ -45,13 +45,15 @@ using meshkernel::point;
 
 namespace {
 
-::testing::AssertionResult closedManifoldFile(const QString& path, bool requireClosed = true)
+// Closed and edge-manifold as CGAL sees it; a `solid` is also free of
+// self-intersections and faces outward.
+::testing::AssertionResult closedManifoldFile(const QString& path, bool solid = false)
 {
     std::unique_ptr<Mesh> m(readModelFile(path));
     if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
     // Binary STL keeps every corner apart: weld them as a reader of the print would.
     m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-    return requireClosed ? solidcheck::isClosedManifold(m.get()) : solidcheck::isManifold(m.get());
+    return solid ? solidcheck::isSolid(m.get()) : solidcheck::isClosedManifold(m.get());
 }
 
 // A Melvo boundary around the arch at height y: the outline of a band 8 wide
@@ -243,11 +245,13 @@ TEST_F(FinishingSession, MelvoCurvesTemplateBuildAndExport)
         click(button);
     }
     ASSERT_TRUE(melvo->isDefined());
-    EXPECT_TRUE(closedManifoldFile([&] {
-        const QString p = dir.filePath(QStringLiteral("template.stl"));
-        writeMeshFile(p, scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh());
-        return p;
-    }()));
+    EXPECT_TRUE(closedManifoldFile(
+        [&] {
+            const QString p = dir.filePath(QStringLiteral("template.stl"));
+            writeMeshFile(p, scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh());
+            return p;
+        }(),
+        true));
     // The template editor opened and closed.
     click(ui->pbEditTemplateSurface);
     ASSERT_NE(melvo->templateEditor(), nullptr);
@@ -267,7 +271,5 @@ TEST_F(FinishingSession, MelvoCurvesTemplateBuildAndExport)
     EXPECT_EQ(wizard->getCurrentStep(), at + 1);
     const QString appliance = dir.filePath(QStringLiteral("melvo.stl"));
     ASSERT_TRUE(writeMeshFile(appliance, scene->getObjectByName(QStringLiteral("melvo"))->getMesh()));
-    // The Melvo builder's surface is edge-manifold but, on this case, not yet
-    // closed everywhere (a few hundred border edges of its half a million).
-    EXPECT_TRUE(closedManifoldFile(appliance, false));
+    EXPECT_TRUE(closedManifoldFile(appliance, true));
 }

@@ -1,0 +1,170 @@
+#include "bandbrush.h"
+
+#include <QColor>
+#include <cmath>
+
+#include "KDtree.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "Object3D.h"
+#include "customopenglscene.h"
+#include "preferences.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+bool BandBrush::take(CustomOpenGLScene* scene, const QString& name, bool setOpaque)
+{
+    return take(scene ? scene->getObjectByName(name) : nullptr, setOpaque);
+}
+
+bool BandBrush::take(Object3D* o, bool setOpaque)
+{
+    forget();
+    if (!o || !o->getMesh()) return false;
+    workingObject = o;
+    workingMesh = o->getMesh();
+    if (setOpaque) o->setOpacity(1.0f);
+    workingMesh->need_neighbors(false);
+    workingMesh->need_adjacentfaces(false);
+    workingMesh->need_SelectionFlags();
+    workingMesh->flags.assign(workingMesh->vertices.size(), 0u);
+    lastSeed = -1;
+    return true;
+}
+
+void BandBrush::forget()
+{
+    workingObject = nullptr;
+    workingMesh = nullptr;
+    lastSeed = -1;
+}
+
+void BandBrush::makeSphere(CustomOpenGLScene* scene)
+{
+    if (!scene) return;
+    removeSphere(scene);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    brushSphere = scene->setMarker(origin, 1.0f, QColor(Qt::blue), scene->uniqueMarkerName(QStringLiteral("LocalSelectionSphere")),
+                                   QString(), QString(), 0.4f);
+    if (brushSphere) {
+        brushSphere->setVisible(false);
+        brushSphere->setAutoSize(false);
+    }
+}
+
+void BandBrush::removeSphere(CustomOpenGLScene* scene)
+{
+    if (brushSphere && scene) scene->removeMarker(brushSphere, false);
+    brushSphere = nullptr;
+}
+
+void BandBrush::showSphereAtPreview(CustomOpenGLScene* scene, bool visible)
+{
+    if (!brushSphere || !scene) return;
+    if (visible && workingMesh) {
+        workingMesh->need_bsphere(false);
+        const point p = scene->getNearPointView(workingMesh->bsphere.center, workingMesh->bsphere.r);
+        brushSphere->setPosAndSize(&p[0], radius());
+    }
+    brushSphere->setVisible(visible);
+    scene->update();
+}
+
+float BandBrush::modelRadius() const
+{
+    if (!workingMesh) return 0.0f;
+    workingMesh->need_bsphere(false);
+    return workingMesh->bsphere.r;
+}
+
+float BandBrush::setRadiusForSlider(int value)
+{
+    const float r = float(value) * modelRadius() / 4000.0f;
+    brushRadius2 = r * r;
+    if (brushSphere) brushSphere->setSize(r);
+    return r;
+}
+
+float BandBrush::radius() const { return std::sqrt(brushRadius2); }
+
+bool BandBrush::deselecting(const Preferences* prefs, Qt::KeyboardModifiers modifiers)
+{
+    return prefs && prefs->use3ButtonsMouse() ? modifiers.testFlag(Qt::ControlModifier)
+                                              : modifiers.testFlag(Qt::ShiftModifier);
+}
+
+bool BandBrush::strokeStep(const point& p, bool deselect)
+{
+    if (brushSphere) {
+        brushSphere->setUniformColor(deselect ? QColor(Qt::green) : QColor(Qt::blue));
+        brushSphere->setPos(&p[0]);
+        brushSphere->setVisible(true);
+    }
+    if (!workingObject || !workingMesh) return false;
+    const meshkernel::KDtree* tree = workingObject->getKdTree();
+    const int s = tree ? tree->closest_to_pt_idx(p, brushRadius2) : -1;
+    if (s < 0 || s == lastSeed) return false;
+    lastSeed = s;
+    editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, p, brushRadius2, scratch, region);
+    changed.clear();
+    editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+    if (changed.empty()) return false;
+    // Only the faces around a changed vertex can change under the face rule.
+    editorbrush::refreshFacesAround(*workingMesh, changed);
+    return true;
+}
+
+void BandBrush::markNear(Object3D* entity, bool select)
+{
+    if (!entity || !entity->getMesh() || !workingObject || !workingMesh) return;
+    workingMesh->need_selectionVertices();
+    for (const point& p : entity->getMesh()->vertices) {
+        const int v = workingObject->getNearestPointID(p, 0.01f);
+        if (v >= 0 && size_t(v) < workingMesh->selectionVertices.size()) workingMesh->selectionVertices[size_t(v)] = select;
+    }
+}
+
+void BandBrush::replay(Object3D* entity, bool select, bool rebuild)
+{
+    if (!workingMesh) return;
+    markNear(entity, select);
+    faceRule();
+    refreshDisplay(rebuild);
+}
+
+void BandBrush::faceRule()
+{
+    if (workingMesh) editorbrush::refreshAllFaces(*workingMesh);
+}
+
+void BandBrush::clearSelection(bool refresh)
+{
+    if (!workingMesh) return;
+    workingMesh->cleanFacesSelection();
+    workingMesh->cleanVerticesSelection();
+    workingMesh->need_SelectionFlags();
+    if (refresh) refreshDisplay(true);
+}
+
+bool BandBrush::anyFaceSelected() const { return workingMesh && editorbrush::anyFaceSelected(*workingMesh); }
+
+void BandBrush::refreshDisplay(bool rebuild)
+{
+    if (workingObject) workingObject->updateMeshSelection(false, rebuild);
+}
+
+Object3D* firstShellContaining(CustomOpenGLScene* scene, const QString& text)
+{
+    if (!scene) return nullptr;
+    for (Object3D* o : scene->getAllObject())
+        if (o && o->getName().contains(text)) return o;
+    return nullptr;
+}
+
+void removeShellsNamed(CustomOpenGLScene* scene, const QStringList& names)
+{
+    if (!scene) return;
+    for (const QString& name : names)
+        while (Object3D* o = scene->getObjectByName(name)) scene->removeObject(o, false);
+}

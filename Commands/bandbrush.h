@@ -1,0 +1,88 @@
+// The band-area brush of the steps that paint bands on a refined arch (the
+// unloading areas and the TAD insertion guide): the working model with its
+// vertex and face selection bits, the brush sphere shown on the view, its
+// radius, one stroke step (the patch inside the sphere connected to the seed
+// vertex), the replay and the exclusion of a stored selection, and the entities
+// made from the painted faces. The widgets and the names of the entities stay
+// with each command. GUI thread only.
+#pragma once
+
+#include <QStringList>
+#include <vector>
+
+#include "Vec.h"
+#include "editorbrush.h"
+
+class CustomOpenGLScene;
+class Marker3D;
+class Object3D;
+class Preferences;
+namespace meshkernel {
+class Mesh;
+}
+
+class BandBrush {
+public:
+    // Looks the model up by exact name and readies its mesh: neighbour and
+    // vertex-to-face tables, both selection bitsets sized, the per-vertex flags
+    // reset. With setOpaque the model's opacity becomes 1. False (and no model)
+    // when the object or its mesh is missing.
+    bool take(CustomOpenGLScene* scene, const QString& name, bool setOpaque);
+    bool take(Object3D* model, bool setOpaque);
+    void forget();
+    Object3D* object() const { return workingObject; }
+    meshkernel::Mesh* mesh() const { return workingMesh; }
+
+    // The brush sphere: blue, opacity 0.4, hidden, fixed size.
+    void makeSphere(CustomOpenGLScene* scene);
+    void removeSphere(CustomOpenGLScene* scene);
+    Marker3D* sphere() const { return brushSphere; }
+    // Placed at the view's near point of the model's bounding sphere (shown) or hidden.
+    void showSphereAtPreview(CustomOpenGLScene* scene, bool visible);
+
+    // Radius of the model's bounding sphere (0 without a model).
+    float modelRadius() const;
+    // r = value * R / 4000 for a slider value; the squared radius kept, the sphere sized.
+    float setRadiusForSlider(int value);
+    float radius() const;
+    float radius2() const { return brushRadius2; }
+
+    // With the three-button mouse preference Control deselects, else Shift.
+    static bool deselecting(const Preferences* prefs, Qt::KeyboardModifiers modifiers);
+
+    // One stroke step at p: the sphere coloured (green deselecting, blue
+    // selecting), moved to p and shown; then the vertices inside the sphere
+    // connected to the seed (the model's vertex nearest to p within the radius)
+    // get their bit set or cleared and the faces around them follow the face
+    // rule. A seed equal to the last one paints nothing. True when a bit changed.
+    bool strokeStep(const meshkernel::point& p, bool deselect);
+    void endStroke() { lastSeed = -1; }
+    int seed() const { return lastSeed; }
+
+    // The bits of the model's vertices within 0.1 mm of the entity's vertices
+    // set (select) or cleared; no face pass.
+    void markNear(Object3D* entity, bool select);
+    // markNear, then the face rule over every face and the display refreshed
+    // (buffer flag as given).
+    void replay(Object3D* entity, bool select, bool rebuild);
+    // Every face selected exactly when its three corners are (parallel).
+    void faceRule();
+    void clearSelection(bool refresh);
+    bool anyFaceSelected() const;
+    void refreshDisplay(bool rebuild);
+
+private:
+    Object3D* workingObject = nullptr;
+    meshkernel::Mesh* workingMesh = nullptr;
+    Marker3D* brushSphere = nullptr;
+    float brushRadius2 = 0.0f;
+    int lastSeed = -1;
+    editorbrush::Scratch scratch;
+    std::vector<int> region;
+    std::vector<int> changed;
+};
+
+// The first shell (scene order) whose name contains the text; null when none.
+Object3D* firstShellContaining(CustomOpenGLScene* scene, const QString& text);
+// Removes the shells of these exact names that exist.
+void removeShellsNamed(CustomOpenGLScene* scene, const QStringList& names);

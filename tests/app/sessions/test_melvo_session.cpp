@@ -1,0 +1,229 @@
+// The Melvo unloading steps as a user goes through them in a shown main window:
+// the scan opened at start and the Melvo workflow chosen, the unloading areas
+// painted with the brush on both arches and previewed, an unloading bar laid by
+// two picks on the upper arch and shaped, and moving on builds the internal
+// models in the background. The internal models, written to disk and read
+// back, are closed and edge-manifold (CGAL); the project, saved and opened
+// again, keeps the areas and the bar bit for bit and remakes the bands it does
+// not store.
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <QDoubleSpinBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../../Commands/DesignSceneKit.h"
+#include "../../Commands/FrameworkStepKit.h"
+#include "AppMeshFiles.h"
+#include "Mesh.h"
+#include "MeshTransforms.h"
+#include "Object3D.h"
+#include "SessionTestKit.h"
+#include "SyntheticArch.h"
+#include "cleaner.h"
+#include "cmdunloadingareas.h"
+#include "cmdunloadingbars.h"
+#include "cmdwizardchoice.h"
+#include "scCurve.h"
+#include "wizard.h"
+
+namespace PMP = CGAL::Polygon_mesh_processing;
+using MelvoKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using frameworktest::crown;
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+// The mesh in the file, its corners welded as a printer's reader does, is
+// closed and edge-manifold as CGAL judges it.
+::testing::AssertionResult internalModelIsSolid(const QString& path)
+{
+    std::unique_ptr<Mesh> m(readModelFile(path));
+    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
+    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
+    std::vector<MelvoKernel::Point_3> pts;
+    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
+    std::vector<std::vector<std::size_t>> faces;
+    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
+    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not edge-manifold";
+    CGAL::Surface_mesh<MelvoKernel::Point_3> sm;
+    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
+    if (!CGAL::is_closed(sm)) {
+        std::size_t border = 0;
+        for (auto h : sm.halfedges())
+            if (sm.is_border(h)) ++border;
+        return ::testing::AssertionFailure() << "not closed: " << border << " border edges of " << sm.number_of_edges();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class MelvoSession : public sessiontest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        if (HasFatalFailure()) return;
+        savedTessellation = prefs->getTessellation();
+        prefs->setTessellation(0.4f);
+        prefs->set3ButtonsMouse(false);
+    }
+    void TearDown() override
+    {
+        prefs->setTessellation(savedTessellation);
+        SessionTest::TearDown();
+    }
+    // The scan opened at start, the Melvo workflow chosen and both arches with
+    // their refined models as the orientation step leaves them (the lower arch
+    // 30 mm below the upper one); the wizard enters the unloading areas.
+    void openAndEnterAreas()
+    {
+        std::unique_ptr<Mesh> arch(testmesh::syntheticArch(80, 16));
+        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+        window->openStartupModel(writeMesh(QStringLiteral("scan.stl"), designscene::turnedCopy(arch.get())));
+        ASSERT_TRUE(read.wait(20000));
+        wizard = window->getWizard();
+        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+        ASSERT_NE(choice, nullptr);
+        int button = -1;
+        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
+            if (CmdWizardChoice::schemeOfWorkflowButton(id) == 23 && choice->workflowButton(id)) button = id;
+        ASSERT_GE(button, 0);
+        click(ui->pbWorkFlows);
+        click(choice->workflowButton(button));
+        ASSERT_EQ(wizard->getWizardScheme(), 23);
+        wizard->setBandExternalOffset(1.0f);
+
+        for (const char* name : {"upperArch", "lowerArch", "upper_refined", "lower_refined"})
+            while (Object3D* o = scene->getObjectByName(QLatin1String(name))) scene->removeObject(o);
+        arch->need_normals(true);
+        auto* low = new Mesh(*arch);
+        meshkernel::trans(low, point(0, 0, -30));
+        scene->setObject(new Mesh(*arch), QStringLiteral("upper_refined"));
+        scene->setObject(new Mesh(*low), QStringLiteral("lower_refined"));
+        scene->setObject(new Mesh(*arch), QStringLiteral("upperArch"));
+        scene->setObject(low, QStringLiteral("lowerArch"));
+
+        const int step = int(wizard->getSteps().indexOf(10));
+        ASSERT_GT(step, 0);
+        wizard->navigateTo(step);
+        areas = dynamic_cast<CmdUnloadingAreas*>(wizard->getCommand(10));
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(areas->isStarted());
+        ASSERT_EQ(ui->stackedWidgetCommandUI->currentIndex(), 14);
+    }
+    // One drag of the brush over the crown around arch parameter s, as the view
+    // reports it: the picked points, then the end of the stroke.
+    void stroke(double s, double lift)
+    {
+        for (double ds = -0.08; ds <= 0.08; ds += 0.02)
+            for (double phi = 1.0; phi <= 2.1; phi += 0.2) emit scene->pointPicked(crown(s, phi, lift));
+        emit scene->pickContinuoslyEnd();
+    }
+    std::vector<point> verticesOf(CustomOpenGLScene* in, const char* name) const
+    {
+        Object3D* o = in->getObjectByName(QLatin1String(name));
+        return o && o->getMesh() ? o->getMesh()->vertices : std::vector<point>();
+    }
+
+    Wizard* wizard = nullptr;
+    CmdUnloadingAreas* areas = nullptr;
+    float savedTessellation = 0.2f;
+};
+
+}  // namespace
+
+TEST_F(MelvoSession, AreasBarAndInternalModelsSurviveSaveAndReopen)
+{
+    ASSERT_NO_FATAL_FAILURE(openAndEnterAreas());
+
+    // Unloading areas: a wider brush, the upper principal area, the lower one, the preview.
+    ui->hsLocalSelectionRadius_UBands->setValue(500);
+    stroke(0.6, 0.0);
+    click(ui->pbLowerActiveBands);
+    ui->dsbOffset_UBands->setValue(0.85);
+    ui->hsLocalSelectionRadius_UBands->setValue(500);
+    stroke(M_PI - 0.6, -30.0);
+    QSignalSpy previewed(areas, &CmdUnloadingAreas::jobFinished);
+    click(ui->pbPreview_UBands);
+    ASSERT_TRUE(previewed.count() > 0 || previewed.wait(120000));
+    for (const char* name : {"selection_0_1", "band_0_1", "selection_2_0.85", "band_2_0.85", "udisc", "ldisc"})
+        ASSERT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << name;
+
+    // Unloading bars: the upper right bar by two picks on the upper arch, a
+    // segment added at its end.
+    click(ui->tbNext);
+    ASSERT_EQ(wizard->getCurrentStepCommand(), 11);
+    auto* bars = dynamic_cast<CmdUnloadingBars*>(wizard->getCommand(11));
+    ASSERT_TRUE(bars && bars->isStarted());
+    ASSERT_EQ(ui->stackedWidgetCommandUI->currentIndex(), 15);
+    click(ui->pbUBarRight);
+    emit scene->pointPickedOnObject(crown(0.5, 1.57), 0, QStringLiteral("upperArch"));
+    emit scene->pointPickedOnObject(crown(0.8, 1.57), 0, QStringLiteral("upperArch"));
+    ASSERT_NE(bars->getEditor(), nullptr);
+    click(ui->pbAddSegmentEnd);
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("bar_0")), nullptr);
+    {
+        const QString p = dir.filePath(QStringLiteral("bar.stl"));
+        writeMeshFile(p, scene->getObjectByName(QStringLiteral("bar_0"))->getMesh());
+        EXPECT_TRUE(internalModelIsSolid(p)) << "bar";
+    }
+
+    // Moving on builds the internal models in the background.
+    QSignalSpy built(bars, &CmdUnloadingBars::jobFinished);
+    click(ui->tbNext);
+    ASSERT_TRUE(built.count() > 0 || built.wait(180000));
+    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 12; }, 10000));
+    for (const auto& box : boxes) EXPECT_NE(box.text, "Prepare internal models") << box.informative.toStdString();
+    const std::vector<point> barDef = verticesOf(scene, "bar_def_0");
+    ASSERT_EQ(barDef.size(), 35u) << "five control points after the added segment";
+
+    // The internal models on disk are closed and edge-manifold.
+    for (const char* name : {"upper_internal", "lower_internal"}) {
+        Object3D* internal = scene->getObjectByName(QLatin1String(name));
+        ASSERT_NE(internal, nullptr) << name;
+        const QString path = dir.filePath(QStringLiteral("%1.stl").arg(QLatin1String(name)));
+        ASSERT_TRUE(writeMeshFile(path, internal->getMesh()));
+        EXPECT_TRUE(internalModelIsSolid(path)) << name;
+    }
+
+    // Saved and opened again: the areas and the bar as they were, the bands remade.
+    const std::vector<point> upperArea = verticesOf(scene, "selection_0_1");
+    const std::vector<point> lowerArea = verticesOf(scene, "selection_2_0.85");
+    const size_t internalFaces = scene->getObjectByName(QStringLiteral("upper_internal"))->getMesh()->faces.size();
+    const QString path = dir.filePath(QStringLiteral("melvo.vsp"));
+    fileAnswer = path;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+
+    window.reset();
+    window = std::make_unique<MainWindow>(prefs);
+    scene = window->getScene();
+    ui = window->getUI();
+    window->resize(1200, 900);
+    window->show();
+    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
+    fileAnswer = path;
+    fileAction(QStringLiteral("Open project..."))->trigger();
+    ASSERT_TRUE(scenetest::waitFor(
+        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("upper_internal")); },
+        60000));
+    EXPECT_EQ(verticesOf(scene, "selection_0_1"), upperArea);
+    EXPECT_EQ(verticesOf(scene, "selection_2_0.85"), lowerArea);
+    EXPECT_EQ(verticesOf(scene, "bar_def_0"), barDef);
+    EXPECT_NE(scene->getCurveByName(QStringLiteral("bar_0")), nullptr);
+    EXPECT_NE(scene->getObjectByName(QStringLiteral("band_0_1")), nullptr) << "remade from the stored area";
+    EXPECT_NE(scene->getObjectByName(QStringLiteral("band_2_0.85")), nullptr);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("upper_internal"))->getMesh()->faces.size(), internalFaces);
+    EXPECT_EQ(window->getWizard()->getWizardScheme(), 23);
+}
