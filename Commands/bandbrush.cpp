@@ -1,12 +1,16 @@
 #include "bandbrush.h"
 
 #include <QColor>
+#include <QCursor>
+#include <QSlider>
+#include <QToolTip>
 #include <cmath>
 
 #include "KDtree.h"
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "preferences.h"
 
@@ -40,12 +44,12 @@ void BandBrush::forget()
     lastSeed = -1;
 }
 
-void BandBrush::makeSphere(CustomOpenGLScene* scene)
+void BandBrush::makeSphere(CustomOpenGLScene* scene, const QString& baseName)
 {
     if (!scene) return;
     removeSphere(scene);
     const float origin[3] = {0.0f, 0.0f, 0.0f};
-    brushSphere = scene->setMarker(origin, 1.0f, QColor(Qt::blue), scene->uniqueMarkerName(QStringLiteral("LocalSelectionSphere")),
+    brushSphere = scene->setMarker(origin, 1.0f, QColor(Qt::blue), scene->uniqueMarkerName(baseName),
                                    QString(), QString(), 0.4f);
     if (brushSphere) {
         brushSphere->setVisible(false);
@@ -115,12 +119,55 @@ bool BandBrush::strokeStep(const point& p, bool deselect)
     return true;
 }
 
+void BandBrush::paint(CustomOpenGLScene* scene, const point& p, bool deselect, bool rebuild)
+{
+    if (strokeStep(p, deselect)) refreshDisplay(rebuild);
+    if (scene) scene->update();
+}
+
+void BandBrush::finishStroke(CustomOpenGLScene* scene)
+{
+    if (brushSphere) brushSphere->setVisible(false);
+    if (scene) scene->update();
+    endStroke();
+}
+
+void BandBrush::release(CustomOpenGLScene* scene)
+{
+    if (scene) {
+        scene->setPickContinuosly(false);
+        scene->setActiveMesh(QString());
+    }
+    removeSphere(scene);
+    clearSelection(false);
+    if (workingObject) workingObject->cleanTemporaryData();
+    forget();
+}
+
+void BandBrush::sliderMoved(CustomOpenGLScene* scene, QSlider* slider, int value,
+                            const std::function<QString()>& tipFor)
+{
+    setRadiusForSlider(value);
+    if (slider) {
+        const QString tip = tipFor();
+        slider->setToolTip(tip);
+        if (slider->isVisible()) QToolTip::showText(QCursor::pos(), tip, slider);
+    }
+    showSphereAtPreview(scene, true);
+}
+
+void BandBrush::preset(CustomOpenGLScene* scene, QSlider* slider, int percent)
+{
+    if (slider) slider->setValue(10 * percent);
+    showSphereAtPreview(scene, false);
+}
+
 void BandBrush::markNear(Object3D* entity, bool select)
 {
     if (!entity || !entity->getMesh() || !workingObject || !workingMesh) return;
     workingMesh->need_selectionVertices();
     for (const point& p : entity->getMesh()->vertices) {
-        const int v = workingObject->getNearestPointID(p, 0.01f);
+        const int v = workingObject->getNearestPointID(p, replayReach2);
         if (v >= 0 && size_t(v) < workingMesh->selectionVertices.size()) workingMesh->selectionVertices[size_t(v)] = select;
     }
 }
@@ -160,6 +207,29 @@ Object3D* firstShellContaining(CustomOpenGLScene* scene, const QString& text)
     for (Object3D* o : scene->getAllObject())
         if (o && o->getName().contains(text)) return o;
     return nullptr;
+}
+
+void showOnlyWorkingArchRow(TreeViewFrame* tree, bool upper)
+{
+    if (!tree) return;
+    tree->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, 100, true);
+    tree->setOpacity(upper ? LOWER_ARCH : UPPER_ARCH, 0, true);
+    tree->setElementEnabled(UPPER_ARCH, true);
+    tree->setElementEnabled(LOWER_ARCH, true);
+}
+
+Object3D* placeBuiltShell(CustomOpenGLScene* scene, Mesh* mesh, const QString& name, const QColor& colour,
+                          float opacity, bool saved)
+{
+    if (!scene) return nullptr;
+    removeShellsNamed(scene, {name});
+    Object3D* o = scene->setObject(mesh, name, false, false);
+    if (!o) return nullptr;
+    o->setUniformColor(colour);
+    o->setFlatShaded(false);
+    if (opacity >= 0.0f) o->setOpacity(opacity);
+    if (!saved) o->setSavedInDocument(false);
+    return o;
 }
 
 void removeShellsNamed(CustomOpenGLScene* scene, const QStringList& names)

@@ -1,5 +1,5 @@
 // The band-area brush of the steps that paint bands on a refined arch (the
-// unloading areas and the TAD insertion guide): the working model with its
+// band selection, the unloading areas and the TAD insertion guide): the working model with its
 // vertex and face selection bits, the brush sphere shown on the view, its
 // radius, one stroke step (the patch inside the sphere connected to the seed
 // vertex), the replay and the exclusion of a stored selection, and the entities
@@ -8,15 +8,19 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "Vec.h"
 #include "editorbrush.h"
 
 class CustomOpenGLScene;
+class QColor;
 class Marker3D;
 class Object3D;
 class Preferences;
+class QSlider;
+class TreeViewFrame;
 namespace meshkernel {
 class Mesh;
 }
@@ -33,8 +37,9 @@ public:
     Object3D* object() const { return workingObject; }
     meshkernel::Mesh* mesh() const { return workingMesh; }
 
-    // The brush sphere: blue, opacity 0.4, hidden, fixed size.
-    void makeSphere(CustomOpenGLScene* scene);
+    // The brush sphere: blue, opacity 0.4, hidden, fixed size, its name made
+    // unique among the markers from the given base name.
+    void makeSphere(CustomOpenGLScene* scene, const QString& baseName = QStringLiteral("LocalSelectionSphere"));
     void removeSphere(CustomOpenGLScene* scene);
     Marker3D* sphere() const { return brushSphere; }
     // Placed at the view's near point of the model's bounding sphere (shown) or hidden.
@@ -56,12 +61,31 @@ public:
     // get their bit set or cleared and the faces around them follow the face
     // rule. A seed equal to the last one paints nothing. True when a bit changed.
     bool strokeStep(const meshkernel::point& p, bool deselect);
+    // strokeStep, the selection display refreshed when a bit changed (buffer
+    // flag as given), the view redrawn.
+    void paint(CustomOpenGLScene* scene, const meshkernel::point& p, bool deselect, bool rebuild);
     void endStroke() { lastSeed = -1; }
+    // The end of a stroke: the sphere hidden, the view redrawn, no last seed.
+    void finishStroke(CustomOpenGLScene* scene);
+    // The page let go: continuous picking off, no active mesh, the sphere
+    // removed, the selection bits cleared, the model's temporary data dropped,
+    // the model forgotten.
+    void release(CustomOpenGLScene* scene);
+
+    // The radius slider moved to value: the new radius, the slider's tooltip
+    // shown at the cursor (the text asked of tipFor once the radius is set),
+    // the sphere shown at its preview place.
+    void sliderMoved(CustomOpenGLScene* scene, QSlider* slider, int value, const std::function<QString()>& tipFor);
+    // A preset button: the slider set to percent x 10 (which moves the radius),
+    // the sphere hidden.
+    void preset(CustomOpenGLScene* scene, QSlider* slider, int percent);
     int seed() const { return lastSeed; }
 
-    // The bits of the model's vertices within 0.1 mm of the entity's vertices
-    // set (select) or cleared; no face pass.
+    // The bits of the model's vertices within the replay reach (0.1 mm unless
+    // set otherwise) of the entity's vertices set (select) or cleared; no face pass.
     void markNear(Object3D* entity, bool select);
+    // The replay reach as a squared distance.
+    void setReplayReach2(float maxDist2) { replayReach2 = maxDist2; }
     // markNear, then the face rule over every face and the display refreshed
     // (buffer flag as given).
     void replay(Object3D* entity, bool select, bool rebuild);
@@ -76,6 +100,7 @@ private:
     meshkernel::Mesh* workingMesh = nullptr;
     Marker3D* brushSphere = nullptr;
     float brushRadius2 = 0.0f;
+    float replayReach2 = 0.01f;
     int lastSeed = -1;
     editorbrush::Scratch scratch;
     std::vector<int> region;
@@ -84,5 +109,13 @@ private:
 
 // The first shell (scene order) whose name contains the text; null when none.
 Object3D* firstShellContaining(CustomOpenGLScene* scene, const QString& text);
+// The first pick of a stroke that starts a painting over: the working arch's
+// row fully opaque, the other arch's hidden, both rows enabled.
+void showOnlyWorkingArchRow(TreeViewFrame* tree, bool upper);
+// A built mesh shown under the name (any shell of that name replaced; the scene
+// owns the mesh): uniform colour, smooth shading, the opacity when one is given
+// (0 to 1), kept out of the project file unless saved.
+Object3D* placeBuiltShell(CustomOpenGLScene* scene, meshkernel::Mesh* mesh, const QString& name, const QColor& colour,
+                          float opacity, bool saved);
 // Removes the shells of these exact names that exist.
 void removeShellsNamed(CustomOpenGLScene* scene, const QStringList& names);

@@ -1,15 +1,12 @@
 #include "cmdTADSGuide.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QToolTip>
 
-#include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "TreeViewFrame.h"
@@ -263,11 +260,7 @@ QString CmdTADSGuide::radiusToolTip() const
 
 void CmdTADSGuide::onLocalRadiusChanged(int value)
 {
-    bandBrush.setRadiusForSlider(value);
-    ui->hsTGLocalSelectionRadius->setToolTip(radiusToolTip());
-    if (ui->hsTGLocalSelectionRadius->isVisible())
-        QToolTip::showText(QCursor::pos(), radiusToolTip(), ui->hsTGLocalSelectionRadius);
-    bandBrush.showSphereAtPreview(scene, true);
+    bandBrush.sliderMoved(scene, ui->hsTGLocalSelectionRadius, value, [this] { return radiusToolTip(); });
 }
 
 void CmdTADSGuide::onLocalRadiusEditing() { bandBrush.showSphereAtPreview(scene, true); }
@@ -276,20 +269,17 @@ void CmdTADSGuide::onLocalRadiusFinished() { bandBrush.showSphereAtPreview(scene
 
 void CmdTADSGuide::onRadiusDefault()
 {
-    if (prefs) ui->hsTGLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusDefault());
-    bandBrush.showSphereAtPreview(scene, false);
+    if (prefs) bandBrush.preset(scene, ui->hsTGLocalSelectionRadius, prefs->getSelectionRadiusDefault());
 }
 
 void CmdTADSGuide::onRadiusPref1()
 {
-    if (prefs) ui->hsTGLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusPref1());
-    bandBrush.showSphereAtPreview(scene, false);
+    if (prefs) bandBrush.preset(scene, ui->hsTGLocalSelectionRadius, prefs->getSelectionRadiusPref1());
 }
 
 void CmdTADSGuide::onRadiusPref2()
 {
-    if (prefs) ui->hsTGLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusPref2());
-    bandBrush.showSphereAtPreview(scene, false);
+    if (prefs) bandBrush.preset(scene, ui->hsTGLocalSelectionRadius, prefs->getSelectionRadiusPref2());
 }
 
 void CmdTADSGuide::onPointPicked(point p) { paintAt(p, BandBrush::deselecting(prefs, QApplication::keyboardModifiers())); }
@@ -300,24 +290,15 @@ void CmdTADSGuide::paintAt(point p, bool deselect)
     if (firstPick) {
         removeShellsNamed(scene, kGuideEntities);
         cleanResults();
-        if (treeView && wizard) {
-            const bool upper = wizard->isUpperWorkingArch();
-            treeView->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, 100, true);
-            treeView->setOpacity(upper ? LOWER_ARCH : UPPER_ARCH, 0, true);
-            treeView->setElementEnabled(UPPER_ARCH, true);
-            treeView->setElementEnabled(LOWER_ARCH, true);
-        }
+        if (wizard) showOnlyWorkingArchRow(treeView, wizard->isUpperWorkingArch());
         firstPick = false;
     }
-    if (bandBrush.strokeStep(p, deselect)) bandBrush.refreshDisplay(false);
-    scene->update();
+    bandBrush.paint(scene, p, deselect, false);
 }
 
 void CmdTADSGuide::onPointContinuoslyEnd()
 {
-    if (bandBrush.sphere()) bandBrush.sphere()->setVisible(false);
-    if (scene) scene->update();
-    bandBrush.endStroke();
+    bandBrush.finishStroke(scene);
     emit definitionChanged();
     markModified();
 }
@@ -362,13 +343,7 @@ void CmdTADSGuide::previewCompleted()
     const bool asked = !record->bandSelections.empty();
     delete record;
     if (built && !built->faces.empty()) {
-        removeShellsNamed(scene, {latin("guide_preview")});
-        if (Object3D* o = scene->setObject(built, latin("guide_preview"), false, false)) {
-            o->setUniformColor(QColor(0, 53, 83));
-            o->setFlatShaded(false);
-            o->setOpacity(0.6f);
-            o->setSavedInDocument(false);
-        }
+        placeBuiltShell(scene, built, latin("guide_preview"), QColor(0, 53, 83), 0.6f, false);
         markModified();
     } else {
         delete built;

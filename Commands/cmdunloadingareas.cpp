@@ -1,18 +1,15 @@
 #include "cmdunloadingareas.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QThreadPool>
-#include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "Curve3D.h"
-#include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "Tools3D.h"
@@ -202,17 +199,10 @@ void CmdUnloadingAreas::connectUI()
 
 void CmdUnloadingAreas::disconnecUI()
 {
-    if (scene) {
-        scene->setPickContinuosly(false);
-        scene->setActiveMesh(QString());
-    }
-    bandBrush.removeSphere(scene);
+    bandBrush.release(scene);
     for (const QMetaObject::Connection& c : connections) disconnect(c);
     connections.clear();
-    bandBrush.clearSelection(false);
-    if (bandBrush.object()) bandBrush.object()->cleanTemporaryData();
     started = false;
-    bandBrush.forget();
 }
 
 void CmdUnloadingAreas::leave()
@@ -492,11 +482,7 @@ QString CmdUnloadingAreas::radiusToolTip() const
 
 void CmdUnloadingAreas::onLocalRadiusChanged(int value)
 {
-    bandBrush.setRadiusForSlider(value);
-    ui->hsLocalSelectionRadius_UBands->setToolTip(radiusToolTip());
-    if (ui->hsLocalSelectionRadius_UBands->isVisible())
-        QToolTip::showText(QCursor::pos(), radiusToolTip(), ui->hsLocalSelectionRadius_UBands);
-    bandBrush.showSphereAtPreview(scene, true);
+    bandBrush.sliderMoved(scene, ui->hsLocalSelectionRadius_UBands, value, [this] { return radiusToolTip(); });
 }
 
 void CmdUnloadingAreas::onLocalRadiusEditing() { bandBrush.showSphereAtPreview(scene, true); }
@@ -505,20 +491,17 @@ void CmdUnloadingAreas::onLocalRadiusFinished() { bandBrush.showSphereAtPreview(
 
 void CmdUnloadingAreas::onRadiusDefault()
 {
-    if (prefs) ui->hsLocalSelectionRadius_UBands->setValue(10 * prefs->getSelectionRadiusDefault());
-    bandBrush.showSphereAtPreview(scene, false);
+    if (prefs) bandBrush.preset(scene, ui->hsLocalSelectionRadius_UBands, prefs->getSelectionRadiusDefault());
 }
 
 void CmdUnloadingAreas::onRadiusPref1()
 {
-    if (prefs) ui->hsLocalSelectionRadius_UBands->setValue(10 * prefs->getSelectionRadiusPref1());
-    bandBrush.showSphereAtPreview(scene, false);
+    if (prefs) bandBrush.preset(scene, ui->hsLocalSelectionRadius_UBands, prefs->getSelectionRadiusPref1());
 }
 
 void CmdUnloadingAreas::onRadiusPref2()
 {
-    if (prefs) ui->hsLocalSelectionRadius_UBands->setValue(10 * prefs->getSelectionRadiusPref2());
-    bandBrush.showSphereAtPreview(scene, false);
+    if (prefs) bandBrush.preset(scene, ui->hsLocalSelectionRadius_UBands, prefs->getSelectionRadiusPref2());
 }
 
 void CmdUnloadingAreas::onPointPicked(point p)
@@ -534,15 +517,12 @@ void CmdUnloadingAreas::paintAt(point p, bool deselect)
         removeActivePreview();
         firstPick = false;
     }
-    if (bandBrush.strokeStep(p, deselect)) bandBrush.refreshDisplay(true);
-    scene->update();
+    bandBrush.paint(scene, p, deselect, true);
 }
 
 void CmdUnloadingAreas::onPointContinuoslyEnd()
 {
-    if (bandBrush.sphere()) bandBrush.sphere()->setVisible(false);
-    if (scene) scene->update();
-    bandBrush.endStroke();
+    bandBrush.finishStroke(scene);
     firstPick = true;
     emit definitionChanged();
     markModified();
@@ -609,12 +589,7 @@ void CmdUnloadingAreas::previewCompleted()
                 delete m;
                 continue;
             }
-            removeShellsNamed(scene, {latin(name)});
-            if (Object3D* o = scene->setObject(m, latin(name), false, false)) {
-                o->setUniformColor(kPreviewColour);
-                o->setFlatShaded(false);
-                o->setOpacity(0.6f);
-            }
+            placeBuiltShell(scene, m, latin(name), kPreviewColour, 0.6f, true);
             placed = true;
         }
         delete w->appliance;

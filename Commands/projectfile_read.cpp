@@ -488,12 +488,27 @@ void deriveShells(WorkerDataIM& d)
     }
 
     const size_t stored = d.shells.size();
+    // The guide's bands are numbered in the order the guide step makes them,
+    // the left-hand area ("selection_guide_0") first: a right-hand area alone
+    // gives "band_guide_0", as it did before saving.
+    auto guideBandNumber = [&d, stored](const QString& number) {
+        const QString prefix = QStringLiteral("selection_guide_");
+        int before = 0;
+        for (size_t j = 0; j < stored; ++j) {
+            const QString& other = d.shells[j].name;
+            if (d.shells[j].mesh && other.startsWith(prefix) && other.mid(prefix.size()) < number) ++before;
+        }
+        return before;
+    };
     for (size_t i = 0; i < stored; ++i) {
         const QString name = d.shells[i].name;
         if (!name.contains(QLatin1String("selection")) || !d.shells[i].mesh) continue;
         const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
         QString bandName;
-        if (parts.size() == 3) {
+        if (parts.size() == 3 && parts[1] == QLatin1String("guide")) {
+            bandName = QStringLiteral("band_guide_%1").arg(guideBandNumber(parts[2]));
+            upperUndercut = lowerUndercut = true;
+        } else if (parts.size() == 3) {
             bandName = QStringLiteral("band_%1_%2").arg(parts[1], parts[2]);
             upperUndercut = lowerUndercut = true;
         } else {

@@ -12,6 +12,7 @@
 #include "Frames.h"
 #include "Object3D.h"
 #include "customopenglscene.h"
+#include "scCurve.h"
 #include "scbracketpositioner.h"
 
 using meshkernel::Mesh;
@@ -88,6 +89,10 @@ void scBracketPositioner::storeBiteDefinition(const QString& suffix, const std::
     auto* mesh = new Mesh();
     mesh->vertices = definition;
     scene->setObject(mesh, defName, false, true);
+    // The curve tool builds the centre curve and the solid; going at once, it
+    // takes its handles and outlines with it and leaves both in the scene.
+    const scCurve tool(biteName, definition, biteName, QColor(Qt::cyan), scene, false, false, true, false, false,
+                       false);
 }
 
 scBracketPositioner::BiteResult scBracketPositioner::buildTransferBite(bool upper, bool occlusalPlane)

@@ -96,7 +96,6 @@ void killEdge(MatrixXi& E, MatrixXi& EF, MatrixXi& EI, int e)
     EI.row(e).setConstant(-1);
 }
 
-bool isInfiniteRow(const MatrixXd& V, int v) { return std::isinf(V(v, 0)); }
 
 }  // namespace
 
@@ -428,98 +427,6 @@ bool decimateClosed(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd
     return ret;
 }
 
-// Quadric p'Ap + 2b'p + c.
-struct Quadric {
-    Eigen::Matrix3d A = Eigen::Matrix3d::Zero();
-    Eigen::Vector3d b = Eigen::Vector3d::Zero();
-    double c = 0;
-    void addPlane(const Eigen::Vector3d& n, const Eigen::Vector3d& p, double w)
-    {
-        const double d = -n.dot(p);
-        A += w * n * n.transpose();
-        b += w * d * n;
-        c += w * d * d;
-    }
-    Quadric operator+(const Quadric& o) const
-    {
-        Quadric r;
-        r.A = A + o.A;
-        r.b = b + o.b;
-        r.c = c + o.c;
-        return r;
-    }
-    double eval(const Eigen::Vector3d& x) const { return x.dot(A * x) + 2 * b.dot(x) + c; }
-};
-
-void vertexQuadrics(const MatrixXd& V, const MatrixXi& F, const VectorXi& EMAP, const MatrixXi& EF,
-                    const MatrixXi& EI, std::vector<Quadric>& q)
-{
-    const int m = int(F.rows());
-    q.assign(size_t(V.rows()), Quadric());
-    for (int f = 0; f < m; ++f) {
-        int infCorner = -1;
-        for (int c = 0; c < 3; ++c)
-            if (isInfiniteRow(V, F(f, c))) infCorner = c;
-        if (infCorner < 0) {
-            const Eigen::Vector3d p = V.row(F(f, 0)).transpose(), a = V.row(F(f, 1)).transpose(),
-                                  b = V.row(F(f, 2)).transpose();
-            Eigen::Vector3d n = (a - p).cross(b - p);
-            const double twiceArea = n.norm();
-            if (!(twiceArea > 0)) continue;
-            n /= twiceArea;
-            for (int c = 0; c < 3; ++c) q[size_t(F(f, c))].addPlane(n, p, twiceArea / 2);
-            continue;
-        }
-        // A boundary edge: the plane through it, across the face on its other side.
-        const int va = F(f, (infCorner + 1) % 3), vb = F(f, (infCorner + 2) % 3);
-        const int e = EMAP(f + m * infCorner);
-        const int other = EF(e, 0) == f ? EF(e, 1) : EF(e, 0);
-        if (other < 0) continue;
-        const Eigen::Vector3d p0 = V.row(F(other, 0)).transpose(), p1 = V.row(F(other, 1)).transpose(),
-                              p2 = V.row(F(other, 2)).transpose();
-        const Eigen::Vector3d nf = (p1 - p0).cross(p2 - p0);
-        const Eigen::Vector3d pa = V.row(va).transpose(), ev = V.row(vb).transpose() - pa;
-        Eigen::Vector3d n = ev.cross(nf);
-        const double l = n.norm();
-        if (!(l > 0) || !std::isfinite(l)) continue;
-        n /= l;
-        const double w = ev.squaredNorm();
-        q[size_t(va)].addPlane(n, pa, w);
-        q[size_t(vb)].addPlane(n, pa, w);
-    }
-}
-
-// Would moving both ends of e to p turn a surviving face around them over?
-bool collapseFlips(int e, const RowVectorXd& p, const MatrixXd& V, const MatrixXi& F, const MatrixXi& E,
-                   const VectorXi& EMAP, const MatrixXi& EF, const MatrixXi& EI)
-{
-    const int a = E(e, 0), b = E(e, 1);
-    std::vector<int> faces;
-    const Eigen::Vector3d x = p.transpose();
-    for (int end = 0; end < 2; ++end) {
-        if (!facesAround(e, end, F, EMAP, EF, EI, faces)) continue;
-        for (int f : faces) {
-            bool hasA = false, hasB = false;
-            Eigen::Vector3d before[3], after[3];
-            for (int c = 0; c < 3; ++c) {
-                const int v = F(f, c);
-                hasA |= v == a;
-                hasB |= v == b;
-                before[c] = V.row(v).transpose();
-                after[c] = (v == a || v == b) ? x : before[c];
-            }
-            if (hasA && hasB) continue;  // vanishes
-            bool infinite = false;
-            for (int c = 0; c < 3; ++c) infinite |= !std::isfinite(before[c][0]);
-            if (infinite) continue;
-            const Eigen::Vector3d n0 = (before[1] - before[0]).cross(before[2] - before[0]);
-            const Eigen::Vector3d n1 = (after[1] - after[0]).cross(after[2] - after[0]);
-            if (!(n0.dot(n1) > 0)) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool decimate(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, MatrixXi& G, VectorXi& J,
@@ -530,66 +437,6 @@ bool decimate(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, M
                              MatrixXi& g, VectorXi& j, VectorXi& i) {
                               return decimate(VO, FO, shortest_edge_and_midpoint, stop, u, g, j, i);
                           });
-}
-
-bool qslim(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, MatrixXi& G, VectorXi& J, VectorXi& I)
-{
-    return decimateClosed(
-        V, F, maxFaces, U, G, J, I,
-        [](const MatrixXd& VO, const MatrixXi& FO, const StoppingCondition& stop, MatrixXd& u, MatrixXi& g,
-           VectorXi& j, VectorXi& i) {
-            MatrixXi E, EF, EI;
-            VectorXi EMAP;
-            buildFlaps(FO, E, EMAP, EF, EI);
-            std::vector<Quadric> quadrics;
-            vertexQuadrics(VO, FO, EMAP, EF, EI, quadrics);
-            int v1 = -1, v2 = -1;
-            const CostAndPlacement cost = [&](int e, const MatrixXd& W, const MatrixXi&, const MatrixXi& Ew,
-                                              const VectorXi&, const MatrixXi&, const MatrixXi&, double& c,
-                                              RowVectorXd& p) {
-                if (p.size() != W.cols()) p.resize(W.cols());
-                const int a = Ew(e, 0), b = Ew(e, 1);
-                if (isInfiniteRow(W, a) || isInfiniteRow(W, b)) {
-                    c = kInf;
-                    p.setZero();
-                    return;
-                }
-                const Quadric q = quadrics[size_t(a)] + quadrics[size_t(b)];
-                const Eigen::Vector3d pa = W.row(a).transpose(), pb = W.row(b).transpose();
-                const double det = q.A.determinant(), tr = q.A.trace();
-                Eigen::Vector3d x;
-                if (tr > 0 && std::fabs(det) > 1e-9 * tr * tr * tr) {
-                    x = q.A.inverse() * (-q.b);
-                    // A far optimum of a nearly singular quadric is not trusted.
-                    if (!((x - 0.5 * (pa + pb)).norm() <= 2 * (pa - pb).norm())) x = 0.5 * (pa + pb);
-                } else {
-                    x = 0.5 * (pa + pb);
-                }
-                double best = q.eval(x);
-                for (const Eigen::Vector3d& cand : {pa, pb}) {
-                    const double ec = q.eval(cand);
-                    if (ec < best) {
-                        best = ec;
-                        x = cand;
-                    }
-                }
-                c = std::isfinite(best) ? std::max(best, 0.0) : kInf;
-                p = x.transpose();
-            };
-            const PreCollapse pre = [&](const MatrixXd& W, const MatrixXi& Fw, const MatrixXi& Ew,
-                                        const VectorXi& EMAPw, const MatrixXi& EFw, const MatrixXi& EIw,
-                                        const CostQueue&, const QueuePositions&, const MatrixXd& C, int e) {
-                v1 = Ew(e, 0);
-                v2 = Ew(e, 1);
-                return !collapseFlips(e, C.row(e), W, Fw, Ew, EMAPw, EFw, EIw);
-            };
-            const PostCollapse post = [&](const MatrixXd&, const MatrixXi&, const MatrixXi&, const VectorXi&,
-                                          const MatrixXi&, const MatrixXi&, const CostQueue&, const QueuePositions&,
-                                          const MatrixXd&, int, int, int, int, int, bool collapsed) {
-                if (collapsed) quadrics[size_t(std::min(v1, v2))] = quadrics[size_t(v1)] + quadrics[size_t(v2)];
-            };
-            return decimate(VO, FO, cost, stop, pre, post, u, g, j, i);
-        });
 }
 
 void shortest_edge_and_midpoint(int e, const MatrixXd& V, const MatrixXi&, const MatrixXi& E, const VectorXi&,

@@ -109,7 +109,14 @@ bool decimate(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, M
 // The same ranked by the quadric error metric (area-weighted face planes, plus
 // planes through the boundary edges across their faces) with optimal placement
 // (the candidates' best of the two ends and the midpoint where the quadric is
-// singular).
+// singular); no collapse turns a surviving face over. A fold (two faces bent
+// back by more than 120 degrees on an edge, a fin of zero thickness) is held
+// like a boundary, by planes through its edge across both faces. Runs on its own flat
+// corner tables with a lazy queue (QuadricCollapse.cpp), not on the tables and
+// queue above; the same input gives the same result on any number of threads.
+// Faces naming a vertex twice are declined like non-manifold meshes; a vertex
+// whose faces form more than one fan (two sheets touching at a point) keeps its
+// place and index, no edge at it collapses.
 bool qslim(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, MatrixXi& G, VectorXi& J, VectorXi& I);
 
 // Cost callback: edge length and midpoint.

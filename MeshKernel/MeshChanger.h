@@ -33,7 +33,9 @@ public:
     // not edge-manifold (or not consistently oriented) and when the count cannot
     // be reached.
     Mesh* simpleEdgeDecimation(int target);
-    // The same ranked by quadric error with optimal placement.
+    // The same ranked by quadric error with optimal placement, no face turned
+    // over; also null when a face names a vertex twice. The same result on any
+    // number of threads.
     Mesh* simpleQuadric(int target);
     // Shortest edge first down to `target` faces with the holes left open (edges
     // at an open boundary are kept); never null: the mesh as far as it got (at

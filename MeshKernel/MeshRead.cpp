@@ -556,8 +556,9 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     if (tableSlots < total) tables = std::make_unique<ScratchArray<Rec>>(total);
     Rec* scratch = tables->get();
     const Rec* sorted = sort_positions(recs.get(), scratch, total);
-    // The other buffer is free again: its entry i takes the vertex of record i.
-    Rec* vertexOf = sorted == recs.get() ? scratch : recs.get();
+    // The other buffer is free again: its first 4 total bytes take the vertex of
+    // each record (dense, so that the scattered writes below stay in cache).
+    uint32_t* vertexOf = reinterpret_cast<uint32_t*>(sorted == recs.get() ? scratch : recs.get());
 
     // Each run of equal positions (a NaN position is a run of its own) is one
     // vertex, numbered in sorted order; its position is that of the run's first
@@ -584,7 +585,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         uint32_t v = uint32_t(startsBefore[size_t(p)]) - 1;
         for (size_t i = total * size_t(p) / size_t(P); i < total * size_t(p + 1) / size_t(P); ++i) {
             if (starts_vertex(i)) verts[++v] = rec_point(sorted[i]);
-            vertexOf[sorted[i].id].id = v;
+            vertexOf[sorted[i].id] = v;
         }
     }
 
@@ -593,8 +594,8 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
     for (size_t r = 0; r < R; ++r) {
         int* ids = &mesh->faces[fbase + ranges[r].first][0];
-        const Rec* map = vertexOf + offset[r];
-        for (size_t c = 0; c < 3 * ranges[r].count; ++c) ids[c] = vb + int(map[uint32_t(ids[c])].id);
+        const uint32_t* map = vertexOf + offset[r];
+        for (size_t c = 0; c < 3 * ranges[r].count; ++c) ids[c] = vb + int(map[uint32_t(ids[c])]);
     }
 
     Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", double(ncorners / nd), int(nd), int(ncorners - nd));
@@ -1068,6 +1069,9 @@ static bool read_file(const char* filename, Mesh* mesh, ReadError& error)
     Mesh::dprintf("Reading %s... ", name);
 
     const bool stl = stlStdin || has_suffix_nocase(filename, ".stl");
+    // The binary STL reader numbers the vertices itself (0 .. V-1, every corner
+    // one of them): a mesh it filled from empty needs no index checks.
+    const bool checked = stl && mesh->vertices.empty() && mesh->faces.empty() && mesh->tstrips.empty();
     bool recognised = true;
     const bool ok = guarded([&] {
         if (stl) return load_stl(f, mesh);
@@ -1087,6 +1091,10 @@ static bool read_file(const char* filename, Mesh* mesh, ReadError& error)
         return false;
     }
     Mesh::dprintf("Done.\n");
+    if (checked) {
+        error = ReadError::None;
+        return true;
+    }
     remap_index_range(mesh);
     if (!indices_valid(mesh)) {
         Mesh::eprintf("Error reading file [%s].\n", name);

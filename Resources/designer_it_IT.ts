@@ -418,6 +418,127 @@ Confermare la modifica deselezionando il braccio nell'elenco</translation>
         </message>
     </context>
     <context>
+        <name>CmdBrackets</name>
+        <message>
+            <source>Upper arch: %1</source>
+            <translation>Arcata superiore: %1</translation>
+        </message>
+        <message>
+            <source>Lower arch: %1</source>
+            <translation>Arcata inferiore: %1</translation>
+        </message>
+        <message>
+            <source>Transfer bite definition</source>
+            <translation>Definizione del transfer bite</translation>
+        </message>
+        <message>
+            <source>Brackets</source>
+            <translation>Bracket</translation>
+        </message>
+        <message>
+            <source>Enable or disable
+bracket usage</source>
+            <translation>Attiva o disattiva
+l'uso del bracket</translation>
+        </message>
+        <message>
+            <source>Use this tooth for the
+brackets position analysis</source>
+            <translation>Usa questo dente per
+l'analisi della posizione dei bracket</translation>
+        </message>
+        <message>
+            <source>Edit bracket position</source>
+            <translation>Modifica la posizione del bracket</translation>
+        </message>
+        <message>
+            <source>Change usage of this bracket?</source>
+            <translation>Cambiare l'uso di questo bracket?</translation>
+        </message>
+        <message>
+            <source>Are you sure?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro?
+Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Change usage of this tooth for the analysis?</source>
+            <translation>Cambiare l'uso di questo dente per l'analisi?</translation>
+        </message>
+        <message>
+            <source>Are you sure?
+All bracket positions will be redefined.</source>
+            <translation>Sei sicuro?
+Tutte le posizioni dei bracket saranno ridefinite.</translation>
+        </message>
+        <message>
+            <source>Upper arch brackets positioning </source>
+            <translation>Posizionamento dei bracket dell'arcata superiore </translation>
+        </message>
+        <message>
+            <source>Lower arch brackets positioning </source>
+            <translation>Posizionamento dei bracket dell'arcata inferiore </translation>
+        </message>
+        <message>
+            <source>Change upper arch brackets heights</source>
+            <translation>Cambia le altezze dei bracket dell'arcata superiore</translation>
+        </message>
+        <message>
+            <source>Change lower arch brackets heights</source>
+            <translation>Cambia le altezze dei bracket dell'arcata inferiore</translation>
+        </message>
+        <message>
+            <source>Are you sure? To apply the change, all previous changes to the position of the brackets will be reset.</source>
+            <translation>Sei sicuro? Per applicare la modifica, tutte le modifiche precedenti alla posizione dei bracket saranno annullate.</translation>
+        </message>
+        <message>
+            <source>Change brackets type</source>
+            <translation>Cambia il tipo di bracket</translation>
+        </message>
+        <message>
+            <source>Change bracket orientation?</source>
+            <translation>Cambiare l'orientamento del bracket?</translation>
+        </message>
+        <message>
+            <source>Undo bracket editing</source>
+            <translation>Annulla la modifica del bracket</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to undo the changes applied aposition and orientation of the bracket?</source>
+            <translation>Vuoi davvero annullare le modifiche applicate alla posizione e all'orientamento del bracket?</translation>
+        </message>
+        <message>
+            <source>Reset bracket positioning</source>
+            <translation>Ripristina il posizionamento del bracket</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the bracket position and orientation as in the definition table?</source>
+            <translation>Vuoi davvero ripristinare la posizione e l'orientamento del bracket come nella tabella di definizione?</translation>
+        </message>
+        <message>
+            <source>Usage tip: Use "Adjust brackets height" to update the height of all brackets.</source>
+            <translation>Suggerimento: usa "Regola l'altezza dei bracket" per aggiornare l'altezza di tutti i bracket.</translation>
+        </message>
+        <message>
+            <source>Bracket height variation</source>
+            <translation>Variazione dell'altezza del bracket</translation>
+        </message>
+        <message>
+            <source>The height of the modified bracket has been changed.
+Do you want to adjust the height of all other brackets?</source>
+            <translation>L'altezza del bracket modificato è cambiata.
+Vuoi regolare l'altezza di tutti gli altri bracket?</translation>
+        </message>
+        <message>
+            <source>Export models</source>
+            <translation>Esporta i modelli</translation>
+        </message>
+        <message>
+            <source>Some tray models were not exported.</source>
+            <translation>Alcuni modelli dei tray non sono stati esportati.</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdDDTransferBite</name>
         <message>
             <source>DigitalDistalizer Transfer Bite</source>
@@ -709,6 +830,63 @@ Check that the folder exists and can be written, and that the disk is not full. 
 %1
 
 Verifica che la cartella esista e sia scrivibile e che il disco non sia pieno. Un file esistente con lo stesso nome è rimasto invariato; il documento non è salvato.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdFaceMaskPositioner</name>
+        <message>
+            <source>Face mask positioner</source>
+            <translation>Posizionamento della maschera facciale</translation>
+        </message>
+        <message>
+            <source>Reset the mask?</source>
+            <translation>Ripristinare la maschera?</translation>
+        </message>
+        <message>
+            <source>Are you sure?
+All parts of the mask will be placed again and the supports built later will be deleted.</source>
+            <translation>Sei sicuro?
+Tutte le parti della maschera saranno posizionate di nuovo e i supporti costruiti in seguito saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Redefine the mask?</source>
+            <translation>Ridefinire la maschera?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the mask?
+All elements build later using this element will be deleted.</source>
+            <translation>Vuoi davvero ridefinire la maschera?
+Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>The mask cannot be built.</source>
+            <translation>La maschera non può essere costruita.</translation>
+        </message>
+        <message>
+            <source>Missing parts: %1</source>
+            <translation>Parti mancanti: %1</translation>
+        </message>
+        <message>
+            <source>Prepare custom supports</source>
+            <translation>Preparazione dei supporti personalizzati</translation>
+        </message>
+        <message>
+            <source>The mask was built in part.</source>
+            <translation>La maschera è stata costruita solo in parte.</translation>
+        </message>
+        <message>
+            <source>Export model</source>
+            <translation>Esporta il modello</translation>
+        </message>
+        <message>
+            <source>Some mask models were not exported.</source>
+            <translation>Alcuni modelli della maschera non sono stati esportati.</translation>
+        </message>
+        <message>
+            <source>These files could not be written:
+%1</source>
+            <translation>Non è stato possibile scrivere questi file:
+%1</translation>
         </message>
     </context>
     <context>
@@ -2690,6 +2868,95 @@ con un doppio clic</translation>
         <message>
             <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
             <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CmdTransferBite</name>
+        <message>
+            <source>Transfer Bite</source>
+            <translation>Transfer bite</translation>
+        </message>
+        <message>
+            <source>Edit transfer bite?</source>
+            <translation>Modificare il transfer bite?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to change the transfer bite?</source>
+            <translation>Vuoi davvero modificare il transfer bite?</translation>
+        </message>
+        <message>
+            <source>Reset transfer bite?</source>
+            <translation>Ripristinare il transfer bite?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the transfer bite?</source>
+            <translation>Vuoi davvero ripristinare il transfer bite?</translation>
+        </message>
+        <message>
+            <source>Transfer bite reference plane</source>
+            <translation>Piano di riferimento del transfer bite</translation>
+        </message>
+        <message>
+            <source>Do you want to use the occlusal plane instead of the local reference plane for constructing the bite transfer?</source>
+            <translation>Vuoi usare il piano occlusale invece del piano di riferimento locale per costruire il transfer bite?</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>Sì</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>No</translation>
+        </message>
+        <message>
+            <source>The transfer bite was not defined anew.</source>
+            <translation>Il transfer bite non è stato ridefinito.</translation>
+        </message>
+        <message>
+            <source>Change holes offset</source>
+            <translation>Cambia l'offset dei fori</translation>
+        </message>
+        <message>
+            <source>Are you sure?</source>
+            <translation>Sei sicuro?</translation>
+        </message>
+        <message>
+            <source>The transfer bite cannot be built.</source>
+            <translation>Il transfer bite non può essere costruito.</translation>
+        </message>
+        <message>
+            <source>The arch has no transfer-bite definition.</source>
+            <translation>L'arcata non ha una definizione del transfer bite.</translation>
+        </message>
+        <message>
+            <source>The arch has no model with blocked undercuts.</source>
+            <translation>L'arcata non ha un modello con i sottosquadri bloccati.</translation>
+        </message>
+        <message>
+            <source>Transfer bite
+creation</source>
+            <translation>Creazione del
+transfer bite</translation>
+        </message>
+        <message>
+            <source>The transfer bite could not be built.</source>
+            <translation>Non è stato possibile costruire il transfer bite.</translation>
+        </message>
+        <message>
+            <source>The construction returned no solid.</source>
+            <translation>La costruzione non ha prodotto alcun solido.</translation>
+        </message>
+        <message>
+            <source>Export model</source>
+            <translation>Esporta il modello</translation>
+        </message>
+        <message>
+            <source>The transfer bite was not exported.</source>
+            <translation>Il transfer bite non è stato esportato.</translation>
+        </message>
+        <message>
+            <source>The file %1 could not be written.</source>
+            <translation>Non è stato possibile scrivere il file %1.</translation>
         </message>
     </context>
     <context>

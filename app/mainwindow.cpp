@@ -1,6 +1,8 @@
 // Main window: construction, the services it hands to the commands, destruction.
 #include "mainwindow.h"
 
+#include "cmdbrackets.h"
+
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -288,7 +290,10 @@ void MainWindow::startEditorCommand(Object3D* object, int kind, int page)
 
 void MainWindow::startBondingEditor()
 {
-    // No code sets the bracket command: nothing to start.
+    // The bracket step of the wizard, run from the annotations.
+    if (!bracketsCommand && wizard)
+        bracketsCommand = qobject_cast<CmdBrackets*>(wizard->getCommand(17));
+    if (bracketsCommand) bracketsCommand->direct_execution();
 }
 
 void MainWindow::saveBondingDocument()

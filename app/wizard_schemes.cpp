@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "cmdbrackets.h"
+#include "cmdfacemaskpositioner.h"
 #include "cmdDigitalDistalizerTransferBite.h"
 #include "cmddigitaldistalizer.h"
 #include "cmdlocalchanges.h"
@@ -22,6 +24,7 @@
 #include "cmdrpepositioner.h"
 #include "cmdtads.h"
 #include "cmdteethsegmentation.h"
+#include "cmdtransferbite.h"
 #include "cmdTADSGuide.h"
 #include "cmdunloadingareas.h"
 #include "cmdunloadingbars.h"
@@ -406,10 +409,10 @@ const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
     {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, make<CmdMelvoEditor>},
     {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
-    {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, nullptr},
+    {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, make<CmdFaceMaskPositioner>},
     {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
-    {17, "CmdBrackets", ENTITY_ANY, 0, -1, nullptr},
-    {18, "CmdTransferBite", ENTITY_ANY, 0, -1, nullptr},
+    {17, "CmdBrackets", ENTITY_ANY, 0, -1, make<CmdBrackets>},
+    {18, "CmdTransferBite", ENTITY_ANY, 0, -1, make<CmdTransferBite>},
     {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
     {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, make<CmdDigitalDistalizer>},
     {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, make<CmdDDTransferBite>},

@@ -2,11 +2,14 @@
 // sweep quadric decimator and the queue-based quadric (QSlim) path of the mesh
 // changer, beside meshoptimizer's simplifier and CGAL's edge collapse with
 // Garland-Heckbert plane quadrics when they are installed. Every run is single-
-// threaded (none of the four simplifiers uses threads); the input is the same
-// bumpy geodesic sphere for all. Counters: the output triangle count and the
-// two-sided Hausdorff distance to the input (over the vertices of both, measured
-// with the kernel's point-to-mesh distance, outside the timed part). The sphere
-// has radius 10 with bumps of amplitude 0.3.
+// threaded except the quadric path's row with threads:0 (it fills its tables and
+// first costs on all cores; the collapses run on one thread and the result is
+// the same on any thread count); the input is the same bumpy geodesic sphere for
+// all. Counters: the output triangle count and the two-sided Hausdorff distance
+// to the input (over the vertices of both, measured with the kernel's
+// point-to-mesh distance, outside the timed part), with its two sides: h_in_out
+// (input vertices to the result) and h_out_in (result vertices to the input).
+// The sphere has radius 10 with bumps of amplitude 0.3.
 //
 // VD_BENCH_SCAN=<file> adds the same runs on a real scan, refined by midpoint
 // subdivision to at least 1M triangles first.
@@ -18,8 +21,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "Decimator.h"
 #include "MeshChanger.h"
@@ -70,20 +75,21 @@ const Mesh* input(int which)
     return meshes[which].get();
 }
 
-double hausdorff(const Mesh& a, const Mesh& b)
+// The farthest vertex of a from b's surface and of b from a's.
+std::pair<double, double> oneSided(const Mesh& a, const Mesh& b)
 {
     const meshkernel::meshDistance da(&a), db(&b);
-    double worst = 0;
-#pragma omp parallel for reduction(max : worst)
+    double ab = 0, ba = 0;
+#pragma omp parallel for reduction(max : ab)
     for (int i = 0; i < int(a.vertices.size()); ++i)
-        worst = std::max(worst, double(db.getUnsignedDistanceFrom(a.vertices[size_t(i)])));
-#pragma omp parallel for reduction(max : worst)
+        ab = std::max(ab, double(db.getUnsignedDistanceFrom(a.vertices[size_t(i)])));
+#pragma omp parallel for reduction(max : ba)
     for (int i = 0; i < int(b.vertices.size()); ++i)
-        worst = std::max(worst, double(da.getUnsignedDistanceFrom(b.vertices[size_t(i)])));
-    return worst;
+        ba = std::max(ba, double(da.getUnsignedDistanceFrom(b.vertices[size_t(i)])));
+    return {ab, ba};
 }
 
-void report(benchmark::State& state, const Mesh* in, const Mesh* out)
+void report(benchmark::State& state, const Mesh* in, const Mesh* out, int threads = 1)
 {
     if (!out) {
         state.SkipWithError("no result");
@@ -91,8 +97,11 @@ void report(benchmark::State& state, const Mesh* in, const Mesh* out)
     }
     state.counters["in_tris"] = double(in->faces.size());
     state.counters["out_tris"] = double(out->faces.size());
-    state.counters["hausdorff"] = hausdorff(*in, *out);
-    state.counters["threads"] = 1;
+    const auto [inToOut, outToIn] = oneSided(*in, *out);
+    state.counters["hausdorff"] = std::max(inToOut, outToIn);
+    state.counters["h_in_out"] = inToOut;  // input vertices to the result
+    state.counters["h_out_in"] = outToIn;  // result vertices to the input
+    state.counters["threads"] = threads;
 }
 
 const Mesh* inputOrSkip(benchmark::State& state)
@@ -121,12 +130,16 @@ void BM_MeshChangerQuadric(benchmark::State& state)
     const Mesh* in = inputOrSkip(state);
     if (!in) return;
     Mesh::set_verbose(false);
+    const int threads = bench::threads_arg(state.range(1));
     std::unique_ptr<Mesh> out;
-    for (auto _ : state) {
-        meshkernel::MeshChanger changer(const_cast<Mesh*>(in));
-        out.reset(changer.simpleQuadric(kTarget));
+    {
+        bench::ThreadScope scope(threads);
+        for (auto _ : state) {
+            meshkernel::MeshChanger changer(const_cast<Mesh*>(in));
+            out.reset(changer.simpleQuadric(kTarget));
+        }
     }
-    report(state, in, out.get());
+    report(state, in, out.get(), threads);
 }
 
 #if VD_HAVE_MESHOPTIMIZER
@@ -221,7 +234,16 @@ BENCHMARK(BM_Decimator)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
-BENCHMARK(BM_MeshChangerQuadric)->Apply(args);
+// Second argument: threads (0 = all cores).
+BENCHMARK(BM_MeshChangerQuadric)
+    ->ArgNames({"input", "threads"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 #if VD_HAVE_MESHOPTIMIZER
 BENCHMARK(BM_Meshoptimizer)->Apply(args);
 #endif

@@ -5,18 +5,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QToolTip>
 #include <memory>
 
-#include "KDtree.h"
-#include "Marker3D.h"
 #include "Mesh.h"
 #include "MeshComponents.h"
 #include "Object3D.h"
@@ -67,12 +63,7 @@ QStringList CmdManualSelection::getActiveSelectionsNames(int group) const
     return {latin(kSelectionNames[bands ? 0 : 1][0]), latin(kSelectionNames[bands ? 0 : 1][1])};
 }
 
-void CmdManualSelection::removeNamed(const QStringList& names)
-{
-    if (!scene) return;
-    for (const QString& name : names)
-        if (Object3D* o = scene->getObjectByName(name)) scene->removeObject(o, false);
-}
+void CmdManualSelection::removeNamed(const QStringList& names) { removeShellsNamed(scene, names); }
 
 void CmdManualSelection::removeGroupObjects(int group)
 {
@@ -91,23 +82,16 @@ bool CmdManualSelection::isFrameWorkScheme() const { return wizard && wizard->is
 
 // ---------------------------------------------------------------- lifecycle
 
-bool CmdManualSelection::fetchWorkingArch()
+bool CmdManualSelection::takeWorkingArch(bool setOpaque)
 {
-    workingArch = nullptr;
-    workingMesh = nullptr;
+    bandBrush.forget();
     if (!scene || !wizard) return false;
-    workingArch = scene->getObjectByName(wizard->isUpperWorkingArch() ? latin("upper_refined")
-                                                                      : latin("lower_refined"));
-    return workingArch && workingArch->getMesh();
-}
-
-void CmdManualSelection::prepareMesh()
-{
-    workingMesh = workingArch->getMesh();
-    workingMesh->need_neighbors(false);
-    workingMesh->need_adjacentfaces(false);
-    workingMesh->need_SelectionFlags();
-    workingMesh->flags.assign(workingMesh->vertices.size(), 0u);
+    if (!bandBrush.take(scene, wizard->isUpperWorkingArch() ? latin("upper_refined") : latin("lower_refined"),
+                        setOpaque))
+        return false;
+    // The stored areas are found again vertex by vertex, within 0.01 mm.
+    bandBrush.setReplayReach2(0.01f * 0.01f);
+    return true;
 }
 
 void CmdManualSelection::refreshTree(bool previewOpacity)
@@ -154,16 +138,13 @@ void CmdManualSelection::initialize()
     }
     setObjectsVisible({latin("band_2"), latin("band_3")}, true);
 
-    if (!fetchWorkingArch()) return;
-    workingArch->setOpacity(1.0f);
-    prepareMesh();
+    if (!takeWorkingArch(true)) return;
     connectUI();
 }
 
 void CmdManualSelection::runCommand()
 {
-    if (!fetchWorkingArch()) return;
-    prepareMesh();
+    if (!takeWorkingArch(false)) return;
     connectUI();
 }
 
@@ -177,11 +158,8 @@ void CmdManualSelection::connectUI()
     ui->pbExtensionsSelection->setChecked(false);
     clearGroupOnPick = true;
     bandsGroupActive = true;
-    lastSeedVertex = -1;
-
-    workingMesh->cleanFacesSelection();
-    workingMesh->cleanVerticesSelection();
-    workingArch->updateMeshSelection(false, true);
+    bandBrush.endStroke();
+    bandBrush.clearSelection(true);
 
     // Texts by scheme.
     const bool retainer = wizard->isRetainer();
@@ -223,13 +201,7 @@ void CmdManualSelection::connectUI()
     else
         enterSelectionState(false);
 
-    const float origin[3] = {0.0f, 0.0f, 0.0f};
-    brush = scene->setMarker(origin, 1.0f, QColor(Qt::blue), scene->uniqueMarkerName(latin("LocalSmoothSphere")),
-                             QString(), QString(), 0.4f);
-    if (brush) {
-        brush->setVisible(false);
-        brush->setAutoSize(false);
-    }
+    bandBrush.makeSphere(scene, latin("LocalSmoothSphere"));
     setRadiusFromPercent(prefs ? prefs->getSelectionRadiusDefault() : 10);
     updatePreferenceChanges();
 
@@ -279,7 +251,7 @@ void CmdManualSelection::connectUI()
 void CmdManualSelection::enterSelectionState(bool redefining)
 {
     scene->setSelectionMode(false);
-    scene->setActiveMesh(workingArch->getName());
+    scene->setActiveMesh(bandBrush.object()->getName());
     scene->setPickContinuosly(true);
     setUIforStep(1);
     const bool three = prefs && prefs->use3ButtonsMouse();
@@ -296,33 +268,21 @@ void CmdManualSelection::enterSelectionState(bool redefining)
 
 void CmdManualSelection::disconnecUI()
 {
-    if (scene) {
-        scene->setPickContinuosly(false);
-        scene->setActiveMesh(QString());
-        if (brush) scene->removeMarker(brush, false);
-    }
-    brush = nullptr;
+    bandBrush.release(scene);
     for (const QMetaObject::Connection& c : connections) disconnect(c);
     connections.clear();
-    if (workingMesh) {
-        workingMesh->cleanFacesSelection();
-        workingMesh->cleanVerticesSelection();
-    }
-    if (workingArch) workingArch->cleanTemporaryData();
     started = false;
-    workingArch = nullptr;
-    workingMesh = nullptr;
 }
 
 void CmdManualSelection::leave()
 {
     if (!started) return;
     if (scene) scene->hideCommandTip();
-    if (workingArch) {
-        workingArch->showColors(false, false);
-        if (workingMesh) workingMesh->colors.clear();
+    if (bandBrush.mesh()) {
+        bandBrush.object()->showColors(false, false);
+        bandBrush.mesh()->colors.clear();
     }
-    if (ui && ui->pbRedefineSelection->isHidden() && workingMesh) makeBands(-1);
+    if (ui && ui->pbRedefineSelection->isHidden() && bandBrush.mesh()) makeBands(-1);
     removeNamed({latin("frameWork_preview")});
     if (treeView) {
         treeView->setUpperName(latin("upperArch"));
@@ -342,9 +302,9 @@ void CmdManualSelection::onApply()
 void CmdManualSelection::onCancel()
 {
     if (scene) scene->showMessage(tr("Selection cancelled"));
-    if (workingArch) {
-        workingArch->updateMeshSelection(true, true);
-        workingArch->cleanTemporaryData();
+    if (bandBrush.object()) {
+        bandBrush.object()->updateMeshSelection(true, true);
+        bandBrush.object()->cleanTemporaryData();
     }
     if (scene) scene->update();
     disconnecUI();
@@ -418,7 +378,7 @@ bool CmdManualSelection::selectionCoversSides(Mesh* mesh, bool frameOrRetainer, 
     return positive && nonPositive;
 }
 
-bool CmdManualSelection::hasSelection() const { return workingMesh && editorbrush::anyFaceSelected(*workingMesh); }
+bool CmdManualSelection::hasSelection() const { return bandBrush.anyFaceSelected(); }
 
 // ---------------------------------------------------------------- page state
 
@@ -453,125 +413,65 @@ void CmdManualSelection::markModified()
 
 // ---------------------------------------------------------------- brush
 
-float CmdManualSelection::radiusForSlider(int value) const
-{
-    float R = 0.0f;
-    if (workingMesh) {
-        workingMesh->need_bsphere(false);
-        R = workingMesh->bsphere.r;
-    }
-    return R * float(value) / 4000.0f;
-}
-
 QString CmdManualSelection::getRadiusToolTip() const
 {
     const int v = ui ? ui->hsLocalSelectionRadius->value() : 0;
-    return QStringLiteral("%1% - %2mm").arg(double(v) / 10.0, 0, 'f', 0).arg(double(brushRadius), 0, 'f', 2);
+    return QStringLiteral("%1% - %2mm").arg(double(v) / 10.0, 0, 'f', 0).arg(double(bandBrush.radius()), 0, 'f', 2);
 }
 
 void CmdManualSelection::setRadiusFromPercent(int percent)
 {
     const int v = percent * 10;
-    brushRadius = radiusForSlider(v);
-    brushRadiusSquared = brushRadius * brushRadius;
-    if (brush) brush->setSize(brushRadius);
+    bandBrush.setRadiusForSlider(v);
     const QSignalBlocker block(ui->hsLocalSelectionRadius);
     ui->hsLocalSelectionRadius->setValue(v);
     ui->hsLocalSelectionRadius->setToolTip(getRadiusToolTip());
 }
 
-void CmdManualSelection::showBrushAtPreview(bool visible)
-{
-    if (!brush || !scene || !workingMesh) return;
-    if (visible) {
-        workingMesh->need_bsphere(false);
-        const point p = scene->getNearPointView(workingMesh->bsphere.center, workingMesh->bsphere.r);
-        brush->setPosAndSize(&p[0], brushRadius);
-    }
-    brush->setVisible(visible);
-    scene->update();
-}
-
 void CmdManualSelection::onLocalRadiusChanged(int value)
 {
-    brushRadius = radiusForSlider(value);
-    brushRadiusSquared = brushRadius * brushRadius;
-    if (brush) brush->setSize(brushRadius);
-    ui->hsLocalSelectionRadius->setToolTip(getRadiusToolTip());
-    if (ui->hsLocalSelectionRadius->isVisible())
-        QToolTip::showText(QCursor::pos(), ui->hsLocalSelectionRadius->toolTip(), ui->hsLocalSelectionRadius);
-    showBrushAtPreview(true);
+    bandBrush.sliderMoved(scene, ui->hsLocalSelectionRadius, value, [this] { return getRadiusToolTip(); });
 }
 
-void CmdManualSelection::onLocalRadiusEditing() { showBrushAtPreview(true); }
+void CmdManualSelection::onLocalRadiusEditing() { bandBrush.showSphereAtPreview(scene, true); }
 
-void CmdManualSelection::onLocalRadiusFinished() { showBrushAtPreview(false); }
+void CmdManualSelection::onLocalRadiusFinished() { bandBrush.showSphereAtPreview(scene, false); }
 
 void CmdManualSelection::onRadiusDefault()
 {
-    if (prefs) ui->hsLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusDefault());
-    showBrushAtPreview(false);
+    if (prefs) bandBrush.preset(scene, ui->hsLocalSelectionRadius, prefs->getSelectionRadiusDefault());
 }
 
 void CmdManualSelection::onRadiusPref1()
 {
-    if (prefs) ui->hsLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusPref1());
-    showBrushAtPreview(false);
+    if (prefs) bandBrush.preset(scene, ui->hsLocalSelectionRadius, prefs->getSelectionRadiusPref1());
 }
 
 void CmdManualSelection::onRadiusPref2()
 {
-    if (prefs) ui->hsLocalSelectionRadius->setValue(10 * prefs->getSelectionRadiusPref2());
-    showBrushAtPreview(false);
+    if (prefs) bandBrush.preset(scene, ui->hsLocalSelectionRadius, prefs->getSelectionRadiusPref2());
 }
 
 void CmdManualSelection::onPointPicked(point p)
 {
-    const bool three = prefs && prefs->use3ButtonsMouse();
-    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    paintAt(p, three ? mods.testFlag(Qt::ControlModifier) : mods.testFlag(Qt::ShiftModifier));
+    paintAt(p, BandBrush::deselecting(prefs, QApplication::keyboardModifiers()));
 }
 
 void CmdManualSelection::paintAt(point p, bool deselect)
 {
-    if (!workingArch || !workingMesh || !scene) return;
+    if (!bandBrush.object() || !scene) return;
     if (clearGroupOnPick) {
         removeGroupObjects(-1);
         removeNamed({latin("frameWork_preview")});
-        if (treeView && wizard) {
-            const bool upper = wizard->isUpperWorkingArch();
-            treeView->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, 100, true);
-            treeView->setOpacity(upper ? LOWER_ARCH : UPPER_ARCH, 0, true);
-            treeView->setElementEnabled(UPPER_ARCH, true);
-            treeView->setElementEnabled(LOWER_ARCH, true);
-        }
+        if (wizard) showOnlyWorkingArchRow(treeView, wizard->isUpperWorkingArch());
         clearGroupOnPick = false;
     }
-    if (brush) {
-        brush->setUniformColor(deselect ? QColor(Qt::green) : QColor(Qt::blue));
-        brush->setPos(&p[0]);
-        brush->setVisible(true);
-    }
-    const meshkernel::KDtree* tree = workingArch->getKdTree();
-    const int seed = tree ? tree->closest_to_pt_idx(p, brushRadiusSquared) : -1;
-    if (seed >= 0 && seed != lastSeedVertex) {
-        lastSeedVertex = seed;
-        editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, seed, p, brushRadiusSquared, scratch, region);
-        changed.clear();
-        editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
-        if (!changed.empty()) {
-            editorbrush::refreshFacesAround(*workingMesh, changed);
-            workingArch->updateMeshSelection(false, false);
-        }
-    }
-    scene->update();
+    bandBrush.paint(scene, p, deselect, false);
 }
 
 void CmdManualSelection::onPointContinuoslyEnd()
 {
-    if (brush) brush->setVisible(false);
-    if (scene) scene->update();
-    lastSeedVertex = -1;
+    bandBrush.finishStroke(scene);
     clearGroupOnPick = true;
     if (wizard && wizard->isDigitalDistalizer() && hasSelection() == hadSelection) return;
     invalidateLaterSteps();
@@ -580,39 +480,21 @@ void CmdManualSelection::onPointContinuoslyEnd()
 
 // ---------------------------------------------------------------- replay, groups
 
-void CmdManualSelection::recomputeFaces()
-{
-    if (!workingMesh) return;
-    editorbrush::refreshAllFaces(*workingMesh);
-}
-
-void CmdManualSelection::selectNearTo(Object3D* source, bool select)
-{
-    if (!source || !source->getMesh() || !workingArch || !workingMesh) return;
-    workingMesh->need_selectionVertices();
-    for (const point& p : source->getMesh()->vertices) {
-        const int v = workingArch->getNearestPointID(p, 0.01f * 0.01f);
-        if (v >= 0 && size_t(v) < workingMesh->selectionVertices.size()) workingMesh->selectionVertices[size_t(v)] = select;
-    }
-}
-
 void CmdManualSelection::replaySelection()
 {
-    if (!scene || !workingArch || !workingMesh) return;
-    for (const QString& name : getActiveSelectionsNames(-1)) selectNearTo(scene->getObjectByName(name), true);
-    recomputeFaces();
-    workingArch->updateMeshSelection(false, true);
+    if (!scene || !bandBrush.mesh()) return;
+    for (const QString& name : getActiveSelectionsNames(-1)) bandBrush.markNear(scene->getObjectByName(name), true);
+    bandBrush.faceRule();
+    bandBrush.refreshDisplay(true);
 }
 
 void CmdManualSelection::onBandsSelection()
 {
     removeNamed({latin("frameWork_preview")});
-    if (!bandsGroupActive && workingMesh) {
+    if (!bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = true;
         makeBands(1);
-        workingMesh->cleanFacesSelection();
-        workingMesh->cleanVerticesSelection();
-        workingArch->updateMeshSelection(false, true);
+        bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_0"), latin("band_1"), latin("selection_0"), latin("selection_1")}, false);
         setObjectsVisible({latin("band_2"), latin("band_3")}, true);
         replaySelection();
@@ -623,12 +505,10 @@ void CmdManualSelection::onBandsSelection()
 void CmdManualSelection::onExtensionsSelection()
 {
     removeNamed({latin("frameWork_preview")});
-    if (bandsGroupActive && workingMesh) {
+    if (bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = false;
         makeBands(0);
-        workingMesh->cleanFacesSelection();
-        workingMesh->cleanVerticesSelection();
-        workingArch->updateMeshSelection(false, true);
+        bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_2"), latin("band_3"), latin("selection_2"), latin("selection_3")}, false);
         setObjectsVisible({latin("band_0"), latin("band_1")}, true);
         replaySelection();
@@ -639,11 +519,7 @@ void CmdManualSelection::onExtensionsSelection()
 void CmdManualSelection::onCleanSelection()
 {
     if (!confirmAction(tr("Clean selection?"), tr("Are you sure you want to delete this selection?"))) return;
-    if (workingMesh) {
-        workingMesh->cleanFacesSelection();
-        workingMesh->cleanVerticesSelection();
-        workingArch->updateMeshSelection(false, true);
-    }
+    bandBrush.clearSelection(true);
     removeGroupObjects(-1);
     removeNamed({latin("frameWork_preview")});
     if (wizard && wizard->isDigitalDistalizer()) removeNamed({latin("DDBands"), latin("DDBands_refined")});
@@ -662,7 +538,7 @@ void CmdManualSelection::onRedefine()
     const bool dd = wizard && wizard->isDigitalDistalizer();
     if (!(dd && hasSelection() == hadSelection)) invalidateLaterSteps();
     markModified();
-    if (workingArch) enterSelectionState(true);
+    if (bandBrush.object()) enterSelectionState(true);
     if (treeView && wizard) {
         const bool upper = wizard->isUpperWorkingArch();
         treeView->setOpacity(upper ? UPPER_ARCH : LOWER_ARCH, 100, true);

@@ -13,10 +13,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "bandbrush.h"
 #include "command.h"
-#include "editorbrush.h"
 
-class Marker3D;
 struct WorkerMakeFramework;
 namespace meshkernel {
 class Mesh;
@@ -74,12 +73,9 @@ public:
 
     // One brush pick at p, selecting or (deselect) clearing.
     void paintAt(meshkernel::point p, bool deselect);
-    // Brush radius from a slider value (tenths of a percent of a quarter of the
-    // arch's bounding-sphere radius).
-    float radiusForSlider(int value) const;
-    float getBrushRadius() const { return brushRadius; }
+    float getBrushRadius() const { return bandBrush.radius(); }
     QString getRadiusToolTip() const;
-    Object3D* getWorkingArch() const { return workingArch; }
+    Object3D* getWorkingArch() const { return bandBrush.object(); }
     bool isBandsGroupActive() const { return bandsGroupActive; }
 
 public slots:
@@ -120,8 +116,8 @@ signals:
 private:
     void connectUI();
     void disconnecUI();
-    bool fetchWorkingArch();
-    void prepareMesh();
+    // Takes the working refined arch into the brush (opaque when asked).
+    bool takeWorkingArch(bool setOpaque);
     void invalidateLaterSteps();
     void markModified();
     void enterSelectionState(bool redefining);
@@ -130,25 +126,14 @@ private:
     void setObjectsVisible(const QStringList& names, bool visible);
     void refreshTree(bool previewOpacity);
     void startBandsBuild(bool postProcess);
-    void showBrushAtPreview(bool visible);
     void setRadiusFromPercent(int percent);
-    void selectNearTo(Object3D* source, bool select);
-    void recomputeFaces();
     bool hasSelection() const;
     bool isFrameWorkScheme() const;
 
-    Object3D* workingArch = nullptr;
-    meshkernel::Mesh* workingMesh = nullptr;
+    BandBrush bandBrush;
     bool clearGroupOnPick = false;
-    int lastSeedVertex = -1;
-    Marker3D* brush = nullptr;
-    float brushRadius = 0.0f;
-    float brushRadiusSquared = 0.0f;
     bool bandsGroupActive = false;
     bool hadSelection = false;
 
-    editorbrush::Scratch scratch;
-    std::vector<int> region;
-    std::vector<int> changed;
     QList<QMetaObject::Connection> connections;
 };

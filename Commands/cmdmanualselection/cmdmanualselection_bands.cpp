@@ -36,18 +36,19 @@ const QColor kFrameworkColour(202, 53, 83);
 
 bool CmdManualSelection::makeBands(int group)
 {
-    if (!workingMesh || !scene || !editorbrush::anyFaceSelected(*workingMesh)) return isCompleted();
+    if (!scene || !bandBrush.anyFaceSelected()) return isCompleted();
     const bool bands = group == 0 || (group == -1 && ui && ui->pbBandsSelection->isChecked());
     const int g = bands ? 0 : 1;
     if (!bands) {
         // The bands' areas are no extension.
-        for (const QString& name : getActiveSelectionsNames(0)) selectNearTo(scene->getObjectByName(name), false);
-        recomputeFaces();
-        workingArch->updateMeshSelection(false, true);
+        for (const QString& name : getActiveSelectionsNames(0))
+            bandBrush.markNear(scene->getObjectByName(name), false);
+        bandBrush.faceRule();
+        bandBrush.refreshDisplay(true);
     }
     removeGroupObjects(g);
 
-    const bandmaker::SideAreas areas = bandmaker::selectedAreasBySide(workingMesh);
+    const bandmaker::SideAreas areas = bandmaker::selectedAreasBySide(bandBrush.mesh());
     const QStringList selectionNames = getActiveSelectionsNames(g);
     const QStringList bandNames = getActiveBandsNames(g);
     Mesh* joined[2] = {areas.nonPositive, areas.positive};
@@ -195,12 +196,7 @@ void CmdManualSelection::previewCompleted()
     record->supports = nullptr;
     const QString problems = frameworkjob::problemsText(*record);
     if (built && !built->faces.empty()) {
-        removeNamed({latin("frameWork_preview")});
-        if (Object3D* o = scene->setObject(built, latin("frameWork_preview"), false, false)) {
-            o->setUniformColor(kFrameworkColour);
-            o->setFlatShaded(false);
-            o->setSavedInDocument(false);
-        }
+        placeBuiltShell(scene, built, latin("frameWork_preview"), kFrameworkColour, -1.0f, false);
         markModified();
     } else {
         delete built;
@@ -283,15 +279,15 @@ WorkerUndercuts* workerUndercuts(WorkerUndercuts* record)
 
 void CmdManualSelection::onShowUndercuts(bool on)
 {
-    if (!workingArch || !workingMesh) return;
+    if (!bandBrush.mesh()) return;
     if (!on) {
-        workingArch->showColors(false, false);
-        workingMesh->colors.clear();
+        bandBrush.object()->showColors(false, false);
+        bandBrush.mesh()->colors.clear();
         scene->update();
         return;
     }
     auto* record = new WorkerUndercuts;
-    record->mesh = workingMesh;
+    record->mesh = bandBrush.mesh();
     record->direction = wizard->isUpperWorkingArch() ? point(0, -1, 0) : point(0, 1, 0);
     if (mainWindow) mainWindow->showWaiter(true, tr("Undercuts evaluation"), true, false);
     if (treeView) treeView->freeze();
@@ -308,7 +304,7 @@ void CmdManualSelection::undercutsCompleted()
     watcher->disconnect();
     WorkerUndercuts* record = watcher->result();
     watcher->deleteLater();
-    if (workingArch) workingArch->showColors(true, false);
+    if (bandBrush.object()) bandBrush.object()->showColors(true, false);
     scene->update();
     delete record;
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);

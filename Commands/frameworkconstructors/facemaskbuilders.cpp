@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "EntityConstructor.h"
 #include "HoleFiller.h"
@@ -17,6 +18,7 @@
 #include "Octree.h"
 #include "TimeMeasure.h"
 #include "biharmonicdeformer.h"
+#include "buildcomponents.h"
 #include "cleaner.h"
 #include "lmsmooth.h"
 #include "rt/basicraytracing.h"
@@ -60,8 +62,7 @@ Mesh* boolean(int op, Mesh* a, Mesh* b, bool withTrees)
 void orientOutward(Mesh* m)
 {
     meshkernel::orient(m);
-    double volume = 0.0;
-    if (m->evalVolume(volume) && volume < 0.0) m->flip();
+    turnOutward(m);
     m->flags.clear();
     m->need_normals(true);
 }
@@ -77,6 +78,82 @@ void dropOnto(Mesh* m, rtCore* rays, const point& d, const std::vector<bool>* on
         const point start = v + d * from;
         if (!rays->hit(start, -d, 1e-6f, 1e30f, true)) continue;
         v = start - d * (rays->getDistance() - stopShort);
+    }
+    invalidateBounds(m);
+}
+
+// Winds an open part (a shell whose rim is its only border) so that it faces
+// outward: the volume it encloses with a fan across each border edge decides.
+void turnOpenOutward(Mesh* m)
+{
+    if (!m || m->faces.empty()) return;
+    std::set<std::pair<int, int>> edges;
+    for (const auto& f : m->faces)
+        for (int k = 0; k < 3; ++k) edges.insert({f[k], f[(k + 1) % 3]});
+    std::vector<std::pair<int, int>> border;
+    for (const auto& e : edges)
+        if (!edges.count({e.second, e.first})) border.push_back(e);
+    if (border.empty()) {
+        turnOutward(m);
+        return;
+    }
+    double c[3] = {0, 0, 0};
+    for (const auto& e : border)
+        for (int k = 0; k < 3; ++k) c[k] += double(m->vertices[size_t(e.first)][k]) / double(border.size());
+    Mesh closed(m, false, false);
+    const int centre = int(closed.vertices.size());
+    closed.vertices.emplace_back(float(c[0]), float(c[1]), float(c[2]));
+    for (const auto& e : border) closed.faces.emplace_back(e.second, e.first, centre);
+    if (orientedVolume(&closed) < 0.0) m->flip();
+}
+
+// Brings the rim of an open part along -d to `stopShort` from the surface of rays
+// by stretching the part, not by moving the rim alone (which folds the faces next
+// to it over the part when the rim travels far): every vertex moves along -d by
+// the rim's drop, interpolated across d from the rim vertices, times a weight
+// that is 1 up to the rim's height and falls linearly to 0 at the part's top. A
+// rim vertex whose ray misses keeps its place.
+void stretchRimOnto(Mesh* m, rtCore* rays, const point& d, float stopShort)
+{
+    m->need_neighbors();
+    m->need_adjacentfaces();
+    std::vector<point> rimPlan;
+    std::vector<float> rimDrop;
+    float rimTop = -1e30f, top = -1e30f;
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+        const point& v = m->vertices[i];
+        top = std::max(top, meshkernel::dot(v, d));
+        if (!m->is_bdy(int(i))) continue;
+        rimTop = std::max(rimTop, meshkernel::dot(v, d));
+        float drop = 0.0f;
+        if (rays->hit(v, -d, 1e-6f, 1e30f, true)) drop = rays->getDistance() - stopShort;
+        rimPlan.push_back(v - d * meshkernel::dot(v, d));
+        rimDrop.push_back(drop);
+    }
+    if (rimPlan.empty()) return;
+    const float span = top - rimTop;
+    const long n = long(m->vertices.size());
+#pragma omp parallel for schedule(static)
+    for (long i = 0; i < n; ++i) {
+        point& v = m->vertices[size_t(i)];
+        const float h = meshkernel::dot(v, d);
+        const float weight = h <= rimTop || !(span > 0.0f) ? (h <= rimTop ? 1.0f : 0.0f) : std::max(0.0f, (top - h) / span);
+        if (weight <= 0.0f) continue;
+        const point plan = v - d * h;
+        double sum = 0.0, weights = 0.0;
+        bool exact = false;
+        for (size_t r = 0; r < rimPlan.size() && !exact; ++r) {
+            const double q = double(meshkernel::dist2(plan, rimPlan[r]));
+            if (q < 1e-12) {
+                sum = double(rimDrop[r]);
+                weights = 1.0;
+                exact = true;
+            } else {
+                sum += double(rimDrop[r]) / q;
+                weights += 1.0 / q;
+            }
+        }
+        v -= d * float(sum / weights * double(weight));
     }
     invalidateBounds(m);
 }
@@ -231,11 +308,8 @@ Mesh* buildSupports(bool front, Mesh* shape, Mesh* support, Mesh* face, rtCore* 
     if (front) {
         // 8. The part's rim stops 2 mm short of the face and sinks into the pad.
         std::unique_ptr<Mesh> part(new Mesh(support, false, false));
-        part->need_neighbors();
-        part->need_adjacentfaces();
-        std::vector<bool> rim(part->vertices.size(), false);
-        for (size_t i = 0; i < rim.size(); ++i) rim[i] = part->is_bdy(int(i));
-        dropOnto(part.get(), faceRays, d, &rim, 2.0f, 0.0f);
+        turnOpenOutward(part.get());
+        stretchRimOnto(part.get(), faceRays, d, 2.0f);
         Mesh* joined = boolean(meshkernel::BOOL_UNION, result, part.get(), false);
         delete result;
         if (!joined) {

@@ -138,6 +138,49 @@ private:
     std::unique_ptr<meshkernel::KDtree> borderTree;
 };
 
+// A closed arch made of several shells (crowns modelled one by one, which may
+// overlap their neighbours) as one surface: their union, the shells that meet no
+// other left as they are. Where two shells overlap, the faces of one lie inside
+// the other and the distance to them has the wrong sign, which leaves the mesher
+// a field with a false surface inside the arch and the bite with open seams.
+// Null when nothing overlaps or the union fails (the arch is then used as it is).
+Mesh* unionOfShells(Mesh* m)
+{
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(m, comps, sizes);
+    if (sizes.size() < 2) return nullptr;
+    std::vector<Mesh*> shells(sizes.size());
+    std::vector<meshkernel::box> boxes(sizes.size());
+    for (size_t c = 0; c < sizes.size(); ++c) {
+        shells[c] = new Mesh(m, false, false);
+        meshkernel::select_comp(shells[c], comps, int(c));
+        shells[c]->need_bbox(true);
+        boxes[c] = shells[c]->bbox;
+    }
+    // Shells whose boxes meet another's are joined; the others are added as they are.
+    std::vector<Mesh*> meeting, apart;
+    for (size_t a = 0; a < shells.size(); ++a) {
+        bool meets = false;
+        for (size_t b = 0; b < shells.size() && !meets; ++b) {
+            if (a == b) continue;
+            bool overlap = true;
+            for (int k = 0; k < 3; ++k)
+                overlap = overlap && boxes[a].min[k] <= boxes[b].max[k] && boxes[b].min[k] <= boxes[a].max[k];
+            meets = overlap;
+        }
+        (meets ? meeting : apart).push_back(shells[a]);
+    }
+    Mesh* joined = meeting.size() > 1 ? unionOfCuts(meeting) : nullptr;
+    const bool sound = joined && isClosedManifold(joined);
+    if (sound) meshkernel::catMeshes(joined, apart, false);
+    for (Mesh* s : shells) delete s;
+    if (!sound) {
+        delete joined;
+        return nullptr;
+    }
+    return joined;
+}
+
 // The working arch for its field (a new mesh): a closed one outward-oriented, an
 // open scan with its small gaps filled; the unit
 // direction toward its crowns: along the mean face normal, on the side away from
@@ -159,8 +202,11 @@ Mesh* archSurface(Mesh* arch, point& crowns)
         }
     }
     if (isClosedManifold(m)) {
-        double volume = 0.0;
-        if (m->evalVolume(volume) && volume < 0.0) m->flip();
+        turnOutward(m);
+        if (Mesh* joined = unionOfShells(m)) {
+            delete m;
+            m = joined;
+        }
     } else {
         // Small gaps of the scan are closed, so that no ray slips through them; a
         // large opening is left as it is (a patch across it could cut through a
@@ -186,8 +232,18 @@ Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cel
         problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The bite solid is not closed."));
         return nullptr;
     }
-    bite->mesh->need_adjacentfaces(true);
-    auto* S = reg(gc, new SDF_SurfClosedDist(bite->mesh, bite->getKdTree(), 0.0f));
+    // The solid's distance is signed by its faces' winding: a solid wound inward
+    // (as a swept definition can be, by the direction of its curve) is taken
+    // turned outward, or its field would be the space around it.
+    Mesh* solid = bite->mesh;
+    std::unique_ptr<Mesh> outward;
+    if (orientedVolume(solid) < 0.0) {
+        outward = std::make_unique<Mesh>(solid, false, false);
+        turnOutward(outward.get());
+        solid = outward.get();
+    }
+    solid->need_adjacentfaces(true);
+    auto* S = reg(gc, new SDF_SurfClosedDist(solid, bite->getKdTree(), 0.0f));
     S->domainEnlarge(double(kBiteDomainPad));
     SDF_Render render;
     render.setVertexRefinement(true);

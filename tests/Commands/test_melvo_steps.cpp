@@ -20,6 +20,7 @@
 #include "cmdunloadingbars.h"
 #include "frameworkbuilders.h"
 #include "preferences.h"
+#include "projectfile.h"
 #include "scCurve.h"
 
 using frameworktest::crown;
@@ -540,4 +541,41 @@ TEST_F(GuideStep, LeavingWhilePaintingKeepsTheGuideAndThePreviewUsesIt)
     EXPECT_EQ(preview->getUniformColor(), QColor(0, 53, 83));
     EXPECT_FLOAT_EQ(preview->getOpacity(), 0.6f);
     EXPECT_FALSE(preview->isSavedInDocument());
+}
+
+TEST_F(GuideStep, ReopenedProjectNamesTheBandsAsTheStepDid)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto guideNames = [](const QStringList& all) {
+        QStringList names = all.filter(QStringLiteral("_guide_"));
+        names.sort();
+        return names;
+    };
+    const QString path = dir.filePath("guide.vsp");
+    // Both sides, then the right-hand side (x > 0) alone.
+    for (const std::vector<double>& strokes : {std::vector<double>{0.5, M_PI - 0.5}, std::vector<double>{0.5}}) {
+        SCOPED_TRACE(strokes.size());
+        answer = QMessageBox::Ok;
+        ui->pbSelectBandsGuide->click();
+        ui->pbCleanBandsGuide->click();
+        for (double s : strokes) strokeAt(s);
+        ui->pbSelectBandsGuide->click();
+        QStringList made;
+        for (Object3D* o : scene->getAllObject()) made << o->getName();
+        made = guideNames(made);
+        ASSERT_EQ(made.size(), 2 * int(strokes.size()));
+
+        window->updateDocumentState(QString(), false);
+        fileAnswer = path;
+        fileAction(QStringLiteral("Save project..."))->trigger();
+        ASSERT_TRUE(waitSaved());
+        std::unique_ptr<WorkerDataIM, void (*)(WorkerDataIM*)> read(workervsp(path, QString()), [](WorkerDataIM* d) {
+            if (d) d->discardContents();
+            delete d;
+        });
+        ASSERT_TRUE(read && !read->failed()) << (read ? read->error.toStdString() : std::string());
+        QStringList reopened;
+        for (const ShellData& shell : read->shells) reopened << shell.name;
+        EXPECT_EQ(guideNames(reopened), made);
+    }
 }

@@ -4,6 +4,7 @@
 // volume and grid offset; the raw remesher's targets from face counts and edge
 // lengths, its swept volume and its value semantics.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <memory>
@@ -193,6 +194,99 @@ TEST(MeshChanger, DecimationTargetsAndRefusals)
     EXPECT_EQ(bad.simpleQuadric(1), nullptr);
     std::unique_ptr<Mesh> none(bad.simpleTest(1));
     EXPECT_TRUE(none->faces.empty());
+}
+
+// The quadric decimation fills its tables and first costs on all threads: the
+// same mesh comes back on one thread and on several.
+TEST(MeshChanger, QuadricResultDoesNotDependOnTheThreadCount)
+{
+    std::unique_ptr<Mesh> sphere(testmesh::sphere(10.0f, 128, 64));  // 16,256 faces
+    for (point& p : sphere->vertices) p = p * (1.0f + 0.05f * std::sin(0.9f * p[0]) * std::cos(1.3f * p[1]));
+    MeshChanger changer(sphere.get());
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    std::unique_ptr<Mesh> one(changer.simpleQuadric(1500));
+    omp_set_num_threads(4);
+    std::unique_ptr<Mesh> four(changer.simpleQuadric(1500));
+    omp_set_num_threads(saved);
+    ASSERT_TRUE(one && four);
+    EXPECT_LE(one->faces.size(), 1500u);
+    EXPECT_EQ(one->vertices, four->vertices);
+    EXPECT_EQ(one->faces, four->faces);
+    EXPECT_TRUE(decimtest::closedManifold(*one));
+    EXPECT_EQ(decimtest::flippedFaces(*sphere, *one), 0);
+}
+
+// Two spheres touching at one vertex (two fans of faces around it): that vertex
+// stays where it is and each side stays closed; a face naming a vertex twice is
+// declined like a non-manifold mesh.
+TEST(MeshChanger, QuadricKeepsPinchedVerticesAndDeclinesDegenerateFaces)
+{
+    std::unique_ptr<Mesh> a(testmesh::sphere(10.0f, 32, 16)), b(testmesh::sphere(10.0f, 32, 16));
+    const int pinch = int(a->vertices.size()) - 1;  // a's top pole, at (0, 0, 10)
+    const int base = int(a->vertices.size()) - 1;    // b's vertices 1.. follow a's
+    Mesh both = *a;
+    for (size_t i = 1; i < b->vertices.size(); ++i) both.vertices.push_back(b->vertices[i] + point(0, 0, 20));
+    for (const Mesh::Face& f : b->faces) {
+        Mesh::Face g;
+        for (int c = 0; c < 3; ++c) g[c] = f[c] == 0 ? pinch : f[c] + base;
+        both.faces.push_back(g);
+    }
+    ASSERT_TRUE(decimtest::closedManifold(both));
+    MeshChanger changer(&both);
+    std::unique_ptr<Mesh> out(changer.simpleQuadric(40));
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->faces.size(), 40u);
+    EXPECT_TRUE(decimtest::closedManifold(*out));
+    EXPECT_TRUE(decimtest::hasVertexAt(*out, point(0, 0, 10)));
+    EXPECT_LT(decimtest::hausdorff(both, *out), 4.0);  // 20 faces per sphere of radius 10
+
+    std::unique_ptr<Mesh> degenerate(testmesh::tetrahedron());
+    degenerate->faces[0] = Mesh::Face(degenerate->faces[0][0], degenerate->faces[0][0], degenerate->faces[0][1]);
+    EXPECT_EQ(MeshChanger(degenerate.get()).simpleQuadric(1), nullptr);
+}
+
+// A sheet of zero thickness (two faces back to back on every border edge, as the
+// folds of a scan are): each of its planes costs nothing to move within, so only
+// the fold edges keep its outline; the corners stay and the outline holds.
+TEST(MeshChanger, QuadricKeepsTheOutlineOfAFold)
+{
+    // An n x n grid whose two cells with both diagonal ends on the border take
+    // the other diagonal, so that the back side shares only border edges.
+    const int n = 20;
+    auto sheet = std::make_unique<Mesh>();
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) sheet->vertices.push_back(point(float(i), float(j), 0.0f));
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+            const bool anti = (i == n - 1 && j == 0) || (i == 0 && j == n - 1);
+            sheet->faces.push_back(anti ? Mesh::Face(a, b, d) : Mesh::Face(a, b, c));
+            sheet->faces.push_back(anti ? Mesh::Face(b, c, d) : Mesh::Face(a, c, d));
+        }
+    const int top = int(sheet->vertices.size());
+    std::vector<int> under(static_cast<size_t>(top));
+    for (int v = 0; v < top; ++v) {
+        const point p = sheet->vertices[size_t(v)];
+        const bool border = p[0] == 0 || p[1] == 0 || p[0] == n || p[1] == n;
+        under[size_t(v)] = border ? v : int(sheet->vertices.size());
+        if (!border) sheet->vertices.push_back(p);
+    }
+    const size_t faces = sheet->faces.size();
+    for (size_t f = 0; f < faces; ++f) {
+        const Mesh::Face t = sheet->faces[f];
+        sheet->faces.push_back(Mesh::Face(under[size_t(t[0])], under[size_t(t[2])], under[size_t(t[1])]));
+    }
+    ASSERT_TRUE(decimtest::closedManifold(*sheet));
+    MeshChanger changer(sheet.get());
+    std::unique_ptr<Mesh> out(changer.simpleQuadric(100));
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->faces.size(), 100u);
+    EXPECT_TRUE(decimtest::closedManifold(*out));
+    for (const point& corner : {point(0, 0, 0), point(n, 0, 0), point(0, n, 0), point(n, n, 0)})
+        EXPECT_TRUE(decimtest::hasVertexAt(*out, corner)) << corner[0] << " " << corner[1];
+    EXPECT_LT(decimtest::hausdorff(*sheet, *out), 0.01);
 }
 
 TEST(MeshChanger, OpenMeshesKeepOrMoveTheirBorders)

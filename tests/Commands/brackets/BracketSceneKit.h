@@ -119,6 +119,8 @@ struct BoxTemplates : scBracketPositioner::TemplateSource {
     QStringList withoutJig, withoutCut;
     // How far along +x the jig reaches and how deep (-y) it comes back down.
     float jigReach = 12.0f, jigDepth = 0.0f;
+    // How far along +x the cut reaches, and how deep (-y) into the tooth.
+    float cutReach = 1.5f, cutDepth = 0.0f;
 
     static Mesh* box(const point& lo, const point& hi, int segments = 4)
     {
@@ -155,7 +157,7 @@ struct BoxTemplates : scBracketPositioner::TemplateSource {
             return box(point(1, -jigDepth, -1), point(jigReach, 2, 1));
         case scBracketPositioner::CutElement:
             if (withoutCut.contains(tooth)) return nullptr;
-            return box(point(-1.5f, 0, -2), point(1.5f, 1.5f, 2));
+            return box(point(-1.5f, -cutDepth, -2), point(cutReach, 1.5f, 2));
         default:
             return box(point(-1, 0, -1.5f), point(1, 1, 1.5f));
         }

@@ -58,6 +58,14 @@ TEST_F(Bite, SpanRunsOneToothBeyondTheUsedBrackets)
     ASSERT_NE(def, nullptr);
     EXPECT_FALSE(def->isVisible());
     EXPECT_TRUE(def->getMesh()->faces.empty());
+    // The curve tool builds the bite solid and its hidden centre curve from the
+    // definition; its handles go with it.
+    Object3D* solid = scene->getObjectByName("bite_upper");
+    ASSERT_NE(solid, nullptr);
+    EXPECT_GT(solid->getMesh()->faces.size(), 100u);
+    ASSERT_NE(scene->getCurveByName("bite_upper"), nullptr);
+    EXPECT_FALSE(scene->getCurveByName("bite_upper")->isVisible());
+    EXPECT_TRUE(scene->getAllHandlersStartingWithName("bite_upper").isEmpty());
     const std::vector<point> d = definition("upper");
     ASSERT_EQ(d.size(), 7u * 23u);
     const std::vector<point> pos = block(d, 0, 23), tangents = block(d, 1, 23), side1 = block(d, 2, 23),

@@ -3,8 +3,8 @@
 // sides), the page states, the retention-hole markers, the refused sculpting, the
 // separate part files with their names (closed and manifold, checked with CGAL),
 // failed writes reported by file, the glTF/GLB scene checked by the validator,
-// its metadata and its Draco primitives decoded back. The finished transfer bites
-// are not checked closed: the landed bite builder leaves them open on this case.
+// its metadata and its Draco primitives decoded back. The finished transfer bites,
+// with the molar cuts through them, are solids (CGAL).
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -64,12 +64,10 @@ protected:
         ASSERT_EQ(wizard->getSteps().value(wizard->getCurrentStep()), 21);
         ASSERT_TRUE(bite->isStarted());
     }
-    // The stand-in molar cut box runs through the whole bite, where the kernel's
-    // difference leaves two open loops (the builder refuses that bite and says so):
-    // the bites are finished here without the molar pockets.
+    // The bites finished with the molar cuts (the stand-in cut boxes run through
+    // the whole bite); each bite placed is a solid.
     void finalize()
     {
-        for (const char* cut : {"cut_16", "cut_26"}) scene->removeObject(scene->getObjectByName(cut));
         int placed = 0;
         const auto c = QObject::connect(bite, &CmdDDTransferBite::transferBitesPlaced, [&placed] { ++placed; });
         ui->pbPreviewDDTransferBite->click();
@@ -81,6 +79,8 @@ protected:
         for (const auto& b : boxes) ADD_FAILURE() << b.text.toStdString() << " / " << b.informative.toStdString();
         ASSERT_TRUE(boxes.empty());
         EXPECT_TRUE(ui->wizardframe->isEnabled());
+        for (const char* side : {"transfer_bite_upp_left", "transfer_bite_upp_right"})
+            if (Object3D* o = scene->getObjectByName(side)) EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << side;
     }
     bool exportTo(QPushButton* button, const QString& path)
     {
@@ -192,6 +192,7 @@ TEST_F(DistalizerExport, SeparatePartFilesAreNamedByTypeAndSideAndClosed)
         ASSERT_NE(m, nullptr);
         if (QString(name).contains("Distalizer_left") || QString(name).contains("Distalizer_right"))
             EXPECT_TRUE(solidcheck::isClosedManifold(m.get()));
+        if (QString(name).contains("transfer")) EXPECT_TRUE(solidcheck::isSolid(m.get()));
     }
     EXPECT_FALSE(QFileInfo::exists(file("x_DigitalDistalizer_bands.ply")));
     EXPECT_FALSE(QFileInfo::exists(file("x_DigitalDistalizer_model_opposite.ply")));

@@ -321,14 +321,25 @@ TEST(RetainerBuilders, HoledBandsAndTheRetainerWithLoops)
 
 namespace {
 
-// A closed U-shaped arch: a tube of radius 4 along the arch curve.
-Mesh* closedArch(double cell)
+// A closed U-shaped arch: a tube of radius 4 along the arch curve (from arch
+// parameter s0 to s1).
+Mesh* closedArch(double cell, double s0 = 0.0, double s1 = M_PI)
 {
     std::vector<point> path;
-    for (int i = 0; i <= 60; ++i) path.push_back(buildtest::archPoint(M_PI * i / 60, M_PI / 2, -4.0));
+    for (int i = 0; i <= 60; ++i) path.push_back(buildtest::archPoint(s0 + (s1 - s0) * i / 60, M_PI / 2, -4.0));
     SDF_Tube t(path, 4.0f);
     SDF_Render r;
     return r.march_cube(t, meshkernel::dvec3(cell, cell, cell), 0.0);
+}
+
+// The same arch as closed shells modelled one by one, each overlapping the next
+// (as crowns meshed separately are).
+Mesh* overlappingShellsArch(double cell)
+{
+    auto* m = new Mesh;
+    for (const auto& [s0, s1] : {std::pair{0.0, 0.45}, {0.2, 0.75}, {0.6, M_PI}})
+        meshkernel::catMeshes(m, closedArch(cell, s0, s1), true);
+    return m;
 }
 
 Mesh* boxAt(const point& c, const point& size)
@@ -368,20 +379,28 @@ TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
     // The bite solid is a block over the crown; the arch is either closed (a tube)
     // or the open scan surface of the synthetic arch, also with a gap in the crown
     // under the bite (as a scan has).
+    // A bite solid wound inward (as a swept definition can be) gives the same
+    // bite; so does a closed arch of overlapping shells. The cutter may run
+    // through the whole bite, as the distalizer's molar cuts do.
     struct Case {
         const char* name;
         bool openArch, gap, cut, flipped;
+        bool inwardBite = false, shells = false, through = false;
     };
     const Case cases[] = {{"closed arch", false, false, false, false},
                           {"closed arch, cut", false, false, true, false},
                           {"open arch", true, false, false, false},
                           {"open arch, cut", true, false, true, false},
                           {"open arch with a gap", true, true, false, false},
-                          {"open arch wound the other way", true, false, false, true}};
+                          {"open arch wound the other way", true, false, false, true},
+                          {"bite solid wound inward, cut", true, false, true, false, true},
+                          {"closed arch of overlapping shells, cut", false, false, true, false, false, true},
+                          {"cutter through the whole bite", true, false, true, false, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Design d;
-        Mesh* archMesh = c.openArch ? new Mesh(d.arch.get(), false, false) : closedArch(0.5);
+        Mesh* archMesh = c.openArch ? new Mesh(d.arch.get(), false, false)
+                                    : (c.shells ? overlappingShellsArch(0.5) : closedArch(0.5));
         if (c.gap) {
             const point at = buildtest::archPoint(0.35, M_PI / 2, 0.0);
             std::vector<bool> drop(archMesh->faces.size(), false);
@@ -392,8 +411,11 @@ TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
         }
         if (c.flipped) archMesh->flip();
         Object3D* arch = d.addObject(archMesh, "upper_undercut");
-        Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
-        std::unique_ptr<Mesh> cutter(boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
+        Mesh* biteMesh = boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9));
+        if (c.inwardBite) biteMesh->flip();
+        Object3D* bite = d.addObject(biteMesh, "bite_upper");
+        std::unique_ptr<Mesh> cutter(c.through ? boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 40, 4))
+                                               : boxAt(buildtest::archPoint(0.3, M_PI / 2, 2.0) + point(3, 0, 0), point(2, 2, 4)));
         for (int side = 0; side < 2; ++side) {
             // The transfer bite and the distalizer's bite (right side) by the same rules.
             Mesh* result = nullptr;
@@ -592,6 +614,37 @@ TEST(FaceMaskBuilder, ThreeSolidsOnTheOffsetFace)
         for (const Mesh* part : {m.w.frontResult, m.w.chinResult, m.w.bar->mesh})
             for (const point& p : part->vertices) lowestMask = std::min(lowestMask, p[2]);
         EXPECT_NEAR(lowest, lowestMask - 10.0f, 1e-3f);
+    }
+}
+
+TEST(FaceMaskBuilder, AnOpenSupportPartFarAboveThePadIsJoinedAsASolid)
+{
+    // The front part: an open shell (its bottom missing) wound inward, its rim
+    // 15 mm above the face and flared below the ring over it.
+    for (bool inward : {false, true}) {
+        SCOPED_TRACE(inward);
+        FaceMaskDesign m(false);
+        const float front = faceHeight(3, 25);
+        Mesh* part = boxAt(point(3, 25, front + 20.0f), point(4, 4, 8));
+        std::vector<bool> bottom(part->faces.size(), false);
+        for (size_t f = 0; f < bottom.size(); ++f) bottom[f] = part->centroid(int(f))[2] < front + 16.05f;
+        meshkernel::remove_faces(part, bottom);
+        meshkernel::remove_unused_vertices(part);
+        part->need_neighbors(true);
+        part->need_adjacentfaces(true);
+        for (size_t v = 0; v < part->vertices.size(); ++v)
+            if (part->is_bdy(int(v))) {
+                const point out = meshkernel::normalized(point(part->vertices[v][0] - 3, part->vertices[v][1] - 25, 0));
+                part->vertices[v] += out * 1.5f - point(0, 0, 1.0f);
+            }
+        if (inward) part->flip();
+        m.w.frontSupport = m.d.addObject(part, "FM_FrontSup");
+        workerFaceMask(&m.w);
+        EXPECT_TRUE(m.w.problems.isEmpty()) << m.w.problems.join("; ").toStdString();
+        ASSERT_TRUE(isSolid(m.w.frontResult));
+        // The part joined, and closed by the pad it reaches down into.
+        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 20.0f)));
+        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 8.0f)));
     }
 }
 

@@ -2,9 +2,10 @@
 // teeth as the segmentation step leaves them (shells, frames, margin lines), the
 // distalizer step entered (both sides laid out), the right arm's editor opened
 // and closed, the step left with Next (its post-processing defines the bites),
-// the transfer bites finished behind the busy page, the final models exported as
-// a GLB scene that passes the glTF validator and as separate STL files checked
-// closed and edge-manifold with CGAL; the project saved and opened again in a new
+// the transfer bites finished with their molar cuts behind the busy page (solids,
+// CGAL), the final models exported as a GLB scene that passes the glTF validator
+// and as separate STL files checked closed and edge-manifold with CGAL (the
+// transfer bites as solids); the project saved and opened again in a new
 // window with the design and the retention-hole choice intact.
 #include <QCheckBox>
 #include <QMenuBar>
@@ -78,13 +79,16 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
     auto* bite = qobject_cast<CmdDDTransferBite*>(wizard->getCommand(21));
     ASSERT_NE(bite, nullptr);
     ASSERT_NE(scene->getObjectByName("bite_upp_left"), nullptr);
-    // The stand-in molar cut boxes run through the whole bite (see the export tests).
-    for (const char* cut : {"cut_16", "cut_26"}) scene->removeObject(scene->getObjectByName(cut));
+    // Finished with the molar cuts, which run through the whole bite: solids.
+    ASSERT_NE(scene->getObjectByName("cut_16"), nullptr);
+    ASSERT_NE(scene->getObjectByName("cut_26"), nullptr);
     QSignalSpy placed(bite, &CmdDDTransferBite::transferBitesPlaced);
     click(ui->pbPreviewDDTransferBite);
     ASSERT_TRUE(placed.wait(120000));
-    ASSERT_NE(scene->getObjectByName("transfer_bite_upp_left"), nullptr);
-    ASSERT_NE(scene->getObjectByName("transfer_bite_upp_right"), nullptr);
+    for (const char* side : {"transfer_bite_upp_left", "transfer_bite_upp_right"}) {
+        ASSERT_NE(scene->getObjectByName(side), nullptr) << side;
+        EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(side)->getMesh())) << side;
+    }
     ui->cbAnteriorHole->setChecked(true);
 
     QSignalSpy exported(bite, &CmdDDTransferBite::exportFinished);
@@ -105,6 +109,11 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
         std::unique_ptr<Mesh> m(readModelFile(dir.filePath(name)));
         ASSERT_NE(m, nullptr) << name;
         EXPECT_TRUE(solidcheck::isClosedManifold(m.get())) << name;
+    }
+    for (const char* name : {"case_transfer_left.stl", "case_transfer_right.stl"}) {
+        std::unique_ptr<Mesh> m(readModelFile(dir.filePath(name)));
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_TRUE(solidcheck::isSolid(m.get())) << name;
     }
 
     // Saved and opened again in a new window: the design and the hole choice are there.

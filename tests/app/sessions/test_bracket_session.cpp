@@ -1,0 +1,199 @@
+// Indirect bonding as a user goes through it in a shown main window: an arch
+// scan made of the tooth templates is opened at start, the indirect bonding
+// workflow chosen, five teeth segmented with double clicks on the view; the next
+// step places the brackets, table C is chosen by its tab, one bracket moved in
+// the bracket editor; the next step defines the transfer bite, which is
+// finalized on the thread pool with the holes of the brackets cut (a solid, CGAL),
+// exported (a solid on disk too),
+// and the project saved and opened again with the design in it.
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <iostream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "AppMeshFiles.h"
+#include "SolidCheck.h"
+#include "meshDistance.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "Object3D.h"
+#include "OverlayLogFrame.h"
+#include "SessionTestKit.h"
+#include "TemplateArch.h"
+#include "cmdbrackets.h"
+#include "cmdteethsegmentation.h"
+#include "cmdtransferbite.h"
+#include "cmdwizardchoice.h"
+#include "scbracketeditor.h"
+#include "scbracketpositioner.h"
+#include "wizard.h"
+
+namespace {
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+constexpr int kBondingWorkflowButton = 20;
+constexpr int kSegmentationStep = 16, kBracketStep = 17, kBiteStep = 18;
+
+class BracketSession : public sessiontest::SessionTest {
+protected:
+    QPushButton* pushButton(const QString& name) const { return window->findChild<QPushButton*>(name); }
+    // The buccal and lingual double clicks of the tooth the run asks for; waits
+    // for its identification.
+    void segmentNext(CmdTeethSegmentation* command, int tooth)
+    {
+        ASSERT_EQ(command->getQueue().value(command->getQueueIndex()), QString::number(tooth));
+        point buccal, lingual;
+        templatearch::picksFor(arch, tooth, buccal, lingual);
+        QSignalSpy identified(command, &CmdTeethSegmentation::toothIdentificationFinished);
+        ASSERT_NO_FATAL_FAILURE(doubleClickOn(buccal));
+        ASSERT_NO_FATAL_FAILURE(doubleClickOn(lingual));
+        ASSERT_TRUE(identified.count() > 0 || identified.wait(60000));
+        ASSERT_TRUE(identified.at(0).at(1).toBool()) << tooth;
+    }
+    bool waitForStep(int commandId)
+    {
+        Wizard* wizard = window->getWizard();
+        return scenetest::waitFor(
+            [wizard, commandId] {
+                return wizard->getCurrentStep() >= 0 &&
+                       wizard->getSteps().value(wizard->getCurrentStep()) == commandId;
+            },
+            60000);
+    }
+
+    templatearch::SyntheticArch arch = templatearch::buildArch(true);
+};
+
+}  // namespace
+
+TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
+{
+    QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+    window->openStartupModel(writeMesh(QStringLiteral("arch.ply"), new Mesh(*arch.mesh)));
+    ASSERT_TRUE(read.wait(30000));
+    Wizard* wizard = window->getWizard();
+    auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+    ASSERT_NE(choice, nullptr);
+    click(ui->pbWorkFlows);
+    click(choice->workflowButton(kBondingWorkflowButton));
+    ASSERT_EQ(wizard->getWizardScheme(), 42);
+    // The model preparation leaves the arch with its undercuts blocked; the
+    // template arch is oriented and has none.
+    scene->setObject(new Mesh(*arch.mesh), QStringLiteral("upper_undercut"), false, true);
+
+    // Segmentation: five teeth of the run, seen from the gum side.
+    wizard->navigateTo(int(wizard->getSteps().indexOf(kSegmentationStep)));
+    auto* segmentation = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(kSegmentationStep));
+    ASSERT_NE(segmentation, nullptr);
+    ASSERT_TRUE(segmentation->isStarted());
+    click(ui->pbStartSegmentation);
+    click(window->getOverlayUI()->getTopViewButton());
+    for (int tooth : {17, 16, 15, 14, 13}) ASSERT_NO_FATAL_FAILURE(segmentNext(segmentation, tooth));
+    click(ui->pbStartSegmentation);
+
+    // Next: the brackets are placed on the segmented teeth.
+    click(ui->tbNext);
+    ASSERT_TRUE(waitForStep(kBracketStep));
+    auto* brackets = dynamic_cast<CmdBrackets*>(wizard->getCommand(kBracketStep));
+    ASSERT_NE(brackets, nullptr);
+    ASSERT_TRUE(brackets->isStarted());
+    for (const char* tooth : {"16", "15", "14", "13"})
+        ASSERT_NE(scene->getObjectByName(QStringLiteral("bracket_") + tooth), nullptr) << tooth;
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("bracket_17")), nullptr);
+
+    // Table C by its tab, confirmed.
+    answer = QMessageBox::Ok;
+    click(window->findChild<QToolButton*>(QStringLiteral("tbTabUC")));
+    EXPECT_EQ(bracketmarkers::value(scene, QStringLiteral("upperTable")), 2);
+    EXPECT_TRUE(window->findChild<QToolButton*>(QStringLiteral("tbTabUC"))->isChecked());
+
+    // The bracket of tooth 15 moved one step toward the incisal edge.
+    click(pushButton(QStringLiteral("pbTooth15")));
+    ASSERT_NE(brackets->getBracketEditor(), nullptr);
+    EXPECT_FALSE(ui->tbNext->isVisible());
+    Mesh* bracket = scene->getObjectByName(QStringLiteral("bracket_15"))->getMesh();
+    const point before = bracket->getXrefO();
+    click(ui->pbIncisal);
+    bracket = scene->getObjectByName(QStringLiteral("bracket_15"))->getMesh();
+    EXPECT_GT(meshkernel::dist(bracket->getXrefO(), before), 0.05f);
+    const point moved = bracket->getXrefO();
+    click(ui->pbCloseEditor);
+    EXPECT_EQ(brackets->getBracketEditor(), nullptr);
+
+    // Next: the transfer-bite definition is built on leaving; the bite step
+    // finalizes it on the pool.
+    click(ui->tbNext);
+    ASSERT_TRUE(waitForStep(kBiteStep));
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("bite_def_upper")), nullptr);
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("bite_upper")), nullptr);
+    auto* bite = dynamic_cast<CmdTransferBite*>(wizard->getCommand(kBiteStep));
+    ASSERT_NE(bite, nullptr);
+    QSignalSpy built(bite, &CmdTransferBite::transferBiteBuilt);
+    const size_t asked = boxes.size();
+    click(ui->pbPreviewTransferBite);
+    ASSERT_TRUE(built.wait(180000));
+    ASSERT_TRUE(built.at(0).at(0).toBool()) << (boxes.size() > asked ? boxes.back().informative.toStdString() : "");
+    EXPECT_EQ(boxes.size(), asked);
+    Object3D* result = scene->getObjectByName(QStringLiteral("transfer_bite_upper"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(solidcheck::isSolid(result->getMesh()));
+    {
+        // The holes of the brackets: faces of the bite lie on the grown cutters' walls.
+        const std::vector<Mesh*> cutters = bite->cuttersOf(true, bite->holeOffset());
+        ASSERT_FALSE(cutters.empty());
+        for (Mesh* cutter : cutters) {
+            const meshkernel::meshDistance walls(cutter);
+            size_t onWalls = 0;
+            for (const point& v : result->getMesh()->vertices) onWalls += walls.getUnsignedDistanceFrom(v) < 1e-3f;
+            EXPECT_GT(onWalls, 8u);
+            delete cutter;
+        }
+    }
+    // Exported as the user names it: a solid on disk.
+    fileAnswer = dir.filePath(QStringLiteral("bite.stl"));
+    click(ui->pbExportTransferBite);
+    std::unique_ptr<Mesh> onDisk(readModelFile(dir.filePath(QStringLiteral("bite.stl"))));
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_TRUE(solidcheck::isSolid(onDisk.get()));
+    const size_t biteFaces = result->getMesh()->faces.size();
+
+    // Saved and opened again: the design is all there.
+    const QString path = dir.filePath(QStringLiteral("bonding.vsp"));
+    fileAnswer = path;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    window.reset();
+    MainWindow reopened(prefs);
+    reopened.show();
+    QAction* open = nullptr;
+    for (QAction* action : reopened.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Open project...")) open = action;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    CustomOpenGLScene* back = reopened.getScene();
+    ASSERT_TRUE(scenetest::waitFor(
+        [&reopened, back] {
+            return reopened.getMenuBar()->isEnabled() &&
+                   back->getObjectByName(QStringLiteral("bite_def_upper")) != nullptr;
+        },
+        30000));
+    ASSERT_NE(back->getObjectByName(QStringLiteral("transfer_bite_upper")), nullptr);
+    EXPECT_EQ(back->getObjectByName(QStringLiteral("transfer_bite_upper"))->getMesh()->faces.size(), biteFaces);
+    EXPECT_TRUE(reopened.getWizard()->getCommand(kBiteStep)->isCompleted());
+    EXPECT_NE(back->getObjectByName(QStringLiteral("bite_def_upper")), nullptr);
+    ASSERT_NE(back->getObjectByName(QStringLiteral("bracket_15")), nullptr);
+    EXPECT_LT(meshkernel::dist(back->getObjectByName(QStringLiteral("bracket_15"))->getMesh()->getXrefO(), moved),
+              1e-3f);
+    EXPECT_EQ(bracketmarkers::value(back, QStringLiteral("upperTable")), 2);
+    EXPECT_EQ(bracketmarkers::value(back, QStringLiteral("bracketScheme")), 0);
+    EXPECT_NE(back->getMarkerByName(QStringLiteral("bracketUsed_15")), nullptr);
+}
