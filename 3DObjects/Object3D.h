@@ -19,6 +19,7 @@
 
 #include "GpuBuffer.h"
 #include "Mesh.h"
+#include "SubBoxContact.h"
 #include "SharedCount.h"
 #include "Vec.h"
 
@@ -50,10 +51,7 @@ struct GpuVertex {
 };
 
 // A collision box: centre in scene coordinates, sides along the mesh frame axes.
-struct SubBox {
-    meshkernel::point centre;
-    meshkernel::point halfSize;
-};
+using SubBox = meshkernel::CollisionSubBox;
 
 class Object3D : private QOpenGLFunctions {
 public:
@@ -230,6 +228,7 @@ public:
     // Collisions (Object3D_collisions.cpp): partner vertices inside this object's
     // sub-boxes. Partners are not owned; clean the set-up before deleting one.
     void setCollider_name(QString const& n);
+    QString const& getCollider_name() const { return collider_name; }
     void setCollisionDetected(bool on);
     QStringList getCollisionNames() const;
     void setCollisionNames(QList<QString> names);

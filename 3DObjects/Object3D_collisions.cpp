@@ -1,12 +1,13 @@
 // Contact watch between mesh objects: partner vertices found inside this
 // object's sub-boxes (oriented by the mesh frame) mark both sides as colliding.
-// Cheap enough for every step of a drag: one KD-tree radius query per partner,
-// three dot products per candidate and box, and an early stop at the first hit.
+// Cheap enough for every step of a drag: one KD-tree radius query per box around
+// its centre, three dot products per candidate, and an early stop at the first hit.
 #include <QDebug>
 #include <cmath>
 #include <vector>
 
 #include "KDtree.h"
+#include "SubBoxContact.h"
 #include "Object3D.h"
 
 using meshkernel::point;
@@ -43,29 +44,12 @@ bool Object3D::checkFastMultipleCollisions()
     const point centre = mesh ? mesh->bsphere.center : point();
     const float radius = mesh ? 1.5f * mesh->bsphere.r : 0.0f;
 
-    std::vector<const float*> candidates;
+    std::vector<const float*> scratch;
     for (size_t i = 0; i < collisionPartners.size(); ++i) {
         Object3D* partner = collisionPartners[i];
-        bool hit = false;
-        // A radius of 0 would mean "the whole tree" to the KD-tree: an object
-        // without extent looks at nothing.
-        if (!subBoxes.empty() && partner->kdTree && radius > 0.0f) {
-            candidates.clear();
-            partner->kdTree->find_n_closest_to_pt(candidates, centre, radius);
-            for (const float* q : candidates) {
-                const point qp(q[0], q[1], q[2]);
-                for (const SubBox& b : subBoxes) {
-                    const point d = qp - b.centre;
-                    if (std::fabs(meshkernel::dot(d, X)) < b.halfSize[0] &&
-                        std::fabs(meshkernel::dot(d, Y)) < b.halfSize[1] &&
-                        std::fabs(meshkernel::dot(d, Z)) < b.halfSize[2]) {
-                        hit = true;
-                        break;
-                    }
-                }
-                if (hit) break;
-            }
-        }
+        // Only the partner's vertices near a box are looked at.
+        const bool hit = partner->kdTree && meshkernel::subBoxesTouch(*partner->kdTree, centre, radius, subBoxes, X, Y,
+                                                                      Z, point(0, 0, 0), scratch);
         collisionDetected(partner->name, hit);
         if (i < collisionMutual.size() && collisionMutual[i]) partner->collisionDetected(collider_name, hit);
         if (hit) result = true;

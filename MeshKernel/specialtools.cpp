@@ -247,10 +247,21 @@ bool icpAlignMeshes(Mesh* mesh1, Mesh* mesh2, const xform* xf1, xform* xf2, floa
         Mesh::eprintf("ICP failed\n");
         return false;
     }
+    return icpAlignMeshes(mesh1, mesh2, t.kd1.get(), t.kd2.get(), xf1, xf2, distance, do_affine, do_scale, verbose,
+                          checkOverlap);
+}
+
+bool icpAlignMeshes(Mesh* mesh1, Mesh* mesh2, const KDtree* kd1, const KDtree* kd2, const xform* xf1, xform* xf2,
+                    float* distance, bool do_affine, bool do_scale, int verbose, bool checkOverlap)
+{
+    if (!mesh1 || !mesh2 || !kd1 || !kd2 || !xf1 || !xf2) {
+        Mesh::eprintf("ICP failed\n");
+        return false;
+    }
     if (checkOverlap) {
         const float F1 = float(mesh1->faces.size()), F2 = float(mesh2->faces.size());
         float o = 0.0f, rms = 0.0f;
-        find_overlap(mesh1, mesh2, *xf1, *xf2, t.kd1.get(), t.kd2.get(), o, rms);
+        find_overlap(mesh1, mesh2, *xf1, *xf2, kd1, kd2, o, rms);
         const float f = o / std::min(F2, F1);
         if (f < 0.1f) {
             Mesh::eprintf("Insufficient overlap\n");
@@ -258,7 +269,7 @@ bool icpAlignMeshes(Mesh* mesh1, Mesh* mesh2, const xform* xf1, xform* xf2, floa
         }
         Mesh::dprintf("%.1f%% overlap\n", 100.0f * f);
     }
-    const float d = twoRuns(mesh1, mesh2, *xf1, *xf2, t.kd1.get(), t.kd2.get(), verbose, do_scale, do_affine);
+    const float d = twoRuns(mesh1, mesh2, *xf1, *xf2, kd1, kd2, verbose, do_scale, do_affine);
     if (d < 0.0f) {
         Mesh::eprintf("ICP failed\n");
         return false;

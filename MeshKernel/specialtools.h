@@ -66,6 +66,12 @@ Mesh* mirrorMeshOnPlane(Mesh* mesh, const point& q, const point& n);
 bool icpAlignMeshes(Mesh* mesh1, Mesh* mesh2, const xform* xf1, xform* xf2, float* distance, bool do_affine,
                     bool do_scale, int verbose, bool checkOverlap);
 
+// The same registration with the KD-trees over the two meshes' vertices given
+// (built once by a caller that registers the same meshes many times); the
+// result is the one icpAlignMeshes gives.
+bool icpAlignMeshes(Mesh* mesh1, Mesh* mesh2, const KDtree* kd1, const KDtree* kd2, const xform* xf1, xform* xf2,
+                    float* distance, bool do_affine, bool do_scale, int verbose, bool checkOverlap);
+
 // Improves the plane (planePoint, unit planeNormal) about which the mesh is roughly
 // symmetric: a mirror copy is registered onto the mesh and a plane is fitted
 // through midpoints between about 30 vertices and their registered mirror images.

@@ -1851,6 +1851,149 @@ con un doppio clic</translation>
         </message>
     </context>
     <context>
+        <name>CmdRPEPositioner</name>
+        <message>
+            <source>mm</source>
+            <translation>mm</translation>
+        </message>
+        <message>
+            <source>Usage tip: Change the expander position with the handlers.</source>
+            <translation>Suggerimento: cambia la posizione dell'espansore con le maniglie.</translation>
+        </message>
+        <message>
+            <source>RPE Positioner</source>
+            <translation>Posizionamento RPE</translation>
+        </message>
+        <message>
+            <source>Parameters</source>
+            <translation>Parametri</translation>
+        </message>
+        <message>
+            <source>Parameters for Plenk</source>
+            <translation>Parametri per Plenk</translation>
+        </message>
+        <message>
+            <source>Movement</source>
+            <translation>Movimento</translation>
+        </message>
+        <message>
+            <source>Sagittal angle</source>
+            <translation>Angolo sagittale</translation>
+        </message>
+        <message>
+            <source>Transversal angle</source>
+            <translation>Angolo trasversale</translation>
+        </message>
+        <message>
+            <source>Longitudinal angle</source>
+            <translation>Angolo longitudinale</translation>
+        </message>
+        <message>
+            <source>Transversal</source>
+            <translation>Trasversale</translation>
+        </message>
+        <message>
+            <source>Longitudinal</source>
+            <translation>Longitudinale</translation>
+        </message>
+        <message>
+            <source>Sagittal</source>
+            <translation>Sagittale</translation>
+        </message>
+        <message>
+            <source>Reset expander vertical position?</source>
+            <translation>Reimpostare la posizione verticale dell'espansore?</translation>
+        </message>
+        <message>
+            <source>Do you want to automatically correct the vertical position of the expander?</source>
+            <translation>Vuoi correggere automaticamente la posizione verticale dell'espansore?</translation>
+        </message>
+        <message>
+            <source>Redefine Expander?</source>
+            <translation>Ridefinire l'espansore?</translation>
+        </message>
+        <message>
+            <source>Are you sure to redefine the expander model or position?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler ridefinire il modello o la posizione dell'espansore?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Redefine the expander?</source>
+            <translation>Ridefinire l'espansore?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to edit the expander?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler modificare l'espansore?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Save preferences values?</source>
+            <translation>Salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to save the values in the preferences?</source>
+            <translation>Sei sicuro di voler salvare i valori nelle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset preferences values?</source>
+            <translation>Reimpostare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Thes values are used for already defined entites.
+Are you sure to reset the parameters?
+All elements build later using the parameters will be deleted.</source>
+            <translation>Questi valori sono usati da elementi già definiti.
+Sei sicuro di voler reimpostare i parametri?
+Tutti gli elementi costruiti in seguito a partire da questi parametri saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to reset the preference values?</source>
+            <translation>Sei sicuro di voler reimpostare i valori delle preferenze?</translation>
+        </message>
+        <message>
+            <source>Reset to factory defaults?</source>
+            <translation>Ripristinare i valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the parameters to factory defaults?</source>
+            <translation>Vuoi ripristinare i parametri ai valori di fabbrica?</translation>
+        </message>
+        <message>
+            <source>Disable security checks?</source>
+            <translation>Disattivare i controlli di sicurezza?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to disable security checks?
+
+By disabling the controls, VistradaDesigner will not prevent you
+from creating potentially incorrect structures.</source>
+            <translation>Sei sicuro di voler disattivare i controlli di sicurezza?
+
+Disattivando i controlli, VistradaDesigner non ti impedirà
+di creare strutture potenzialmente errate.</translation>
+        </message>
+        <message>
+            <source>4 activations = 1mm</source>
+            <translation>4 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>5 activations = 1mm</source>
+            <translation>5 attivazioni = 1mm</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Nessuna</translation>
+        </message>
+        <message>
+            <source>The expander reference point is missing:
+orient the models first.</source>
+            <translation>Manca il punto di riferimento dell'espansore:
+orienta prima i modelli.</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdRetainerHoles</name>
         <message>
             <source>Usage tip: Addo or edit the retainer holes.</source>
@@ -2235,6 +2378,367 @@ in cui posizionare il tubo</translation>
         </message>
     </context>
     <context>
+        <name>CmdTADS</name>
+        <message>
+            <source>Usage tip: Double click the mouse to select the point.</source>
+            <translation>Suggerimento: fai doppio clic con il mouse per selezionare il punto.</translation>
+        </message>
+        <message>
+            <source>Additional scan body model</source>
+            <translation>Modello aggiuntivo con scan body</translation>
+        </message>
+        <message>
+            <source>Additional reference model</source>
+            <translation>Modello di riferimento aggiuntivo</translation>
+        </message>
+        <message>
+            <source>The already defined structure will be deleted and willhave to be rebuilt going back to the last step.
+Are you sure you want to proceed ?</source>
+            <translation>La struttura già definita sarà eliminata e dovrà essere ricostruita tornando all'ultimo passo.
+Sei sicuro di voler procedere?</translation>
+        </message>
+        <message>
+            <source>Change insert direction configuration?</source>
+            <translation>Cambiare la configurazione della direzione di inserimento?</translation>
+        </message>
+        <message>
+            <source>The model insert direction will be
+defined at the end of next step</source>
+            <translation>La direzione di inserimento del modello sarà
+definita alla fine del passo successivo</translation>
+        </message>
+        <message>
+            <source>Redefine element?</source>
+            <translation>Ridefinire l'elemento?</translation>
+        </message>
+        <message>
+            <source>The additional arch is already defined. Are you sure to redefine this element?
+All elements build later using this element will be deleted.</source>
+            <translation>L'arcata aggiuntiva è già definita. Sei sicuro di voler ridefinire questo elemento?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Please be sure to import a model without additional features than working arch and scan body.</source>
+            <translation>Assicurati di importare un modello che non contenga altro oltre all'arcata di lavoro e agli scan body.</translation>
+        </message>
+        <message>
+            <source>Please be sure to import a model without additional features than screws and in the same reference system of the working arch.</source>
+            <translation>Assicurati di importare un modello che non contenga altro oltre alle viti e che sia nello stesso sistema di riferimento dell'arcata di lavoro.</translation>
+        </message>
+        <message>
+            <source>
+
+To import multiple screws files at once make sure the file names are named as follows:</source>
+            <translation>
+
+Per importare più file di viti in una volta assicurati che i nomi dei file siano i seguenti:</translation>
+        </message>
+        <message>
+            <source>
+name_1.stl, name_2.stl, ... up to name_6.stl</source>
+            <translation>
+nome_1.stl, nome_2.stl, ... fino a nome_6.stl</translation>
+        </message>
+        <message>
+            <source>
+
+You can select one of the files, and the others will be imported automatically.</source>
+            <translation>
+
+Puoi selezionare uno dei file e gli altri saranno importati automaticamente.</translation>
+        </message>
+        <message>
+            <source>Import additional reference model</source>
+            <translation>Importa il modello di riferimento aggiuntivo</translation>
+        </message>
+        <message>
+            <source>Import additional working arch model</source>
+            <translation>Importa il modello aggiuntivo dell'arcata di lavoro</translation>
+        </message>
+        <message>
+            <source>Model files (*.stl *.ply *.obj *.off)</source>
+            <translation>File di modello (*.stl *.ply *.obj *.off)</translation>
+        </message>
+        <message>
+            <source>Importing additional
+reference model</source>
+            <translation>Importazione del modello
+di riferimento aggiuntivo</translation>
+        </message>
+        <message>
+            <source>Alignment problem</source>
+            <translation>Problema di allineamento</translation>
+        </message>
+        <message>
+            <source>The two models are not aligned correctly or the imported model contains geometries that cannot be aligned.
+
+Do you want to perform a 3-point alignment or to keep the current position of the imported model?</source>
+            <translation>I due modelli non sono allineati correttamente oppure il modello importato contiene geometrie che non possono essere allineate.
+
+Vuoi eseguire un allineamento con 3 punti o mantenere la posizione attuale del modello importato?</translation>
+        </message>
+        <message>
+            <source>Align</source>
+            <translation>Allinea</translation>
+        </message>
+        <message>
+            <source>Keep position</source>
+            <translation>Mantieni la posizione</translation>
+        </message>
+        <message>
+            <source>The initial alignment seem acceptable.
+Select the align with 3 points tool to change it</source>
+            <translation>L'allineamento iniziale sembra accettabile.
+Seleziona lo strumento di allineamento con 3 punti per modificarlo</translation>
+        </message>
+        <message>
+            <source>Models Aligment</source>
+            <translation>Allineamento dei modelli</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this aligment?</source>
+            <translation>Sei sicuro di voler eliminare questo allineamento?</translation>
+        </message>
+        <message>
+            <source>The two reference models are already aligned with a good match.
+Are you sure you want to redefine this aligment?</source>
+            <translation>I due modelli di riferimento sono già allineati con una buona corrispondenza.
+Sei sicuro di voler ridefinire questo allineamento?</translation>
+        </message>
+        <message>
+            <source>Select three matching points
+on both the arch models</source>
+            <translation>Seleziona tre punti corrispondenti
+su entrambi i modelli di arcata</translation>
+        </message>
+        <message>
+            <source>Align
+reference model</source>
+            <translation>Allinea il modello
+di riferimento</translation>
+        </message>
+        <message>
+            <source>Alignment completed!</source>
+            <translation>Allineamento completato!</translation>
+        </message>
+        <message>
+            <source>Non-ideal alignment</source>
+            <translation>Allineamento non ottimale</translation>
+        </message>
+        <message>
+            <source>The alignment between the two models is not optimal.
+Do you want to repeat the alignment with 3 points or discard the additional model?</source>
+            <translation>L'allineamento tra i due modelli non è ottimale.
+Vuoi ripetere l'allineamento con 3 punti o scartare il modello aggiuntivo?</translation>
+        </message>
+        <message>
+            <source>Keep</source>
+            <translation>Mantieni</translation>
+        </message>
+        <message>
+            <source>Discard</source>
+            <translation>Scarta</translation>
+        </message>
+        <message>
+            <source>Delete Model?</source>
+            <translation>Eliminare il modello?</translation>
+        </message>
+        <message>
+            <source>Are you sure to delete the additional model?
+All elements build later using this element will be deleted.</source>
+            <translation>Sei sicuro di voler eliminare il modello aggiuntivo?
+Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Update arch model</source>
+            <translation>Aggiornamento del modello dell'arcata</translation>
+        </message>
+        <message>
+            <source>The arch model could not be updated around the TADs:
+%1</source>
+            <translation>Non è stato possibile aggiornare il modello dell'arcata attorno ai TAD:
+%1</translation>
+        </message>
+        <message>
+            <source>the working arch is missing.</source>
+            <translation>manca l'arcata di lavoro.</translation>
+        </message>
+        <message>
+            <source>Change ring sizes?</source>
+            <translation>Cambiare le dimensioni degli anelli?</translation>
+        </message>
+        <message>
+            <source>Redefine custom ring parameters?</source>
+            <translation>Ridefinire i parametri dell'anello personalizzato?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to proceed?
+All elements buildlater using these elements will be deleted.</source>
+            <translation>Sei sicuro di voler procedere?
+Tutti gli elementi costruiti in seguito a partire da questi elementi saranno eliminati.</translation>
+        </message>
+        <message>
+            <source>Change ring type?</source>
+            <translation>Cambiare il tipo di anello?</translation>
+        </message>
+        <message>
+            <source>Redefine</source>
+            <translation>Ridefinisci</translation>
+        </message>
+        <message>
+            <source>Identify</source>
+            <translation>Identifica</translation>
+        </message>
+        <message>
+            <source>Redefine custom TAD?</source>
+            <translation>Ridefinire il TAD personalizzato?</translation>
+        </message>
+        <message>
+            <source>This is a custom TAD.
+Do you want to edit or redefine this item?</source>
+            <translation>Questo è un TAD personalizzato.
+Vuoi modificare o ridefinire questo elemento?</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>Redefine this TAD?</source>
+            <translation>Ridefinire questo TAD?</translation>
+        </message>
+        <message>
+            <source>This TAD is already defined.
+Are you sure you want to redefine this element?</source>
+            <translation>Questo TAD è già definito.
+Sei sicuro di voler ridefinire questo elemento?</translation>
+        </message>
+        <message>
+            <source>Select a point on the flat surface
+of the anterior right scan body</source>
+            <translation>Seleziona un punto sulla superficie piana
+dello scan body anteriore destro</translation>
+        </message>
+        <message>
+            <source>Select a point on the flat surface
+of the anterior left scan body</source>
+            <translation>Seleziona un punto sulla superficie piana
+dello scan body anteriore sinistro</translation>
+        </message>
+        <message>
+            <source>Select a point on the flat surface
+of the posterior right scan body</source>
+            <translation>Seleziona un punto sulla superficie piana
+dello scan body posteriore destro</translation>
+        </message>
+        <message>
+            <source>Select a point on the flat surface
+of the posterior left scan body</source>
+            <translation>Seleziona un punto sulla superficie piana
+dello scan body posteriore sinistro</translation>
+        </message>
+        <message>
+            <source>Select a point on the head
+of the anterior right TAD</source>
+            <translation>Seleziona un punto sulla testa
+del TAD anteriore destro</translation>
+        </message>
+        <message>
+            <source>Select a point on the head
+of the anterior left TAD</source>
+            <translation>Seleziona un punto sulla testa
+del TAD anteriore sinistro</translation>
+        </message>
+        <message>
+            <source>Select a point on the head
+of the posterior right TAD</source>
+            <translation>Seleziona un punto sulla testa
+del TAD posteriore destro</translation>
+        </message>
+        <message>
+            <source>Select a point on the head
+of the posterior left TAD</source>
+            <translation>Seleziona un punto sulla testa
+del TAD posteriore sinistro</translation>
+        </message>
+        <message>
+            <source>Select a point on the
+anterior right upper arch surface</source>
+            <translation>Seleziona un punto sulla superficie
+anteriore destra dell'arcata superiore</translation>
+        </message>
+        <message>
+            <source>Select a point on the
+anterior left upper arch surface</source>
+            <translation>Seleziona un punto sulla superficie
+anteriore sinistra dell'arcata superiore</translation>
+        </message>
+        <message>
+            <source>Select a point on the
+posterior right upper arch surface</source>
+            <translation>Seleziona un punto sulla superficie
+posteriore destra dell'arcata superiore</translation>
+        </message>
+        <message>
+            <source>Select a point on the
+posterior left upper arch surface</source>
+            <translation>Seleziona un punto sulla superficie
+posteriore sinistra dell'arcata superiore</translation>
+        </message>
+        <message>
+            <source>Select a point on the flat surface
+of the scan body</source>
+            <translation>Seleziona un punto sulla superficie piana
+dello scan body</translation>
+        </message>
+        <message>
+            <source>Select a point on the
+head of the TAD</source>
+            <translation>Seleziona un punto sulla
+testa del TAD</translation>
+        </message>
+        <message>
+            <source>Select a point on the
+arch surface</source>
+            <translation>Seleziona un punto sulla
+superficie dell'arcata</translation>
+        </message>
+        <message>
+            <source>Edit the position of the ring</source>
+            <translation>Modifica la posizione dell'anello</translation>
+        </message>
+        <message>
+            <source>TAD
+identification</source>
+            <translation>Identificazione
+TAD</translation>
+        </message>
+        <message>
+            <source>TAD could not be correctly identified. Please try again
+by more accurately selecting the location of the TAD.</source>
+            <translation>Non è stato possibile identificare correttamente il TAD. Riprova
+selezionando con maggiore precisione la posizione del TAD.</translation>
+        </message>
+        <message>
+            <source>No TADs are defined!</source>
+            <translation>Nessun TAD definito!</translation>
+        </message>
+        <message>
+            <source>Reset this scenario?</source>
+            <translation>Reimpostare questo scenario?</translation>
+        </message>
+        <message>
+            <source>All already defined TADs will be deleted.
+Are you sure you want to proceed with the reset?</source>
+            <translation>Tutti i TAD già definiti saranno eliminati.
+Sei sicuro di voler procedere con la reimpostazione?</translation>
+        </message>
+    </context>
+    <context>
         <name>CmdTADSGuide</name>
         <message>
             <source>TADSGuide</source>
@@ -2336,10 +2840,6 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
             <translation>Non è stato possibile identificare il dente %1.%2.</translation>
         </message>
         <message>
-            <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
-            <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
-        </message>
-        <message>
             <source>buccal</source>
             <translation>vestibolare</translation>
         </message>
@@ -2364,6 +2864,10 @@ con un doppio clic</translation>
         <message>
             <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
             <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
+        </message>
+        <message>
+            <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
+            <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
         </message>
     </context>
     <context>
@@ -2684,6 +3188,16 @@ I più piccoli saranno visualizzati come modello aggiuntivo.</translation>
             <translation>Rilevati più componenti</translation>
         </message>
         <message>
+            <source>Change modeling workflow?</source>
+            <translation>Cambiare il flusso di modellazione?</translation>
+        </message>
+        <message>
+            <source>Are you sure to change the modeling workflow?
+Many elements already build using this element will be deleted.</source>
+            <translation>Sei sicuro di voler cambiare il flusso di modellazione?
+Molti elementi già costruiti a partire da questo elemento saranno eliminati.</translation>
+        </message>
+        <message>
             <source>Warning!</source>
             <translation>Attenzione!</translation>
         </message>
@@ -2716,16 +3230,6 @@ destro</translation>
 left</source>
             <translation>Monolaterale
 sinistro</translation>
-        </message>
-        <message>
-            <source>Change modeling workflow?</source>
-            <translation>Cambiare il flusso di modellazione?</translation>
-        </message>
-        <message>
-            <source>Are you sure to change the modeling workflow?
-Many elements already build using this element will be deleted.</source>
-            <translation>Sei sicuro di voler cambiare il flusso di modellazione?
-Molti elementi già costruiti a partire da questo elemento saranno eliminati.</translation>
         </message>
     </context>
     <context>
@@ -7113,6 +7617,41 @@ tray</translation>
 the template cannot be made from them.</source>
             <translation>Le curve di contorno devono girare attorno all'arcata passando davanti per il suo centro:
 la dima non può essere costruita da queste curve.</translation>
+        </message>
+    </context>
+    <context>
+        <name>tads</name>
+        <message>
+            <source>The arch model has no faces.</source>
+            <translation>Il modello dell'arcata non ha facce.</translation>
+        </message>
+        <message>
+            <source>No TAD is defined.</source>
+            <translation>Nessun TAD è definito.</translation>
+        </message>
+        <message>
+            <source>The shapes around the TADs could not be joined.</source>
+            <translation>Non è stato possibile unire le forme attorno ai TAD.</translation>
+        </message>
+        <message>
+            <source>The arch model is not manifold and could not be repaired.</source>
+            <translation>Il modello dell'arcata non è manifold e non è stato possibile ripararlo.</translation>
+        </message>
+        <message>
+            <source>The supports of the TADs could not be joined to the arch model.</source>
+            <translation>Non è stato possibile unire i supporti dei TAD al modello dell'arcata.</translation>
+        </message>
+        <message>
+            <source>The holes of the TADs could not be cut in the arch model.</source>
+            <translation>Non è stato possibile tagliare i fori dei TAD nel modello dell'arcata.</translation>
+        </message>
+        <message>
+            <source>Nothing was left of the arch model.</source>
+            <translation>Del modello dell'arcata non è rimasto nulla.</translation>
+        </message>
+        <message>
+            <source>the model has no faces</source>
+            <translation>il modello non ha facce</translation>
         </message>
     </context>
 </TS>

@@ -21,6 +21,8 @@
 #include "cmdpyrelle.h"
 #include "cmdretainerholes.h"
 #include "cmdretainersupports.h"
+#include "cmdrpepositioner.h"
+#include "cmdtads.h"
 #include "cmdteethsegmentation.h"
 #include "cmdtransferbite.h"
 #include "cmdTADSGuide.h"
@@ -394,12 +396,12 @@ template <class C>
 const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
     {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
     {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
-    {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, nullptr},
+    {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, make<CmdRPEPositioner>},
     {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, make<CmdManualSelection>},
     {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, make<CmdMakeOrthoFrame>},
     {5, "CmdArms", ENTITY_ANY, 0, -1, make<CmdArms>},
     {6, "CmdSupports", ENTITY_ANY, 0, -1, make<CmdSupports>},
-    {7, "CmdTADS", ENTITY_ANY, 0, -1, nullptr},
+    {7, "CmdTADS", ENTITY_ANY, 0, -1, make<CmdTADS>},
     {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, make<CmdRetainerHoles>},
     {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, make<CmdRetainerSupports>},
     {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, make<CmdUnloadingAreas>},

@@ -5,9 +5,6 @@
 // export in a real main window: the files and their names, the open-arch
 // question, the preview-service file, failures shown, and the window held busy
 // while the scene is read.
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Surface_mesh.h>
 
 #include <QCheckBox>
 #include <QDataStream>
@@ -36,6 +33,7 @@
 #include "SDF/sdf_render.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
+#include "SolidCheck.h"
 #include "casedialogs.h"
 #include "cleaner.h"
 #include "cmdmakeorthoframe.h"
@@ -43,28 +41,10 @@
 #include "wizard.h"
 #include "workerexporter.h"
 
-namespace PMP = CGAL::Polygon_mesh_processing;
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
-
-// Closed and edge-manifold: the faces form a polygon mesh without border.
-::testing::AssertionResult closedManifold(const Mesh* m)
-{
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
-    std::vector<K::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not edge-manifold";
-    SurfaceMesh sm;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
-    return ::testing::AssertionSuccess();
-}
 
 double volume(const Mesh* m)
 {
@@ -140,7 +120,7 @@ TEST(ExporterGeometry, CompactLayoutJoinsTheTwoHalvesWithABar)
     e.scene->setCurve({tipLeft, point(0, 0, 8), tipRight}, QColor(Qt::gray), QStringLiteral("bar_1"), false);
     e.w.compacted = true;
     exporter(&e.w);
-    ASSERT_TRUE(closedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
+    ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
     std::vector<int> comps, sizes;
     meshkernel::find_comps(e.w.structure, comps, sizes, false);
     EXPECT_EQ(sizes.size(), 1u) << "one piece";
@@ -172,7 +152,7 @@ TEST(ExporterGeometry, TubeSeatsAreCutFromTheStructure)
     e.add(tube, QStringLiteral("tube_left"));
     e.w.tubes = true;
     exporter(&e.w);
-    ASSERT_TRUE(closedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
+    ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
     EXPECT_LT(volume(e.w.structure), volume(plain.get()) - 1.0) << "the seat takes material away";
 }
 
@@ -183,7 +163,7 @@ TEST(ExporterGeometry, TagPlateOnTheBarAlsoWithTwoPoints)
         Export bare(0);
         bare.w.framework = bare.add(box(point(0, 0, 0), point(20, 6, 10)), QStringLiteral("frameWork"));
         exporter(&bare.w);
-        ASSERT_TRUE(closedManifold(bare.w.structure));
+        ASSERT_TRUE(solidcheck::isClosedManifold(bare.w.structure));
         plainFaces = bare.w.structure->faces.size();
     }
     for (const std::vector<point>& bar :
@@ -194,7 +174,7 @@ TEST(ExporterGeometry, TagPlateOnTheBarAlsoWithTwoPoints)
         e.w.framework = e.add(box(point(0, 0, 0), point(20, 6, 10)), QStringLiteral("frameWork"));
         e.scene->setCurve(bar, QColor(Qt::gray), QStringLiteral("bar_0"), false);
         exporter(&e.w);
-        ASSERT_TRUE(closedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
+        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
         EXPECT_TRUE(e.w.problems.isEmpty());
         EXPECT_GT(e.w.structure->faces.size(), plainFaces) << "the plate is joined on";
     }
@@ -222,7 +202,7 @@ TEST(ExporterGeometry, AnalogHolesGrowWithTheCompensation)
         e.w.holeCompensation = compensation[k];
         e.w.exportOpposingArch = false;
         exporter(&e.w);
-        ASSERT_TRUE(closedManifold(e.w.workingArch)) << e.w.problems.join('\n').toStdString();
+        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.workingArch)) << e.w.problems.join('\n').toStdString();
         EXPECT_EQ(e.w.workingArchPath, "/tmp/never/model_upper.stl");
         volumes[k] = volume(e.w.workingArch);
     }
@@ -241,7 +221,7 @@ TEST(ExporterGeometry, ScrewPostsAndBasedArchModels)
         e.w.exportArches = true;
         e.w.buildBases = true;
         exporter(&e.w);
-        ASSERT_TRUE(closedManifold(e.w.workingArch)) << e.w.problems.join('\n').toStdString();
+        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.workingArch)) << e.w.problems.join('\n').toStdString();
     }
     {
         Export e(0);  // plain models: both arches based, with the model label
@@ -252,8 +232,8 @@ TEST(ExporterGeometry, ScrewPostsAndBasedArchModels)
         e.w.exportArches = true;
         e.w.buildBases = true;
         exporter(&e.w);
-        ASSERT_TRUE(closedManifold(e.w.workingArch)) << e.w.problems.join('\n').toStdString();
-        ASSERT_TRUE(closedManifold(e.w.opposingArchMesh));
+        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.workingArch)) << e.w.problems.join('\n').toStdString();
+        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.opposingArchMesh));
         EXPECT_EQ(e.w.workingArchPath, "/tmp/never/model_upper.stl");
         EXPECT_EQ(e.w.opposingArchPath, "/tmp/never/model_lower.stl");
     }
@@ -355,7 +335,7 @@ TEST_F(FrameExport, StructureAndBothArchesWithTheirSuffixes)
         std::unique_ptr<Mesh> m(readModelFile(dir.filePath(QLatin1String(name))));
         ASSERT_TRUE(m) << name;
         m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-        EXPECT_TRUE(closedManifold(m.get())) << name;
+        EXPECT_TRUE(solidcheck::isClosedManifold(m.get())) << name;
     }
     EXPECT_TRUE(step->lastProblems().isEmpty()) << step->lastProblems().join('\n').toStdString();
     step->leave();

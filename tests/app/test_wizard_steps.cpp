@@ -271,21 +271,9 @@ TEST_F(WizardSteps, AButtonIsEnabledOnlyWhenEveryEarlierStepIsCompleted)
 
 TEST_F(WizardSteps, StepsWithoutCommandCannotBeEntered)
 {
-    // The program as built today: the commands of the scheme choice, the
-    // orientation, the band selection (3), the frame step (4), arms and
-    // supports (5, 6), the retainer holes and supports (8, 9), the Melvo
-    // unloading areas and bars (10, 11), the two local changes steps (12, 14),
-    // the Melvo editor (13), the TAD insertion guide (23), the two teeth segmentation
-    // steps (16, 19), the digital distalizer and its transfer-bite steps (20,
-    // 21) and the ordering step (22) exist. Without the
+    // The program as built today: every step has its command. Without the
     // orientation's, its step has no command.
-    EXPECT_NE(wizard->getCommand(0), nullptr);
-    for (int id = 1; id < Wizard::CommandCount; ++id)
-        EXPECT_EQ(wizard->getCommand(id) != nullptr,
-                  id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 10 ||
-                      id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 16 || id == 17 || id == 18 ||
-                      id == 19 || id == 20 || id == 21 || id == 22 || id == 23)
-            << id;
+    for (int id = 0; id < Wizard::CommandCount; ++id) EXPECT_NE(wizard->getCommand(id), nullptr) << id;
     wizard->installStepCommand(1, nullptr);
     wizard->setWizardSchemeSilently(35);
     ASSERT_EQ(buttons().size(), 3);

@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Surface_mesh.h>
 #include <draco/compression/decode.h>
 #include <nlohmann/json.hpp>
 
@@ -26,35 +23,17 @@
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "Object3D.h"
+#include "SolidCheck.h"
 #include "TestPaths.h"
 #include "cmdDigitalDistalizerTransferBite.h"
 #include "cmddigitaldistalizer.h"
 #include "distalizerexport.h"
-#include "SolidCheck.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
 using namespace distalizertest;
 
 namespace {
-
-using SurfaceMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
-
-// Closed and edge-manifold, as CGAL sees the faces.
-::testing::AssertionResult closedManifold(const Mesh* m)
-{
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
-    std::vector<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not manifold";
-    SurfaceMesh sm;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
-    return ::testing::AssertionSuccess();
-}
 
 class DistalizerExport : public mainwindowtest::MainWindowTest {
 protected:
@@ -212,7 +191,7 @@ TEST_F(DistalizerExport, SeparatePartFilesAreNamedByTypeAndSideAndClosed)
         std::unique_ptr<Mesh> m(readModelFile(file(name)));
         ASSERT_NE(m, nullptr);
         if (QString(name).contains("Distalizer_left") || QString(name).contains("Distalizer_right"))
-            EXPECT_TRUE(closedManifold(m.get()));
+            EXPECT_TRUE(solidcheck::isClosedManifold(m.get()));
         if (QString(name).contains("transfer")) EXPECT_TRUE(solidcheck::isSolid(m.get()));
     }
     EXPECT_FALSE(QFileInfo::exists(file("x_DigitalDistalizer_bands.ply")));

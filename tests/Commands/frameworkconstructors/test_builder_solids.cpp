@@ -5,68 +5,27 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/orientation.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Side_of_triangle_mesh.h>
-#include <CGAL/Surface_mesh.h>
-
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MelvoTemplateGeometry.h"
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
-#include "Octree.h"
 #include "TestMeshes.h"
 #include "cleaner.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
+#include "SolidCheck.h"
 #include "buildcomponents.h"
 #include "frameworkbuilders.h"
 
-namespace PMP = CGAL::Polygon_mesh_processing;
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
 using buildtest::Design;
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
-
-// Builds the CGAL mesh; false when the faces do not form an edge- and
-// vertex-manifold, consistently oriented surface.
-bool toSurfaceMesh(const Mesh* m, SurfaceMesh& out)
-{
-    std::vector<K::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return false;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, out);
-    return true;
-}
-
-::testing::AssertionResult isSolid(const Mesh* m)
-{
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
-    SurfaceMesh sm;
-    if (!toSurfaceMesh(m, sm)) return ::testing::AssertionFailure() << "not a manifold surface";
-    if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
-    if (PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
-    // The kernel's own marking (the healing's) agrees that the solid is clean.
-    Mesh copy(const_cast<Mesh*>(m), false, false);
-    copy.need_bsphere(true);
-    meshkernel::Octree tree(&copy, copy.bsphere.center, copy.bsphere.r, copy.bsphere.r / 30.0f);
-    tree.build();
-    if (const int marked = tree.checkSelfIntersections())
-        return ::testing::AssertionFailure() << marked << " faces marked self-intersecting by the kernel";
-    if (!PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
-    return ::testing::AssertionSuccess();
-}
 
 int eulerCharacteristic(const Mesh* m)
 {
@@ -74,15 +33,6 @@ int eulerCharacteristic(const Mesh* m)
     for (const auto& f : m->faces)
         for (int k = 0; k < 3; ++k) edges.insert(std::minmax(f[k], f[(k + 1) % 3]));
     return int(m->vertices.size()) - int(edges.size()) + int(m->faces.size());
-}
-
-// True when p lies inside the closed mesh.
-bool inside(const Mesh* m, const point& p)
-{
-    SurfaceMesh sm;
-    toSurfaceMesh(m, sm);
-    CGAL::Side_of_triangle_mesh<SurfaceMesh, K> side(sm);
-    return side(K::Point_3(p[0], p[1], p[2])) == CGAL::ON_BOUNDED_SIDE;
 }
 
 // Height of p above the working arch (along the local normal), through the
@@ -104,7 +54,7 @@ TEST(BandBuilders, TwoBandsMakeOneSolidPerSideOutsideTheOffsetArch)
     workerFrameWorkBands(&d.rec);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("TimeMeasure : -> workerFrameWorkBands build time"), std::string::npos);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
     EXPECT_TRUE(d.rec.problems.isEmpty()) << d.rec.problems.join("; ").toStdString();
     EXPECT_EQ(meshkernel::countClusters(d.rec.frameWork), 2);
     // No vertex lies below the arch surface moved out by the band gap (within a
@@ -152,7 +102,7 @@ TEST(BandBuilders, GuideIgnoresExtensions)
     Design d;
     d.addBand("2", 0.5);
     workerFrameWorkBands(&d.rec);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
     delete d.rec.frameWork;
     d.rec.frameWork = nullptr;
     workerTADSGuide(&d.rec);
@@ -175,10 +125,10 @@ TEST(ArmBuilders, BandsArmsAndTadArmsFormOneSolid)
     d.rec.tadAxes = {O, point(0, 0, 1)};
     d.rec.scheme = 6;
     workerFrameWorkBandsArms(&d.rec);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
     // The hole of the ring goes through the framework.
-    EXPECT_FALSE(inside(d.rec.frameWork, O));
-    EXPECT_TRUE(inside(d.rec.frameWork, O + point(1.8f, 0, 0)));
+    EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, O));
+    EXPECT_TRUE(solidcheck::isInside(d.rec.frameWork, O + point(1.8f, 0, 0)));
 }
 
 TEST(ArmBuilders, TwoTadArmShortAndLongAreSolids)
@@ -195,7 +145,7 @@ TEST(ArmBuilders, TwoTadArmShortAndLongAreSolids)
         std::unique_ptr<Mesh> arm(buildtest::tadArm(O1, X, Y, path, Y, second));
         SDF_union* u = makeTadArms(gc, {arm.get()}, {}, 1, 6, 2.5f, 2.15f, 1.0f);
         std::unique_ptr<Mesh> m(meshNode(*u, 0.15));
-        EXPECT_TRUE(isSolid(m.get())) << gap;
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(m.get())) << gap;
         EXPECT_EQ(meshkernel::countClusters(m.get()), 1) << gap;
     }
 }
@@ -222,10 +172,10 @@ TEST(AddArmBuilders, ArmsAndBarsSplitIntoTwoSolidsWithTubeHoles)
     d.rec.tubeHoleLength = 3.65f;
     d.rec.scheme = 21;
     workerFrameWorkBandsAddArms(&d.rec);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
-    ASSERT_TRUE(isSolid(d.rec.supports));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.supports));
     // The hole follows the left tube: 1 mm to its negative local x.
-    EXPECT_FALSE(inside(d.rec.frameWork, c + point(-1, 0, 0)));
+    EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, c + point(-1, 0, 0)));
 }
 
 TEST(TubeHoles, EachHoleLowersTheEulerCharacteristicByTwo)
@@ -246,12 +196,12 @@ TEST(TubeHoles, EachHoleLowersTheEulerCharacteristicByTwo)
         w.tubeHoleLength = 6.0f;
         cutTubeHoles(&w);
         EXPECT_EQ(eulerCharacteristic(w.frameWork), before - 2 * c.holes) << c.width << " " << c.height;
-        EXPECT_TRUE(isSolid(w.frameWork));
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(w.frameWork));
         if (c.holes) {
             // The left hole sits at x = -6, the right one at x = +6.
-            EXPECT_FALSE(inside(w.frameWork, point(-6, 0, 0)));
-            EXPECT_FALSE(inside(w.frameWork, point(6, 0, 0)));
-            EXPECT_TRUE(inside(w.frameWork, point(-4.5f, 0, 0)));
+            EXPECT_FALSE(solidcheck::isInside(w.frameWork, point(-6, 0, 0)));
+            EXPECT_FALSE(solidcheck::isInside(w.frameWork, point(6, 0, 0)));
+            EXPECT_TRUE(solidcheck::isInside(w.frameWork, point(-4.5f, 0, 0)));
         }
         delete w.frameWork;
     }
@@ -275,8 +225,8 @@ TEST(FullFramework, BandsArmsBarsRetentionsAndConnectors)
     d.rec.scheme = 11;  // handle seats smoothed, but no handle quad is given
     workerFrameWorkFull(&d.rec);
     EXPECT_FLOAT_EQ(d.rec.retentionRadius, 0.725f);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
-    ASSERT_TRUE(isSolid(d.rec.supports));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.supports));
 }
 
 // The full framework of a design with every part the scans use: one piece per
@@ -326,8 +276,8 @@ TEST(FullFramework, TheSameMeshesTwiceAfterOtherBuildsAndOnAnyThreadCount)
     runs.push_back(build(std::max(threads, 4)));
     runs.push_back(build(3));
     omp_set_num_threads(threads);
-    ASSERT_TRUE(isSolid(runs[0].frame.get()));
-    ASSERT_TRUE(isSolid(runs[0].supports.get()));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(runs[0].frame.get()));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(runs[0].supports.get()));
     // One piece per side: the arm and its connector are joined to band 0; the bar
     // is one piece.
     EXPECT_EQ(meshkernel::countClusters(runs[0].frame.get()), 2);
@@ -354,7 +304,7 @@ TEST(RetainerBuilders, HoledBandsAndTheRetainerWithLoops)
     // And one on no band: it is left out and said.
     d.rec.holeMarkers.push_back(d.addMarker(point(0, -40, 0), 0.6f, "rhole_1"));
     workerRetainerHoled(&d.rec);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
     EXPECT_EQ(d.rec.problems.size(), 1);
     delete d.rec.frameWork;
     d.rec.frameWork = nullptr;
@@ -365,8 +315,8 @@ TEST(RetainerBuilders, HoledBandsAndTheRetainerWithLoops)
     d.rec.barCurves.push_back(bar);
     d.rec.loopAnchors.push_back(bar->getPointById(20));
     workerRetainerFull(&d.rec);
-    ASSERT_TRUE(isSolid(d.rec.frameWork));
-    ASSERT_TRUE(isSolid(d.rec.supports));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.supports));
 }
 
 namespace {
@@ -490,15 +440,16 @@ TEST(TransferBites, EveryBiteIsASolidClearOfTheArchCutOrNot)
             }
             std::unique_ptr<Mesh> owned(result);
             EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
-            ASSERT_TRUE(isSolid(result));
+            ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(result));
             EXPECT_EQ(meshkernel::countClusters(result), 1);
             // The meshed surface keeps its vertices 0.1 off the arch; a cut adds
             // vertices on its faces, which chord the offset surface.
             EXPECT_GE(clearance(result, archMesh), c.cut ? 0.08f : 0.099f);
             // The hollow: the arch surface lies inside it, not in the bite.
-            EXPECT_FALSE(inside(result, buildtest::archPoint(0.3, M_PI / 2, 0.0)));
-            EXPECT_TRUE(inside(result, buildtest::archPoint(0.3, M_PI / 2, 1.0)));
-            EXPECT_EQ(inside(result, buildtest::archPoint(0.3, M_PI / 2, 1.5) + point(3.0f, 0, 0)), !c.cut);
+            EXPECT_FALSE(solidcheck::isInside(result, buildtest::archPoint(0.3, M_PI / 2, 0.0)));
+            EXPECT_TRUE(solidcheck::isInside(result, buildtest::archPoint(0.3, M_PI / 2, 1.0)));
+            EXPECT_EQ(solidcheck::isInside(result, buildtest::archPoint(0.3, M_PI / 2, 1.5) + point(3.0f, 0, 0)),
+                      !c.cut);
         }
     }
 }
@@ -557,7 +508,7 @@ TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)
         const size_t faces = frame->faces.size();
         Mesh* out = joinConnectors(frame, &d.rec);
         std::unique_ptr<Mesh> owned(out);
-        ASSERT_TRUE(isSolid(out));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(out));
         EXPECT_EQ(out->faces.size() != faces, joined);
         EXPECT_EQ(d.rec.problems.size(), joined ? 0 : 1);
     }
@@ -643,20 +594,20 @@ TEST(FaceMaskBuilder, ThreeSolidsOnTheOffsetFace)
         FaceMaskDesign m(sensor);
         workerFaceMask(&m.w);
         EXPECT_TRUE(m.w.problems.isEmpty()) << m.w.problems.join("; ").toStdString();
-        ASSERT_TRUE(isSolid(m.w.frontResult));
-        ASSERT_TRUE(isSolid(m.w.chinResult));
-        ASSERT_TRUE(isSolid(m.w.faceSupport));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(m.w.frontResult));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(m.w.chinResult));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(m.w.faceSupport));
         // The front pad: from the face moved out by 0.5 to 4.5 mm above that; the
         // sensor slot goes through it.
         const float front = faceHeight(-4, 25);
-        EXPECT_FALSE(inside(m.w.frontResult, point(-4, 25, front + 0.3f)));
-        EXPECT_EQ(inside(m.w.frontResult, point(-4, 25, front + 2.5f)), !sensor);
-        EXPECT_FALSE(inside(m.w.frontResult, point(-4, 25, front + 5.3f)));
-        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 7.0f)));  // the support part joined
+        EXPECT_FALSE(solidcheck::isInside(m.w.frontResult, point(-4, 25, front + 0.3f)));
+        EXPECT_EQ(solidcheck::isInside(m.w.frontResult, point(-4, 25, front + 2.5f)), !sensor);
+        EXPECT_FALSE(solidcheck::isInside(m.w.frontResult, point(-4, 25, front + 5.3f)));
+        EXPECT_TRUE(solidcheck::isInside(m.w.frontResult, point(3, 25, front + 7.0f)));  // the support part joined
         // The chin seat is raised to the foot of its part; the holer is cut.
         const float chin = faceHeight(0, -25);
-        EXPECT_TRUE(inside(m.w.chinResult, point(0, -25, chin + 6.0f)));
-        EXPECT_FALSE(inside(m.w.chinResult, point(4, -25, chin + 3.0f)));
+        EXPECT_TRUE(solidcheck::isInside(m.w.chinResult, point(0, -25, chin + 6.0f)));
+        EXPECT_FALSE(solidcheck::isInside(m.w.chinResult, point(4, -25, chin + 3.0f)));
         // The face support closes 10 mm below the lowest point of the mask.
         float lowest = 1e9f, lowestMask = 1e9f;
         for (const point& p : m.w.faceSupport->vertices) lowest = std::min(lowest, p[2]);
@@ -719,7 +670,7 @@ TEST(FaceMaskBuilder, MissedRaysKeepTheVertexAndMissingPartsAreReported)
         scan->faces.emplace_back(f[0], f[1], int(scan->vertices.size()) - 1);
         raw.w.face->initKDTree();
         workerFaceMask(&raw.w);
-        EXPECT_TRUE(isSolid(raw.w.faceSupport));
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(raw.w.faceSupport));
     }
 
     // No chin holer: nothing is built, and it says so.
@@ -774,14 +725,14 @@ TEST(MelvoBuilders, AreasInternalsAndAppliance)
                                  "band_1");
     w.upperAreas = {area, flat};
     workerMelvoUnloadedBands(&w);
-    ASSERT_TRUE(isSolid(w.upperResult));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(w.upperResult));
     EXPECT_EQ(w.lowerResult, nullptr);
     delete w.upperResult;
 
     w.upperModel = upper;
     w.lowerModel = lower;
     workerMelvoInternals(&w);
-    ASSERT_TRUE(isSolid(w.upperResult));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(w.upperResult));
     // Without bars and areas the lower internal model is a plain copy.
     ASSERT_NE(w.lowerResult, nullptr);
     EXPECT_EQ(w.lowerResult->vertices, lower->mesh->vertices);
@@ -793,7 +744,7 @@ TEST(MelvoBuilders, AreasInternalsAndAppliance)
     w.lowerModel = lowerInternal;
     w.templateObject = d.addObject(boxAt(point(0, 10, -6), point(56, 30, 14)), "melvo");
     workerMelvo(&w);
-    ASSERT_TRUE(isSolid(w.appliance));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(w.appliance));
     delete w.appliance;
 
     // A missing internal model is said, not a crash.
@@ -844,7 +795,7 @@ TEST(MelvoBuilders, ApplianceFromADrawnTemplateIsASolidWhicheverWayItFaces)
                                                             melvo::boundarySection(boundaryOutline(6.0f), 3.0f));
     ASSERT_EQ(sections[0].size(), size_t(melvo::kSectionPoints));
     Mesh* drawn = melvo::templateMesh(sections, true);
-    ASSERT_TRUE(isSolid(drawn));
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(drawn));
     Mesh* inward = new Mesh(drawn, false, false);
     meshkernel::faceflip(inward);
 
@@ -864,12 +815,12 @@ TEST(MelvoBuilders, ApplianceFromADrawnTemplateIsASolidWhicheverWayItFaces)
         workerMelvo(&w);
         appliances[k].reset(w.appliance);
         w.appliance = nullptr;
-        ASSERT_TRUE(isSolid(appliances[k].get()));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(appliances[k].get()));
         // Both distal ends of the template are kept, both models' centres carved.
-        EXPECT_TRUE(inside(appliances[k].get(), point(20, 0.5f, -26)));
-        EXPECT_TRUE(inside(appliances[k].get(), point(-20, 0.5f, -26)));
-        EXPECT_FALSE(inside(appliances[k].get(), point(0, 3, 4)));
-        EXPECT_FALSE(inside(appliances[k].get(), point(0, -3, 4)));
+        EXPECT_TRUE(solidcheck::isInside(appliances[k].get(), point(20, 0.5f, -26)));
+        EXPECT_TRUE(solidcheck::isInside(appliances[k].get(), point(-20, 0.5f, -26)));
+        EXPECT_FALSE(solidcheck::isInside(appliances[k].get(), point(0, 3, 4)));
+        EXPECT_FALSE(solidcheck::isInside(appliances[k].get(), point(0, -3, 4)));
     }
     // The stored template is left as it was.
     EXPECT_EQ(inward->faces[0], Mesh::Face(drawn->faces[0][2], drawn->faces[0][1], drawn->faces[0][0]));

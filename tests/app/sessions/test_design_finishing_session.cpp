@@ -11,11 +11,6 @@
 //
 // The picks on the view are the scene's pick signals (what a double click on
 // the shown model emits), so that the points lie exactly on the bands.
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/orientation.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Surface_mesh.h>
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -35,6 +30,7 @@
 #include "Marker3D.h"
 #include "MeshTransforms.h"
 #include "SessionTestKit.h"
+#include "SolidCheck.h"
 #include "cleaner.h"
 #include "cmdmakeorthoframe.h"
 #include "cmdmelvoeditor.h"
@@ -44,8 +40,6 @@
 #include "scMelvoEditor.h"
 #include "wizard.h"
 
-namespace PMP = CGAL::Polygon_mesh_processing;
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using meshkernel::Mesh;
 using meshkernel::point;
 
@@ -59,22 +53,7 @@ namespace {
     if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
     // Binary STL keeps every corner apart: weld them as a reader of the print would.
     m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-    std::vector<K::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not edge-manifold";
-    CGAL::Surface_mesh<K::Point_3> sm;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    if (!CGAL::is_closed(sm)) {
-        std::size_t border = 0;
-        for (auto h : sm.halfedges())
-            if (sm.is_border(h)) ++border;
-        return ::testing::AssertionFailure() << "not closed: " << border << " border edges of " << sm.number_of_edges();
-    }
-    if (solid && PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
-    if (solid && !PMP::is_outward_oriented(sm)) return ::testing::AssertionFailure() << "inward oriented";
-    return ::testing::AssertionSuccess();
+    return solid ? solidcheck::isSolid(m.get()) : solidcheck::isClosedManifold(m.get());
 }
 
 // A Melvo boundary around the arch at height y: the outline of a band 8 wide

@@ -16,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Surface_mesh.h>
 
 #include "AppMeshFiles.h"
 #include "Marker3D.h"
@@ -35,21 +32,6 @@
 namespace {
 
 using meshkernel::Mesh;
-
-bool closedEdgeManifold(const Mesh* m)
-{
-    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    if (!m || m->faces.empty()) return false;
-    std::vector<K::Point_3> pts;
-    for (const auto& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return false;
-    CGAL::Surface_mesh<K::Point_3> sm;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    return CGAL::is_closed(sm);
-}
 
 class DistalizerSession : public sessiontest::SessionTest {};
 
@@ -126,7 +108,7 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
     for (const char* name : {"case_DigitalDistalizer_left_metal.stl", "case_DigitalDistalizer_right_metal.stl"}) {
         std::unique_ptr<Mesh> m(readModelFile(dir.filePath(name)));
         ASSERT_NE(m, nullptr) << name;
-        EXPECT_TRUE(closedEdgeManifold(m.get())) << name;
+        EXPECT_TRUE(solidcheck::isClosedManifold(m.get())) << name;
     }
     for (const char* name : {"case_transfer_left.stl", "case_transfer_right.stl"}) {
         std::unique_ptr<Mesh> m(readModelFile(dir.filePath(name)));

@@ -14,10 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Surface_mesh.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +21,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "SessionTestKit.h"
+#include "SolidCheck.h"
 #include "SyntheticArch.h"
 #include "../../Commands/FrameworkStepKit.h"
 #include "cmdarms.h"
@@ -37,27 +34,6 @@ namespace {
 using meshkernel::Mesh;
 using meshkernel::point;
 using frameworktest::crown;
-
-namespace PMP = CGAL::Polygon_mesh_processing;
-using FrameworkKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using FrameworkSurface = CGAL::Surface_mesh<FrameworkKernel::Point_3>;
-
-// Closed, edge- and vertex-manifold, consistently oriented and without
-// self-intersections, as CGAL judges the faces.
-::testing::AssertionResult isPrintableSolid(const Mesh* m)
-{
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh";
-    std::vector<FrameworkKernel::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not a manifold surface";
-    FrameworkSurface sm;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    if (!CGAL::is_closed(sm)) return ::testing::AssertionFailure() << "not closed";
-    if (PMP::does_self_intersect(sm)) return ::testing::AssertionFailure() << "self-intersecting";
-    return ::testing::AssertionSuccess();
-}
 
 class FrameworkSession : public sessiontest::SessionTest {
 protected:
@@ -123,7 +99,7 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     ASSERT_NE(scene->getObjectByName(QStringLiteral("band_1")), nullptr);
     Object3D* preview = scene->getObjectByName(QStringLiteral("frameWork_preview"));
     ASSERT_NE(preview, nullptr) << "the band framework is previewed";
-    EXPECT_TRUE(isPrintableSolid(preview->getMesh()));
+    EXPECT_TRUE(solidcheck::isClosedWithoutSelfIntersections(preview->getMesh()));
 
     // Arms: an additional arm from the right band to the left one by two picks.
     click(ui->tbNext);
@@ -185,7 +161,7 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     ASSERT_TRUE(writeMeshFile(framePath, frame->getMesh()));
     std::unique_ptr<Mesh> frameOnDisk(readModelFile(framePath));
     ASSERT_NE(frameOnDisk, nullptr);
-    EXPECT_TRUE(isPrintableSolid(frameOnDisk.get())) << "frameWork";
+    EXPECT_TRUE(solidcheck::isClosedWithoutSelfIntersections(frameOnDisk.get())) << "frameWork";
     {
         Object3D* sup = scene->getObjectByName(QStringLiteral("supports"));
         ASSERT_NE(sup, nullptr);
@@ -193,7 +169,7 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
         ASSERT_TRUE(writeMeshFile(supPath, sup->getMesh()));
         std::unique_ptr<Mesh> supOnDisk(readModelFile(supPath));
         ASSERT_NE(supOnDisk, nullptr);
-        EXPECT_TRUE(isPrintableSolid(supOnDisk.get())) << "supports";
+        EXPECT_TRUE(solidcheck::isClosedWithoutSelfIntersections(supOnDisk.get())) << "supports";
     }
 
     // Saved and opened again: the definitions bit for bit, the bands remade.

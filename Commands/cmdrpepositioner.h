@@ -1,0 +1,189 @@
+// The expander step: the palatal expander screws of the scheme are chosen from
+// the built-in catalogue, placed automatically on the palate of the working
+// arch, moved by the user with seven handles and three movement fields under a
+// continuous collision test against the arch (and the TADs) and the other
+// expanders, and applied as their named parts: body, connector, handle quad
+// and, for the mini self-expanders, supports. While one expander is positioned
+// it is the unsaved shell "Expander"; applying it replaces it by its parts.
+//
+// The lower part of the page holds the project's arm parameters (which grow the
+// collision boxes), the safety-check switch and a reference plane with a
+// millimetre grid through the expander reference point "expRefPts".
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "SubBoxContact.h"
+#include "Vec.h"
+#include "command.h"
+
+class Handler3D;
+class Object3D;
+class QDoubleSpinBox;
+class QPushButton;
+class QWidget;
+
+namespace meshkernel {
+class Mesh;
+}
+
+class CmdRPEPositioner : public Command {
+    Q_OBJECT
+public:
+    using CollisionSubBox = meshkernel::CollisionSubBox;
+
+    CmdRPEPositioner(QAction* action, QWidget* button, bool checkable, ModelTreeEntityType entityType,
+                     int selectionFilter, MainWindow* mainWindow);
+    ~CmdRPEPositioner() override;
+
+    bool isCompleted() override;
+    bool isDefined() override;
+    void initialize() override;
+    void leave() override;
+    void cleanResults() override;
+    void updatePreferenceChanges() override;
+
+    void connectUI();
+    void disconnecUI();
+    void attachHandlers();
+
+    // ---- the catalogue (index: position in the list that applies to the
+    //      expander being edited) ----
+    // New meshes owned by the caller; null (an empty list) past the list's end.
+    meshkernel::Mesh* getExpanderModelByID(int index);
+    std::vector<CollisionSubBox> getExpanderModelBoxesByID(int index);
+    meshkernel::Mesh* getExpanderConnectorByID(int index);
+    meshkernel::Mesh* getExpanderHandlersByID(int index);
+    meshkernel::Mesh* getExpanderSupportsByID(int index);
+    QString getExpanderModelPreactivationByID(int index);
+    QString getExpanderModelNameByID(int index);
+    int getExpanderModelFromName(const QString& name);
+    void updateExpanderSelector(ExpanderConfig config);
+    // The list entry of a placed expander's body: its own name when that holds
+    // "expander_", else "expander_" and the part after its first "_".
+    static QString modelEntryName(const QString& objectName);
+    // The catalogue entries of a scheme for the anterior (or only) expander and,
+    // in the three-expander schemes, for the side ones.
+    static QStringList catalogueEntries(int scheme, bool sideExpanders);
+    // The scheme's preselected entry (an index of its list, used for every
+    // expander of the first placement) and the expander the page edits first.
+    struct SchemeSetup {
+        int defaultIndex = 1;
+        ExpanderConfig startConfig = ExpanderSingle;
+    };
+    static SchemeSetup schemeSetup(int scheme);
+
+    // ---- placement and application ----
+    void prePositioning(int index, bool interactive);
+    void applyRPE();
+    void redefineRPE(bool selectInCombo);
+    void showRefPlane(int kind);
+
+    // ---- movement fields ----
+    static QString getHidString(int kind);
+    void updateUI(int kind, float a, float b, float c);
+
+    // ---- state read by the tests ----
+    Object3D* getWorkingExpander() const { return expanderObject; }
+    Object3D* getCollisionObject() const { return collisionObject; }
+    ExpanderConfig getCurrentConfig() const { return currentConfig; }
+    void setCurrentConfig(ExpanderConfig config) { currentConfig = config; }
+    int getDefaultModelIndex() const { return defaultModelIndex; }
+    const QStringList& getModelNames() const { return modelNames; }
+    const QStringList& getSideModelNames() const { return sideModelNames; }
+    int getMovementMode() const { return movementMode; }
+    int getLastHandleId() const { return lastHandleId; }
+    std::array<float, 3> getShownValues() const { return {shownTransversal, shownLongitudinal, shownSagittal}; }
+    bool getAskVerticalCorrection() const { return askVerticalCorrection; }
+    void setAskVerticalCorrection(bool ask) { askVerticalCorrection = ask; }
+    // Handles in the order transversal, longitudinal, sagittal (arrows), then
+    // the transversal, longitudinal and sagittal angles, then the free move.
+    std::array<Handler3D*, 7> getHandles() const
+    {
+        return {handleTransversal,      handleLongitudinal,      handleSagittal, handleTransversalAngle,
+                handleLongitudinalAngle, handleSagittalAngle, handleMove};
+    }
+
+public slots:
+    void runCommand() override;
+    void onApply() override;
+    void onCancel() override;
+    void setUIforStep(int step);
+    void setMovementUI(int mode);
+    void onExpanderChanged(int index);
+    void onExpanderChangedInternal(int index);
+    void redefineExpander();
+    void onResetExpanderPosition();
+    void handlerSelected(int kind);
+    void handlerTranslation(int kind, float value);
+    void handlerRotation(int kind, float angle);
+    void handlerMovement(int kind, float x, float y, float z);
+    void handlerMovementCompleted(int kind);
+    void onMovementChange(double value);
+    void onChangeArmParams(double value);
+    void onToggleSecurityChecks(bool disable);
+    void onSavePrefs();
+    void onResetPrefs();
+    void onRefGrid(bool on);
+    void onRefPlaneChange(bool on);
+    void onChangeExpander();
+
+private:
+    // The working expander while the scene still lists it (a new document
+    // deletes it behind the command's back).
+    Object3D* liveExpander();
+    // The working arch and the collision object, looked up again when the
+    // scene no longer lists them.
+    Object3D* liveArch();
+    Object3D* liveCollisionObject();
+    // The list that applies to a configuration.
+    const QStringList& applicableList(ExpanderConfig config) const;
+    // Collision set-up of a working expander: collider name, boxes, partners.
+    void setupCollisions(Object3D* expander, int index, const std::vector<CollisionSubBox>& boxes);
+    // Moves a mesh (frame and geometry) and the box centres by the transform.
+    static void moveWithBoxes(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes,
+                              const meshkernel::xform& xf);
+    // Tilts the mesh about its centre of rotation so that its axis `axis` turns
+    // onto the line between two ray hits on the working arch (offsets ±k along
+    // the axis, rays along `ray`); false when a ray misses.
+    bool tiltOnArch(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, const meshkernel::point& axis,
+                    float k, const meshkernel::point& ray);
+    // The approach toward the working arch in 0.5 mm steps along `step`, with
+    // the mesh's own frame axes as the box axes; true on contact.
+    bool approachArch(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, const meshkernel::point& step);
+    // The reference point of the first placement of currentConfig; false when
+    // the marker "expRefPts" is missing.
+    bool placementPoint(meshkernel::point& P);
+    void removeWorkingExpander();
+    void setSelectorButtonsChecked(ExpanderConfig config);
+    ExpanderConfig configOfButton(QObject* button) const;
+    std::array<QDoubleSpinBox*, 3> movementBoxes() const;
+    void markModified();
+    void showUsageTip();
+    void removeRefPlane();
+
+    int defaultModelIndex = 0;
+    QStringList modelNames;
+    QStringList sideModelNames;
+    Object3D* expanderObject = nullptr;
+    Object3D* workingArch = nullptr;
+    Object3D* collisionObject = nullptr;
+    int movementMode = 0;
+    float shownTransversal = 0.0f;
+    float shownLongitudinal = 0.0f;
+    float shownSagittal = 0.0f;
+    int lastHandleId = 0;
+    Handler3D* handleTransversal = nullptr;
+    Handler3D* handleLongitudinal = nullptr;
+    Handler3D* handleSagittal = nullptr;
+    Handler3D* handleTransversalAngle = nullptr;
+    Handler3D* handleLongitudinalAngle = nullptr;
+    Handler3D* handleSagittalAngle = nullptr;
+    Handler3D* handleMove = nullptr;
+    bool askVerticalCorrection = false;
+    ExpanderConfig currentConfig = ExpanderSingle;
+    bool connected = false;
+};

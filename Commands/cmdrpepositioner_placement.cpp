@@ -1,0 +1,284 @@
+// The expander step's placement: the first automatic placement of an expander
+// on the palate (reference point from the TADs or the expander reference
+// point, turn of the side expanders, tilts along the palate, approach to the
+// first contact of the collision boxes with the arch), the collision set-up of
+// the working expander, and its application as the named final parts.
+#include <QComboBox>
+#include <cmath>
+
+#include "Frames.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "MeshTransforms.h"
+#include "Object3D.h"
+#include "RotationBetween.h"
+#include "cmdrpepositioner.h"
+#include "customopenglscene.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+using meshkernel::xform;
+
+namespace {
+
+xform translation(const point& t) { return xform::translation(double(t[0]), double(t[1]), double(t[2])); }
+
+// R applied about c.
+xform about(const point& c, const xform& R) { return translation(c) * R * translation(-c); }
+
+xform rotationOnto(const point& from, const point& to)
+{
+    return meshkernel::rotationBetween(from[0], from[1], from[2], to[0], to[1], to[2], 1e-6);
+}
+
+bool isSide(Command::ExpanderConfig c)
+{
+    return c == Command::ExpanderLeft || c == Command::ExpanderRight || c == Command::ExpanderThreeLeft ||
+           c == Command::ExpanderThreeRight;
+}
+
+}  // namespace
+
+void CmdRPEPositioner::moveWithBoxes(Mesh* mesh, std::vector<CollisionSubBox>& boxes, const xform& xf)
+{
+    meshkernel::apply_xform(mesh, xf, true, true);
+    for (CollisionSubBox& b : boxes) b.centre = xf * b.centre;
+}
+
+Object3D* CmdRPEPositioner::liveArch()
+{
+    if (!scene || !wizard) return workingArch = nullptr;
+    const QString name = wizard->getWorkingArchName();
+    if (workingArch && scene->getAllObject(false).contains(workingArch) && workingArch->getName() == name)
+        return workingArch;
+    return workingArch = scene->getObjectByName(name);
+}
+
+Object3D* CmdRPEPositioner::liveCollisionObject()
+{
+    if (collisionObject && scene && !scene->getAllObject(false).contains(collisionObject)) collisionObject = nullptr;
+    return collisionObject;
+}
+
+bool CmdRPEPositioner::tiltOnArch(Mesh* mesh, std::vector<CollisionSubBox>& boxes, const point& axis, float k,
+                                  const point& ray)
+{
+    Object3D* arch = liveArch();
+    if (!arch) return false;
+    const point C = mesh->getXrefCenterOfRotation();
+    const point A = C + k * axis, B = C - k * axis;
+    point hitA, hitB;
+    if (!arch->IntersectWithRay(&A[0], &ray[0], &hitA[0])) return false;
+    if (!arch->IntersectWithRay(&B[0], &ray[0], &hitB[0])) return false;
+    const point d = meshkernel::len2(hitA - hitB) > 0.0f ? meshkernel::normalized(hitA - hitB) : point(1, 0, 0);
+    moveWithBoxes(mesh, boxes, about(C, rotationOnto(axis, d)));
+    return true;
+}
+
+bool CmdRPEPositioner::approachArch(Mesh* mesh, std::vector<CollisionSubBox>& boxes, const point& step)
+{
+    Object3D* arch = liveArch();
+    const meshkernel::KDtree* tree = arch ? arch->getKdTree() : nullptr;
+    if (!tree) return false;
+    mesh->need_bsphere(true);
+    const meshkernel::SubBoxApproach a =
+        meshkernel::approachUntilContact(*tree, mesh->bsphere.center, 1.5f * mesh->bsphere.r, boxes, mesh->getXrefX(),
+                                         mesh->getXrefY(), mesh->getXrefZ(), step);
+    moveWithBoxes(mesh, boxes, translation(float(a.netSteps) * step));
+    return a.contactStep > 0;
+}
+
+bool CmdRPEPositioner::placementPoint(point& P)
+{
+    Marker3D* marker = scene->getMarkerByName(QStringLiteral("expRefPts"));
+    if (!marker) return false;
+    const point m = marker->getMarkerPoint();
+    // Frame origins of the TADs; a missing screw is left out of what reads it.
+    point origin[4];
+    bool present[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i)
+        if (Object3D* screw = scene->getObjectByName(QStringLiteral("screw_%1").arg(i)); screw && screw->getMesh()) {
+            origin[i] = screw->getMesh()->getXrefO();
+            present[i] = true;
+        }
+    auto zOf = [&](std::initializer_list<int> which, bool lowest, float fallback) {
+        bool any = false;
+        float z = fallback;
+        for (int i : which)
+            if (present[i]) {
+                z = any ? (lowest ? std::min(z, origin[i][2]) : std::max(z, origin[i][2])) : origin[i][2];
+                any = true;
+            }
+        return z;
+    };
+    const bool tads = wizard->schemeHaveTADS();
+    P = m;
+    switch (currentConfig) {
+    case ExpanderSingle:
+    case ExpanderOfScheme:
+        if (tads && !wizard->isFrameWork()) {
+            if (wizard->schemeHaveFourTADS()) {
+                float sum = 0.0f;
+                int n = 0;
+                for (int i = 0; i < 4; ++i)
+                    if (present[i]) {
+                        sum += origin[i][2];
+                        ++n;
+                    }
+                if (n > 0) P[2] = sum / float(n);
+            } else if (present[0] || present[1]) {
+                const float back = wizard->isDistalizer() ? 13.0f : 7.0f;
+                P[2] = std::min(zOf({0, 1}, true, m[2]) - back, m[2]);
+            }
+        }
+        break;
+    case ExpanderAnterior: P = point(0, 0, zOf({0, 1}, true, m[2]) + 5.0f); break;
+    case ExpanderPosterior: P = point(0, 0, zOf({2, 3}, false, m[2]) - 6.0f); break;
+    case ExpanderThreeAnterior: P = point(0, 0, zOf({0, 1}, true, m[2]) - 7.5f); break;
+    case ExpanderLeft:
+    case ExpanderThreeLeft:
+        P = tads && present[1] ? point(origin[1][0] + 5.0f, 0, origin[1][2] - 12.5f) : m + point(5.0f, 0, -5.5f);
+        break;
+    case ExpanderRight:
+    case ExpanderThreeRight:
+        P = tads && present[0] ? point(origin[0][0] - 5.0f, 0, origin[0][2] - 12.5f) : m + point(-5.0f, 0, -5.5f);
+        break;
+    }
+    return true;
+}
+
+void CmdRPEPositioner::removeWorkingExpander()
+{
+    if (Object3D* previous = liveExpander()) {
+        previous->cleanCollisionWithObjects();
+        scene->removeObjectHandler(previous);
+        scene->removeObject(previous, false);
+    }
+    expanderObject = nullptr;
+}
+
+void CmdRPEPositioner::setupCollisions(Object3D* expander, int index, const std::vector<CollisionSubBox>& boxes)
+{
+    expander->cleanCollisionWithObjects();
+    expander->setCollider_name(getExpanderWildCard(currentConfig) + getExpanderModelNameByID(index).mid(9));
+    for (const CollisionSubBox& b : boxes) expander->addSubBox(b.centre, b.halfSize);
+    Object3D* partner = liveCollisionObject();
+    expander->appendCollisionWithObject(partner ? partner : liveArch(), false);
+    for (Object3D* other : scene->getAllObjectStartingWithName(QStringLiteral("exp-")))
+        if (other != expander) expander->appendCollisionWithObject(other, true);
+}
+
+void CmdRPEPositioner::prePositioning(int index, bool interactive)
+{
+    if (!scene || !wizard) return;
+    liveArch();
+    point P;
+    if (!placementPoint(P)) {
+        scene->appendOverlayLogMessage(tr("The expander reference point is missing:\norient the models first."), true);
+        return;
+    }
+    Mesh* M = getExpanderModelByID(index);
+    if (!M) return;
+    std::vector<CollisionSubBox> B = getExpanderModelBoxesByID(index);
+
+    // 1. The catalogue frame with its Y and Z axes turned over.
+    M->setXref(M->getXrefO(), M->getXrefCenterOfRotation(), M->getXrefX(), -M->getXrefY(), -M->getXrefZ());
+
+    // 3. Initial placement; the side expanders lie along the arch.
+    xform F = translation(P);
+    if (isSide(currentConfig)) {
+        const bool left = currentConfig == ExpanderLeft || currentConfig == ExpanderThreeLeft;
+        const double theta = wizard->getWizardScheme() < 51 ? M_PI : 0.0;
+        F = F * xform::rotation(left ? -M_PI / 2 : M_PI / 2, 0.0, 1.0, 0.0) * xform::rotation(theta, 1.0, 0.0, 0.0);
+    }
+    moveWithBoxes(M, B, F);
+
+    // 4. Tilt along the palate.
+    const int s = wizard->getWizardScheme();
+    if (s == 28 || wizard->schemeHaveTwoExpanders() || wizard->schemeHaveThreeExpanders() ||
+        wizard->isLeftMiniPlenkDistalizer() || wizard->isRightMiniPlenkDistalizer()) {
+        const bool lowerOne = s == 28;
+        tiltOnArch(M, B, M->getXrefZ(), lowerOne ? 0.5f : 1.0f, lowerOne ? point(0, -1, 0) : point(0, 1, 0));
+    }
+
+    // 5. Approach to the first contact, 6. then the side tilt.
+    const float step = wizard->isLowerWorkingArch() ? -0.5f : 0.5f;
+    if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
+        tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
+
+    // 7. The working expander.
+    M->need_bsphere(true);
+    M->need_bbox(true);
+    removeWorkingExpander();
+    Object3D* working = scene->setObject(M, scene->uniqueObjectName(QStringLiteral("Expander")), false, false);
+    expanderObject = working;
+    if (working) {
+        working->setSavedInDocument(false);
+        working->setUniformColor(QColor(Qt::green));
+        if (interactive) {
+            setupCollisions(working, index, B);
+            attachHandlers();
+        }
+    }
+    emit definitionAdded();
+    if (mainWindow) mainWindow->updateDocumentState(QString(), false);
+}
+
+void CmdRPEPositioner::applyRPE()
+{
+    if (!scene || !wizard || !ui) return;
+    Object3D* working = liveExpander();
+    const int i = ui->cbExpanderSelector->currentIndex();
+    if (!working || i == -1) return;
+    const QString name = getExpanderWildCard(currentConfig) + getExpanderModelNameByID(i).mid(9);
+    const bool inCollision = working->getUniformColor() == QColor(Qt::red);
+    const QStringList collisions = working->getCollisionNames();
+    if (wizard->schemeHaveOneExpander() && inCollision && !wizard->disabledSecurityChecks()) return;
+
+    Mesh* body = getExpanderModelByID(i);
+    if (!body) return;
+    working->cleanCollisionWithObjects();
+    scene->removeObjectHandler(working);
+    working->cleanTemporaryData();
+    Mesh* connector = getExpanderConnectorByID(i);
+    Mesh* handles = getExpanderHandlersByID(i);
+    Mesh* supports = getExpanderSupportsByID(i);
+
+    const Mesh* w = working->getMesh();
+    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), w->getXrefO(),
+                                         w->getXrefX(), w->getXrefY());
+    scene->removeObject(working, false);
+    expanderObject = nullptr;
+    for (Mesh* m : {body, connector, handles, supports})
+        if (m) meshkernel::apply_xform(m, F, true, true);
+
+    // A body of this expander applied before (a redefinition of another
+    // configuration left it) gives way, as its connector and handles do.
+    if (Object3D* previous = getExpander(currentConfig)) scene->removeObject(previous, false);
+    if (Object3D* shell = scene->setObject(body, name, false, false)) {
+        shell->setUniformColor(QColor(53, 231, 76));
+        shell->setCollider_name(name);
+        shell->setCollisionNames(collisions);
+        shell->setCollisionDetected(inCollision);
+        shell->setReferenceModel(true);
+        shell->setFlatShaded(true);
+    }
+    removeConnector(currentConfig);
+    if (connector)
+        if (Object3D* shell = scene->setObject(connector, getConnectorName(currentConfig), false, true)) {
+            shell->setUniformColor(QColor(Qt::magenta));
+            shell->setFlatShaded(true);
+        }
+    removeHandlers(currentConfig);
+    if (handles) scene->setObject(handles, getHandlersName(currentConfig), false, true);
+    if (supports) {
+        scene->removeObject(getConnectorSupport(currentConfig), false);
+        if (Object3D* shell = scene->setObject(supports, getConnectorSupportName(currentConfig), false, true))
+            shell->setFlatShaded(true);
+    }
+    emit definitionAdded();
+    if (mainWindow) mainWindow->updateDocumentState(QString(), false);
+}
