@@ -641,10 +641,10 @@ TEST(FaceMaskBuilder, AnOpenSupportPartFarAboveThePadIsJoinedAsASolid)
         m.w.frontSupport = m.d.addObject(part, "FM_FrontSup");
         workerFaceMask(&m.w);
         EXPECT_TRUE(m.w.problems.isEmpty()) << m.w.problems.join("; ").toStdString();
-        ASSERT_TRUE(isSolid(m.w.frontResult));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(m.w.frontResult));
         // The part joined, and closed by the pad it reaches down into.
-        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 20.0f)));
-        EXPECT_TRUE(inside(m.w.frontResult, point(3, 25, front + 8.0f)));
+        EXPECT_TRUE(solidcheck::isInside(m.w.frontResult, point(3, 25, front + 20.0f)));
+        EXPECT_TRUE(solidcheck::isInside(m.w.frontResult, point(3, 25, front + 8.0f)));
     }
 }
 
