@@ -212,16 +212,29 @@ float Mesh::stat(StatOp op, StatVal val)
     }
 }
 
+namespace {
+
+// Sum of term(f) over the faces in face order: the terms are found in parallel,
+// added one after the other, so the sum is the same on any number of threads.
+template <class Term>
+double orderedFaceSum(int nf, Term term)
+{
+    std::vector<double> terms(size_t(std::max(nf, 0)));
+#pragma omp parallel for schedule(static)
+    for (int f = 0; f < nf; ++f) terms[size_t(f)] = term(f);
+    double sum = 0.0;
+    for (double t : terms) sum += t;
+    return sum;
+}
+
+}  // namespace
+
 bool Mesh::evalVolume(double& volume)
 {
-    const int nf = int(faces.size());
-    double sum = 0.0;
-#pragma omp parallel for schedule(static) reduction(+ : sum)
-    for (int f = 0; f < nf; ++f) {
+    const double sum = orderedFaceSum(int(faces.size()), [this](int f) {
         const point n = trinorm(f);
-        const float a = area(f);
-        sum += double(dot(n, vertices[faces[f][0]])) * double(a);
-    }
+        return double(dot(n, vertices[faces[f][0]])) * double(area(f));
+    });
     volume = std::fabs(sum) / 3.0;
     return isClosed();
 }
@@ -230,22 +243,9 @@ void Mesh::evalAreas(double& total, double& selected)
 {
     selected = -1.0;
     const int nf = int(faces.size());
-    double t = 0.0;
-    if (selectionFaces.size() != size_t(nf)) {
-#pragma omp parallel for schedule(static) reduction(+ : t)
-        for (int f = 0; f < nf; ++f) t += double(area(f));
-        total = t;
-        return;
-    }
-    double s = 0.0;
-#pragma omp parallel for schedule(static) reduction(+ : t, s)
-    for (int f = 0; f < nf; ++f) {
-        const double a = area(f);
-        t += a;
-        if (selectionFaces[f]) s += a;
-    }
-    total = t;
-    selected = s;
+    total = orderedFaceSum(nf, [this](int f) { return double(area(f)); });
+    if (selectionFaces.size() != size_t(nf)) return;
+    selected = orderedFaceSum(nf, [this](int f) { return selectionFaces[f] ? double(area(f)) : 0.0; });
 }
 
 point Mesh::barycenter() const

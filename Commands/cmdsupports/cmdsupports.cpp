@@ -123,7 +123,6 @@ void CmdSupports::initialize()
     setExpandersVisible(true);
     setConnectorsVisible(true);
     if (tools) tools->workingView(wizard->isUpperWorkingArch());
-    workingArch = scene->getObjectByName(archName);
     if (treeView) {
         const bool tads = wizard->schemeHaveTADS();
         const bool upper = wizard->isUpperWorkingArch();
@@ -145,6 +144,11 @@ void CmdSupports::initialize()
     connectUI();
 }
 
+Object3D* CmdSupports::workingArch() const
+{
+    return scene && wizard ? scene->getObjectByName(wizard->getWorkingArchName()) : nullptr;
+}
+
 void CmdSupports::runCommand()
 {
     if (!started) connectUI();
@@ -153,7 +157,6 @@ void CmdSupports::runCommand()
 void CmdSupports::connectUI()
 {
     started = true;
-    if (!workingArch) workingArch = scene->getObjectByName(wizard->getWorkingArchName());
     setCommandTitle(tr("Framework Supports"));
     resetPicking();
     scene->showCommandTip(tr("Usage tip: Define or edit each support by selecting the correspondent button."));
@@ -202,6 +205,11 @@ void CmdSupports::connectUI()
     ui->frTadRingSupport->setVisible(tads && !framework);
     ui->frRingChoice_supports->setVisible(tads && !manual);
 
+    // The bars the step made are taken from the scene as it is now (a cleared
+    // scene leaves none behind).
+    support0Curve = scene->getCurveByName(latin("bar_0"));
+    support1Curve = scene->getCurveByName(latin("bar_1"));
+    posteriorBarCurve = scene->getCurveByName(latin("bar_4"));
     if (!support0Curve) {
         if (wizard->schemeHaveThreeExpanders())
             generateAnteriorTADBar();
@@ -263,7 +271,7 @@ void CmdSupports::leave()
         treeView->resetSupportsName();
     }
     scene->hideCommandTip();
-    if (workingArch) workingArch->setOpacity(1.0f);
+    if (Object3D* arch = workingArch()) arch->setOpacity(1.0f);
     setExpanderOpacity(1.0f);
     if (wizard->schemeHaveTADS()) removeReferenceRings();
     Object3D* refined = scene->getObjectByName(latin("frameWork_refined"));

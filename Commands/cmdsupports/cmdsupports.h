@@ -132,7 +132,9 @@ private:
     void refreshTree();
     void removeNamed(const QStringList& names);
 
-    Object3D* workingArch = nullptr;
+    // The working arch, looked up when needed: a pointer kept across a cleared
+    // scene would outlive the object.
+    Object3D* workingArch() const;
     Curve3D* support0Curve = nullptr;
     Curve3D* support1Curve = nullptr;
     Curve3D* posteriorBarCurve = nullptr;

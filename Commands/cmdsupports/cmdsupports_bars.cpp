@@ -123,7 +123,7 @@ void CmdSupports::editSupport(int i)
     markModified();
     scene->update();
     if (i == 1 && fourTadFramework()) {
-        addTADsSupport(existTAD(4) ? 4 : 2, workingArch, true);
+        addTADsSupport(existTAD(4) ? 4 : 2, workingArch(), true);
         support1Curve = scene->getCurveByName(latin("bar_1"));
         updateUI();
         return;
@@ -211,7 +211,7 @@ void CmdSupports::initEditor(const QString& editorName, const QString& defName, 
         (!def || !def->getMesh() || def->getMesh()->vertices.size() != 6)) {
         Curve3D* curve = scene->getCurveByName(curveName);
         if (!curve || def) {
-            addTADsSupport(2, workingArch, true);
+            addTADsSupport(2, workingArch(), true);
             support1Curve = scene->getCurveByName(latin("bar_1"));
         } else {
             // A definition from the curve's corners.
@@ -235,7 +235,7 @@ void CmdSupports::initEditor(const QString& editorName, const QString& defName, 
     if (!def || !def->getMesh()) return;
     const std::vector<Object3D*> obstacles = scene->getAllObjectStartingWithNameVector(latin("exp"));
     supportEditor = new scEditableCurve(editorName, false, def->getMesh()->vertices, curveName, QColor(Qt::green),
-                                        0.0f, armDistance, wizard->getBarRadius(), workingArch, obstacles, scene,
+                                        0.0f, armDistance, wizard->getBarRadius(), workingArch(), obstacles, scene,
                                         true);
     if (wizard->isDistalizer() || wizard->schemeHaveThreeExpanders())
         connect(supportEditor, &scEditableCurve::curveChanged, this, &CmdSupports::generateDistalizerSupport);

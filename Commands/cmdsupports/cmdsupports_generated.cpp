@@ -40,7 +40,7 @@ std::vector<point> k3282Bar(const point& a, const point& b, const point& away, p
 void CmdSupports::generateAnteriorTADBar()
 {
     if (fourTadFramework()) {
-        addTADsSupport(0, workingArch, true);
+        addTADsSupport(0, workingArch(), true);
         support0Curve = scene->getCurveByName(latin("bar_0"));
     } else {
         if (Curve3D* old = scene->getCurveByName(latin("bar_0"))) scene->removeCurve(old);

@@ -250,29 +250,6 @@ bool isClosedManifold(const Mesh* m)
     return true;
 }
 
-double orientedVolume(const Mesh* m)
-{
-    if (!m) return 0.0;
-    double sum = 0.0;
-    for (const auto& f : m->faces) {
-        const point& a = m->vertices[size_t(f[0])];
-        const point& b = m->vertices[size_t(f[1])];
-        const point& c = m->vertices[size_t(f[2])];
-        // a . (b x c), in double
-        sum += double(a[0]) * (double(b[1]) * double(c[2]) - double(b[2]) * double(c[1])) +
-               double(a[1]) * (double(b[2]) * double(c[0]) - double(b[0]) * double(c[2])) +
-               double(a[2]) * (double(b[0]) * double(c[1]) - double(b[1]) * double(c[0]));
-    }
-    return sum / 6.0;
-}
-
-bool turnOutward(Mesh* m)
-{
-    if (!m || orientedVolume(m) >= 0.0) return false;
-    m->flip();
-    return true;
-}
-
 float polylineLength(const std::vector<point>& points)
 {
     double s = 0.0;

@@ -56,13 +56,6 @@ meshkernel::Mesh* booleanToNewMesh(int op, meshkernel::Mesh* a, meshkernel::Mesh
 // True when every edge of the faces is used once in each direction and no face
 // repeats a vertex: a closed, edge-manifold, consistently oriented surface.
 bool isClosedManifold(const meshkernel::Mesh* m);
-// The volume the faces enclose, signed by their winding: positive when a closed
-// surface is wound outward (counter-clockwise seen from outside), negative when
-// inward. Summed in face order, so the same on any number of threads.
-double orientedVolume(const meshkernel::Mesh* m);
-// Turns a closed surface wound inward so that it is wound outward; true when it
-// was turned.
-bool turnOutward(meshkernel::Mesh* m);
 // Sum of the segment lengths (0 for fewer than two points).
 float polylineLength(const std::vector<meshkernel::point>& points);
 // Removes every face whose three vertices lie within r of a boundary vertex.

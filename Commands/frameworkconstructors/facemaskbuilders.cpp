@@ -14,6 +14,7 @@
 #include "MeshComponents.h"
 #include "MeshPCA.h"
 #include "MeshRemove.h"
+#include "MeshTransforms.h"
 #include "Object3D.h"
 #include "Octree.h"
 #include "TimeMeasure.h"
@@ -59,10 +60,10 @@ Mesh* boolean(int op, Mesh* a, Mesh* b, bool withTrees)
 }
 
 // Orients every face like its neighbours and the whole outward.
-void orientOutward(Mesh* m)
+void orientAsOneOutward(Mesh* m)
 {
     meshkernel::orient(m);
-    turnOutward(m);
+    meshkernel::orientOutward(m);
     m->flags.clear();
     m->need_normals(true);
 }
@@ -94,7 +95,7 @@ void turnOpenOutward(Mesh* m)
     for (const auto& e : edges)
         if (!edges.count({e.second, e.first})) border.push_back(e);
     if (border.empty()) {
-        turnOutward(m);
+        meshkernel::orientOutward(m);
         return;
     }
     double c[3] = {0, 0, 0};
@@ -104,7 +105,7 @@ void turnOpenOutward(Mesh* m)
     const int centre = int(closed.vertices.size());
     closed.vertices.emplace_back(float(c[0]), float(c[1]), float(c[2]));
     for (const auto& e : border) closed.faces.emplace_back(e.second, e.first, centre);
-    if (orientedVolume(&closed) < 0.0) m->flip();
+    if (meshkernel::signedVolume(&closed) < 0.0) m->flip();
 }
 
 // Brings the rim of an open part along -d to `stopShort` from the surface of rays
@@ -290,7 +291,7 @@ Mesh* buildSupports(bool front, Mesh* shape, Mesh* support, Mesh* face, rtCore* 
         delete pad;
         pad = glued;
     }
-    orientOutward(pad);
+    orientAsOneOutward(pad);
     meshkernel::cleanAllSingularVertices(pad);
 
     Mesh* result = pad;

@@ -18,6 +18,7 @@
 #include "Mesh.h"
 #include "MeshBooleans.h"
 #include "MeshComponents.h"
+#include "MeshTransforms.h"
 #include "HoleFiller.h"
 #include "ModelBase.h"
 #include "Object3D.h"
@@ -202,7 +203,7 @@ Mesh* archSurface(Mesh* arch, point& crowns)
         }
     }
     if (isClosedManifold(m)) {
-        turnOutward(m);
+        meshkernel::orientOutward(m);
         if (Mesh* joined = unionOfShells(m)) {
             delete m;
             m = joined;
@@ -237,9 +238,9 @@ Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cel
     // turned outward, or its field would be the space around it.
     Mesh* solid = bite->mesh;
     std::unique_ptr<Mesh> outward;
-    if (orientedVolume(solid) < 0.0) {
+    if (meshkernel::signedVolume(solid) < 0.0) {
         outward = std::make_unique<Mesh>(solid, false, false);
-        turnOutward(outward.get());
+        meshkernel::orientOutward(outward.get());
         solid = outward.get();
     }
     solid->need_adjacentfaces(true);

@@ -181,6 +181,27 @@ TEST_F(Supports, K3282BarsLeaveTheHandlesAway)
     EXPECT_EQ(scene->getObjectByName("bar_def_4")->getMesh()->vertices[1], point(0, 0, -9.75f));
 }
 
+TEST_F(Supports, AClearedSceneLeavesNothingBehindInTheStep)
+{
+    // The scene emptied under the started step (a new case opened): the step keeps
+    // nothing of the old scene, and makes the posterior bar again on the new one.
+    ASSERT_NO_FATAL_FAILURE(start(39));
+    addHandles("han-a", {point(0, 0, 0), point(10, 0, 0), point(0, 0, -8), point(10, 0, -8)});
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ASSERT_NE(scene->getCurveByName("bar_4"), nullptr);
+    scene->deleteAll();
+    ASSERT_NO_FATAL_FAILURE(start(39));
+    addHandles("han-a", {point(0, 0, 0), point(10, 0, 0), point(0, 0, -8), point(10, 0, -8)});
+    Object3D* arch = scene->getObjectByName(wizard->getWorkingArchName());
+    ASSERT_NE(arch, nullptr);
+    arch->setOpacity(0.5f);
+    command->leave();
+    EXPECT_FLOAT_EQ(arch->getOpacity(), 1.0f) << "the new arch is the one restored";
+    ASSERT_NO_FATAL_FAILURE(enter());
+    EXPECT_EQ(scene->getAllCurvesStartingWithName("bar_4").size(), 1);
+    ASSERT_NE(scene->getObjectByName("bar_def_4"), nullptr);
+}
+
 TEST_F(Supports, GeneratedBarsNeedWhatTheyAreMadeFrom)
 {
     // No handles: no K3282 bar. No TADs: no TAD bar.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <memory>
@@ -115,6 +116,22 @@ TEST(MeshMeasures, SphereVolumeParallel)
     m->evalAreas(total, sel);
     EXPECT_NEAR(total, 4 * M_PI * 4.0, 0.01 * 4 * M_PI * 4.0);
     EXPECT_NEAR(total, m->stat(Mesh::StatOpSum, Mesh::StatValFaceArea), 1e-2);
+
+    // The same sums to the last bit on one thread and on several, with a selection.
+    m->selectionFaces.assign(m->faces.size(), false);
+    for (size_t f = 0; f < m->faces.size(); f += 3) m->selectionFaces[f] = true;
+    const int threads = omp_get_max_threads();
+    double v[2], t[2], s[2];
+    for (int i = 0; i < 2; ++i) {
+        omp_set_num_threads(i == 0 ? 1 : std::max(threads, 6));
+        m->evalVolume(v[i]);
+        m->evalAreas(t[i], s[i]);
+    }
+    omp_set_num_threads(threads);
+    EXPECT_EQ(v[0], v[1]);
+    EXPECT_EQ(t[0], t[1]);
+    EXPECT_EQ(s[0], s[1]);
+    EXPECT_NEAR(s[0], total / 3.0, 0.05 * total);
 }
 
 TEST(MeshMeasures, Barycenter)
