@@ -2,7 +2,7 @@
 // chosen, the face scan imported through the file dialog and accepted in the
 // model editor, the face oriented by three double clicks (frontal point, nasal
 // tip, pogonion) on the view, the mask step entered with the mask placed on the
-// face, the supports built on the thread pool, exported as three files (each a
+// face, made thicker with a sensor slot, the supports built on the thread pool, exported as three files (each a
 // solid on disk, CGAL), and the project saved and opened again in a new window
 // with the mask's parts, its definition and the built supports in it.
 #include <QAction>
@@ -28,6 +28,7 @@
 #include "cmdfacemaskpositioner.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdwizardchoice.h"
+#include "scFaceMask.h"
 #include "wizard.h"
 
 namespace {
@@ -89,7 +90,8 @@ protected:
 
 TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
 {
-    // The face-mask workflow, chosen on the start page.
+    // The face-mask workflow, chosen on the start page, which opens on the
+    // workflows when nothing is loaded.
     Wizard* wizard = window->getWizard();
     auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
     ASSERT_NE(choice, nullptr);
@@ -97,8 +99,8 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
     for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
         if (CmdWizardChoice::schemeOfWorkflowButton(id) == kFaceMaskScheme && choice->workflowButton(id)) button = id;
     ASSERT_GE(button, 0);
-    click(ui->pbWorkFlows);
-    click(choice->workflowButton(button));
+    ASSERT_FALSE(ui->pbWorkFlows->isVisible());
+    ASSERT_NO_FATAL_FAILURE(click(choice->workflowButton(button)));
     ASSERT_EQ(wizard->getWizardScheme(), kFaceMaskScheme);
     ASSERT_GT(wizard->getSteps().indexOf(kMaskStep), wizard->getSteps().indexOf(kOrientationStep));
 
@@ -106,17 +108,17 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
     // accepted as it is in the model editor.
     fileAnswer = writeMesh(QStringLiteral("face.ply"), faceScan());
     CmdEditor* editor = window->getEditorCommand();
-    click(ui->pbImportFace);
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbImportFace));
     ASSERT_TRUE(scenetest::waitFor([editor] { return editor->isOpen(); }, 30000));
     Object3D* face = scene->getObjectByName(QStringLiteral("face"));
     ASSERT_NE(face, nullptr);
     const size_t faceFaces = face->getMesh()->faces.size();
-    click(ui->pbCancelEditorChanges);
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbCancelEditorChanges));
     ASSERT_FALSE(editor->isOpen());
     ASSERT_TRUE(choice->isCompleted());
 
     // Orientation: three double clicks on the face, the symmetry found on the pool.
-    click(ui->tbNext);
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
     ASSERT_TRUE(waitForStep(kOrientationStep));
     auto* orienter = dynamic_cast<CmdOrthoModelsOrienter*>(wizard->getCommand(kOrientationStep));
     ASSERT_NE(orienter, nullptr);
@@ -131,7 +133,7 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
 
     // Next: the mask step, its tool placing every part on the oriented face.
     ASSERT_TRUE(scenetest::waitFor([this] { return ui->tbNext->isVisible() && ui->tbNext->isEnabled(); }));
-    click(ui->tbNext);
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
     ASSERT_TRUE(waitForStep(kMaskStep));
     auto* mask = dynamic_cast<CmdFaceMaskPositioner*>(wizard->getCommand(kMaskStep));
     ASSERT_NE(mask, nullptr);
@@ -141,10 +143,26 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
         EXPECT_NE(scene->getObjectByName(QLatin1String(part)), nullptr) << part;
     ASSERT_NE(scene->getObjectByName(QStringLiteral("facemask_def")), nullptr);
 
+    // The mask made thicker and farther from the skin, with the sensor slot
+    // on the left 2 mm off the face.
+    const float offsetBefore = prefs->getFaceOffset(), frontBefore = prefs->getFaceFrontalThickness(),
+                chinBefore = prefs->getFaceChinThickness();
+    ui->dsbFaceOffset->setValue(0.7);
+    ui->dsbMaskFrontTickness->setValue(5.5);
+    ui->dsbMaskChinTickness->setValue(4.0);
+    ASSERT_NO_FATAL_FAILURE(click(ui->cbFaceSensorSlot));
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("FM_FrontSensor")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(ui->cbSensorOnLeft));
+    EXPECT_FALSE(ui->cbSensorOnCenter->isChecked());
+    ui->dsbSensorOffset->setValue(2.0);
+    EXPECT_EQ(scFaceMask::getSensorPosition(scene), 1);
+    const float sensorOffset = scFaceMask::getSensorOffset(scene);
+    EXPECT_NEAR(sensorOffset, 2.0f, 0.1f);
+
     // Built on the pool.
     QSignalSpy built(mask, &CmdFaceMaskPositioner::maskBuilt);
     const size_t asked = boxes.size();
-    click(ui->pbMakeMask);
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbMakeMask));
     ASSERT_TRUE(built.count() > 0 || built.wait(180000));
     ASSERT_TRUE(built.at(0).at(0).toBool()) << (boxes.size() > asked ? boxes.back().informative.toStdString() : "");
     EXPECT_EQ(boxes.size(), asked);
@@ -165,7 +183,7 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
 
     // Exported as the user names it: three solids on disk.
     fileAnswer = dir.filePath(QStringLiteral("mask.stl"));
-    click(ui->pbExportMaskModels);
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbExportMaskModels));
     for (const auto& [file, part] : files) EXPECT_TRUE(solidFile(dir.filePath(QLatin1String(file)))) << file;
 
     // Saved and opened again in a new window: the mask is all there.
@@ -174,6 +192,10 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
     window.reset();
+    // The values typed on the page come from the project, not the preferences.
+    prefs->setFaceOffset(offsetBefore);
+    prefs->setFaceFrontalThickness(frontBefore);
+    prefs->setFaceChinThickness(chinBefore);
     MainWindow reopened(prefs);
     reopened.show();
     QAction* open = nullptr;
@@ -202,6 +224,12 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
     ASSERT_EQ(definitionBack.size(), definition.size());
     for (size_t i = 0; i < definition.size(); ++i)
         EXPECT_LT(meshkernel::len(definitionBack[i] - definition[i]), 1e-4f) << i;
+    EXPECT_NEAR(reopened.getWizard()->getFaceOffset(), 0.7f, 1e-5f);
+    EXPECT_NEAR(reopened.getWizard()->getFaceFrontalThickness(), 5.5f, 1e-5f);
+    EXPECT_NEAR(reopened.getWizard()->getFaceChinThickness(), 4.0f, 1e-5f);
+    EXPECT_NE(back->getObjectByName(QStringLiteral("FM_FrontSensor")), nullptr);
+    EXPECT_EQ(scFaceMask::getSensorPosition(back), 1);
+    EXPECT_NEAR(scFaceMask::getSensorOffset(back), sensorOffset, 1e-3f);
     EXPECT_NE(back->getMarkerByName(QStringLiteral("refFrontPt")), nullptr);
     EXPECT_NE(back->getMarkerByName(QStringLiteral("refPogonionPt")), nullptr);
     EXPECT_TRUE(reopened.getWizard()->getCommand(kOrientationStep)->isCompleted());
