@@ -184,8 +184,11 @@ void scFaceMask::placeSensor(float share)
         const point Y = panHandlers[0]->getXrefY();
         const float w = meshkernel::dot(widthHandlers[0]->getHandlerPoint() - P, Y);
         const point L = P + Y * (share * float(sensorPosition) * w);
-        if (!faceRayCaster || !faceRayCaster->hit(L, -N, 1e-6f, 1e30f, true)) return;
-        const point H = L - Zs * faceRayCaster->getDistance();
+        // The point of the face under L along the face's normal there, whatever
+        // way the sensor faced before.
+        const point D = meshkernel::normalized(N);
+        if (!faceRayCaster || !faceRayCaster->hit(L, -D, 1e-6f, 1e30f, true)) return;
+        const point H = L - D * faceRayCaster->getDistance();
         const point N2 = meshkernel::normalized(faceNormal(H));
         const point target = H + N2 * sensorOffset;
         const point z = meshkernel::normalized(Zs);

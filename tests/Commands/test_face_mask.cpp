@@ -326,6 +326,10 @@ TEST_F(FaceMask, SensorPlacedOnTheFaceAndReadBack)
     tool->setSensorPosition(1);
     EXPECT_EQ(scFaceMask::getSensorPosition(scene.get()), 1);
     EXPECT_NEAR(scFaceMask::getSensorOffset(scene.get()), 3.0f, 0.1f);
+    // A new offset on the side: measured from the face, not from where the
+    // sensor faced before.
+    tool->setSensorOffset(2.0f);
+    EXPECT_NEAR(scFaceMask::getSensorOffset(scene.get()), 2.0f, 0.05f);
 
     // Switching on when both parts exist only shows the sensor.
     sensor->setVisible(false);
