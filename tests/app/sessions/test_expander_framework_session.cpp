@@ -1,6 +1,6 @@
 // The framework steps of an expander scheme as a user walks them in a shown
 // main window, with the real builders: the scan opened at start and the
-// four-arm expander workflow chosen; the expander placed by the program on the
+// two-arm expander workflow chosen; the expander placed by the program on the
 // oriented arch, dragged by its handle and applied by moving on; the bands
 // painted with the brush and previewed; an arm drawn from the expander's
 // handle to a band by two picks; moving on builds "frameWork" and "supports",
@@ -45,7 +45,7 @@ namespace {
 using meshkernel::Mesh;
 using meshkernel::point;
 
-constexpr int kFourArmScheme = 0;  // four-arm expander on bands
+constexpr int kTwoArmScheme = 19;  // an expander with two arms to the bands
 constexpr int kExpanderStep = 2;
 constexpr int kBandsStep = 3;
 constexpr int kArmsStep = 5;
@@ -66,13 +66,28 @@ protected:
             for (double phi = 0.6; phi <= 2.6; phi += 0.25) emit scene->pointPicked(onCrown(s + ds, phi));
         emit scene->pickContinuoslyEnd();
     }
+    // The centre of a face of a band and that face: one half way through its
+    // list, or with `back` the one furthest back (behind the expander).
+    std::pair<point, int> bandPoint(const QString& band, bool back = false) const
+    {
+        const Mesh* m = scene->getObjectByName(band)->getMesh();
+        auto centre = [m](size_t f) {
+            const auto& F = m->faces[f];
+            return (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
+        };
+        size_t f = m->faces.size() / 2;
+        if (back)
+            for (size_t g = 0; g < m->faces.size(); ++g)
+                if (centre(g)[2] < centre(f)[2]) f = g;
+        return {centre(f), int(f)};
+    }
 };
 
 }  // namespace
 
 TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
 {
-    // The program starts with the scan; the workflow of the four-arm expander.
+    // The program starts with the scan; the workflow of the two-arm expander.
     std::unique_ptr<Mesh> arch(testmesh::syntheticArch(80, 16));
     QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
     window->openStartupModel(writeMesh(QStringLiteral("case.stl"), designscene::turnedCopy(arch.get())));
@@ -83,11 +98,11 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     ASSERT_NE(choice, nullptr);
     int button = -1;
     for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-        if (CmdWizardChoice::schemeOfWorkflowButton(id) == kFourArmScheme && choice->workflowButton(id)) button = id;
+        if (CmdWizardChoice::schemeOfWorkflowButton(id) == kTwoArmScheme && choice->workflowButton(id)) button = id;
     ASSERT_GE(button, 0);
     click(ui->pbWorkFlows);
     click(choice->workflowButton(button));
-    ASSERT_EQ(wizard->getWizardScheme(), kFourArmScheme);
+    ASSERT_EQ(wizard->getWizardScheme(), kTwoArmScheme);
     ASSERT_EQ(wizard->getSteps().mid(1, 5),
               (QList<int>{1, kExpanderStep, kBandsStep, kArmsStep, kSupportsStep}));
 
@@ -146,29 +161,44 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     for (const char* name : {"selection_0", "selection_1", "band_0", "band_1"})
         ASSERT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << name;
 
-    // Arms: the first arm from its handle on the expander to the band by two
-    // picks, its button and a point on the band.
+    // Arms: each arm from its handle on the expander to a band by two picks,
+    // its button and a point on the band.
     click(ui->tbNext);
     ASSERT_TRUE(onStep(int(wizard->getSteps().indexOf(kArmsStep))));
     auto* arms = dynamic_cast<CmdArms*>(wizard->getCommand(kArmsStep));
     ASSERT_NE(arms, nullptr);
     ASSERT_TRUE(arms->isStarted());
-    click(ui->pbArm0);
-    const Mesh* band = scene->getObjectByName(QStringLiteral("band_0"))->getMesh();
-    ASSERT_FALSE(band->faces.empty());
-    const auto& f = band->faces[band->faces.size() / 2];
-    const point onBand =
-        (band->vertices[size_t(f[0])] + band->vertices[size_t(f[1])] + band->vertices[size_t(f[2])]) / 3.0f;
-    emit scene->pointPickedOnObject(onBand, 0, QStringLiteral("band_0"));
-    ASSERT_NE(scene->getCurveByName(armnames::armCurveName(0)), nullptr);
-    EXPECT_EQ(ui->pbArm0->text(), "Redefine");
+    const std::pair<int, QPushButton*> armPicks[2] = {{2, ui->pbArm2}, {3, ui->pbArm3}};
+    for (const auto& [arm, armButton] : armPicks) {
+        SCOPED_TRACE(arm);
+        click(armButton);
+        const QString bandName = QStringLiteral("band_%1").arg(arm - 2);
+        const auto [at, face] = bandPoint(bandName);
+        emit scene->pointPickedOnObject(at, face, bandName);
+        ASSERT_NE(scene->getCurveByName(armnames::armCurveName(arm)), nullptr);
+        EXPECT_EQ(armButton->text(), "Redefine");
+    }
+    EXPECT_TRUE(arms->isCompleted());
 
-    // Supports, then the review: moving on builds the framework.
-    click(ui->tbNext);
+    // Supports: the anterior bar comes from the expander by itself, the
+    // second bar between the bands by two picks; then the review: moving on
+    // builds the framework.
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
     ASSERT_TRUE(onStep(int(wizard->getSteps().indexOf(kSupportsStep))));
+    EXPECT_NE(scene->getCurveByName(QStringLiteral("bar_0")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbSupport1));
+    for (int k : {1, 0}) {
+        const QString bandName = QStringLiteral("band_%1").arg(k);
+        const auto [at, face] = bandPoint(bandName, true);
+        emit scene->pointPickedOnObject(at, face, bandName);
+    }
+    ASSERT_NE(scene->getCurveByName(QStringLiteral("bar_1")), nullptr)
+        << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
+    const std::vector<point> barPoints = verticesOf(QStringLiteral("bar_def_1"));
+    ASSERT_FALSE(barPoints.empty());
     auto* frame = qobject_cast<CmdMakeOrthoFrame*>(wizard->getCommand(kReviewStep));
     ASSERT_NE(frame, nullptr);
-    click(ui->tbNext);
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
     ASSERT_TRUE(scenetest::waitFor(
         [&] {
             return wizard->getCurrentStep() == int(wizard->getSteps().indexOf(kReviewStep)) &&
@@ -196,7 +226,7 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     // Saved and opened again in a new window: the definitions as they were.
     const std::vector<point> sel0 = verticesOf(QStringLiteral("selection_0"));
     const std::vector<point> sel1 = verticesOf(QStringLiteral("selection_1"));
-    const QString armDef = armnames::armDefinitionName(0, kFourArmScheme);
+    const QString armDef = armnames::armDefinitionName(2, kTwoArmScheme);
     const std::vector<point> armPoints = verticesOf(armDef);
     ASSERT_GE(armPoints.size(), 2u) << armDef.toStdString();
     const std::vector<point> bodyPoints = body->getMesh()->vertices;
@@ -218,7 +248,7 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     ASSERT_TRUE(scenetest::waitFor(
         [&] { return reopened.getMenuBar()->isEnabled() && back->getObjectByName(QStringLiteral("frameWork")); },
         60000));
-    EXPECT_EQ(reopened.getWizard()->getWizardScheme(), kFourArmScheme);
+    EXPECT_EQ(reopened.getWizard()->getWizardScheme(), kTwoArmScheme);
     auto stored = [back](const QString& name) {
         Object3D* o = back->getObjectByName(name);
         return o && o->getMesh() ? o->getMesh()->vertices : std::vector<point>();
@@ -226,7 +256,9 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     EXPECT_EQ(stored(QStringLiteral("selection_0")), sel0);
     EXPECT_EQ(stored(QStringLiteral("selection_1")), sel1);
     EXPECT_EQ(stored(armDef), armPoints);
-    EXPECT_NE(back->getCurveByName(armnames::armCurveName(0)), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("bar_def_1")), barPoints);
+    EXPECT_NE(back->getCurveByName(armnames::armCurveName(2)), nullptr);
+    EXPECT_NE(back->getCurveByName(armnames::armCurveName(3)), nullptr);
     Object3D* bodyBack = back->getObjectByName(model);
     ASSERT_NE(bodyBack, nullptr);
     EXPECT_LT(sessiontest::largestDistance(bodyBack->getMesh()->vertices, bodyPoints), 1e-4f);
