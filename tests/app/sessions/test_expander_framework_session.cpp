@@ -2,9 +2,10 @@
 // main window, with the real builders: the scan opened at start and the
 // two-arm expander workflow chosen; the expander placed by the program on the
 // oriented arch, dragged by its handle and applied by moving on; the bands
-// painted with the brush and previewed; an arm drawn from the expander's
-// handle to a band by two picks; moving on builds "frameWork" and "supports",
-// which the review step exports. The solids on disk are closed and
+// painted with the brush and previewed; each arm drawn from the expander's
+// handle to a band by two picks (its button, a point on the band); the second
+// support bar picked between the bands; moving on builds "frameWork" and
+// "supports", and the review step exports the framework. The solids on disk are closed and
 // edge-manifold (CGAL); the project, saved and opened again in a new window,
 // keeps every definition.
 #include <QAction>
@@ -229,6 +230,11 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     const QString armDef = armnames::armDefinitionName(2, kTwoArmScheme);
     const std::vector<point> armPoints = verticesOf(armDef);
     ASSERT_GE(armPoints.size(), 2u) << armDef.toStdString();
+    // The arm runs from the expander's handle to the band.
+    Object3D* handles = scene->getObjectByName(QStringLiteral("handlers"));
+    EXPECT_LT(handles->getPointDistanceFromObject(armPoints.front(), 0.0f, false), 3.0f);
+    Object3D* firstBand = scene->getObjectByName(QStringLiteral("band_0"));
+    EXPECT_LT(firstBand->getPointDistanceFromObject(armPoints.back(), 0.0f, false), 3.0f);
     const std::vector<point> bodyPoints = body->getMesh()->vertices;
     const size_t frameFaces = built->getMesh()->faces.size();
     const QString path = dir.filePath(QStringLiteral("expander_framework.vsp"));
