@@ -6,22 +6,38 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPoint>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GLTestContext.h"
 #include "MainWindowTestKit.h"
+#include "Mesh.h"
+#include "Object3D.h"
 #include "SceneTestKit.h"
 #include "customgraphicsview.h"
 #include "ui_mainwindow.h"
+#include "wizard.h"
 
 namespace sessiontest {
 
 using meshkernel::point;
+
+// The largest distance between corresponding points of two lists.
+inline float largestDistance(const std::vector<point>& a, const std::vector<point>& b)
+{
+    float d = 0.0f;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) d = std::max(d, meshkernel::dist(a[i], b[i]));
+    return d;
+}
 
 class SessionTest : public mainwindowtest::MainWindowTest {
 protected:
@@ -58,6 +74,41 @@ protected:
         ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
         ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // A left-button drag on the view from one world point to another, in a few
+    // moves, as the mouse does it.
+    void drag(const point& from, const point& to)
+    {
+        const QPoint a = pixelOf(from), b = pixelOf(to);
+        ASSERT_TRUE(view()->rect().contains(a));
+        QTest::mouseMove(view(), a);
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(view(), a + (b - a) * i / 4);
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, b);
+    }
+    // Waits for the wizard to stand on a step; with `usable`, out of busy mode
+    // and with its navigation unlocked.
+    bool onStep(int step, bool usable = true)
+    {
+        return scenetest::waitFor(
+            [this, step, usable] {
+                return window->getWizard()->getCurrentStep() == step &&
+                       (!usable || (ui->wizardframe->isEnabled() && window->getMenuBar()->isEnabled()));
+            },
+            60000);
+    }
+    // Waits for a command's background job to finish.
+    template <class C>
+    static bool waitJob(C* command, int ms = 120000)
+    {
+        QSignalSpy done(command, &C::jobFinished);
+        return done.count() > 0 || done.wait(ms);
+    }
+    // The vertices of a definition object as stored.
+    std::vector<point> verticesOf(const QString& name) const
+    {
+        Object3D* o = scene->getObjectByName(name);
+        return o && o->getMesh() ? o->getMesh()->vertices : std::vector<point>();
     }
 
     Ui_MainWindow* ui = nullptr;

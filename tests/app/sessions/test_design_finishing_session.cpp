@@ -29,6 +29,7 @@
 #include "AppMeshFiles.h"
 #include "Marker3D.h"
 #include "MeshTransforms.h"
+#include "SessionSolidKit.h"
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "cleaner.h"
@@ -45,16 +46,7 @@ using meshkernel::point;
 
 namespace {
 
-// Closed and edge-manifold as CGAL sees it; a `solid` is also free of
-// self-intersections and faces outward.
-::testing::AssertionResult closedManifoldFile(const QString& path, bool solid = false)
-{
-    std::unique_ptr<Mesh> m(readModelFile(path));
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
-    // Binary STL keeps every corner apart: weld them as a reader of the print would.
-    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-    return solid ? solidcheck::isSolid(m.get()) : solidcheck::isClosedManifold(m.get());
-}
+using sessiontest::closedManifoldFile;
 
 // A Melvo boundary around the arch at height y: the outline of a band 8 wide
 // along the arch, inner side first, counter-clockwise seen from above, picked

@@ -68,38 +68,7 @@ xform scanBodyOnArch(float phi)
 }
 point scanBodyFlatTop(const xform& pose) { return pose * point(0.0f, -5.8f, 0.0f); }
 
-float largestDistance(const std::vector<point>& a, const std::vector<point>& b)
-{
-    float d = 0.0f;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) d = std::max(d, meshkernel::dist(a[i], b[i]));
-    return d;
-}
-
-class ExpanderTadsSession : public sessiontest::SessionTest {
-protected:
-    // Waits for the wizard to stand on a step; with `usable`, out of busy mode
-    // and with its navigation unlocked.
-    bool onStep(int step, bool usable = true)
-    {
-        return scenetest::waitFor(
-            [this, step, usable] {
-                return window->getWizard()->getCurrentStep() == step &&
-                       (!usable || (ui->wizardframe->isEnabled() && window->getMenuBar()->isEnabled()));
-            },
-            60000);
-    }
-    // A left-button drag on the view from one world point to another, in a few
-    // moves, as the mouse does it.
-    void drag(const point& from, const point& to)
-    {
-        const QPoint a = pixelOf(from), b = pixelOf(to);
-        ASSERT_TRUE(view()->rect().contains(a));
-        QTest::mouseMove(view(), a);
-        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, a);
-        for (int i = 1; i <= 4; ++i) QTest::mouseMove(view(), a + (b - a) * i / 4);
-        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, b);
-    }
-};
+using ExpanderTadsSession = sessiontest::SessionTest;
 
 }  // namespace
 
@@ -240,7 +209,7 @@ TEST_F(ExpanderTadsSession, TadsIdentifiedExpanderPlacedDraggedAppliedSavedAndRe
     Object3D* arch = back->getObjectByName(QStringLiteral("upperArch"));
     ASSERT_NE(arch, nullptr);
     EXPECT_EQ(arch->getMesh()->faces, archFaces);
-    EXPECT_LT(largestDistance(arch->getMesh()->vertices, archVertices), 1e-4f);
+    EXPECT_LT(sessiontest::largestDistance(arch->getMesh()->vertices, archVertices), 1e-4f);
     EXPECT_TRUE(solidcheck::isSolid(arch->getMesh())) << "the rebuilt arch as read from the file";
     EXPECT_NE(back->getObjectByName(QStringLiteral("upperArch_orig")), nullptr);
     for (int slot = 0; slot < 2; ++slot) {
@@ -250,7 +219,7 @@ TEST_F(ExpanderTadsSession, TadsIdentifiedExpanderPlacedDraggedAppliedSavedAndRe
         EXPECT_EQ(back->getObjectByName(QStringLiteral("holer_%1").arg(slot)), nullptr) << "locators are not saved";
     }
     Object3D* reread = back->getObjectByName(QStringLiteral("expander_K3282_10D"));
-    EXPECT_LT(largestDistance(reread->getMesh()->vertices, bodyVertices), 1e-4f);
+    EXPECT_LT(sessiontest::largestDistance(reread->getMesh()->vertices, bodyVertices), 1e-4f);
     EXPECT_NE(back->getObjectByName(QStringLiteral("connectors")), nullptr);
     EXPECT_NE(back->getObjectByName(QStringLiteral("handlers")), nullptr);
     EXPECT_EQ(back->getObjectByName(QStringLiteral("Expander")), nullptr);

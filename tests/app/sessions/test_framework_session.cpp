@@ -64,18 +64,6 @@ protected:
             for (double phi = 0.6; phi <= 2.6; phi += 0.25) emit scene->pointPicked(crown(s + ds, phi));
         emit scene->pickContinuoslyEnd();
     }
-    template <class C>
-    static bool waitJob(C* command, int ms = 120000)
-    {
-        QSignalSpy done(command, &C::jobFinished);
-        return done.count() > 0 || done.wait(ms);
-    }
-    // The vertices of a definition object as stored.
-    std::vector<point> verticesOf(const QString& name) const
-    {
-        Object3D* o = scene->getObjectByName(name);
-        return o && o->getMesh() ? o->getMesh()->vertices : std::vector<point>();
-    }
 
     Wizard* wizard = nullptr;
     CmdManualSelection* bands = nullptr;
