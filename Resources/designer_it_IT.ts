@@ -4317,13 +4317,13 @@ operazione</translation>
             <source>Undo last
 model change</source>
             <translation>Annulla l'ultima
-modifica al modello</translation>
+modifica</translation>
         </message>
         <message>
             <source>Redo last
 model change</source>
             <translation>Ripeti l'ultima
-modifica al modello</translation>
+modifica</translation>
         </message>
         <message>
             <source>Apply
@@ -4411,11 +4411,13 @@ tubo destro</translation>
         </message>
         <message>
             <source>Apply changes</source>
-            <translation>Applica le modifiche</translation>
+            <translation>Applica
+le modifiche</translation>
         </message>
         <message>
             <source>Cancel changes</source>
-            <translation>Annulla le modifiche</translation>
+            <translation>Annulla
+le modifiche</translation>
         </message>
         <message>
             <source>Measure type</source>
@@ -4513,7 +4515,8 @@ dei denti</translation>
         </message>
         <message>
             <source>Skip to next tooth</source>
-            <translation>Passa al dente successivo</translation>
+            <translation>Passa al dente
+successivo</translation>
         </message>
         <message>
             <source>Skip tooth as absent or unused</source>
@@ -5100,26 +5103,30 @@ sinistro</translation>
         <message>
             <source>Edit right
 transfer bite</source>
-            <translation>Modifica mascherina
-di trasferimento destra</translation>
+            <translation>Modifica
+mascherina
+destra</translation>
         </message>
         <message>
             <source>Edit left
 transfer bite</source>
-            <translation>Modifica mascherina
-di trasferimento sinistra</translation>
+            <translation>Modifica
+mascherina
+sinistra</translation>
         </message>
         <message>
             <source>Reset right
 transfer bite</source>
-            <translation>Azzera mascherina
-di trasferimento destra</translation>
+            <translation>Azzera
+mascherina
+destra</translation>
         </message>
         <message>
             <source>Reset left
 transfer bite</source>
-            <translation>Azzera mascherina
-di trasferimento sinistra</translation>
+            <translation>Azzera
+mascherina
+sinistra</translation>
         </message>
         <message>
             <source>Holes offset</source>
@@ -5173,7 +5180,8 @@ webGL</translation>
         </message>
         <message>
             <source>Add sensor slot on front support at:</source>
-            <translation>Aggiungi la sede del sensore sul supporto frontale a:</translation>
+            <translation>Aggiungi la sede del sensore
+sul supporto frontale a:</translation>
         </message>
         <message>
             <source>Central</source>
@@ -5345,7 +5353,7 @@ template</translation>
         </message>
         <message>
             <source>Use common TAD insertion direction</source>
-            <translation>Usa una direzione di inserimento comune dei TAD</translation>
+            <translation>Asse d'inserimento comune ai TAD</translation>
         </message>
         <message>
             <source>Rebuild framework</source>
@@ -5415,11 +5423,12 @@ tutti i fori</translation>
         </message>
         <message>
             <source>Save preference</source>
-            <translation>Salva preferenza</translation>
+            <translation>Salva
+preferenza</translation>
         </message>
         <message>
             <source>Reset preferences</source>
-            <translation>Ripristina preferenze</translation>
+            <translation>Azzera preferenze</translation>
         </message>
         <message>
             <source>Palatal expander model definition</source>
@@ -5723,7 +5732,8 @@ identificazione</translation>
         </message>
         <message>
             <source>Use a common insertion direction</source>
-            <translation>Usa una direzione di inserimento comune</translation>
+            <translation>Usa una direzione
+di inserimento comune</translation>
         </message>
         <message>
             <source>Framework
@@ -5831,13 +5841,15 @@ coppie</translation>
             <source>Upper
 transfer bite</source>
             <translation>Mascherina di
-trasferimento superiore</translation>
+trasferimento
+superiore</translation>
         </message>
         <message>
             <source>Lower
 transfer bite</source>
             <translation>Mascherina di
-trasferimento inferiore</translation>
+trasferimento
+inferiore</translation>
         </message>
         <message>
             <source>Edit
@@ -5906,13 +5918,15 @@ destra</translation>
         <message>
             <source>Add segment
 at beginning</source>
-            <translation>Aggiungi segmento
+            <translation>Aggiungi
+segmento
 all'inizio</translation>
         </message>
         <message>
             <source>Add segment
 at end</source>
-            <translation>Aggiungi segmento
+            <translation>Aggiungi
+segmento
 alla fine</translation>
         </message>
     </context>
