@@ -38,7 +38,9 @@ if(NOT EXISTS "${VD_LIST_FILE}" OR
         if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
           continue()  # gtest runs these only when asked to
         endif()
-        string(MAKE_C_IDENTIFIER "${suite}" key)
+        # ctest runs this script for every program in one scope: the key holds the
+        # prefix, so that a suite of the same name in another program hides none here.
+        string(MAKE_C_IDENTIFIER "${VD_PREFIX}${suite}" key)
         if(NOT DEFINED count_${key})
           list(APPEND suites "${suite}")
           set(count_${key} 0)
@@ -67,7 +69,7 @@ if(NOT EXISTS "${VD_LIST_FILE}" OR
              "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} ${VD_PROPERTIES})\n")
     endmacro()
     foreach(suite IN LISTS suites)
-      string(MAKE_C_IDENTIFIER "${suite}" key)
+      string(MAKE_C_IDENTIFIER "${VD_PREFIX}${suite}" key)
       if(compat_${key} GREATER 0)
         if(count_${key} GREATER 0)
           vd_add_group("${VD_PREFIX}${suite}" "${suite}.*-${suite}.*/Compat21" ${count_${key}})
