@@ -22,6 +22,7 @@
 #include "distalizergeometry.h"
 #include "frameworkbuilders.h"
 #include "gltfexport.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "scCurve.h"
@@ -50,24 +51,16 @@ CmdDDTransferBite::CmdDDTransferBite(QAction* action, QWidget* button, bool chec
 
 CmdDDTransferBite::~CmdDDTransferBite()
 {
-    if (biteWatcher) {
-        biteWatcher->disconnect(this);
-        biteWatcher->waitForFinished();
-        WorkerMakeDigitalDistalizerTransferBite* r = biteWatcher->result();
+    dropJob(biteWatcher, this, [](WorkerMakeDigitalDistalizerTransferBite* r) {
         for (Mesh* m : r->cutMeshes) delete m;
         delete r->leftResult;
         delete r->rightResult;
         delete r;
-        delete biteWatcher;
-    }
-    if (exportWatcher) {
-        exportWatcher->disconnect(this);
-        exportWatcher->waitForFinished();
-        WorkerDigitalDistalizerExporter* r = exportWatcher->result();
+    });
+    dropJob(exportWatcher, this, [](WorkerDigitalDistalizerExporter* r) {
         r->freeOwned();
         delete r;
-        delete exportWatcher;
-    }
+    });
     delete transferBiteEditor;
 }
 

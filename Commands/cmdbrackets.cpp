@@ -25,6 +25,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "scbracketeditor.h"
@@ -73,16 +74,11 @@ CmdBrackets::CmdBrackets(QAction* action, QWidget* button, bool checkable, Model
 
 CmdBrackets::~CmdBrackets()
 {
-    if (m_trayExport) {
-        m_trayExport->disconnect(this);
-        m_trayExport->waitForFinished();
-        if (WorkerExporter* r = m_trayExport->result()) {
-            delete r->workingArch;
-            delete r->opposingArchMesh;
-            delete r;
-        }
-        delete m_trayExport;
-    }
+    dropJob(m_trayExport, this, [](WorkerExporter* r) {
+        delete r->workingArch;
+        delete r->opposingArchMesh;
+        delete r;
+    });
     delete m_bracketEditor;
 }
 

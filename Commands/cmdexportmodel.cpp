@@ -14,6 +14,7 @@
 #include <easylogging++.h>
 
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -75,11 +76,8 @@ CmdExportModel::~CmdExportModel()
     // A save still running reads scene objects: let it end before the window
     // takes the scene down, and free its snapshot.
     for (QFutureWatcher<WorkerDataEM*>* watcher : watchers) {
-        watcher->disconnect(this);
-        watcher->waitForFinished();
-        delete watcher->result();
         g_sceneReaders.remove(watcher);
-        delete watcher;
+        dropJob(watcher, this);
         --g_runningSaves;
     }
     watchers.clear();

@@ -18,6 +18,7 @@
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "scFaceMask.h"
@@ -56,12 +57,7 @@ CmdFaceMaskPositioner::CmdFaceMaskPositioner(QAction* action, QWidget* button, b
 
 CmdFaceMaskPositioner::~CmdFaceMaskPositioner()
 {
-    if (m_build) {
-        m_build->disconnect(this);
-        m_build->waitForFinished();
-        freeRecord(m_build->result());
-        delete m_build;
-    }
+    dropJob(m_build, this, freeRecord);
     delete m_editor;
 }
 

@@ -27,6 +27,7 @@
 #include "TreeViewFrame.h"
 #include "cmdexportmodel.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "modalseam.h"
 #include "os_application.h"
@@ -121,12 +122,7 @@ CmdImportModel::CmdImportModel(QAction* action, QWidget* button, bool checkable,
 
 CmdImportModel::~CmdImportModel()
 {
-    for (const Job& job : jobs) {
-        job.watcher->disconnect(this);
-        job.watcher->waitForFinished();
-        discardRecord(job.watcher->result());
-        delete job.watcher;
-    }
+    for (const Job& job : jobs) dropJob(job.watcher, this, discardRecord);
     jobs.clear();
     for (note* annotation : pending.notes) delete annotation;
     pending.notes.clear();

@@ -25,6 +25,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "orientationjobs.h"
 #include "ui_mainwindow.h"
@@ -59,17 +60,10 @@ CmdOrthoModelsOrienter::CmdOrthoModelsOrienter(QAction* action, QWidget* button,
 CmdOrthoModelsOrienter::~CmdOrthoModelsOrienter()
 {
     // A job still running is awaited and its results dropped.
-    auto drop = [](auto* watcher) {
-        if (!watcher) return;
-        watcher->disconnect();
-        watcher->waitForFinished();
-        delete watcher->result();
-        delete watcher;
-    };
-    drop(m_symmetryWatcher);
-    drop(m_refsWatcher);
-    drop(m_refs2Watcher);
-    drop(m_refineWatcher);
+    dropJob(m_symmetryWatcher, nullptr);
+    dropJob(m_refsWatcher, nullptr);
+    dropJob(m_refs2Watcher, nullptr);
+    dropJob(m_refineWatcher, nullptr);
 }
 
 std::array<QDoubleSpinBox*, 3> CmdOrthoModelsOrienter::movementBoxes() const

@@ -26,6 +26,7 @@
 #include "TreeViewFrame.h"
 #include "autoselectcombobox.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -59,12 +60,7 @@ CmdPyrelle::CmdPyrelle(QAction* action, QWidget* button, bool checkable, ModelTr
 
 CmdPyrelle::~CmdPyrelle()
 {
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        m_watcher->waitForFinished();
-        m_pendingRecord = m_watcher->result();
-        delete m_watcher;
-    }
+    dropJob(m_watcher, this, [this](WorkerExporter* r) { m_pendingRecord = r; });
     if (m_pendingRecord) {
         delete m_pendingRecord->structure;
         delete m_pendingRecord->workingArch;

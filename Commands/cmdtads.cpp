@@ -21,6 +21,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "objecttransformer.h"
 #include "tadsjobs.h"
@@ -50,17 +51,10 @@ CmdTADS::CmdTADS(QAction* action, QWidget* button, bool checkable, ModelTreeEnti
 CmdTADS::~CmdTADS()
 {
     // A job still running is awaited and its record dropped.
-    auto drop = [](auto* watcher) {
-        if (!watcher) return;
-        watcher->disconnect();
-        watcher->waitForFinished();
-        delete watcher->result();
-        delete watcher;
-    };
-    drop(identificationWatcher);
-    drop(prepareWatcher);
-    drop(importWatcher);
-    drop(alignWatcher);
+    dropJob(identificationWatcher, nullptr);
+    dropJob(prepareWatcher, nullptr);
+    dropJob(importWatcher, nullptr);
+    dropJob(alignWatcher, nullptr);
     delete ringTransformer;
 }
 

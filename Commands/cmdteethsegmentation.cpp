@@ -17,6 +17,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "scbracketpositioner.h"
 #include "mainwindow.h"
 #include "toothsegmentation.h"
@@ -77,14 +78,10 @@ CmdTeethSegmentation::CmdTeethSegmentation(QAction* action, QWidget* button, boo
 
 CmdTeethSegmentation::~CmdTeethSegmentation()
 {
-    if (m_identification) {
-        m_identification->disconnect(this);
-        m_identification->waitForFinished();
-        WorkerToothIdentification* r = m_identification->result();
-        if (r) delete r->segmented;
+    dropJob(m_identification, this, [](WorkerToothIdentification* r) {
+        delete r->segmented;
         delete r;
-        delete m_identification;
-    }
+    });
     delete m_templates;
 }
 

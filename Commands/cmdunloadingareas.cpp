@@ -17,6 +17,7 @@
 #include "bandmaker.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "preferences.h"
 #include "ui_mainwindow.h"
@@ -46,17 +47,11 @@ CmdUnloadingAreas::CmdUnloadingAreas(QAction* action, QWidget* button, bool chec
 CmdUnloadingAreas::~CmdUnloadingAreas()
 {
     for (const QMetaObject::Connection& c : connections) disconnect(c);
-    if (watcher) {
-        watcher->disconnect(this);
-        watcher->waitForFinished();
-        WorkerMakeMelvo* w = watcher->result();
-        if (w) {
-            delete w->upperResult;
-            delete w->lowerResult;
-        }
+    dropJob(watcher, this, [](WorkerMakeMelvo* w) {
+        delete w->upperResult;
+        delete w->lowerResult;
         delete w;
-        delete watcher;
-    }
+    });
 }
 
 QString CmdUnloadingAreas::thicknessText(double value) { return QStringLiteral("%1").arg(value); }

@@ -19,6 +19,7 @@
 #include "bandbrush.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "preferences.h"
 #include "scCurve.h"
@@ -52,16 +53,11 @@ CmdUnloadingBars::~CmdUnloadingBars()
     for (const QMetaObject::Connection& c : connections) disconnect(c);
     for (const QMetaObject::Connection& c : editorConnections) disconnect(c);
     delete editor;
-    if (watcher) {
-        watcher->disconnect(this);
-        watcher->waitForFinished();
-        if (WorkerMakeMelvo* w = watcher->result()) {
-            delete w->upperResult;
-            delete w->lowerResult;
-            delete w;
-        }
-        delete watcher;
-    }
+    dropJob(watcher, this, [](WorkerMakeMelvo* w) {
+        delete w->upperResult;
+        delete w->lowerResult;
+        delete w;
+    });
 }
 
 QString CmdUnloadingBars::barName(const char* prefix) const { return QStringLiteral("%1%2").arg(latin(prefix)).arg(currentBar); }

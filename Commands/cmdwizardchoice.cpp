@@ -37,6 +37,7 @@
 #include "casedialogs.h"
 #include "cleaner.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "modalseam.h"
 #include "os_application.h"
@@ -281,14 +282,10 @@ CmdWizardChoice::~CmdWizardChoice()
 {
     // Loads still running: wait for them and drop what they read.
     for (auto it = m_loads.cbegin(); it != m_loads.cend(); ++it) {
-        LoadWatcher* watcher = it.key();
-        watcher->disconnect(this);
-        watcher->waitForFinished();
-        if (WorkerDataDef* record = watcher->result()) {
+        dropJob(it.key(), this, [](WorkerDataDef* record) {
             delete record->mesh;
             delete record;
-        }
-        delete watcher;
+        });
     }
     m_loads.clear();
     for (const QMetaObject::Connection& connection : std::as_const(m_connections)) QObject::disconnect(connection);

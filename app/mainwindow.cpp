@@ -21,6 +21,7 @@
 #include "cmdlocalchanges.h"
 #include "cmdwizardchoice.h"
 #include "customgraphicsview.h"
+#include "jobteardown.h"
 #include "Mesh.h"
 #include "customopenglscene.h"
 #include "preferences.h"
@@ -194,16 +195,11 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent) : QMainWindow(
 MainWindow::~MainWindow()
 {
     // A start-up model still being read: wait for it and drop its mesh.
-    if (startupWatcher) {
-        startupWatcher->disconnect(this);
-        startupWatcher->waitForFinished();
-        if (WorkerDataDef* record = startupWatcher->result()) {
-            delete record->mesh;
-            delete record;
-        }
-        delete startupWatcher;
-        startupWatcher = nullptr;
-    }
+    dropJob(startupWatcher, this, [](WorkerDataDef* record) {
+        delete record->mesh;
+        delete record;
+    });
+    startupWatcher = nullptr;
 
     if (waitMovie) waitMovie->stop();
 
