@@ -14,7 +14,6 @@
 
 #include "AppMeshFiles.h"
 #include "BondingForm.h"
-#include "LibMVOBB.h"
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "MeshTransforms.h"
@@ -22,7 +21,9 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "distalizergeometry.h"
 #include "frameworkbuilders.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -34,7 +35,6 @@
 
 using meshkernel::Mesh;
 using meshkernel::point;
-using meshkernel::xform;
 
 namespace {
 
@@ -61,12 +61,7 @@ CmdTransferBite::CmdTransferBite(QAction* action, QWidget* button, bool checkabl
 
 CmdTransferBite::~CmdTransferBite()
 {
-    if (m_build) {
-        m_build->disconnect(this);
-        m_build->waitForFinished();
-        freeRecord(m_build->result());
-        delete m_build;
-    }
+    dropJob(m_build, this, freeRecord);
     delete m_editor;
 }
 
@@ -357,36 +352,6 @@ void CmdTransferBite::onChangeHoleOffset(double value)
 
 // ---- cutters ----
 
-Mesh* CmdTransferBite::getOffsettedCut(const Mesh* cut, float w)
-{
-    if (!cut) return nullptr;
-    auto* copy = new Mesh(*cut);
-    copy->need_bbox(true);
-    const point c = copy->bbox.valid ? copy->bbox.center() : point(0, 0, 0);
-    LibMVOBB box;
-    box.setPointCloudNumber(int(cut->vertices.size()));
-    for (size_t i = 0; i < cut->vertices.size(); ++i)
-        box.setPointCloudData(int(i), cut->vertices[i][0], cut->vertices[i][1], cut->vertices[i][2]);
-    box.eval(0.1, 0.001, 500, 5, 0, 5);
-    const Eigen::Matrix3d R3 = box.getTransformationMatrix();
-    xform R;
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) R(r, k) = R3(r, k);
-    const xform T = meshkernel::invert_xform(R) * xform::translation(-c[0], -c[1], -c[2]);
-    meshkernel::apply_xform(copy, T, true, true);
-    copy->need_bbox(true);
-    const point e = copy->bbox.max;
-    int k = 0;
-    if (e[1] > e[0]) k = 1;
-    if (e[2] > e[0] && e[2] > e[1]) k = 2;
-    double s[3];
-    for (int a = 0; a < 3; ++a) s[a] = a == k ? 1.5 : (e[a] > 0 ? (w + e[a]) / e[a] : 1.0);
-    meshkernel::apply_xform(copy, xform::scaling(s[0], s[1], s[2]), true, true);
-    meshkernel::apply_xform(copy, meshkernel::invert_xform(T), true, true);
-    copy->need_bbox(true);
-    return copy;
-}
-
 std::vector<Mesh*> CmdTransferBite::cuttersOf(bool upper, float offset) const
 {
     std::vector<Mesh*> cutters;
@@ -395,7 +360,7 @@ std::vector<Mesh*> CmdTransferBite::cuttersOf(bool upper, float offset) const
         if (!scene->getMarkerByName(QStringLiteral("bracketUsed_") + t)) continue;
         const int quadrant = t.at(0).digitValue();
         if (upper ? (quadrant != 1 && quadrant != 2) : (quadrant != 3 && quadrant != 4)) continue;
-        if (Mesh* grown = getOffsettedCut(o->getMesh(), offset)) cutters.push_back(grown);
+        if (Mesh* grown = distalizer::getOffsettedCut(o->getMesh(), offset)) cutters.push_back(grown);
     }
     return cutters;
 }

@@ -44,10 +44,7 @@ public:
     void disconnecUI();
     void initEditor(const QString& name, std::vector<meshkernel::point>& points, const QString& previewName, float);
     void deleteEditor();
-    // A copy of the cutter stretched by half along its length and widened by
-    // offset on each side across it; the caller owns it.
-    static meshkernel::Mesh* getOffsettedCut(const meshkernel::Mesh* cut, float offset);
-    // The grown cutters of the teeth of one arch that carry a bracket.
+    // The grown cutters (distalizer::getOffsettedCut) of the teeth of one arch that carry a bracket.
     std::vector<meshkernel::Mesh*> cuttersOf(bool upper, float offset) const;
     void updateViewOnChangeArch();
     void updateTables();

@@ -278,16 +278,6 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     const std::vector<meshkernel::Mesh*> one = bite->cuttersOf(true, 0.0f);
     ASSERT_EQ(one.size(), 1u);
     delete one[0];
-    {
-        // A 1 x 4 x 1 box: 1.5 times along its length, widened by w across.
-        std::unique_ptr<meshkernel::Mesh> box(BoxTemplates::box(point(-0.5f, -2, -0.5f), point(0.5f, 2, 0.5f)));
-        std::unique_ptr<meshkernel::Mesh> grown(CmdTransferBite::getOffsettedCut(box.get(), 0.2f));
-        grown->need_bbox(true);
-        const point size = grown->bbox.max - grown->bbox.min;
-        EXPECT_NEAR(size[1], 6.0f, 0.05f);
-        EXPECT_NEAR(size[0], 1.4f, 0.05f);
-        EXPECT_NEAR(size[2], 1.4f, 0.05f);
-    }
 
     // The step: Finalize without the blocked arch says why and builds nothing.
     bite->initialize();

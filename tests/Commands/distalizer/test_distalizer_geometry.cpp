@@ -283,14 +283,28 @@ TEST(DistalizerArms, TheRightArmCarriesABallAndStaysOnePiece)
 
 TEST(DistalizerCuts, EnlargedCutGrowsHalfAlongItsLongestAxisAndByTheOffsetAcross)
 {
-    std::unique_ptr<Mesh> box(solidBox(point(3, 4, 4), point(7, 6, 6)));  // half extents (2, 1, 1) about (5, 5, 5)
-    const auto before = box->vertices;
-    std::unique_ptr<Mesh> grown(dd::getOffsettedCut(box.get(), 0.1f));
-    ASSERT_NE(grown, nullptr);
-    EXPECT_EQ(box->vertices, before) << "the input stays";
-    grown->need_bbox(true);
-    expectNear(grown->bbox.min, point(2, 3.9f, 3.9f), 2e-3f);
-    expectNear(grown->bbox.max, point(8, 6.1f, 6.1f), 2e-3f);
+    // The distalizer's and the transfer bite's cutters: the box grown about its
+    // centre, whatever its longest axis and position.
+    struct BoxCase {
+        point lo, hi;
+        float offset;
+        point grownLo, grownHi;
+    };
+    for (const BoxCase& c : {// half extents (2, 1, 1) about (5, 5, 5)
+                             BoxCase{point(3, 4, 4), point(7, 6, 6), 0.1f, point(2, 3.9f, 3.9f), point(8, 6.1f, 6.1f)},
+                             // a 1 x 4 x 1 bar about the origin
+                             BoxCase{point(-0.5f, -2, -0.5f), point(0.5f, 2, 0.5f), 0.2f, point(-0.7f, -3, -0.7f),
+                                     point(0.7f, 3, 0.7f)}}) {
+        SCOPED_TRACE(c.offset);
+        std::unique_ptr<Mesh> box(solidBox(c.lo, c.hi));
+        const auto before = box->vertices;
+        std::unique_ptr<Mesh> grown(dd::getOffsettedCut(box.get(), c.offset));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(box->vertices, before) << "the input stays";
+        grown->need_bbox(true);
+        expectNear(grown->bbox.min, c.grownLo, 2e-3f);
+        expectNear(grown->bbox.max, c.grownHi, 2e-3f);
+    }
     EXPECT_EQ(dd::getOffsettedCut(nullptr, 0.1f), nullptr);
 
     struct Case {
