@@ -201,8 +201,16 @@ void CmdDigitalDistalizer::onApply()
 
 bool CmdDigitalDistalizer::sideAvailable(bool left) const
 {
-    return left ? !leftAnteriorTooth.isEmpty() && !leftMolarTooth.isEmpty()
-                : !rightAnteriorTooth.isEmpty() && !rightMolarTooth.isEmpty();
+    return !anteriorTooth(left).isEmpty() && !molarTooth(left).isEmpty();
+}
+
+CmdDigitalDistalizer::SideWidgets CmdDigitalDistalizer::sideWidgets(bool left) const
+{
+    if (left)
+        return {ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft,
+                ui->pbConformLeft,   ui->lbOffLeft,     ui->dsbOffLeft};
+    return {ui->pbCAnteriorRight, ui->pbCMiddleRight, ui->pbCPosteriorRight,
+            ui->pbConformRight,   ui->lbOffRight,     ui->dsbOffRight};
 }
 
 void CmdDigitalDistalizer::discoverTeeth()
@@ -232,26 +240,17 @@ void CmdDigitalDistalizer::connectUI()
         bandOffset = wizard->getBandExternalOffset() - 0.59f;
     discoverTeeth();
 
-    const bool left = sideAvailable(true), right = sideAvailable(false);
-    for (QPushButton* b : {ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft}) b->setEnabled(left);
-    for (QPushButton* b : {ui->pbCAnteriorRight, ui->pbCMiddleRight, ui->pbCPosteriorRight}) b->setEnabled(right);
-
-    struct ConformedWidgets {
-        bool left;
-        QPushButton* toggle;
-        QLabel* label;
-        QDoubleSpinBox* box;
-    };
-    for (const ConformedWidgets& w : {ConformedWidgets{true, ui->pbConformLeft, ui->lbOffLeft, ui->dsbOffLeft},
-                                      ConformedWidgets{false, ui->pbConformRight, ui->lbOffRight, ui->dsbOffRight}}) {
-        const bool available = sideAvailable(w.left);
-        Marker3D* marker = scene->getMarkerByName(conformedName(w.left));
-        const QSignalBlocker b1(w.toggle), b2(w.box);
-        w.toggle->setEnabled(available);
-        w.toggle->setChecked(marker != nullptr);
-        w.label->setEnabled(available && marker);
-        w.box->setEnabled(available && marker);
-        w.box->setValue(marker ? double(marker->getMarkerPoint()[0]) : 2.5);
+    for (bool left : {true, false}) {
+        const SideWidgets w = sideWidgets(left);
+        const bool available = sideAvailable(left);
+        for (QPushButton* b : {w.anterior, w.middle, w.posterior}) b->setEnabled(available);
+        Marker3D* marker = scene->getMarkerByName(conformedName(left));
+        const QSignalBlocker b1(w.conform), b2(w.offset);
+        w.conform->setEnabled(available);
+        w.conform->setChecked(marker != nullptr);
+        w.offsetLabel->setEnabled(available && marker);
+        w.offset->setEnabled(available && marker);
+        w.offset->setValue(marker ? double(marker->getMarkerPoint()[0]) : 2.5);
     }
 
     schemeMarker = scene->getMarkerByName(QStringLiteral("DDscheme"));
@@ -279,16 +278,14 @@ void CmdDigitalDistalizer::connectUI()
     ui->cbDigitalDistalizerType->hide();
     ui->lbDigitalDistalizerType->hide();
 
-    connect(ui->pbCAnteriorLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditAttach);
-    connect(ui->pbCMiddleLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditCurve);
-    connect(ui->pbCPosteriorLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditTube);
-    connect(ui->pbCAnteriorRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditAttach);
-    connect(ui->pbCMiddleRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditCurve);
-    connect(ui->pbCPosteriorRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditTube);
-    connect(ui->pbConformRight, &QPushButton::clicked, this, &CmdDigitalDistalizer::onChangeArmType);
-    connect(ui->pbConformLeft, &QPushButton::clicked, this, &CmdDigitalDistalizer::onChangeArmType);
-    connect(ui->dsbOffLeft, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeOffset);
-    connect(ui->dsbOffRight, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeOffset);
+    for (bool left : {true, false}) {
+        const SideWidgets w = sideWidgets(left);
+        connect(w.anterior, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditAttach);
+        connect(w.middle, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditCurve);
+        connect(w.posterior, &QPushButton::clicked, this, &CmdDigitalDistalizer::onEditTube);
+        connect(w.conform, &QPushButton::clicked, this, &CmdDigitalDistalizer::onChangeArmType);
+        connect(w.offset, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeOffset);
+    }
     connect(ui->cbDigitalDistalizerType, &QComboBox::currentIndexChanged, this,
             &CmdDigitalDistalizer::onChangeDigitalDistalizerType);
     connect(ui->dsbDDGap, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeGap);
@@ -301,10 +298,12 @@ void CmdDigitalDistalizer::connectUI()
 void CmdDigitalDistalizer::disconnecUI()
 {
     if (ui) {
-        for (QObject* w : std::initializer_list<QObject*>{
-                 ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft, ui->pbCAnteriorRight,
-                 ui->pbCMiddleRight, ui->pbCPosteriorRight, ui->pbConformRight, ui->pbConformLeft, ui->dsbOffLeft,
-                 ui->dsbOffRight, ui->cbDigitalDistalizerType, ui->dsbDDGap})
+        for (bool left : {true, false}) {
+            const SideWidgets s = sideWidgets(left);
+            for (QObject* w : std::initializer_list<QObject*>{s.anterior, s.middle, s.posterior, s.conform, s.offset})
+                disconnect(w, nullptr, this, nullptr);
+        }
+        for (QObject* w : std::initializer_list<QObject*>{ui->cbDigitalDistalizerType, ui->dsbDDGap})
             disconnect(w, nullptr, this, nullptr);
     }
     started = false;
@@ -343,16 +342,21 @@ void CmdDigitalDistalizer::onChangeDigitalDistalizerType(int index)
 
 // ---- editors ----
 
-void CmdDigitalDistalizer::deselectButtons()
+void CmdDigitalDistalizer::deselectButtons() { uncheckEditButtons(nullptr); }
+
+void CmdDigitalDistalizer::uncheckEditButtons(QPushButton* keep)
 {
-    for (QPushButton* b : {ui->pbCAnteriorLeft, ui->pbCMiddleLeft, ui->pbCPosteriorLeft, ui->pbCAnteriorRight,
-                           ui->pbCMiddleRight, ui->pbCPosteriorRight}) {
-        const QSignalBlocker block(b);
-        b->setChecked(false);
+    for (bool left : {true, false}) {
+        const SideWidgets w = sideWidgets(left);
+        for (QPushButton* b : {w.anterior, w.middle, w.posterior}) {
+            if (b == keep) continue;
+            const QSignalBlocker block(b);
+            b->setChecked(false);
+        }
     }
 }
 
-void CmdDigitalDistalizer::closeEditors()
+void CmdDigitalDistalizer::deleteEditors()
 {
     if (bracketEditor) {
         disconnect(bracketEditor, nullptr, this, nullptr);
@@ -361,6 +365,11 @@ void CmdDigitalDistalizer::closeEditors()
     }
     delete curveEditor;
     curveEditor = nullptr;
+}
+
+void CmdDigitalDistalizer::closeEditors()
+{
+    deleteEditors();
     if (editing) {
         unlockNavigation();
         editing = false;
@@ -369,27 +378,10 @@ void CmdDigitalDistalizer::closeEditors()
 
 void CmdDigitalDistalizer::openBracketEditor(QPushButton* sender, const QString& tooth, bool attach, bool checked)
 {
-    QList<QPushButton*> others;
-    if (attach)
-        others = {ui->pbCPosteriorLeft, ui->pbCPosteriorRight, ui->pbCAnteriorLeft, ui->pbCAnteriorRight,
-                  ui->pbCMiddleLeft, ui->pbCMiddleRight};
-    else
-        others = {ui->pbCPosteriorLeft, ui->pbCPosteriorRight, ui->pbCAnteriorLeft, ui->pbCAnteriorRight,
-                  ui->pbCMiddleLeft, ui->pbCMiddleRight};
-    for (QPushButton* b : others) {
-        if (b == sender) continue;
-        const QSignalBlocker block(b);
-        b->setChecked(false);
-    }
+    uncheckEditButtons(sender);
     const bool wasEditing = editing;
     editing = false;
-    if (bracketEditor) {
-        disconnect(bracketEditor, nullptr, this, nullptr);
-        delete bracketEditor;
-        bracketEditor = nullptr;
-    }
-    delete curveEditor;
-    curveEditor = nullptr;
+    deleteEditors();
 
     editedBracket = scene->getObjectByName(QStringLiteral("bracket_") + tooth);
     editedTooth = scene->getObjectByName(QStringLiteral("tooth_") + tooth);
@@ -415,39 +407,26 @@ void CmdDigitalDistalizer::openBracketEditor(QPushButton* sender, const QString&
 void CmdDigitalDistalizer::onEditTube(bool checked)
 {
     auto* sender = qobject_cast<QPushButton*>(QObject::sender());
-    const bool left = sender == ui->pbCPosteriorLeft;
-    openBracketEditor(sender, left ? leftMolarTooth : rightMolarTooth, false, checked);
+    openBracketEditor(sender, molarTooth(sender == ui->pbCPosteriorLeft), false, checked);
 }
 
 void CmdDigitalDistalizer::onEditAttach(bool checked)
 {
     auto* sender = qobject_cast<QPushButton*>(QObject::sender());
-    const bool left = sender == ui->pbCAnteriorLeft;
-    openBracketEditor(sender, left ? leftAnteriorTooth : rightAnteriorTooth, true, checked);
+    openBracketEditor(sender, anteriorTooth(sender == ui->pbCAnteriorLeft), true, checked);
 }
 
 void CmdDigitalDistalizer::onEditCurve(bool checked)
 {
     auto* sender = qobject_cast<QPushButton*>(QObject::sender());
     const bool left = sender == ui->pbCMiddleLeft;
-    for (QPushButton* b : {ui->pbCMiddleLeft, ui->pbCMiddleRight, ui->pbCPosteriorLeft, ui->pbCPosteriorRight,
-                           ui->pbCAnteriorLeft, ui->pbCAnteriorRight}) {
-        if (b == sender) continue;
-        const QSignalBlocker block(b);
-        b->setChecked(false);
-    }
+    uncheckEditButtons(sender);
     const bool wasEditing = editing;
     editing = false;
-    if (bracketEditor) {
-        disconnect(bracketEditor, nullptr, this, nullptr);
-        delete bracketEditor;
-        bracketEditor = nullptr;
-    }
-    delete curveEditor;
-    curveEditor = nullptr;
+    deleteEditors();
 
-    const QString M = left ? leftMolarTooth : rightMolarTooth;
-    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    const QString M = molarTooth(left);
+    const QString A = anteriorTooth(left);
     float h = 0.0f;
     point Om, Oa, Xa, Ya, Za;
     if (checked && armCurveValue(left, h) && distalizer::getBracketFrame(M, scene, true, &Om, nullptr, nullptr, nullptr) &&
@@ -469,14 +448,15 @@ void CmdDigitalDistalizer::onChangeDDPoint(float value)
     const bool left = ui->pbCMiddleLeft->isChecked();
     if (!armCurveMarker(left, false)) return;
     setArmCurveValue(left, -value);
-    onPreviewChange(left ? leftAnteriorTooth : rightAnteriorTooth);
+    onPreviewChange(anteriorTooth(left));
 }
 
 void CmdDigitalDistalizer::onChangeArmType(bool checked)
 {
     const bool left = QObject::sender() == ui->pbConformLeft;
-    QDoubleSpinBox* box = left ? ui->dsbOffLeft : ui->dsbOffRight;
-    QLabel* label = left ? ui->lbOffLeft : ui->lbOffRight;
+    const SideWidgets w = sideWidgets(left);
+    QDoubleSpinBox* box = w.offset;
+    QLabel* label = w.offsetLabel;
     scene->removeMarker(scene->getMarkerByName(conformedName(left)));
     if (checked) {
         const point at(float(box->value()), 0, 0);
@@ -488,7 +468,7 @@ void CmdDigitalDistalizer::onChangeArmType(bool checked)
     }
     label->setEnabled(checked);
     box->setEnabled(checked);
-    onPreviewChange(left ? leftAnteriorTooth : rightAnteriorTooth);
+    onPreviewChange(anteriorTooth(left));
     emit definitionChanged();
     modified();
 }
@@ -501,7 +481,7 @@ void CmdDigitalDistalizer::onChangeOffset(double value)
         p[0] = float(value);
         m->setPos(p.data());
     }
-    onPreviewChange(left ? leftAnteriorTooth : rightAnteriorTooth);
+    onPreviewChange(anteriorTooth(left));
     emit definitionChanged();
     modified();
 }
@@ -542,8 +522,8 @@ void CmdDigitalDistalizer::setArmCurveValue(bool left, float h)
 
 Mesh* CmdDigitalDistalizer::buildArm(bool left, float h, bool* clear)
 {
-    const QString M = left ? leftMolarTooth : rightMolarTooth;
-    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    const QString M = molarTooth(left);
+    const QString A = anteriorTooth(left);
     point Om, Xm, Ym, Zm, Oa, Xa, Ya, Za;
     if (!distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm) ||
         !distalizer::getBracketFrame(A, scene, true, &Oa, &Xa, &Ya, &Za))
@@ -552,11 +532,11 @@ Mesh* CmdDigitalDistalizer::buildArm(bool left, float h, bool* clear)
     const point W = meshkernel::normalized(C - Om);
     const point V = W * (left ? 1.0f : -1.0f);
     const std::vector<point> outline = distalizer::getBracketHoleOutline(A, distalizerType, scene, left);
-    QPushButton* conform = left ? ui->pbConformLeft : ui->pbConformRight;
-    const float offset = float((left ? ui->dsbOffLeft : ui->dsbOffRight)->value());
+    const SideWidgets w = sideWidgets(left);
+    const float offset = float(w.offset->value());
     const float gap = float(ui->dsbDDGap->value());
     Object3D* arch = scene->getObjectByName(QStringLiteral("upperArch"));
-    if (conform->isChecked())
+    if (w.conform->isChecked())
         return distalizer::makeConformedArm(arch, left, outline, distalizerType, clear, Oa, Om, offset, Xm, Za, V, gap);
     return distalizer::makeCurvedArm(arch, left, outline, distalizerType, clear, Oa, C, Om, Xm, V, gap);
 }
@@ -565,8 +545,8 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
 {
     const bool left = text.contains(QLatin1Char('2'));
     const bool tube = text.contains(QLatin1Char('6'));
-    const QString M = left ? leftMolarTooth : rightMolarTooth;
-    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    const QString M = molarTooth(left);
+    const QString A = anteriorTooth(left);
     scene->removeObject(scene->getObjectByName(QStringLiteral("connector_") + M));
     scene->removeObject(scene->getObjectByName(armName(left)));
 
@@ -613,26 +593,16 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
             }
 
             bool clear = true;
-            Mesh* arm = buildArm(left, h, &clear);
-            if (arm) {
-                arm->need_normals(true);
-                if (Object3D* a = scene->setObject(arm, armName(left), false, false)) {
-                    a->setObjectMetallic(opaqueParts ? 1.0f : 0.5f);
-                    if (!clear) a->setUniformColor(QColor(Qt::red));
-                } else {
-                    delete arm;
-                }
-            }
+            if (Mesh* arm = buildArm(left, h, &clear)) placeArm(left, arm, clear);
             if (!(clear && jigOk && distalizer::connectorAngleValid(degrees)))
                 scene->showMessage(tr(kFixMessage), true, false, false);
             result = true;
         }
     }
     if (decided) {
-        QPushButton* attach = left ? ui->pbCAnteriorLeft : ui->pbCAnteriorRight;
-        QPushButton* middle = left ? ui->pbCMiddleLeft : ui->pbCMiddleRight;
-        attach->setEnabled(result);
-        middle->setEnabled(result);
+        const SideWidgets w = sideWidgets(left);
+        w.anterior->setEnabled(result);
+        w.middle->setEnabled(result);
     }
     scene->update();
 }
@@ -644,7 +614,7 @@ void CmdDigitalDistalizer::rebuild(bool left, bool right)
     if (leftArm && rightArm) {
         for (bool side : {true, false}) {
             if (side ? !left : !right) continue;
-            const QString A = side ? leftAnteriorTooth : rightAnteriorTooth;
+            const QString A = anteriorTooth(side);
             Object3D* b = scene->getObjectByName(QStringLiteral("bracket_") + A);
             Object3D* t = scene->getObjectByName(QStringLiteral("tooth_") + A);
             if (b && t) {
@@ -664,11 +634,10 @@ void CmdDigitalDistalizer::rebuild(bool left, bool right)
     }
 
     // Each requested side whose own arm is missing is laid out anew.
-    const bool layLeft = left && !leftArm;
-    const bool layRight = right && !rightArm;
+    auto lay = [&](bool side) { return side ? left && !leftArm : right && !rightArm; };
     std::vector<QString> teeth;
-    if (layLeft) teeth.insert(teeth.end(), {leftAnteriorTooth, leftMolarTooth});
-    if (layRight) teeth.insert(teeth.end(), {rightAnteriorTooth, rightMolarTooth});
+    for (bool side : {true, false})
+        if (lay(side)) teeth.insert(teeth.end(), {anteriorTooth(side), molarTooth(side)});
     if (teeth.empty()) return;
     scBracketPositioner positioner(scene, scBracketPositioner::DigitalDistalizer, distalizerType, bandOffset);
     for (const QString& n : teeth) {
@@ -700,14 +669,14 @@ void CmdDigitalDistalizer::rebuild(bool left, bool right)
             }
         }
     }
-    if (layLeft) resolveOrientations(true);
-    if (layRight) resolveOrientations(false);
+    for (bool side : {true, false})
+        if (lay(side)) resolveOrientations(side);
 }
 
 void CmdDigitalDistalizer::resolveOrientations(bool left)
 {
-    const QString M = left ? leftMolarTooth : rightMolarTooth;
-    const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+    const QString M = molarTooth(left);
+    const QString A = anteriorTooth(left);
     if (M.isEmpty() || !scene->getObjectByName(QStringLiteral("bracket_") + M)) return;
     point Oa, Om, Ym;
     if (!distalizer::getBracketFrame(A, scene, false, &Oa, nullptr, nullptr, nullptr) ||
@@ -722,8 +691,8 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
 void CmdDigitalDistalizer::onChangeGap(double gap)
 {
     if (prefs) prefs->setDigitalDistalizerConnectionGap(float(gap));
-    if (ui->pbCAnteriorLeft->isEnabled()) rebuildArm(true);
-    if (ui->pbCAnteriorRight->isEnabled()) rebuildArm(false);
+    for (bool left : {true, false})
+        if (sideWidgets(left).anterior->isEnabled()) rebuildArm(left);
     emit definitionChanged();
     modified();
 }
@@ -736,6 +705,12 @@ bool CmdDigitalDistalizer::rebuildArm(bool left)
     Mesh* arm = buildArm(left, h, &clear);
     if (!arm) return clear;
     // Each build is coloured by its own clearance: a cleared arm is no longer red.
+    placeArm(left, arm, clear);
+    return clear;
+}
+
+void CmdDigitalDistalizer::placeArm(bool left, Mesh* arm, bool clear)
+{
     scene->removeObject(scene->getObjectByName(armName(left)));
     arm->need_normals(true);
     if (Object3D* a = scene->setObject(arm, armName(left), false, false)) {
@@ -744,7 +719,6 @@ bool CmdDigitalDistalizer::rebuildArm(bool left)
     } else {
         delete arm;
     }
-    return clear;
 }
 
 // ---- materials ----
@@ -770,13 +744,11 @@ void CmdDigitalDistalizer::applyPartMaterial(const QString& name, bool jig)
 void CmdDigitalDistalizer::updateObjectsMaterials()
 {
     auto part = [this](const QString& name) { applyPartMaterial(name, false); };
-    part(QStringLiteral("bracket_") + leftAnteriorTooth);
-    part(QStringLiteral("bracket_") + leftMolarTooth);
-    part(QStringLiteral("bracket_") + rightAnteriorTooth);
-    part(QStringLiteral("bracket_") + rightMolarTooth);
-    part(QStringLiteral("jig_") + leftAnteriorTooth);
-    applyPartMaterial(QStringLiteral("jig_") + leftMolarTooth, true);
-    part(QStringLiteral("jig_") + rightAnteriorTooth);
-    applyPartMaterial(QStringLiteral("jig_") + rightMolarTooth, true);
+    for (bool left : {true, false}) {
+        part(QStringLiteral("bracket_") + anteriorTooth(left));
+        part(QStringLiteral("bracket_") + molarTooth(left));
+        part(QStringLiteral("jig_") + anteriorTooth(left));
+        applyPartMaterial(QStringLiteral("jig_") + molarTooth(left), true);
+    }
     for (const char* name : {"connector_16", "connector_26", "dd_arm_1", "dd_arm_2"}) part(QLatin1String(name));
 }

@@ -17,6 +17,8 @@
 #include "command.h"
 
 class Marker3D;
+class QDoubleSpinBox;
+class QLabel;
 class QPushButton;
 class scBracketEditor;
 class scDigitalDistalizerCurve;
@@ -75,8 +77,27 @@ private:
     void connectUI();
     void disconnecUI();
     void discoverTeeth();
+    // The page's widgets of one side.
+    struct SideWidgets {
+        QPushButton* anterior;   // the anterior bracket's editor
+        QPushButton* middle;     // the arm curve's editor
+        QPushButton* posterior;  // the tube's editor
+        QPushButton* conform;
+        QLabel* offsetLabel;
+        QDoubleSpinBox* offset;
+    };
+    SideWidgets sideWidgets(bool left) const;
+    const QString& anteriorTooth(bool left) const { return left ? leftAnteriorTooth : rightAnteriorTooth; }
+    const QString& molarTooth(bool left) const { return left ? leftMolarTooth : rightMolarTooth; }
+    // Unchecks the editor buttons of both sides but keep, without signals.
+    void uncheckEditButtons(QPushButton* keep);
     void openBracketEditor(QPushButton* sender, const QString& tooth, bool attach, bool checked);
+    // Deletes the bracket and curve editors, if open.
+    void deleteEditors();
     void closeEditors();
+    // Puts the side's arm (taking it) in the scene in place of the old one, red
+    // where it is not clear of the arch.
+    void placeArm(bool left, meshkernel::Mesh* arm, bool clear);
     void applyPartMaterial(const QString& name, bool jig);
     Marker3D* armCurveMarker(bool left, bool create);
     // The side's h from its marker (y right, z left); false without the marker.
