@@ -197,6 +197,27 @@ void scMelvoEditor::addHandlerChange(const QString& name)
     refreshCommitted();
     m_redoList.clear();
     m_changed = true;
+    emitHistoryState();
+}
+
+void scMelvoEditor::replayHandlerChange(QList<HandlerChange>& from, QList<HandlerChange>& to)
+{
+    const HandlerChange change = from.takeLast();
+    to.append({change.name, m_committedDefs.value(change.name)});
+    if (Handler3D* h = m_handlesByName.value(change.name)) {
+        setHandlerFromEDef(h, change.state);
+        refreshCommitted();
+        bool ok = false;
+        int k = change.name.right(3).toInt(&ok, 10);
+        if (!ok) k = 0;
+        setPoint(k, h->getHandlerPoint());
+        rebuildModel(false);
+        scene->update();
+    }
+}
+
+void scMelvoEditor::emitHistoryState()
+{
     emit undoEnabled(!m_undoList.isEmpty());
     emit redoEnabled(!m_redoList.isEmpty());
 }
@@ -204,43 +225,21 @@ void scMelvoEditor::addHandlerChange(const QString& name)
 void scMelvoEditor::undoHandlerChange()
 {
     if (!m_undoList.isEmpty()) {
-        const HandlerChange change = m_undoList.takeLast();
-        m_redoList.append({change.name, m_committedDefs.value(change.name)});
-        if (Handler3D* h = m_handlesByName.value(change.name)) {
-            setHandlerFromEDef(h, change.state);
-            refreshCommitted();
-            bool ok = false;
-            int k = change.name.right(3).toInt(&ok, 10);
-            if (!ok) k = 0;
-            setPoint(k, h->getHandlerPoint());
-            rebuildModel(false);
-            scene->update();
-        }
+        replayHandlerChange(m_undoList, m_redoList);
         // A template made from the curves or reset stays changed whatever is undone.
         m_changed = !m_undoList.isEmpty() || m_sectionsRemade;
     }
-    emit undoEnabled(!m_undoList.isEmpty());
-    emit redoEnabled(!m_redoList.isEmpty());
+    emitHistoryState();
 }
 
 void scMelvoEditor::redoHandlerChange()
 {
     if (!m_redoList.isEmpty()) {
-        const HandlerChange change = m_redoList.takeLast();
-        m_undoList.append({change.name, m_committedDefs.value(change.name)});
-        if (Handler3D* h = m_handlesByName.value(change.name)) {
-            setHandlerFromEDef(h, change.state);
-            refreshCommitted();
-            bool ok = false;
-            int k = change.name.right(3).toInt(&ok, 10);
-            if (!ok) k = 0;
-            setPoint(k, h->getHandlerPoint());
-            rebuildModel(false);
-            scene->update();
-        }
+        replayHandlerChange(m_redoList, m_undoList);
+        // A move done again changes the template again.
+        m_changed = true;
     }
-    emit undoEnabled(!m_undoList.isEmpty());
-    emit redoEnabled(!m_redoList.isEmpty());
+    emitHistoryState();
 }
 
 void scMelvoEditor::resetModel()

@@ -78,6 +78,10 @@ public slots:
 
 private:
     void refreshCommitted();
+    // Takes the last change off from, puts the handle's committed state onto to,
+    // and sets the handle, its section point and the model to the change's state.
+    void replayHandlerChange(QList<HandlerChange>& from, QList<HandlerChange>& to);
+    void emitHistoryState();
     void setPoint(int k, const meshkernel::point& p);
 
     QString m_name;

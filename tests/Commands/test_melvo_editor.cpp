@@ -197,6 +197,7 @@ TEST_F(MelvoEditor, SectionHandlesUndoRedoAndReset)
     EXPECT_TRUE(ui->pbRedoEditPoint->isEnabled());
     editor->redoHandlerChange();
     EXPECT_TRUE(scenetest::near3(editor->sections()[1][6], start + point(0, 0, 1)));
+    EXPECT_TRUE(editor->isChanged()) << "a redone move changes the template again";
     // A move after an undo empties the redo list.
     move(editor->handle(40), point(0, 0.5f, 0));
     EXPECT_EQ(editor->redoCount(), 0);
