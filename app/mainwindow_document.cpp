@@ -175,6 +175,10 @@ void MainWindow::clearDocument()
     if (editorCommand) editorCommand->leave();
     // So does a structure edit: it holds the copy it sculpts.
     if (localChangesCommand) localChangesCommand->leave();
+    // And the running step (a new document has left it already, a discarded
+    // load has not): its page and the scene objects it keeps are the old
+    // document's.
+    if (Command* step = wizard->getCurrentStepCommandTool(); step && step->isStarted()) wizard->leaveCurrentStep();
     deleteTempDocument();
     // The object undo stack is emptied before the scene: its entries hold
     // references to scene objects. The notes take their stems and labels out

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "menudialogs.h"
+#include "modalseam.h"
+#include "TestMeshes.h"
 #include "os_application.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
@@ -746,6 +750,67 @@ TEST(WizardInWindow, NavigationAutosavesThroughTheWindowAndProgressReachesTheDia
     EXPECT_EQ(receiver.source(), menudialogs::reviewMailUrl("lab@example.com", QString(), QString(), false));
     QDesktopServices::unsetUrlHandler("mailto");
     window.reset();
+}
+
+// A step command that notes whether the document was still there when it was left.
+class LeaveProbe : public Probe {
+public:
+    LeaveProbe(int id, QStringList* log, CustomOpenGLScene* scene) : Probe(id, log), scene(scene) {}
+    void leave() override
+    {
+        if (isStarted()) documentAtLeave = scene->haveObjects(false);
+        Probe::leave();
+    }
+    CustomOpenGLScene* scene;
+    bool documentAtLeave = false;
+};
+
+// However the document goes (a new one, a load discarded, an unsupported one
+// cleaned away), the running design step is left first, once, while its
+// document is still there, and the wizard ends on the scheme choice.
+TEST(WizardInWindow, ClearingTheDocumentLeavesTheRunningStepFirst)
+{
+    meshkernel::Mesh::set_verbose(false);
+    modal::setMessageBoxAnswerer([](QMessageBox&) { return int(QMessageBox::Ok); });
+    struct Case {
+        const char* what;
+        std::function<void(MainWindow&)> clear;
+    };
+    const std::vector<Case> cases = {
+        {"new document", [](MainWindow& w) { w.openNewScene(true); }},
+        {"discarded load", [](MainWindow& w) { w.onDiscardLoading(); }},
+        {"unsupported document", [](MainWindow& w) { w.cleanUnsupportedDocument(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = std::make_unique<MainWindow>(OS_application::preferences());
+        Wizard* wizard = window->getWizard();
+        CustomOpenGLScene* scene = window->getScene();
+        QStringList log;
+        for (int id = 0; id < Wizard::CommandCount; ++id)
+            wizard->installStepCommand(id, new LeaveProbe(id, &log, scene));
+        wizard->setWizardSchemeSilently(35);
+        auto* first = static_cast<Probe*>(wizard->getCommand(0));
+        first->completed = true;
+        first->defined = true;
+        wizard->onUpdateWizardUI();
+        window->getUI()->tbNext->click();
+        ASSERT_EQ(wizard->getCurrentStep(), 1);
+        auto* running = static_cast<LeaveProbe*>(wizard->getCurrentStepCommandTool());
+        ASSERT_TRUE(running->isStarted());
+        scene->setObject(testmesh::cube(), QStringLiteral("upperArch"));
+        ASSERT_TRUE(scene->haveObjects(false));
+        log.clear();
+
+        c.clear(*window);
+        EXPECT_FALSE(running->isStarted());
+        EXPECT_TRUE(running->documentAtLeave);
+        EXPECT_EQ(log.count(QStringLiteral("%1:leave").arg(running->id)), 1) << log.join(' ').toStdString();
+        EXPECT_FALSE(scene->haveObjects(false));
+        EXPECT_EQ(wizard->getCurrentStep(), 0);
+        window.reset();
+    }
+    modal::setMessageBoxAnswerer(nullptr);
 }
 
 }  // namespace
