@@ -150,12 +150,25 @@ double signedVolume(const Mesh* mesh)
     return sum / 6.0;
 }
 
+static void turnInsideOut(Mesh* mesh)
+{
+    faceflip(mesh);
+    for (point& n : mesh->normals) n = -n;
+}
+
 bool orientOutward(Mesh* mesh)
 {
     if (!mesh || !(signedVolume(mesh) < 0.0)) return false;
-    faceflip(mesh);
-    for (point& n : mesh->normals) n = -n;
+    turnInsideOut(mesh);
     return true;
+}
+
+std::unique_ptr<Mesh> outwardCopy(Mesh* mesh)
+{
+    if (!mesh || !(signedVolume(mesh) < 0.0)) return nullptr;
+    auto copy = std::make_unique<Mesh>(mesh, false, false);
+    turnInsideOut(copy.get());
+    return copy;
 }
 
 void offset(Mesh* mesh, float d)

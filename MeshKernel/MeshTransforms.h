@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Mesh.h"
@@ -52,6 +53,9 @@ double signedVolume(const Mesh* mesh);
 // Reverses every face (and normal) of a closed mesh that encloses a negative
 // volume, so that its faces look outward; true when it did.
 bool orientOutward(Mesh* mesh);
+// A copy of a closed mesh that encloses a negative volume, turned outward (the
+// caller owns it); null when the mesh already looks outward and can be used as is.
+std::unique_ptr<Mesh> outwardCopy(Mesh* mesh);
 // Moves every vertex by d along its normal (normals are built when missing).
 void offset(Mesh* mesh, float d);
 // Removes the vertices outside the box (those on its surface stay) and their faces.

@@ -33,11 +33,9 @@ bool hasMesh(const Object3D* o) { return o && o->mesh && !o->mesh->vertices.empt
 SDF_Base* closedDistance(SDFGarbageCollector& gc, Object3D* o, std::vector<std::unique_ptr<Mesh>>& copies)
 {
     Mesh* m = o->mesh;
-    if (meshkernel::signedVolume(m) < 0.0) {
-        copies.push_back(std::make_unique<Mesh>(m, false, false));
-        m = copies.back().get();
-        meshkernel::orientOutward(m);
-        return reg(gc, new SDF_SurfClosedDist(m, nullptr, 0.0f));
+    if (std::unique_ptr<Mesh> outward = meshkernel::outwardCopy(m)) {
+        copies.push_back(std::move(outward));
+        return reg(gc, new SDF_SurfClosedDist(copies.back().get(), nullptr, 0.0f));
     }
     m->need_adjacentfaces(false);
     return reg(gc, new SDF_SurfClosedDist(m, o->getKdTree(), 0.0f));

@@ -237,12 +237,8 @@ Mesh* biteOf(SDFGarbageCollector& gc, Object3D* bite, SDF_Base& arch, double cel
     // (as a swept definition can be, by the direction of its curve) is taken
     // turned outward, or its field would be the space around it.
     Mesh* solid = bite->mesh;
-    std::unique_ptr<Mesh> outward;
-    if (meshkernel::signedVolume(solid) < 0.0) {
-        outward = std::make_unique<Mesh>(solid, false, false);
-        meshkernel::orientOutward(outward.get());
-        solid = outward.get();
-    }
+    std::unique_ptr<Mesh> outward = meshkernel::outwardCopy(solid);
+    if (outward) solid = outward.get();
     solid->need_adjacentfaces(true);
     auto* S = reg(gc, new SDF_SurfClosedDist(solid, bite->getKdTree(), 0.0f));
     S->domainEnlarge(double(kBiteDomainPad));

@@ -243,7 +243,8 @@ TEST(FaceFlip, KeepsTheAcrossEdgeTableCurrent)
 }
 
 // A closed solid stored with its faces looking inward is turned outward (faces
-// and normals), also far from the origin; an outward one is left alone.
+// and normals), also far from the origin, or an outward copy made of it; an
+// outward one is left alone.
 TEST(OrientOutward, TurnsAnInwardSolidAndLeavesAnOutwardOne)
 {
     std::unique_ptr<Mesh> m(testmesh::sphere(2.0f, 24, 12));
@@ -255,10 +256,18 @@ TEST(OrientOutward, TurnsAnInwardSolidAndLeavesAnOutwardOne)
     const auto normals = m->normals;
     EXPECT_FALSE(orientOutward(m.get()));
     EXPECT_EQ(m->faces, faces);
+    EXPECT_EQ(outwardCopy(m.get()), nullptr);
 
     faceflip(m.get());
     for (point& n : m->normals) n = -n;
     EXPECT_NEAR(signedVolume(m.get()), -volume, 1e-9 * volume);
+    // The copy is turned, the inward original stays as it is.
+    const auto inwardFaces = m->faces;
+    std::unique_ptr<Mesh> copy = outwardCopy(m.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->faces, faces);
+    EXPECT_EQ(copy->normals, normals);
+    EXPECT_EQ(m->faces, inwardFaces);
     EXPECT_TRUE(orientOutward(m.get()));
     EXPECT_EQ(m->faces, faces);
     EXPECT_EQ(m->normals, normals);
