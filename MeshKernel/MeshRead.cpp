@@ -395,6 +395,34 @@ inline Key no_key()
     return with_tag(make_key(0x80000000u, 0x80000000u, 0x80000000u), 0);
 }
 
+// The records a thread has welded, in scratch memory that is advised for huge
+// pages before anything touches it (growing a std::vector would fault the copy in
+// small pages, which is slow on some systems).
+class Arena {
+public:
+    void reserve(size_t n)
+    {
+        if (n <= cap_) return;
+        auto next = std::make_unique<ScratchArray<Raw>>(n);
+        if (size_) std::memcpy(static_cast<void*>(next->get()), data_, size_ * sizeof(Raw));
+        mem_ = std::move(next);
+        data_ = mem_->get();
+        cap_ = n;
+    }
+    void push_back(const Raw& r)
+    {
+        if (size_ == cap_) reserve(std::max<size_t>(1024, 2 * cap_));
+        data_[size_++] = r;
+    }
+    size_t size() const { return size_; }
+    const Raw* data() const { return data_; }
+
+private:
+    std::unique_ptr<ScratchArray<Raw>> mem_;
+    Raw* data_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
+};
+
 // Facets per range: a range is welded on its own, with a position table that stays
 // in the core's cache. Facets per read: one block of the file in a reused buffer.
 constexpr size_t kRangeFacets = size_t(1) << 12;
@@ -420,7 +448,7 @@ public:
         }
     }
 
-    uint32_t find_or_add(Key k, const Raw& r, std::vector<Raw>& arena)
+    uint32_t find_or_add(Key k, const Raw& r, Arena& arena)
     {
         for (size_t s = slot_of(k);; s = (s + 1) & (kSlots - 1)) {
             const Key e = slots_[s].key;
@@ -435,16 +463,17 @@ public:
         }
     }
 
-    uint32_t add_alone(const Raw& r, std::vector<Raw>& arena)
+    uint32_t add_alone(const Raw& r, Arena& arena)
     {
         arena.push_back(r);
         return uint32_t(arena.size() - 1 - base_);
     }
 
 private:
-    // Room for every corner of a range (at most a quarter full for a closed mesh,
-    // which has about half as many positions as facets).
-    static constexpr int kSlotBits = 14;
+    // Room for every corner of a range (about a sixteenth full for a closed mesh,
+    // which has about half as many positions as facets, and at most three eighths
+    // where no corner of a range shares its position).
+    static constexpr int kSlotBits = 15;
     static constexpr size_t kSlots = size_t(1) << kSlotBits;
     static_assert(3 * kRangeFacets < kSlots && kSlots <= 0x10000, "record numbers fit the tag's 16 bits");
 
@@ -470,7 +499,7 @@ private:
 // (16 bytes after the last facet: a key is loaded as 16 bytes).
 struct Welder {
     RangeTable table;
-    std::vector<Raw> arena;
+    Arena arena;
     std::unique_ptr<unsigned char[]> buf{new unsigned char[50 * kBlockFacets + 16]()};
 };
 
@@ -596,7 +625,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             ranges[r].count = std::min(n - ranges[r].first, kRangeFacets);
         }
         // A closed mesh has about half as many positions as facets.
-        for (auto& w : welders) reserve_huge(w.arena, n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
+        for (auto& w : welders) w.arena.reserve(n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
         reserve_huge(mesh->faces, fbase + n);
         mesh->faces.resize(fbase + n);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
