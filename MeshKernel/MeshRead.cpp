@@ -70,20 +70,24 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 
 // ================================================================ binary STL
 //
-// Corner positions become order-preserving integer keys: the unsigned order of a
-// key is the float order of the coordinate, and -0.0 / +0.0 (keys that differ by
-// one) are folded together wherever positions are compared. A regular file is read
-// with pread in ranges of facets that threads weld at once; each corner is looked
-// up among the positions its range has seen (a small cache of recent positions in
-// front of a hash table), a new position getting the range's next record number,
-// so records are numbered in file order of first appearance. The records of all
+// A file is read in ranges of a few thousand facets (threads weld the ranges of a
+// regular file at once, read with pread; standard input is one stream), each
+// range welded on its own: a corner at the position of one of the previous
+// facet's corners takes that corner's number (facets of a mesh follow their
+// neighbours, so most corners do), any other is looked up in the range's table of
+// positions, held in the core's cache, a new position getting the range's next
+// record number, so records are numbered in file order of first appearance.
+// Positions compare by their bits with -0.0 read as +0.0. The records of all
 // ranges (a position met by several ranges has a record in each) are then sorted
-// by (x, y, z), ties in record order: a radix sort on x, then each run of equal x
-// sorted by (y, z). Each run of equal positions becomes one vertex with the
-// position of its first record, the earliest corner in the file, so vertices are
-// numbered in (x, y, z) order and the result depends neither on the ranges nor on
-// the number of threads. A position with a NaN coordinate never compares equal,
-// so each such corner is a vertex of its own.
+// by (x, y, z), ties in record order, on order-preserving integer keys (the
+// unsigned order of a key is the float order of the coordinate; -0.0 / +0.0, keys
+// that differ by one, are folded together wherever keys are compared): a radix
+// sort on x, then each run of equal x sorted by (y, z). Each run of equal
+// positions becomes one vertex with the position of its first record, the
+// earliest corner in the file, so vertices are numbered in (x, y, z) order and the
+// result depends neither on the ranges nor on the number of threads. A position
+// with a NaN coordinate never compares equal, so each such corner is a vertex of
+// its own.
 
 inline uint32_t order_key(uint32_t bits)
 {
@@ -609,7 +613,6 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     const long long left = bytes_left(f);
     if (left >= 0 && (unsigned long long)left / 50 < n) return false;  // the data ends before n facets
     const size_t fbase = mesh->faces.size(), vbase = mesh->vertices.size();
-
 
     const int fd = fileno(f);
     const off_t data = left >= 0 ? ftello(f) : -1;
