@@ -318,17 +318,27 @@ inline Raw load_raw(const unsigned char* q)
     return Raw{{le32(q), le32(q + 4), le32(q + 8)}};
 }
 
-// A corner position as 16 bytes: the bits of x, y and z with -0.0 folded into
-// +0.0 (equal positions have equal keys, except where a coordinate is NaN, which
-// equals nothing) and a fourth word, 0 or a table slot's tag. Loaded straight from
-// the facet record (16 bytes, so the read buffer has room after its last facet).
+// A corner position as 16 bytes: the bits of x, y and z and a fourth word. Loaded
+// straight from the facet record (16 bytes, so the read buffer has room after its
+// last facet) with the fourth word 0, the bits as read compare equal only for
+// equal positions (but not all equal positions: -0.0 and +0.0 differ, and NaN
+// equals nothing). Folded (-0.0 as +0.0), they are the keys of the range tables,
+// whose slots hold a tag in the fourth word.
 #if defined(__SSE2__)
 using Key = __m128i;
 
-inline Key load_key(const unsigned char* q)
+inline Key load_bits(const unsigned char* q)
 {
-    const __m128i r = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set_epi32(0, -1, -1, -1));
-    return _mm_andnot_si128(_mm_cmpeq_epi32(r, _mm_set1_epi32(int(0x80000000u))), r);
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set_epi32(0, -1, -1, -1));
+}
+inline Key fold(Key k)
+{
+    return _mm_andnot_si128(_mm_cmpeq_epi32(k, _mm_set1_epi32(int(0x80000000u))), k);
+}
+// All four words equal.
+inline bool same_bits(Key a, Key b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff;
 }
 // Same x, y and z.
 inline bool same_key(Key a, Key b)
@@ -350,22 +360,29 @@ inline uint32_t key_word(Key k, int i)
     _mm_store_si128(reinterpret_cast<__m128i*>(v), k);
     return v[i];
 }
-inline Key make_key(uint32_t x, uint32_t y, uint32_t z)
+// Equal to no corner as loaded (its fourth word is 1): the "previous corner" of a
+// NaN corner or of none.
+inline Key no_key()
 {
-    return _mm_set_epi32(0, int(z), int(y), int(x));
+    return _mm_set_epi32(1, 0, 0, 0);
 }
 #else
 struct Key {
     uint32_t v[4];
 };
-inline Key make_key(uint32_t x, uint32_t y, uint32_t z)
+inline Key load_bits(const unsigned char* q)
 {
-    auto fold = [](uint32_t b) { return b == 0x80000000u ? 0u : b; };
-    return Key{{fold(x), fold(y), fold(z), 0}};
+    return Key{{le32(q), le32(q + 4), le32(q + 8), 0}};
 }
-inline Key load_key(const unsigned char* q)
+inline Key fold(Key k)
 {
-    return make_key(le32(q), le32(q + 4), le32(q + 8));
+    for (int i = 0; i < 3; ++i)
+        if (k.v[i] == 0x80000000u) k.v[i] = 0;
+    return k;
+}
+inline bool same_bits(Key a, Key b)
+{
+    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
 }
 inline bool same_key(Key a, Key b)
 {
@@ -384,20 +401,11 @@ inline uint32_t key_word(Key k, int i)
 {
     return k.v[i];
 }
-#endif
-
-// The key of a record (folded bits).
-inline Key key_of(const Raw& r)
-{
-    return load_key(reinterpret_cast<const unsigned char*>(r.k));
-}
-
-// Equal to no key (-0.0 folds to +0.0): the "previous corner" of a NaN corner or
-// of none.
 inline Key no_key()
 {
-    return with_tag(make_key(0x80000000u, 0x80000000u, 0x80000000u), 0);
+    return Key{{0, 0, 0, 1}};
 }
+#endif
 
 // The records a thread has welded, in scratch memory that is advised for huge
 // pages before anything touches it (growing a std::vector would fault the copy in
@@ -531,9 +539,9 @@ size_t pread_all(int fd, unsigned char* buf, size_t n, off_t at)
 }
 
 // Gives each corner of `count` facets read into buf its record number in the
-// range. A corner at the position of one of the previous facet's corners (facets
-// of a mesh follow their neighbours, so most corners are) takes its number without
-// a table lookup; prev and prevId carry the previous facet from block to block.
+// range. A corner with the bits of one of the previous facet's corners (facets of
+// a mesh follow their neighbours, so most corners do) takes its number without a
+// table lookup; prev and prevId carry the previous facet from block to block.
 void weld_block(const unsigned char* buf, size_t count, int* ids, Welder& w, Key* prev, uint32_t* prevId)
 {
     // The previous facet is kept in registers (locals whose address is never taken).
@@ -545,12 +553,12 @@ void weld_block(const unsigned char* buf, size_t count, int* ids, Welder& w, Key
         uint32_t id[3];
         for (int c = 0; c < 3; ++c) {
             const unsigned char* q = p + 12 * c;
-            k[c] = load_key(q);
-            if (same_key(k[c], p0)) {
+            k[c] = load_bits(q);
+            if (same_bits(k[c], p0)) {
                 id[c] = i0;
-            } else if (same_key(k[c], p1)) {
+            } else if (same_bits(k[c], p1)) {
                 id[c] = i1;
-            } else if (same_key(k[c], p2)) {
+            } else if (same_bits(k[c], p2)) {
                 id[c] = i2;
             } else {
                 const Raw r = load_raw(q);
@@ -558,7 +566,7 @@ void weld_block(const unsigned char* buf, size_t count, int* ids, Welder& w, Key
                     k[c] = no_key();
                     id[c] = w.table.add_alone(r, w.arena);
                 } else {
-                    id[c] = w.table.find_or_add(k[c], r, w.arena);
+                    id[c] = w.table.find_or_add(fold(k[c]), r, w.arena);
                 }
             }
         }
