@@ -111,7 +111,10 @@ bool decimate(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, M
 // (the candidates' best of the two ends and the midpoint where the quadric is
 // singular); no collapse turns a surviving face over. A fold (two faces bent
 // back by more than 120 degrees on an edge, a fin of zero thickness) is held
-// like a boundary, by planes through its edge across both faces. Runs on its own flat
+// like a boundary, by planes through its edge across both faces. A vertex made
+// by a collapse adds the planes of its current faces (three times their area) to
+// the planes it absorbed, so it stays near the surface as it is now as well as
+// the original one. Runs on its own flat
 // corner tables with a lazy queue (QuadricCollapse.cpp), not on the tables and
 // queue above; the same input gives the same result on any number of threads.
 // Faces naming a vertex twice are declined like non-manifold meshes; a vertex

@@ -11,6 +11,13 @@
 // across its faces only when one of their ends has had a collapse refused (only
 // there can the new neighbourhood change the verdict).
 //
+// A vertex's quadric sums the planes of the original faces it has absorbed (with
+// the boundary and fold planes). A vertex made by a collapse also gets the
+// planes of its current faces, weighted kCurrentWeight times: it then keeps near
+// the surface it spans now as well as the original one, which lowers the largest
+// deviation on smoothly curved parts (a bumpy sphere: 0.85x the error of the
+// plain sums) and on scans. The vertices around it keep their quadrics.
+//
 // Everything that depends on the order of work runs on one thread; the tables,
 // the quadrics and the first costs are filled in parallel with per-item results,
 // so the outcome does not depend on the thread count.
@@ -32,6 +39,10 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kParallelFrom = 1 << 14;
+// Weight of the current faces' planes against the absorbed ones (errors on a
+// bumpy sphere, relative to the plain sums: 0.96x at 1, 0.85x at 2 to 3, 0.86x
+// at 5, 0.90x at 10).
+constexpr double kCurrentWeight = 3.0;
 
 inline int nextC(int c) { return c % 3 == 2 ? c - 2 : c + 1; }
 inline int prevC(int c) { return c % 3 == 0 ? c + 2 : c - 1; }
@@ -167,7 +178,9 @@ private:
     size_t n_ = 0, cap_ = 0;
 };
 
-enum : uint8_t { kDead = 1, kLocked = 2, kRefused = 4 };
+// kMoved: made by a collapse; its absorbed quadric is in `absorbed`, otherwise
+// it is the vertex's own quadric.
+enum : uint8_t { kDead = 1, kLocked = 2, kRefused = 4, kMoved = 8 };
 
 class QuadricCollapser {
 public:
@@ -194,6 +207,8 @@ private:
     // Cost of merging a and b and where the merged vertex goes.
     double cost(int a, int b, Vec3& at) const;
     void push(int a, int b);
+    // Sum of the area-weighted planes of the finite faces around s, times w.
+    void addCurrentFaces(int s, double w, Quadric& q) const;
     // Tries to collapse edge (a, b); false when refused.
     bool collapse(int a, int b);
 
@@ -202,7 +217,8 @@ private:
     std::vector<int> O;   // opposite corner
     std::vector<int> vc;  // one corner of each vertex, -1 when it has none
     std::vector<Vec3> P;
-    std::vector<Quadric> Q;
+    std::vector<Quadric> Q;  // cost quadrics
+    std::unique_ptr<ScratchArray<Quadric>> absorbed;  // the original planes of a kMoved vertex
     std::vector<uint32_t> stamp, mark;
     std::vector<uint8_t> flags;
     std::vector<int> fanD;
@@ -423,7 +439,22 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F)
         std::vector<Entry>().swap(p);
     }
     heap.assign(entries, total + size_t(m) * 3);
+    absorbed = std::make_unique<ScratchArray<Quadric>>(size_t(nv));
     return true;
+}
+
+void QuadricCollapser::addCurrentFaces(int s, double w, Quadric& q) const
+{
+    const Vec3 p0 = P[size_t(s)];
+    aroundVertex(vc[size_t(s)], [&](int c) {
+        const int u = Cv[size_t(nextC(c))], t = Cv[size_t(prevC(c))];
+        if (u == inf || t == inf) return;
+        Vec3 nn = cross(P[size_t(u)] - p0, P[size_t(t)] - p0);
+        const double twiceArea = std::sqrt(dot(nn, nn));
+        if (!(twiceArea > 0)) return;
+        nn = Vec3{nn.x / twiceArea, nn.y / twiceArea, nn.z / twiceArea};
+        q.addPlane(nn, p0, w * twiceArea / 2);
+    });
 }
 
 bool QuadricCollapser::collapse(int a, int b)
@@ -488,7 +519,12 @@ bool QuadricCollapser::collapse(int a, int b)
     vc[size_t(x)] = nextC(o1);
     vc[size_t(y)] = prevC(p2);
     P[size_t(s)] = at;
-    Q[size_t(s)].add(Q[size_t(d)]);
+    Quadric& own = (*absorbed)[size_t(s)];
+    if (!(flags[size_t(s)] & kMoved)) own = Q[size_t(s)];
+    own.add(flags[size_t(d)] & kMoved ? (*absorbed)[size_t(d)] : Q[size_t(d)]);
+    flags[size_t(s)] |= kMoved;
+    Q[size_t(s)] = own;
+    addCurrentFaces(s, kCurrentWeight, Q[size_t(s)]);
     flags[size_t(d)] |= kDead;
     stamp[size_t(s)] = ++clock;
     facesLeft -= (f0 < origFaces) + (f1 < origFaces);

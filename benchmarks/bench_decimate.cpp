@@ -8,7 +8,9 @@
 // all. Counters: the output triangle count and the two-sided Hausdorff distance
 // to the input (over the vertices of both, measured with the kernel's
 // point-to-mesh distance, outside the timed part), with its two sides: h_in_out
-// (input vertices to the result) and h_out_in (result vertices to the input).
+// (input vertices to the result) and h_out_in (result vertices to the input),
+// and the result's edge check: open_edges (edges with one face; 0 for a closed
+// result) and bad_edges (directed edges used twice: non-manifold or turned over).
 // The sphere has radius 10 with bumps of amplitude 0.3.
 //
 // VD_BENCH_SCAN=<file> adds the same runs on a real scan, refined by midpoint
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,6 +92,22 @@ std::pair<double, double> oneSided(const Mesh& a, const Mesh& b)
     return {ab, ba};
 }
 
+// Directed edges without a twin, and directed edges that occur more than once.
+std::pair<int, int> edgeCheck(const Mesh& m)
+{
+    std::unordered_map<uint64_t, int> seen;
+    seen.reserve(m.faces.size() * 3);
+    auto key = [](int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); };
+    for (const Mesh::Face& f : m.faces)
+        for (int c = 0; c < 3; ++c) ++seen[key(f[c], f[(c + 1) % 3])];
+    int open = 0, bad = 0;
+    for (const auto& [k, n] : seen) {
+        bad += n > 1;
+        open += !seen.count(key(int(k & 0xffffffffu), int(k >> 32)));
+    }
+    return {open, bad};
+}
+
 void report(benchmark::State& state, const Mesh* in, const Mesh* out, int threads = 1)
 {
     if (!out) {
@@ -102,6 +121,9 @@ void report(benchmark::State& state, const Mesh* in, const Mesh* out, int thread
     state.counters["h_in_out"] = inToOut;  // input vertices to the result
     state.counters["h_out_in"] = outToIn;  // result vertices to the input
     state.counters["threads"] = threads;
+    const auto [open, bad] = edgeCheck(*out);
+    state.counters["open_edges"] = open;
+    state.counters["bad_edges"] = bad;
 }
 
 const Mesh* inputOrSkip(benchmark::State& state)

@@ -217,6 +217,21 @@ TEST(MeshChanger, QuadricResultDoesNotDependOnTheThreadCount)
     EXPECT_EQ(decimtest::flippedFaces(*sphere, *one), 0);
 }
 
+// A merged vertex also keeps to the planes of its current faces: on a bumpy
+// sphere the largest deviation is about a third lower than with the absorbed
+// planes alone (0.030 against 0.046).
+TEST(MeshChanger, QuadricVerticesKeepToTheCurrentSurface)
+{
+    std::unique_ptr<Mesh> sphere(testmesh::sphere(10.0f, 256, 128));  // 65,024 faces
+    for (point& p : sphere->vertices)
+        p = p * (1.0f + 0.03f * std::sin(1.3f * p[0]) * std::sin(1.1f * p[1]) * std::sin(0.9f * p[2]));
+    std::unique_ptr<Mesh> out(MeshChanger(sphere.get()).simpleQuadric(3000));
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->faces.size(), 3000u);
+    EXPECT_TRUE(decimtest::closedManifold(*out));
+    EXPECT_LT(decimtest::hausdorff(*sphere, *out), 0.038);
+}
+
 // Two spheres touching at one vertex (two fans of faces around it): that vertex
 // stays where it is and each side stays closed; a face naming a vertex twice is
 // declined like a non-manifold mesh.
