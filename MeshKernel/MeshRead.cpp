@@ -6,6 +6,9 @@
 // Files are untrusted: a reader fails rather than trust a count the data does not
 // back, and no face or strip index outside 0 .. V-1 ever reaches a returned mesh.
 #include <omp.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -67,20 +70,24 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 
 // ================================================================ binary STL
 //
-// Corner positions become order-preserving integer keys: the unsigned order of a
-// key is the float order of the coordinate, and -0.0 / +0.0 (keys that differ by
-// one) are folded together wherever positions are compared. A regular file is read
-// with pread in ranges of facets that threads weld at once; each corner is looked
-// up among the positions its range has seen (a small cache of recent positions in
-// front of a hash table), a new position getting the range's next record number,
-// so records are numbered in file order of first appearance. The records of all
+// A file is read in ranges of a few thousand facets (threads weld the ranges of a
+// regular file at once, read with pread; standard input is one stream), each
+// range welded on its own: a corner at the position of one of the previous
+// facet's corners takes that corner's number (facets of a mesh follow their
+// neighbours, so most corners do), any other is looked up in the range's table of
+// positions, held in the core's cache, a new position getting the range's next
+// record number, so records are numbered in file order of first appearance.
+// Positions compare by their bits with -0.0 read as +0.0. The records of all
 // ranges (a position met by several ranges has a record in each) are then sorted
-// by (x, y, z), ties in record order: a radix sort on x, then each run of equal x
-// sorted by (y, z). Each run of equal positions becomes one vertex with the
-// position of its first record, the earliest corner in the file, so vertices are
-// numbered in (x, y, z) order and the result depends neither on the ranges nor on
-// the number of threads. A position with a NaN coordinate never compares equal,
-// so each such corner is a vertex of its own.
+// by (x, y, z), ties in record order, on order-preserving integer keys (the
+// unsigned order of a key is the float order of the coordinate; -0.0 / +0.0, keys
+// that differ by one, are folded together wherever keys are compared): a radix
+// sort on x, then each run of equal x sorted by (y, z). Each run of equal
+// positions becomes one vertex with the position of its first record, the
+// earliest corner in the file, so vertices are numbered in (x, y, z) order and the
+// result depends neither on the ranges nor on the number of threads. A position
+// with a NaN coordinate never compares equal, so each such corner is a vertex of
+// its own.
 
 inline uint32_t order_key(uint32_t bits)
 {
@@ -151,17 +158,6 @@ inline point rec_point(const Rec& r)
     return p;
 }
 
-// Hash of a position's folded keys. Keys of round numbers have many zero low bits,
-// so all bits must be mixed: the cache takes the low bits, tables scale the hash.
-inline uint32_t hash_position(uint32_t x, uint32_t y, uint32_t z)
-{
-    uint64_t h = (uint64_t(x) << 32 | y) * 0x9E3779B97F4A7C15ull;
-    h ^= (uint64_t(z) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return uint32_t(h >> 32);
-}
-
 // Record count from which sorting runs on several threads.
 constexpr size_t kParallelSort = size_t(1) << 16;
 
@@ -178,6 +174,32 @@ Rec* radix_sort_word(Rec* a, Rec* tmp, size_t n, int w)
     std::vector<size_t> hist(size_t(C) * kBuckets);
     Rec* src = a;
     Rec* dst = tmp;
+    if (C == 1) {
+        // On one thread the counts of the three digits are taken in one pass.
+        std::vector<size_t> counts(3 * size_t(kBuckets), 0);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t k = canon(a[i].k[w]);
+            ++counts[k & (kBuckets - 1)];
+            ++counts[kBuckets + (k >> kBits & (kBuckets - 1))];
+            ++counts[2 * kBuckets + (k >> 2 * kBits)];
+        }
+        for (int d = 0; d < 3; ++d) {
+            size_t* pos = &counts[size_t(d) * kBuckets];
+            size_t run = 0;
+            bool constant = false;
+            for (int b = 0; b < kBuckets; ++b) {
+                const size_t count = pos[b];
+                if (count == n) constant = true;
+                pos[b] = run;
+                run += count;
+            }
+            if (constant) continue;
+            const int shift = d * kBits;
+            for (size_t i = 0; i < n; ++i) dst[pos[(canon(src[i].k[w]) >> shift) & (kBuckets - 1)]++] = src[i];
+            std::swap(src, dst);
+        }
+        return src;
+    }
     for (int shift = 0; shift < 32; shift += kBits) {
         auto digit = [w, shift](const Rec& r) { return (canon(r.k[w]) >> shift) & (kBuckets - 1); };
         std::fill(hist.begin(), hist.end(), 0);
@@ -213,6 +235,27 @@ Rec* radix_sort_word(Rec* a, Rec* tmp, size_t n, int w)
 // Runs of equal x from this length on are sorted by radix instead of comparison.
 constexpr size_t kLongRun = size_t(1) << 14;
 
+// Sorts a run of len records of equal x by (y, z), keeping record order among
+// equal positions; tmp is scratch of len records for a long run.
+void sort_run(Rec* a, size_t len, Rec* tmp)
+{
+    if (len >= kLongRun) {  // a stable radix sort on z, then y
+        Rec* r = radix_sort_word(a, tmp, len, 2);
+        Rec* other = r == a ? tmp : a;
+        r = radix_sort_word(r, other, len, 1);
+        if (r != a) std::memcpy(a, r, len * sizeof(Rec));
+    } else if (len <= 16) {  // insertion sort, stable
+        for (size_t k = 1; k < len; ++k) {
+            const Rec r = a[k];
+            size_t m = k;
+            for (; m > 0 && yz_less(r, a[m - 1]); --m) a[m] = a[m - 1];
+            a[m] = r;
+        }
+    } else {
+        std::sort(a, a + len, rec_less);
+    }
+}
+
 // Sorts records [0, n) of a, already in x order with ties in record order, by
 // (y, z) inside every run of equal x, keeping record order among equal positions.
 // tmp is scratch of the same size.
@@ -231,167 +274,254 @@ void sort_equal_x_runs(Rec* a, Rec* tmp, size_t n)
         while (i < hi) {
             size_t j = i + 1;
             while (j < n && same_x(a[j], a[i])) ++j;
-            const size_t len = j - i;
-            if (len >= kLongRun) {
-                longRuns[size_t(c)].emplace_back(i, j);
-            } else if (len <= 16) {  // insertion sort, stable
-                for (size_t k = i + 1; k < j; ++k) {
-                    const Rec r = a[k];
-                    size_t m = k;
-                    for (; m > i && yz_less(r, a[m - 1]); --m) a[m] = a[m - 1];
-                    a[m] = r;
-                }
-            } else if (len > 1) {
-                std::sort(a + i, a + j, rec_less);
-            }
+            if (j - i >= kLongRun) longRuns[size_t(c)].emplace_back(i, j);
+            else if (j - i > 1) sort_run(a + i, j - i, nullptr);
             i = j;
         }
     }
-    // Long runs one after the other, each by a (parallel) stable radix sort on z,
-    // then y.
+    // Long runs one after the other, each by a (parallel) radix sort.
     for (const auto& runs : longRuns)
-        for (const auto& [i, j] : runs) {
-            Rec* r = radix_sort_word(a + i, tmp + i, j - i, 2);
-            Rec* other = r == a + i ? tmp + i : a + i;
-            r = radix_sort_word(r, other, j - i, 1);
-            if (r != a + i) std::memcpy(a + i, r, (j - i) * sizeof(Rec));
-        }
+        for (const auto& [i, j] : runs) sort_run(a + i, j - i, tmp + i);
 }
 
-// Sorts n records into the full order (rec_less); the result is in a or in tmp
-// (returned).
-Rec* sort_positions(Rec* a, Rec* tmp, size_t n)
+// Sorts n records by x, ties in record order; the result is in a or in tmp
+// (returned). Runs of equal x are left to sort_run.
+Rec* sort_by_x(Rec* a, Rec* tmp, size_t n)
 {
     if (n < 4096) {
         std::sort(a, a + n, rec_less);
         return a;
     }
-    Rec* r = radix_sort_word(a, tmp, n, 0);
-    Rec* other = r == a ? tmp : a;
-    sort_equal_x_runs(r, other, n);
-    return r;
+    return radix_sort_word(a, tmp, n, 0);
 }
 
 // Largest facet count read (3 n corner ids must fit an int).
 constexpr size_t kMaxFacets = size_t(INT_MAX) / 3;
 
-// The distinct positions one range of facets has seen, numbered in order of first
-// appearance: an open-addressing table of their keys (as read, compared folded)
-// and numbers, the hash scaled to its size (not a power of two, so that it can be
-// sized closely), growing when three quarters full, and in front of it a small
-// direct-mapped cache of recently met positions (a corner of a closed mesh repeats
-// within a few facet rows, so most lookups end there). Positions with a NaN
-// coordinate are never equal to anything and are kept aside. Table and cache
-// entries are Recs: keys and a number.
-class PositionTable {
+inline bool bits_nan(uint32_t bits)
+{
+    return (bits & 0x7fffffffu) > 0x7f800000u;
+}
+
+// Bits of a position as read: what a record keeps.
+struct Raw {
+    uint32_t k[3];
+};
+
+inline bool has_nan(const Raw& r)
+{
+    return bits_nan(r.k[0]) || bits_nan(r.k[1]) || bits_nan(r.k[2]);
+}
+
+inline Raw load_raw(const unsigned char* q)
+{
+    return Raw{{le32(q), le32(q + 4), le32(q + 8)}};
+}
+
+// A corner position as 16 bytes: the bits of x, y and z and a fourth word. Loaded
+// straight from the facet record (16 bytes, so the read buffer has room after its
+// last facet) with the fourth word 0, the bits as read compare equal only for
+// equal positions (but not all equal positions: -0.0 and +0.0 differ, and NaN
+// equals nothing). Folded (-0.0 as +0.0), they are the keys of the range tables,
+// whose slots hold a tag in the fourth word.
+#if defined(__SSE2__)
+using Key = __m128i;
+
+inline Key load_bits(const unsigned char* q)
+{
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set_epi32(0, -1, -1, -1));
+}
+inline Key fold(Key k)
+{
+    return _mm_andnot_si128(_mm_cmpeq_epi32(k, _mm_set1_epi32(int(0x80000000u))), k);
+}
+// All four words equal.
+inline bool same_bits(Key a, Key b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff;
+}
+// Same x, y and z.
+inline bool same_key(Key a, Key b)
+{
+    return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0x0fff) == 0x0fff;
+}
+// k (fourth word 0) with the fourth word w.
+inline Key with_tag(Key k, uint32_t w)
+{
+    return _mm_or_si128(k, _mm_slli_si128(_mm_cvtsi32_si128(int(w)), 12));
+}
+inline uint32_t tag_of(Key k)
+{
+    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0xff)));
+}
+inline uint32_t key_word(Key k, int i)
+{
+    alignas(16) uint32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), k);
+    return v[i];
+}
+// Equal to no corner as loaded (its fourth word is 1): the "previous corner" of a
+// NaN corner or of none.
+inline Key no_key()
+{
+    return _mm_set_epi32(1, 0, 0, 0);
+}
+#else
+struct Key {
+    uint32_t v[4];
+};
+inline Key load_bits(const unsigned char* q)
+{
+    return Key{{le32(q), le32(q + 4), le32(q + 8), 0}};
+}
+inline Key fold(Key k)
+{
+    for (int i = 0; i < 3; ++i)
+        if (k.v[i] == 0x80000000u) k.v[i] = 0;
+    return k;
+}
+inline bool same_bits(Key a, Key b)
+{
+    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
+}
+inline bool same_key(Key a, Key b)
+{
+    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
+}
+inline Key with_tag(Key k, uint32_t w)
+{
+    k.v[3] = w;
+    return k;
+}
+inline uint32_t tag_of(Key k)
+{
+    return k.v[3];
+}
+inline uint32_t key_word(Key k, int i)
+{
+    return k.v[i];
+}
+inline Key no_key()
+{
+    return Key{{0, 0, 0, 1}};
+}
+#endif
+
+// The records a thread has welded, in scratch memory that is advised for huge
+// pages before anything touches it (growing a std::vector would fault the copy in
+// small pages, which is slow on some systems).
+class Arena {
 public:
-    // Cache tags: 0 none, record number + 1, or kPending | n for a position whose
-    // lookup is queued as number n.
-    static constexpr uint32_t kPending = 0x80000000u;
-
-    // Table size for about `expected` positions (two thirds full).
-    static size_t slots_for(size_t expected) { return std::max<size_t>(1024, expected + expected / 2); }
-
-    // A table in the caller's memory of m = slots_for(...) entries, which must
-    // outlive it; it is cleared here. Growing moves the table to memory of its own.
-    PositionTable(Rec* slots, size_t m) : recent_(new Rec[kRecent]), slots_(slots), size_(m)
+    void reserve(size_t n)
     {
-        std::memset(static_cast<void*>(recent_.get()), 0, kRecent * sizeof(Rec));
-        std::memset(static_cast<void*>(slots_), 0, m * sizeof(Rec));
+        if (n <= cap_) return;
+        auto next = std::make_unique<ScratchArray<Raw>>(n);
+        if (size_) std::memcpy(static_cast<void*>(next->get()), data_, size_ * sizeof(Raw));
+        mem_ = std::move(next);
+        data_ = mem_->get();
+        cap_ = n;
     }
-
-    // Cache tag of position (x, y, z) (folded keys, hash h).
-    uint32_t cached(uint32_t x, uint32_t y, uint32_t z, uint32_t h) const
+    void push_back(const Raw& r)
     {
-        const Rec& e = recent_[h & (kRecent - 1)];
-        return e.k[0] == x && e.k[1] == y && e.k[2] == z ? e.id : 0;
+        if (size_ == cap_) reserve(std::max<size_t>(1024, 2 * cap_));
+        data_[size_++] = r;
     }
+    size_t size() const { return size_; }
+    const Raw* data() const { return data_; }
 
-    // Notes in the cache that the lookup of (x, y, z) is queued as number n.
-    void mark_pending(uint32_t x, uint32_t y, uint32_t z, uint32_t h, size_t n)
+private:
+    std::unique_ptr<ScratchArray<Raw>> mem_;
+    Raw* data_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
+};
+
+// Facets per range: a range is welded on its own, with a position table that stays
+// in the core's cache. Facets per read: one block of the file in a reused buffer.
+constexpr size_t kRangeFacets = size_t(1) << 12;
+constexpr size_t kBlockFacets = size_t(1) << 11;
+
+// The distinct positions of one range, numbered in order of first appearance: an
+// open-addressing table (a power of two in size, at most half full) of their keys
+// and numbers; the records (bits as read) are appended to the thread's arena. One
+// table per thread, cleared for every range. Positions with a NaN coordinate are
+// equal to nothing: each gets a record of its own and stays out of the table.
+class RangeTable {
+public:
+    // Starts a range of at most kRangeFacets facets whose records begin at arena
+    // index `base`. A slot belongs to the current range when its tag holds the
+    // range's stamp, so the table is cleared only when the stamps wrap around.
+    void start(size_t base)
     {
-        recent_[h & (kRecent - 1)] = Rec{{x, y, z}, kPending | uint32_t(n & (kPending - 1))};
-    }
-
-    // Entry to look at first for hash h (for prefetching).
-    const void* home(uint32_t h) const { return &slots_[slot_of(h, size_)]; }
-
-    // Record number of corner c's position (keys as read, hash h of the folded
-    // keys); a new position gets the next number.
-    uint32_t find_or_add(const Rec& c, uint32_t h)
-    {
-        const uint32_t x = canon(c.k[0]), y = canon(c.k[1]), z = canon(c.k[2]);
-        if (key_is_nan(x) || key_is_nan(y) || key_is_nan(z)) {
-            nan_.push_back(Rec{{c.k[0], c.k[1], c.k[2]}, records_});
-            return records_++;
+        base_ = base;
+        if (!slots_ || ++stamp_ == 0x10000u) {
+            if (!slots_) slots_.reset(new Slot[kSlots]);
+            std::memset(static_cast<void*>(slots_.get()), 0, kSlots * sizeof(Slot));
+            stamp_ = 1;
         }
-        for (size_t s = slot_of(h, size_);; s = s + 1 == size_ ? 0 : s + 1) {
-            Rec& e = slots_[s];  // id: record number + 1, 0 for an empty entry
-            if (e.id == 0) {
-                e = Rec{{c.k[0], c.k[1], c.k[2]}, ++records_};
-                recent_[h & (kRecent - 1)] = Rec{{x, y, z}, e.id};
-                if (4 * ++used_ > 3 * size_) grow();
-                return records_ - 1;
+    }
+
+    uint32_t find_or_add(Key k, const Raw& r, Arena& arena)
+    {
+        for (size_t s = slot_of(k);; s = (s + 1) & (kSlots - 1)) {
+            const Key e = slots_[s].key;
+            const uint32_t tag = tag_of(e);
+            if (tag >> 16 != stamp_) {
+                const uint32_t id = uint32_t(arena.size() - base_);
+                slots_[s].key = with_tag(k, stamp_ << 16 | id);
+                arena.push_back(r);
+                return id;
             }
-            if (canon(e.k[0]) == x && canon(e.k[1]) == y && canon(e.k[2]) == z) {
-                recent_[h & (kRecent - 1)] = Rec{{x, y, z}, e.id};
-                return e.id - 1;
-            }
+            if (same_key(e, k)) return tag & 0xffffu;
         }
     }
 
-    size_t records() const { return records_; }
-
-    // Writes record n (keys as read, number base + n) to out[n] for every n.
-    void emit(Rec* out, size_t base) const
+    uint32_t add_alone(const Raw& r, Arena& arena)
     {
-        for (size_t i = 0; i < size_; ++i) {
-            const Rec& e = slots_[i];
-            if (e.id != 0) out[e.id - 1] = Rec{{e.k[0], e.k[1], e.k[2]}, uint32_t(base + e.id - 1)};
-        }
-        for (const Rec& r : nan_) out[r.id] = Rec{{r.k[0], r.k[1], r.k[2]}, uint32_t(base + r.id)};
+        arena.push_back(r);
+        return uint32_t(arena.size() - 1 - base_);
     }
 
 private:
-    static constexpr size_t kRecent = 4096;
+    // Room for every corner of a range (about a sixteenth full for a closed mesh,
+    // which has about half as many positions as facets, and at most three eighths
+    // where no corner of a range shares its position).
+    static constexpr int kSlotBits = 15;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
+    static_assert(3 * kRangeFacets < kSlots && kSlots <= 0x10000, "record numbers fit the tag's 16 bits");
 
-    // First slot for hash h in a table of m slots.
-    static size_t slot_of(uint32_t h, size_t m) { return size_t((uint64_t(h) * m) >> 32); }
-
-    // Moves the entries to a table twice the size.
-    void grow()
+    // Bits of round numbers have many zero low bits: the slot is taken from the
+    // high bits of products that mix every bit.
+    static size_t slot_of(Key k)
     {
-        const size_t m = 2 * size_;
-        auto next = std::make_unique<ScratchArray<Rec>>(m);
-        Rec* t = next->get();
-        std::memset(static_cast<void*>(t), 0, m * sizeof(Rec));
-        for (size_t i = 0; i < size_; ++i) {
-            const Rec& e = slots_[i];
-            if (e.id == 0) continue;
-            size_t s = slot_of(hash_position(canon(e.k[0]), canon(e.k[1]), canon(e.k[2])), m);
-            while (t[s].id != 0) s = s + 1 == m ? 0 : s + 1;
-            t[s] = e;
-        }
-        own_ = std::move(next);
-        slots_ = t;
-        size_ = m;
+        const uint64_t x = key_word(k, 0), y = key_word(k, 1), z = key_word(k, 2);
+        const uint64_t a = (x << 32 | y) * 0x9E3779B97F4A7C15ull;
+        const uint64_t b = (y << 32 | z) * 0xC2B2AE3D27D4EB4Full;
+        return size_t((a ^ b) >> (64 - kSlotBits));
     }
 
-    std::unique_ptr<Rec[]> recent_;  // folded keys and tag
-    Rec* slots_;
-    std::unique_ptr<ScratchArray<Rec>> own_;  // the table once it has grown
-    std::vector<Rec> nan_;                     // records of NaN positions, number in id
-    size_t size_;
-    size_t used_ = 0;
-    uint32_t records_ = 0;
+    struct Slot {
+        Key key;  // x, y, z and the tag
+    };
+    std::unique_ptr<Slot[]> slots_;
+    size_t base_ = 0;
+    uint32_t stamp_ = 0;
 };
 
-// One contiguous range of facets, welded on its own: the distinct positions of the
-// range and, in the faces, each corner's record number.
+// What one thread welds with: its table, its arena of records and its read buffer
+// (16 bytes after the last facet: a key is loaded as 16 bytes).
+struct Welder {
+    RangeTable table;
+    Arena arena;
+    std::unique_ptr<unsigned char[]> buf{new unsigned char[50 * kBlockFacets + 16]()};
+};
+
+// One contiguous range of facets, welded on its own: its records are
+// arena[begin, begin + records) of the thread that welded it, and its corners hold
+// the range's record numbers until the vertices are known.
 struct StlRange {
     size_t first = 0, count = 0;
-    size_t tableAt = 0, tableSize = 0;  // the range's part of the shared table memory
-    std::unique_ptr<PositionTable> positions;
+    int thread = 0;
+    size_t begin = 0, records = 0;
     bool ok = false;
 };
 
@@ -408,79 +538,79 @@ size_t pread_all(int fd, unsigned char* buf, size_t n, off_t at)
     return done;
 }
 
-// Reads the range's facets, either from the stream (growing the faces with the
-// data) or with pread from byte offset `data` of the file (faces already sized),
-// and gives every corner the record number of its position. A corner whose
-// position is in the cache of recent positions is settled at once. The others wait
-// in a short queue, their table slots prefetched, and are looked up in file order,
-// so records stay numbered by first appearance; a corner whose position is already
-// queued waits too and then takes the result of that earlier lookup.
-bool read_stl_range(FILE* f, int fd, off_t data, StlRange& range, Rec* tables, Mesh* mesh, size_t fbase,
-                    bool stream, size_t trusted)
+// Gives each corner of `count` facets read into buf its record number in the
+// range. A corner with the bits of one of the previous facet's corners (facets of
+// a mesh follow their neighbours, so most corners do) takes its number without a
+// table lookup; prev and prevId carry the previous facet from block to block.
+void weld_block(const unsigned char* buf, size_t count, int* ids, Welder& w, Key* prev, uint32_t* prevId)
 {
-    const size_t block = std::clamp<size_t>(trusted, 1, 4096);  // facets per read
-    std::unique_ptr<unsigned char[]> buf(new unsigned char[50 * block]);
-    range.positions = std::make_unique<PositionTable>(tables + range.tableAt, range.tableSize);
-    PositionTable& table = *range.positions;
-
-    constexpr size_t kQueue = 16;  // a power of two
-    struct Queued {
-        Rec corner;     // keys as read; id: corner number in the block
-        uint32_t hash;  // of the folded keys
-        uint32_t tag;   // 0, or PositionTable::kPending | n: take the result of lookup n
-    } queue[kQueue];
-    uint32_t result[kQueue];  // record number of each settled lookup, by number mod kQueue
-    size_t head = 0, tail = 0;
-    int* ids = nullptr;  // record number per corner of the current block
-    auto settle_oldest = [&] {
-        const Queued& q = queue[head % kQueue];
-        const uint32_t id = q.tag != 0 ? result[q.tag % kQueue] : table.find_or_add(q.corner, q.hash);
-        result[head++ % kQueue] = id;
-        ids[q.corner.id] = int(id);
-    };
-
-    size_t done = 0;
-    while (done < range.count) {
-        const size_t want = std::min(range.count - done, block);
-        const size_t got = stream ? fread_unlocked(buf.get(), 50, want, f)
-                                  : pread_all(fd, buf.get(), 50 * want, data + off_t(50 * (range.first + done))) / 50;
-        if (stream) mesh->faces.resize(fbase + done + got);
-        ids = &mesh->faces[fbase + range.first + done][0];
-        for (size_t i = 0; i < got; ++i) {
-            const unsigned char* r = buf.get() + 50 * i + 12;
-            for (int c = 0; c < 3; ++c, r += 12) {
-                const Rec k{{order_key(le32(r)), order_key(le32(r + 4)), order_key(le32(r + 8))}, uint32_t(3 * i + c)};
-                const uint32_t x = canon(k.k[0]), y = canon(k.k[1]), z = canon(k.k[2]);
-                const uint32_t h = hash_position(x, y, z);
-                const uint32_t tag = table.cached(x, y, z, h);
-                if (tag != 0 && !(tag & PositionTable::kPending)) {
-                    ids[k.id] = int(tag - 1);
-                    continue;
+    // The previous facet is kept in registers (locals whose address is never taken).
+    Key p0 = prev[0], p1 = prev[1], p2 = prev[2];
+    uint32_t i0 = prevId[0], i1 = prevId[1], i2 = prevId[2];
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = buf + 50 * i + 12;
+        Key k[3];
+        uint32_t id[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned char* q = p + 12 * c;
+            k[c] = load_bits(q);
+            if (same_bits(k[c], p0)) {
+                id[c] = i0;
+            } else if (same_bits(k[c], p1)) {
+                id[c] = i1;
+            } else if (same_bits(k[c], p2)) {
+                id[c] = i2;
+            } else {
+                const Raw r = load_raw(q);
+                if (has_nan(r)) {
+                    k[c] = no_key();
+                    id[c] = w.table.add_alone(r, w.arena);
+                } else {
+                    id[c] = w.table.find_or_add(fold(k[c]), r, w.arena);
                 }
-                if (tail - head == kQueue) settle_oldest();
-                queue[tail % kQueue] = Queued{k, h, tag};
-                if (tag == 0) {
-                    __builtin_prefetch(table.home(h));
-                    if (!key_is_nan(x) && !key_is_nan(y) && !key_is_nan(z)) table.mark_pending(x, y, z, h, tail);
-                }
-                ++tail;
             }
         }
-        while (head != tail) settle_oldest();
-        if (got < want) return false;
+        ids[3 * i] = int(id[0]);
+        ids[3 * i + 1] = int(id[1]);
+        ids[3 * i + 2] = int(id[2]);
+        p0 = k[0];
+        p1 = k[1];
+        p2 = k[2];
+        i0 = id[0];
+        i1 = id[1];
+        i2 = id[2];
+    }
+    prev[0] = p0;
+    prev[1] = p1;
+    prev[2] = p2;
+    prevId[0] = i0;
+    prevId[1] = i1;
+    prevId[2] = i2;
+}
+
+// Reads and welds a range of a regular file with pread from byte offset `data`.
+bool weld_range(int fd, off_t data, StlRange& range, Welder& w, int* ids)
+{
+    range.begin = w.arena.size();
+    w.table.start(range.begin);
+    Key prev[3] = {no_key(), no_key(), no_key()};
+    uint32_t prevId[3] = {0, 0, 0};
+    for (size_t done = 0; done < range.count;) {
+        const size_t want = std::min(range.count - done, kBlockFacets);
+        if (pread_all(fd, w.buf.get(), 50 * want, data + off_t(50 * (range.first + done))) != 50 * want)
+            return false;
+        weld_block(w.buf.get(), want, ids + 3 * done, w, prev, prevId);
         done += want;
     }
+    range.records = w.arena.size() - range.begin;
     return true;
 }
 
-// A regular file of at least kSplitFacets facets is read in ranges of at most
-// kRangeFacets facets (a multiple of the thread count), each welded on its own
-// with a position table small enough to stay in cache. Threads take the ranges as
-// they come free, several each: on a busy machine a thread that is kept waiting
-// holds up one small range, not a whole share.
-constexpr size_t kSplitFacets = size_t(1) << 16;
-constexpr size_t kRangeFacets = size_t(1) << 15;
-
+// A regular file is read in ranges of kRangeFacets facets that threads weld at
+// once, taking the ranges as they come free; standard input is read as a stream,
+// in ranges of the same size, on the calling thread. The records of all ranges
+// (a position met by several ranges has a record in each) are then sorted into
+// the full order, each run of equal positions becoming one vertex.
 bool load_stl_impl(FILE* f, Mesh* mesh)
 {
     unsigned char header[84];
@@ -492,52 +622,65 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     if (left >= 0 && (unsigned long long)left / 50 < n) return false;  // the data ends before n facets
     const size_t fbase = mesh->faces.size(), vbase = mesh->vertices.size();
 
-    // A regular file is read with pread, in ranges that threads weld at once.
-    // Anything else (standard input) is one range read from the stream, its tables
-    // growing with the data (the count is not trusted).
     const int fd = fileno(f);
     const off_t data = left >= 0 ? ftello(f) : -1;
     const bool regular = left >= 0 && fd >= 0 && data >= 0;
-    const size_t threads = size_t(std::max(1, omp_get_max_threads()));
-    const size_t perThread = (n + threads * kRangeFacets - 1) / (threads * kRangeFacets);
-    const size_t R = !regular || n < kSplitFacets ? 1 : threads * perThread;
-    const int T = int(std::min(threads, R));
-    const size_t trusted = regular ? n : std::min<size_t>(n, 4096);
-    std::vector<StlRange> ranges(R);
-    size_t tableSlots = 0;
-    for (size_t r = 0; r < R; ++r) {
-        StlRange& range = ranges[r];
-        range.first = n * r / R;
-        range.count = n * (r + 1) / R - range.first;
-        // A closed mesh has about half as many vertices as facets.
-        range.tableAt = tableSlots;
-        range.tableSize =
-            PositionTable::slots_for(std::min<size_t>(regular ? range.count : trusted, 1 << 22) / 2 + 16);
-        tableSlots += range.tableSize;
-    }
-    // The ranges' position tables share one block, which later serves the sort.
-    auto tables = std::make_unique<ScratchArray<Rec>>(tableSlots);
+    const size_t R0 = (n + kRangeFacets - 1) / kRangeFacets;
+    const int T = regular ? int(std::clamp<size_t>(R0, 1, size_t(std::max(1, omp_get_max_threads())))) : 1;
+    std::vector<Welder> welders(static_cast<size_t>(T));
+    std::vector<StlRange> ranges;
     if (regular) {
+        ranges.resize(R0);
+        for (size_t r = 0; r < R0; ++r) {
+            ranges[r].first = r * kRangeFacets;
+            ranges[r].count = std::min(n - ranges[r].first, kRangeFacets);
+        }
+        // A closed mesh has about half as many positions as facets.
+        for (auto& w : welders) w.arena.reserve(n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
         reserve_huge(mesh->faces, fbase + n);
         mesh->faces.resize(fbase + n);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
-        for (size_t r = 0; r < R; ++r) {
+        for (size_t r = 0; r < R0; ++r) {
+            const int t = T > 1 ? omp_get_thread_num() : 0;
+            ranges[r].thread = t;
             try {
-                ranges[r].ok =
-                    read_stl_range(f, fd, data, ranges[r], tables->get(), mesh, fbase, false, ranges[r].count);
+                ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
+                                          &mesh->faces[fbase + ranges[r].first][0]);
             } catch (...) {
                 ranges[r].ok = false;
             }
         }
         fseeko(f, data + off_t(50 * n), SEEK_SET);
     } else {
-        reserve_huge(mesh->faces, fbase + trusted);
-        ranges[0].ok = read_stl_range(f, fd, data, ranges[0], tables->get(), mesh, fbase, true, trusted);
+        // The count is not trusted: the faces grow with the data.
+        Welder& w = welders[0];
+        reserve_huge(mesh->faces, fbase + std::min<size_t>(n, kRangeFacets));
+        for (size_t first = 0; first < n; first += kRangeFacets) {
+            StlRange range;
+            range.first = first;
+            range.count = std::min(n - first, kRangeFacets);
+            range.begin = w.arena.size();
+            w.table.start(range.begin);
+            Key prev[3] = {no_key(), no_key(), no_key()};
+            uint32_t prevId[3] = {0, 0, 0};
+            for (size_t done = 0; done < range.count;) {
+                const size_t want = std::min(range.count - done, kBlockFacets);
+                const size_t got = fread_unlocked(w.buf.get(), 50, want, f);
+                mesh->faces.resize(fbase + first + done + got);
+                if (got > 0) weld_block(w.buf.get(), got, &mesh->faces[fbase + first + done][0], w, prev, prevId);
+                if (got < want) return false;
+                done += want;
+            }
+            range.records = w.arena.size() - range.begin;
+            range.ok = true;
+            ranges.push_back(range);
+        }
     }
+    const size_t R = ranges.size();
     std::vector<size_t> offset(R + 1, 0);
     for (size_t r = 0; r < R; ++r) {
         if (!ranges[r].ok) return false;
-        offset[r + 1] = offset[r] + ranges[r].positions->records();
+        offset[r + 1] = offset[r] + ranges[r].records;
     }
     const size_t total = offset[R];
     const size_t ncorners = 3 * n;
@@ -545,20 +688,25 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", -1.0, 0, 0);
         return true;
     }
+    if (total > size_t(UINT32_MAX)) return false;
 
     // The records of all ranges in one array, numbered in file order, then sorted.
     ScratchArray<Rec> recs(total);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
     for (size_t r = 0; r < R; ++r) {
-        ranges[r].positions->emit(recs.get() + offset[r], offset[r]);
-        ranges[r].positions.reset();
+        const Raw* src = welders[size_t(ranges[r].thread)].arena.data() + ranges[r].begin;
+        Rec* dst = recs.get() + offset[r];
+        for (size_t i = 0; i < ranges[r].records; ++i)
+            dst[i] = Rec{{order_key(src[i].k[0]), order_key(src[i].k[1]), order_key(src[i].k[2])}, uint32_t(offset[r] + i)};
     }
-    if (tableSlots < total) tables = std::make_unique<ScratchArray<Rec>>(total);
-    Rec* scratch = tables->get();
-    const Rec* sorted = sort_positions(recs.get(), scratch, total);
+    welders.clear();
+    ScratchArray<Rec> tmp(total);
+    Rec* scratch = tmp.get();
+    Rec* sorted = sort_by_x(recs.get(), scratch, total);
+    Rec* other = sorted == recs.get() ? scratch : recs.get();
     // The other buffer is free again: its first 4 total bytes take the vertex of
     // each record (dense, so that the scattered writes below stay in cache).
-    uint32_t* vertexOf = reinterpret_cast<uint32_t*>(sorted == recs.get() ? scratch : recs.get());
+    uint32_t* vertexOf = reinterpret_cast<uint32_t*>(other);
 
     // Each run of equal positions (a NaN position is a run of its own) is one
     // vertex, numbered in sorted order; its position is that of the run's first
@@ -566,29 +714,75 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     auto starts_vertex = [sorted](size_t i) {
         return i == 0 || has_nan(sorted[i]) || !same_position(sorted[i], sorted[i - 1]);
     };
-    const int P = total > size_t(kParallelMin) ? 64 : 1;
-    std::vector<size_t> startsBefore(size_t(P) + 1, 0);
-#pragma omp parallel for schedule(static) if (P > 1)
-    for (int p = 0; p < P; ++p) {
-        size_t c = 0;
-        for (size_t i = total * size_t(p) / size_t(P); i < total * size_t(p + 1) / size_t(P); ++i) c += starts_vertex(i);
-        startsBefore[size_t(p) + 1] = c;
-    }
-    for (int p = 0; p < P; ++p) startsBefore[size_t(p) + 1] += startsBefore[size_t(p)];
-    const size_t nd = startsBefore[P];
-    if (vbase + nd > size_t(INT_MAX)) return false;
-    reserve_huge(mesh->vertices, vbase + nd);
-    mesh->vertices.resize(vbase + nd);
-    point* verts = mesh->vertices.data() + vbase;
-#pragma omp parallel for schedule(static) if (P > 1)
-    for (int p = 0; p < P; ++p) {
-        uint32_t v = uint32_t(startsBefore[size_t(p)]) - 1;
-        for (size_t i = total * size_t(p) / size_t(P); i < total * size_t(p + 1) / size_t(P); ++i) {
-            if (starts_vertex(i)) verts[++v] = rec_point(sorted[i]);
-            vertexOf[sorted[i].id] = v;
+    const int P = total > size_t(kParallelMin) && omp_get_max_threads() > 1 ? 64 : 1;
+    size_t nd = 0;
+    if (P == 1) {
+        // One pass: each run of equal x is put in (y, z) order as it is met, then
+        // numbered. The vertices get room for every record and are cut to size.
+        if (vbase + total > size_t(INT_MAX) + size_t(1)) return false;
+        std::vector<Rec> runScratch;
+        reserve_huge(mesh->vertices, vbase + total);
+        mesh->vertices.resize(vbase + total);
+        point* verts = mesh->vertices.data() + vbase;
+        // The vertex of each record is written in two steps that stay in cache:
+        // (record, vertex) pairs go to the block of kGroup records their record
+        // belongs to, in the upper part of the other buffer (records are numbered
+        // 0 .. total - 1, so every block's place is known), then each block's pairs
+        // to vertexOf.
+        constexpr int kGroupBits = 12;
+        struct Pair {
+            uint32_t id, v;
+        };
+        Pair* pairs = reinterpret_cast<Pair*>(other) + (total + 1) / 2;
+        std::vector<size_t> at((total >> kGroupBits) + 1);
+        for (size_t g = 0; g < at.size(); ++g) at[g] = g << kGroupBits;
+        uint32_t v = UINT32_MAX;
+        for (size_t i = 0; i < total;) {
+            size_t j = i + 1;
+            if (j < total && same_x(sorted[j], sorted[i])) {
+                while (j < total && same_x(sorted[j], sorted[i])) ++j;
+                if (j - i == 2) {
+                    if (yz_less(sorted[i + 1], sorted[i])) std::swap(sorted[i], sorted[i + 1]);
+                } else {
+                    if (j - i >= kLongRun) runScratch.resize(j - i);
+                    sort_run(sorted + i, j - i, runScratch.data());
+                }
+            }
+            for (; i < j; ++i) {
+                if (starts_vertex(i)) verts[++v] = rec_point(sorted[i]);
+                const uint32_t id = sorted[i].id;
+                pairs[at[id >> kGroupBits]++] = Pair{id, v};
+            }
+        }
+        for (size_t i = 0; i < total; ++i) vertexOf[pairs[i].id] = pairs[i].v;
+        nd = size_t(v) + 1;
+        mesh->vertices.resize(vbase + nd);
+    } else {
+        sort_equal_x_runs(sorted, other, total);
+        std::vector<size_t> startsBefore(size_t(P) + 1, 0);
+#pragma omp parallel for schedule(static)
+        for (int p = 0; p < P; ++p) {
+            size_t c = 0;
+            for (size_t i = total * size_t(p) / size_t(P); i < total * size_t(p + 1) / size_t(P); ++i)
+                c += starts_vertex(i);
+            startsBefore[size_t(p) + 1] = c;
+        }
+        for (int p = 0; p < P; ++p) startsBefore[size_t(p) + 1] += startsBefore[size_t(p)];
+        nd = startsBefore[P];
+        if (vbase + nd > size_t(INT_MAX)) return false;
+        reserve_huge(mesh->vertices, vbase + nd);
+        mesh->vertices.resize(vbase + nd);
+        point* verts = mesh->vertices.data() + vbase;
+#pragma omp parallel for schedule(static)
+        for (int p = 0; p < P; ++p) {
+            uint32_t v = uint32_t(startsBefore[size_t(p)]) - 1;
+            for (size_t i = total * size_t(p) / size_t(P); i < total * size_t(p + 1) / size_t(P); ++i) {
+                if (starts_vertex(i)) verts[++v] = rec_point(sorted[i]);
+                vertexOf[sorted[i].id] = v;
+            }
         }
     }
-
+    if (vbase + nd > size_t(INT_MAX)) return false;
     // Record numbers of each range become vertex numbers.
     const int vb = int(vbase);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)

@@ -10,7 +10,8 @@
 //     a fresh buffer on one thread and on all cores, and into a buffer reused
 //     across iterations).
 // Every row states its thread count, the vertices and faces it produced and the
-// machine's load average. The input lives in a private temporary folder that is
+// machine's load average. VD_BENCH_STL=<file> reads that binary STL instead of the
+// sphere (a real scan, say), left where it is. The input lives in a private temporary folder that is
 // removed when the program ends. With --benchmark_repetitions each row also
 // reports its minimum, the run least disturbed by other work on a busy machine.
 // Run with --peak-memory instead to print the peak resident memory of reading the
@@ -48,6 +49,7 @@ constexpr int kTriangles = 1000000;
 const std::string& stl_path()
 {
     static const std::string path = [] {
+        if (const char* given = std::getenv("VD_BENCH_STL")) return std::string(given);
         const std::string p = bench::temp_folder().file("sphere.stl");
         meshkernel::Mesh* m = bench::sphere_mesh(kTriangles);
         if (!bench::write_binary_stl(m, p)) {

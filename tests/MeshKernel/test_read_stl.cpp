@@ -175,6 +175,45 @@ TEST(ReadStl, LargeFilesMatchTheSortAndWalkReference)
     delete m;
 }
 
+// Facets in strips, each sharing two corners with the one before (as meshes are
+// usually written), some zeros written as -0.0: across read blocks and welding
+// ranges the result is the reference's, and every vertex has the bits of its
+// earliest corner in the file.
+TEST(ReadStl, StripsWithZeroSignsMatchTheReference)
+{
+    TempDir dir;
+    CapturePrints quiet(false);
+    std::mt19937 rng(5);
+    std::bernoulli_distribution flip(0.3);
+    auto at = [&](int i, int j) {
+        float x = float(j) * 0.5f - 100.0f;  // 0 at j = 200
+        if (x == 0.0f && flip(rng)) x = -0.0f;
+        const float y = (i == 0 && flip(rng)) ? -0.0f : float(i);
+        const float z = flip(rng) ? -0.0f : 0.0f;
+        return point(x, y, z);
+    };
+    std::vector<Tri> tris;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3000; ++j) {
+            tris.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
+            tris.push_back({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    Mesh* m = read_stl(dir, tris);
+    expect_same_as_reference(tris, m, "strips");
+    ASSERT_NE(m, nullptr);
+    std::vector<size_t> first(m->vertices.size(), SIZE_MAX);
+    for (size_t c = 0; c < 3 * tris.size(); ++c) {
+        const size_t v = size_t(m->faces[c / 3][int(c % 3)]);
+        if (first[v] == SIZE_MAX) first[v] = c;
+    }
+    for (size_t v = 0; v < first.size(); ++v) {
+        ASSERT_NE(first[v], SIZE_MAX) << "vertex " << v << " unused";
+        const point& p = tris[first[v] / 3][first[v] % 3];
+        ASSERT_EQ(std::memcmp(m->vertices[v].v, p.v, sizeof p.v), 0) << "vertex " << v;
+    }
+    delete m;
+}
+
 TEST(ReadStl, ClosedMeshComesBackWithItsOwnVertexCount)
 {
     TempDir dir;
