@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -120,6 +121,49 @@ inline Mesh* wavy_grid_mesh(int approxFaces, float spacing = 0.05f)
             m->faces.push_back(Mesh::Face(id(i, j), id(i + 1, j + 1), id(i, j + 1)));
         }
     return m;
+}
+
+// The faces whose three vertices pass keep(vertex index), as a new mesh with
+// normals (the caller owns it).
+template <class Keep>
+Mesh* facesWhere(const Mesh* m, Keep keep)
+{
+    auto* out = new Mesh;
+    std::vector<int> remap(m->vertices.size(), -1);
+    for (const auto& f : m->faces) {
+        bool in = true;
+        for (int k = 0; k < 3 && in; ++k) in = keep(int(f[k]));
+        if (!in) continue;
+        Mesh::Face g;
+        for (int k = 0; k < 3; ++k) {
+            int& r = remap[size_t(f[k])];
+            if (r < 0) {
+                r = int(out->vertices.size());
+                out->vertices.push_back(m->vertices[size_t(f[k])]);
+            }
+            g[k] = r;
+        }
+        out->faces.push_back(g);
+    }
+    out->need_normals(true);
+    return out;
+}
+
+// A digest of the meshes' vertices and faces (FNV-1a, 40 bits, so that a
+// benchmark counter holds it exactly): equal digests across rows show the same meshes.
+inline double meshDigest(std::initializer_list<const Mesh*> meshes)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const void* data, size_t bytes) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const Mesh* m : meshes) {
+        if (!m) continue;
+        add(m->vertices.data(), m->vertices.size() * sizeof(point));
+        add(m->faces.data(), m->faces.size() * sizeof(Mesh::Face));
+    }
+    return double(h & ((1ull << 40) - 1));
 }
 
 // n points uniformly distributed in the cube [0, size]^3 (fixed seed).

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MeshTransforms.h"
@@ -40,22 +41,6 @@ struct Threads {
     ~Threads() { omp_set_num_threads(omp_get_num_procs()); }
 };
 
-// A digest of the meshes' vertices and faces (40 bits, so that the counter
-// holds it exactly): equal digests across rows show the same meshes.
-double meshDigest(std::initializer_list<const Mesh*> meshes)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&h](const void* data, size_t bytes) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    for (const Mesh* m : meshes) {
-        if (!m) continue;
-        add(m->vertices.data(), m->vertices.size() * sizeof(point));
-        add(m->faces.data(), m->faces.size() * sizeof(Mesh::Face));
-    }
-    return double(h & ((1ull << 40) - 1));
-}
 
 // Processor seconds of the whole process so far (all threads, user and system).
 double processCpuSeconds()
@@ -125,7 +110,7 @@ void BM_FullFramework(benchmark::State& state)
     state.counters["process_cpu_s"] = processCpuSeconds() - cpu0;
     state.counters["cell_mm"] = d.rec.cellSize;
     state.counters["faces_out"] = double(faces);
-    state.counters["mesh_digest"] = meshDigest({d.rec.frameWork, d.rec.supports});
+    state.counters["mesh_digest"] = bench::meshDigest({d.rec.frameWork, d.rec.supports});
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_FullFramework)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "SyntheticArch.h"
@@ -43,25 +44,7 @@ point crown(double s, double lift = 0.0)
 
 Mesh* patch(const Mesh* m, const point& c, float radius)
 {
-    auto* out = new Mesh;
-    std::vector<int> remap(m->vertices.size(), -1);
-    for (const auto& f : m->faces) {
-        bool in = true;
-        for (int k = 0; k < 3; ++k) in = in && meshkernel::dist(m->vertices[size_t(f[k])], c) < radius;
-        if (!in) continue;
-        Mesh::Face g;
-        for (int k = 0; k < 3; ++k) {
-            int& r = remap[size_t(f[k])];
-            if (r < 0) {
-                r = int(out->vertices.size());
-                out->vertices.push_back(m->vertices[size_t(f[k])]);
-            }
-            g[k] = r;
-        }
-        out->faces.push_back(g);
-    }
-    out->need_normals(true);
-    return out;
+    return bench::facesWhere(m, [&](int v) { return meshkernel::dist(m->vertices[size_t(v)], c) < radius; });
 }
 
 struct Fixture {
@@ -115,21 +98,6 @@ Fixture& fixture()
     return *f;
 }
 
-double meshDigest(std::initializer_list<const Mesh*> meshes)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&h](const void* data, size_t bytes) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    for (const Mesh* m : meshes) {
-        if (!m) continue;
-        add(m->vertices.data(), m->vertices.size() * sizeof(point));
-        add(m->faces.data(), m->faces.size() * sizeof(Mesh::Face));
-    }
-    return double(h & ((1ull << 40) - 1));
-}
-
 void threads(benchmark::State& state, int64_t arg)
 {
     const int n = arg == 0 ? omp_get_num_procs() : int(arg);
@@ -170,7 +138,7 @@ void BM_BuildFromTheStep(benchmark::State& state)
             frameworkrecord::supportsBuilder(21)(w.get());
         else
             workerFrameWorkBands(w.get());
-        digest = meshDigest({w->frameWork, w->supports});
+        digest = bench::meshDigest({w->frameWork, w->supports});
         faces = double((w->frameWork ? w->frameWork->faces.size() : 0) + (w->supports ? w->supports->faces.size() : 0));
         delete w->frameWork;
         delete w->supports;

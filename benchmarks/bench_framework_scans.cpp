@@ -32,6 +32,7 @@
 #include "Curve3D.h"
 #include "EntityConstructor.h"
 #include "KDtree.h"
+#include "BenchMeshes.h"
 #include "Mesh.h"
 #include "MeshComponents.h"
 #include "MeshReadError.h"
@@ -100,31 +101,6 @@ Mesh* loadScan(const Scan& s)
     for (point& p : m->vertices) p -= c;
     m->need_normals(true);
     return m;
-}
-
-// The faces whose three vertices pass the test, as a new mesh.
-template <class Keep>
-Mesh* facesWhere(const Mesh* m, Keep keep)
-{
-    auto* out = new Mesh;
-    std::vector<int> remap(m->vertices.size(), -1);
-    for (const auto& f : m->faces) {
-        bool in = true;
-        for (int k = 0; k < 3 && in; ++k) in = keep(int(f[k]));
-        if (!in) continue;
-        Mesh::Face g;
-        for (int k = 0; k < 3; ++k) {
-            int& r = remap[size_t(f[k])];
-            if (r < 0) {
-                r = int(out->vertices.size());
-                out->vertices.push_back(m->vertices[size_t(f[k])]);
-            }
-            g[k] = r;
-        }
-        out->faces.push_back(g);
-    }
-    out->need_normals(true);
-    return out;
 }
 
 struct Design {
@@ -220,7 +196,7 @@ Design& design(int scan)
     // A band: the molar's side walls, from its cusps 6 mm toward the gum.
     for (int side = 0; side < 2; ++side) {
         const point c = d.molar[side];
-        Mesh* band = facesWhere(refined, [&](int v) {
+        Mesh* band = bench::facesWhere(refined, [&](int v) {
             const point& p = refined->vertices[size_t(v)];
             const float dx = p[0] - c[0], dz = p[2] - c[2];
             const float up = toothward * (c[1] - p[1]);  // depth below the cusps
