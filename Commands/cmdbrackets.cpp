@@ -129,13 +129,7 @@ void CmdBrackets::initialize()
     }
     started = true;
     qDebug("Start Brackets");
-    scene->showObjects(false, {QStringLiteral("lowerArch"), QStringLiteral("upperArch")});
-    scene->showCurves(false, {});
-    scene->showMarkers(false, {});
-    if (tools) {
-        tools->frontView();
-        tools->fitView();
-    }
+    showArchesFromFront();
     const bool tray = wizard->isBracketTray();
     if (treeView) {
         treeView->setTeethEnabled(true);
@@ -889,13 +883,7 @@ void CmdBrackets::direct_execution()
     m_directMode = true;
     started = true;
     qDebug("Start Direct Brackets");
-    scene->showObjects(false, {QStringLiteral("lowerArch"), QStringLiteral("upperArch")});
-    scene->showCurves(false, {});
-    scene->showMarkers(false, {});
-    if (tools) {
-        tools->frontView();
-        tools->fitView();
-    }
+    showArchesFromFront();
     if (treeView) {
         treeView->setTeethEnabled(true);
         treeView->setCollidingJigsAwaysVisible(true);

@@ -75,13 +75,7 @@ void CmdTransferBite::initialize()
     }
     started = true;
     qDebug("Start TransferBite");
-    scene->showObjects(false, {QStringLiteral("lowerArch"), QStringLiteral("upperArch")});
-    scene->showCurves(false, {});
-    scene->showMarkers(false, {});
-    if (tools) {
-        tools->frontView();
-        tools->fitView();
-    }
+    showArchesFromFront();
     if (treeView) {
         treeView->setTeethEnabled(false);
         treeView->setAnnotationsEnabled(false);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Object3D.h"
+#include "Tools3D.h"
 #include "cleaner.h"
 #include "customopenglscene.h"
 #include "modalseam.h"
@@ -168,6 +169,17 @@ void Command::unlockNavigation()
         ui->frameNavigation->show();
         clearRetainSizeWhenHidden(ui->frameNavigation);
         ui->wizardframe->setEnabled(true);
+    }
+}
+
+void Command::showArchesFromFront()
+{
+    scene->showObjects(false, {QStringLiteral("lowerArch"), QStringLiteral("upperArch")});
+    scene->showCurves(false, {});
+    scene->showMarkers(false, {});
+    if (tools) {
+        tools->frontView();
+        tools->fitView();
     }
 }
 

@@ -71,6 +71,9 @@ public:
     // hidden (its room kept), the step bar and the menus off; and back.
     void lockNavigation();
     void unlockNavigation();
+    // The two arches alone (no other object, curve or marker), seen from the
+    // front and fitted to the view.
+    void showArchesFromFront();
 
     // ---- checks on scene meshes (report on the 3D view) ----
     bool isObjectLocked(Object3D* object);
