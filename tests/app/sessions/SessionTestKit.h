@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -103,6 +104,23 @@ protected:
     {
         QSignalSpy done(command, &C::jobFinished);
         return done.count() > 0 || done.wait(ms);
+    }
+    // Shows another window and opens in it, through its own "Open project..."
+    // action, the file the file-dialog seam answers with; true once its menus are
+    // usable again and `loaded` holds.
+    template <class Loaded>
+    static bool openInWindow(MainWindow& other, Loaded loaded, int ms = 30000)
+    {
+        other.show();
+        QAction* open = nullptr;
+        for (QAction* action : other.findChildren<QAction*>())
+            if (action->text() == QStringLiteral("Open project...")) open = action;
+        if (!open) {
+            ADD_FAILURE() << "no \"Open project...\" action";
+            return false;
+        }
+        open->trigger();
+        return scenetest::waitFor([&] { return other.getMenuBar()->isEnabled() && loaded(); }, ms);
     }
     // The vertices of a definition object as stored.
     std::vector<point> verticesOf(const QString& name) const

@@ -173,19 +173,9 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     ASSERT_TRUE(waitSaved());
     window.reset();
     MainWindow reopened(prefs);
-    reopened.show();
-    QAction* open = nullptr;
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) open = action;
-    ASSERT_NE(open, nullptr);
-    open->trigger();
     CustomOpenGLScene* back = reopened.getScene();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&reopened, back] {
-            return reopened.getMenuBar()->isEnabled() &&
-                   back->getObjectByName(QStringLiteral("bite_def_upper")) != nullptr;
-        },
-        30000));
+    ASSERT_TRUE(
+        openInWindow(reopened, [&] { return back->getObjectByName(QStringLiteral("bite_def_upper")) != nullptr; }));
     ASSERT_NE(back->getObjectByName(QStringLiteral("transfer_bite_upper")), nullptr);
     EXPECT_EQ(back->getObjectByName(QStringLiteral("transfer_bite_upper"))->getMesh()->faces.size(), biteFaces);
     EXPECT_TRUE(reopened.getWizard()->getCommand(kBiteStep)->isCompleted());

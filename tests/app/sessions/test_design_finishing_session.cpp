@@ -164,16 +164,8 @@ TEST_F(FinishingSession, FrameworkBuiltLabelledExportedSavedAndReopened)
     ASSERT_TRUE(waitSaved());
     window.reset();
     MainWindow reopened(prefs);
-    reopened.show();
-    QAction* open = nullptr;
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) open = action;
-    ASSERT_NE(open, nullptr);
-    open->trigger();
     CustomOpenGLScene* back = reopened.getScene();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&] { return reopened.getMenuBar()->isEnabled() && back->getObjectByName(QStringLiteral("frameWork")); },
-        30000));
+    ASSERT_TRUE(openInWindow(reopened, [&] { return back->getObjectByName(QStringLiteral("frameWork")); }));
     EXPECT_EQ(back->getObjectByName(QStringLiteral("frameWork"))->getMesh()->faces.size(), frameFaces);
     EXPECT_NE(back->getObjectByName(QStringLiteral("supports")), nullptr);
     EXPECT_NE(back->getObjectByName(QStringLiteral("label_AB1")), nullptr);

@@ -125,12 +125,8 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
     window.reset();
 
     MainWindow reopened(prefs);
-    reopened.show();
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) action->trigger();
     CustomOpenGLScene* back = reopened.getScene();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&] { return reopened.getMenuBar()->isEnabled() && back->getObjectByName("dd_arm_1") != nullptr; }, 20000));
+    ASSERT_TRUE(openInWindow(reopened, [&] { return back->getObjectByName("dd_arm_1") != nullptr; }, 20000));
     for (const char* name : {"bracket_14", "bracket_26", "dd_arm_2", "connector_16", "transfer_bite_upp_left",
                              "bite_def_upp_right"})
         EXPECT_NE(back->getObjectByName(name), nullptr) << name;

@@ -244,16 +244,8 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     window.reset();
 
     MainWindow reopened(prefs);
-    reopened.show();
-    QAction* open = nullptr;
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) open = action;
-    ASSERT_NE(open, nullptr);
-    open->trigger();
     CustomOpenGLScene* back = reopened.getScene();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&] { return reopened.getMenuBar()->isEnabled() && back->getObjectByName(QStringLiteral("frameWork")); },
-        60000));
+    ASSERT_TRUE(openInWindow(reopened, [&] { return back->getObjectByName(QStringLiteral("frameWork")); }, 60000));
     EXPECT_EQ(reopened.getWizard()->getWizardScheme(), kTwoArmScheme);
     auto stored = [back](const QString& name) {
         Object3D* o = back->getObjectByName(name);

@@ -192,19 +192,9 @@ TEST_F(ExpanderTadsSession, TadsIdentifiedExpanderPlacedDraggedAppliedSavedAndRe
     window.reset();
 
     MainWindow reopened(prefs);
-    reopened.show();
-    QAction* open = nullptr;
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) open = action;
-    ASSERT_NE(open, nullptr);
-    open->trigger();
     CustomOpenGLScene* back = reopened.getScene();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&reopened, back] {
-            return reopened.getMenuBar()->isEnabled() &&
-                   back->getObjectByName(QStringLiteral("expander_K3282_10D")) != nullptr;
-        },
-        30000));
+    ASSERT_TRUE(
+        openInWindow(reopened, [&] { return back->getObjectByName(QStringLiteral("expander_K3282_10D")) != nullptr; }));
     EXPECT_EQ(reopened.getWizard()->getWizardScheme(), 2);
     Object3D* arch = back->getObjectByName(QStringLiteral("upperArch"));
     ASSERT_NE(arch, nullptr);

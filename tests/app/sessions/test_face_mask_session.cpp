@@ -197,18 +197,8 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
     prefs->setFaceFrontalThickness(frontBefore);
     prefs->setFaceChinThickness(chinBefore);
     MainWindow reopened(prefs);
-    reopened.show();
-    QAction* open = nullptr;
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) open = action;
-    ASSERT_NE(open, nullptr);
-    open->trigger();
     CustomOpenGLScene* back = reopened.getScene();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&reopened, back] {
-            return reopened.getMenuBar()->isEnabled() && back->getObjectByName(QStringLiteral("FM_Upper")) != nullptr;
-        },
-        30000));
+    ASSERT_TRUE(openInWindow(reopened, [&] { return back->getObjectByName(QStringLiteral("FM_Upper")) != nullptr; }));
     EXPECT_EQ(reopened.getWizard()->getWizardScheme(), kFaceMaskScheme);
     ASSERT_NE(back->getObjectByName(QStringLiteral("face")), nullptr);
     EXPECT_EQ(back->getObjectByName(QStringLiteral("face"))->getMesh()->faces.size(), faceFaces);

@@ -169,18 +169,8 @@ TEST_F(ModelPreparationSession, CleanedAndOrientedScanIsWhatTheReopenedProjectHo
     window.reset();
 
     MainWindow reopened(prefs);
-    reopened.show();
-    QAction* open = nullptr;
-    for (QAction* action : reopened.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Open project...")) open = action;
-    ASSERT_NE(open, nullptr);
-    open->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [&reopened] {
-            return reopened.getMenuBar()->isEnabled() &&
-                   reopened.getScene()->getObjectByName(QStringLiteral("upperArch")) != nullptr;
-        },
-        20000));
+    ASSERT_TRUE(openInWindow(
+        reopened, [&] { return reopened.getScene()->getObjectByName(QStringLiteral("upperArch")) != nullptr; }, 20000));
     Mesh* back = reopened.getScene()->getObjectByName(QStringLiteral("upperArch"))->getMesh();
     EXPECT_EQ(back->faces, editedFaces);
     ASSERT_EQ(back->vertices.size(), saved.size());
