@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaceScanKit.h"
 #include "Handler3D.h"
 #include "Marker3D.h"
 #include "Mesh.h"
@@ -21,34 +22,14 @@ using scenetest::near3;
 
 namespace {
 
-// A face looking toward +Z: the cap z = 100 - (x^2 + y^2) / 160 over
-// [-70, 70] x [-90, 60], 1.5 mm cells, normals outward.
-meshkernel::Mesh* faceScan()
-{
-    auto* m = new meshkernel::Mesh;
-    const int nx = 94, ny = 100;
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i) {
-            const float x = -70.0f + 1.5f * float(i) - 0.5f, y = -90.0f + 1.5f * float(j);
-            m->vertices.emplace_back(x, y, 100.0f - (x * x + y * y) / 160.0f);
-        }
-    const auto id = [nx](int i, int j) { return j * (nx + 1) + i; };
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            m->faces.emplace_back(id(i, j), id(i + 1, j), id(i + 1, j + 1));
-            m->faces.emplace_back(id(i, j), id(i + 1, j + 1), id(i, j + 1));
-        }
-    return m;
-}
-
-float faceZ(float x, float y) { return 100.0f - (x * x + y * y) / 160.0f; }
+using facemasktest::faceZ;
 
 class FaceMask : public tooltest::ToolScene {
 protected:
     void SetUp() override
     {
         ToolScene::SetUp();
-        face = scene->setObject(faceScan(), "face");
+        face = scene->setObject(facemasktest::faceScan(), "face");
         const point front(0, 30, faceZ(0, 30)), chin(0, -60, faceZ(0, -60));
         scene->setMarker(front.data(), 0.5f, Qt::red, "refFrontPt");
         scene->setMarker(chin.data(), 0.5f, Qt::red, "refPogonionPt");
@@ -286,7 +267,7 @@ TEST_F(FaceMask, NothingToBuildWithoutFaceOrReferencePoints)
     } cases[] = {{"no face", "face", nullptr}, {"no chin marker and no definition", nullptr, "refPogonionPt"}};
     for (const Case& c : cases) {
         auto s = scenetest::makeHandleScene();
-        s->setObject(faceScan(), "face");
+        s->setObject(facemasktest::faceScan(), "face");
         const point front(0, 30, faceZ(0, 30)), chin(0, -60, faceZ(0, -60));
         s->setMarker(front.data(), 0.5f, Qt::red, "refFrontPt");
         s->setMarker(chin.data(), 0.5f, Qt::red, "refPogonionPt");

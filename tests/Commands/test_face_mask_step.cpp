@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AppMeshFiles.h"
+#include "FaceScanKit.h"
 #include "SolidCheck.h"
 #include "MainWindowTestKit.h"
 #include "Object3D.h"
@@ -26,25 +27,6 @@ using meshkernel::point;
 
 namespace {
 
-// A face looking toward +Z: the cap z = 100 - (x^2 + y^2) / 160, 1.5 mm cells.
-meshkernel::Mesh* maskStepFace()
-{
-    auto* m = new meshkernel::Mesh;
-    const int nx = 94, ny = 100;
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i) {
-            const float x = -70.0f + 1.5f * float(i) - 0.5f, y = -90.0f + 1.5f * float(j);
-            m->vertices.emplace_back(x, y, 100.0f - (x * x + y * y) / 160.0f);
-        }
-    const auto id = [nx](int i, int j) { return j * (nx + 1) + i; };
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            m->faces.emplace_back(id(i, j), id(i + 1, j), id(i + 1, j + 1));
-            m->faces.emplace_back(id(i, j), id(i + 1, j + 1), id(i, j + 1));
-        }
-    return m;
-}
-
 class FaceMaskStep : public mainwindowtest::MainWindowTest {
 protected:
     void SetUp() override
@@ -57,7 +39,7 @@ protected:
         window->getWizard()->setCurrentStep(int(window->getWizard()->getSteps().indexOf(15)));
         command = dynamic_cast<CmdFaceMaskPositioner*>(window->getWizard()->getCommand(15));
         ASSERT_NE(command, nullptr);
-        scene->setObject(maskStepFace(), "face");
+        scene->setObject(facemasktest::faceScan(), "face");
         auto z = [](float x, float y) { return 100.0f - (x * x + y * y) / 160.0f; };
         const point front(0, 30, z(0, 30)), chin(0, -60, z(0, -60));
         scene->setMarker(front.data(), 0.5f, Qt::red, "refFrontPt");
