@@ -2,6 +2,7 @@
 // the slots' scene entities, and the TAD axes with the common insertion
 // direction.
 #include "cmdtads.h"
+#include "cmdtads_common.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,13 +32,12 @@
 using meshkernel::Mesh;
 using meshkernel::point;
 
+using tadstep::in;
+using tadstep::slotName;
+
 namespace {
 
-bool in(int s, int lo, int hi) { return s >= lo && s <= hi; }
-
 const QColor kAxisGrey(100, 100, 100);
-
-QString tadName(const char* base, int slot) { return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(slot); }
 
 }  // namespace
 
@@ -163,8 +163,8 @@ void CmdTADS::cleanResults()
     if (!scene) return;
     restorePreviousArch();
     for (const char* base : {"screw_", "holer_", "custom_ring_"})
-        for (int i = 0; i < 6; ++i) scene->removeObject(scene->getObjectByName(tadName(base, i)), false);
-    for (int i = 0; i < 6; ++i) scene->removeAxis(scene->getAxisByName(tadName("tad_axis_", i)), false);
+        for (int i = 0; i < 6; ++i) scene->removeObject(scene->getObjectByName(slotName(base, i)), false);
+    for (int i = 0; i < 6; ++i) scene->removeAxis(scene->getAxisByName(slotName("tad_axis_", i)), false);
     for (const char* name : {"tads_axis", "model_axis"})
         scene->removeAxis(scene->getAxisByName(QLatin1String(name)), false);
     scene->update();
@@ -173,10 +173,10 @@ void CmdTADS::cleanResults()
 void CmdTADS::cleanTAD(int slot, bool keepScrew)
 {
     if (!scene) return;
-    scene->removeObject(scene->getObjectByName(tadName("holer_", slot)), false);
+    scene->removeObject(scene->getObjectByName(slotName("holer_", slot)), false);
     if (!keepScrew) {
-        scene->removeObject(scene->getObjectByName(tadName("screw_", slot)), false);
-        scene->removeObject(scene->getObjectByName(tadName("custom_ring_", slot)), false);
+        scene->removeObject(scene->getObjectByName(slotName("screw_", slot)), false);
+        scene->removeObject(scene->getObjectByName(slotName("custom_ring_", slot)), false);
     }
     scene->update();
 }
@@ -185,8 +185,8 @@ void CmdTADS::moveTAD(int from, int to)
 {
     if (!scene) return;
     for (const char* base : {"screw_", "fastener_"})
-        if (Object3D* shell = scene->getObjectByName(tadName(base, from))) shell->setName(tadName(base, to));
-    if (Axis3D* axis = scene->getAxisByName(tadName("tad_axis_", from))) axis->setName(tadName("tad_axis_", to));
+        if (Object3D* shell = scene->getObjectByName(slotName(base, from))) shell->setName(slotName(base, to));
+    if (Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", from))) axis->setName(slotName("tad_axis_", to));
 }
 
 // ---------------------------------------------------------------- entering and leaving
@@ -426,18 +426,18 @@ void CmdTADS::leave()
 bool CmdTADS::showTADaxis(int slot, bool show, bool recreate)
 {
     if (!scene) return false;
-    Axis3D* axis = scene->getAxisByName(tadName("tad_axis_", slot));
+    Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", slot));
     if (axis && show && recreate) {
         scene->removeAxis(axis, false);
         axis = nullptr;
     }
     if (!axis) {
         if (!show) return false;
-        Object3D* screw = scene->getObjectByName(tadName("screw_", slot));
+        Object3D* screw = scene->getObjectByName(slotName("screw_", slot));
         if (!screw || !screw->getMesh()) return false;
         const point o = screw->getMesh()->getXrefO(), Y = screw->getMesh()->getXrefY();
         const point from = o - 10.0f * Y, to = o + 20.0f * Y;
-        if (Axis3D* made = scene->setAxis(&from[0], &to[0], kAxisGrey, 2, tadName("tad_axis_", slot)))
+        if (Axis3D* made = scene->setAxis(&from[0], &to[0], kAxisGrey, 2, slotName("tad_axis_", slot)))
             made->setAlwaysVisible(true);
         updateCommonAxisDirection();
         return false;
@@ -448,7 +448,7 @@ bool CmdTADS::showTADaxis(int slot, bool show, bool recreate)
 
 void CmdTADS::deleteTADaxis(int slot)
 {
-    if (scene) scene->removeAxis(scene->getAxisByName(tadName("tad_axis_", slot)), true);
+    if (scene) scene->removeAxis(scene->getAxisByName(slotName("tad_axis_", slot)), true);
 }
 
 void CmdTADS::updateAxisSelector()
@@ -461,7 +461,7 @@ void CmdTADS::updateAxisSelector()
     for (int i = 0; i < 6; ++i) {
         const bool e = existTAD(i);
         if (e && !common)
-            if (Axis3D* axis = scene->getAxisByName(tadName("tad_axis_", i))) axis->setUniformColor(kAxisGrey);
+            if (Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", i))) axis->setUniformColor(kAxisGrey);
         const bool s = e && showTADaxis(i, true, false);
         any = any || s;
         QCheckBox* box = axisBox(i);
@@ -495,7 +495,7 @@ void CmdTADS::updateAxisSelector()
 void CmdTADS::selectTADaxis(int slot, bool on)
 {
     if (!scene) return;
-    Axis3D* axis = scene->getAxisByName(tadName("tad_axis_", slot));
+    Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", slot));
     if (!axis) return;
     axis->setUniformColor(on ? QColor(Qt::green) : kAxisGrey);
     updateCommonAxisDirection();
@@ -511,9 +511,9 @@ void CmdTADS::updateCommonAxisDirection()
         point centre(0, 0, 0), direction(0, 0, 0);
         int m = 0, k = 0;
         for (int i = 0; i < 6; ++i) {
-            Axis3D* axis = scene->getAxisByName(tadName("tad_axis_", i));
+            Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", i));
             if (!axis) continue;
-            if (Object3D* screw = scene->getObjectByName(tadName("screw_", i)); screw && screw->getMesh()) {
+            if (Object3D* screw = scene->getObjectByName(slotName("screw_", i)); screw && screw->getMesh()) {
                 centre += screw->getMesh()->getXrefO();
                 ++m;
             }

@@ -15,6 +15,7 @@
 #include "RotationBetween.h"
 #include "TadGeometry.h"
 #include "cmdtads.h"
+#include "cmdtads_common.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "objecttransformer.h"
@@ -25,13 +26,12 @@ using meshkernel::Mesh;
 using meshkernel::point;
 using meshkernel::xform;
 
+using tadstep::in;
+using tadstep::kRingColour;
+using tadstep::slotName;
+
 namespace {
 
-QString slotName(const char* base, int slot) { return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(slot); }
-
-bool in(int s, int lo, int hi) { return s >= lo && s <= hi; }
-
-const QColor kRingColour(255, 191, 0);
 const QColor kPinColour(255, 137, 0);
 
 const char* const kGuardText = QT_TRANSLATE_NOOP(

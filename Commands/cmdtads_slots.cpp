@@ -22,6 +22,7 @@
 #include "TadGeometry.h"
 #include "TreeViewFrame.h"
 #include "cmdtads.h"
+#include "cmdtads_common.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "objecttransformer.h"
@@ -33,16 +34,10 @@ using meshkernel::Mesh;
 using meshkernel::point;
 using meshkernel::xform;
 
-namespace {
-
-QString slotName(const char* base, int slot) { return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(slot); }
-
-bool in(int s, int lo, int hi) { return s >= lo && s <= hi; }
-
-const QColor kScrewColour(0, 79, 159);
-const QColor kRingColour(255, 191, 0);
-
-}  // namespace
+using tadstep::in;
+using tadstep::kRingColour;
+using tadstep::kScrewColour;
+using tadstep::slotName;
 
 // ---------------------------------------------------------------- page pieces
 
