@@ -624,11 +624,7 @@ bool CmdDDTransferBite::writeFinalGltf(const QString& path, WorkerDigitalDistali
 void CmdDDTransferBite::processDDCompleted()
 {
     if (!exportWatcher) return;
-    auto* watcher = exportWatcher;
-    exportWatcher = nullptr;
-    watcher->disconnect(this);
-    WorkerDigitalDistalizerExporter* r = watcher->result();
-    watcher->deleteLater();
+    WorkerDigitalDistalizerExporter* r = takeJob(exportWatcher, this);
     writtenFiles.clear();
     failedFiles.clear();
 

@@ -856,12 +856,8 @@ void CmdBrackets::onExportBracketTray()
 
 void CmdBrackets::exportBracketTrayCompleted()
 {
-    QFutureWatcher<WorkerExporter*>* watcher = m_trayExport;
-    if (!watcher) return;
-    m_trayExport = nullptr;
-    watcher->disconnect(this);
-    WorkerExporter* record = watcher->result();
-    watcher->deleteLater();
+    if (!m_trayExport) return;
+    WorkerExporter* record = takeJob(m_trayExport, this);
     // Failed writes and trays that could not be built are told, not swallowed.
     if (record) {
         writeExporterResults(record);

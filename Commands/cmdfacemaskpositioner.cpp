@@ -317,12 +317,8 @@ void CmdFaceMaskPositioner::onMakeModels()
 
 void CmdFaceMaskPositioner::makeModelsCompleted()
 {
-    QFutureWatcher<WorkerFaceMask*>* watcher = m_build;
-    if (!watcher) return;
-    m_build = nullptr;
-    watcher->disconnect(this);
-    WorkerFaceMask* record = watcher->result();
-    watcher->deleteLater();
+    if (!m_build) return;
+    WorkerFaceMask* record = takeJob(m_build, this);
     QStringList problems;
     if (record) {
         for (const QString& p : record->problems)

@@ -18,6 +18,7 @@
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "scCurveOnMesh.h"
@@ -442,12 +443,8 @@ bool CmdMelvoEditor::applyPostProcessing()
 
 void CmdMelvoEditor::postProcessCompleted()
 {
-    auto* watcher = m_watcher;
-    if (!watcher) return;
-    m_watcher = nullptr;
-    watcher->disconnect(this);
-    WorkerMakeMelvo* w = watcher->result();
-    watcher->deleteLater();
+    if (!m_watcher) return;
+    WorkerMakeMelvo* w = takeJob(m_watcher, this);
     bool built = false;
     QStringList problems;
     if (w) {

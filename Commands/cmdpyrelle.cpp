@@ -183,12 +183,8 @@ void CmdPyrelle::applyPreProcessing()
 
 void CmdPyrelle::onPreProcessCompleted()
 {
-    auto* watcher = m_watcher;
-    if (!watcher) return;
-    m_watcher = nullptr;
-    watcher->disconnect(this);
-    WorkerExporter* record = watcher->result();
-    watcher->deleteLater();
+    if (!m_watcher) return;
+    WorkerExporter* record = takeJob(m_watcher, this);
     if (m_pricing) {
         m_pendingPreparation = true;
         m_pendingRecord = record;

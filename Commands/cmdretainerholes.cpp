@@ -17,6 +17,7 @@
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
 #include "frameworkrecordfill.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "preferences.h"
 #include "ui_mainwindow.h"
@@ -367,12 +368,8 @@ void CmdRetainerHoles::onPreview()
 
 void CmdRetainerHoles::previewCompleted()
 {
-    auto* watcher = m_watcher;
-    if (!watcher) return;
-    m_watcher = nullptr;
-    watcher->disconnect(this);
-    WorkerMakeFramework* r = watcher->result();
-    watcher->deleteLater();
+    if (!m_watcher) return;
+    WorkerMakeFramework* r = takeJob(m_watcher, this);
     QStringList problems;
     if (r) {
         problems = r->problems;

@@ -18,6 +18,7 @@
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
 #include "frameworkrecordfill.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "preferences.h"
 #include "scEditableCurve.h"
@@ -415,12 +416,8 @@ void CmdRetainerSupports::makeFrameWork(bool final)
 
 void CmdRetainerSupports::processCompleted()
 {
-    auto* watcher = m_watcher;
-    if (!watcher) return;
-    m_watcher = nullptr;
-    watcher->disconnect(this);
-    WorkerMakeFramework* r = watcher->result();
-    watcher->deleteLater();
+    if (!m_watcher) return;
+    WorkerMakeFramework* r = takeJob(m_watcher, this);
     bool built = false;
     QStringList problems;
     if (r) {

@@ -19,6 +19,7 @@
 #include "TreeViewFrame.h"
 #include "cmdtads.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "tadsjobs.h"
@@ -104,10 +105,7 @@ void CmdTADS::onImportAdditionalRefModel()
 void CmdTADS::additionalRefImportCompleted()
 {
     if (!importWatcher) return;
-    tads::WorkerAdditionalRef* record = importWatcher->result();
-    importWatcher->disconnect();
-    importWatcher->deleteLater();
-    importWatcher = nullptr;
+    tads::WorkerAdditionalRef* record = takeJob(importWatcher, nullptr);
 
     scene->removeObject(additionalModel(), false);
     Object3D* added = nullptr;
@@ -326,10 +324,7 @@ void CmdTADS::onRegisterAdditionalRefModel()
 void CmdTADS::additionalRefRegistrationCompleted()
 {
     if (!alignWatcher) return;
-    tads::WorkerAdditionalRefAlign* record = alignWatcher->result();
-    alignWatcher->disconnect();
-    alignWatcher->deleteLater();
-    alignWatcher = nullptr;
+    tads::WorkerAdditionalRefAlign* record = takeJob(alignWatcher, nullptr);
     const bool improved = record && record->improved;
     if (improved) {
         if (Object3D* additional = additionalModel()) additional->applyTransform(record->xform, false, false);

@@ -11,6 +11,7 @@
 #include "TreeViewFrame.h"
 #include "cmdtads.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "tadsjobs.h"
 #include "ui_mainwindow.h"
@@ -70,10 +71,7 @@ bool CmdTADS::applyPostProcessing()
 void CmdTADS::postProcessCompleted()
 {
     if (!prepareWatcher) return;
-    tads::WorkerPrepare* record = prepareWatcher->result();
-    prepareWatcher->disconnect();
-    prepareWatcher->deleteLater();
-    prepareWatcher = nullptr;
+    tads::WorkerPrepare* record = takeJob(prepareWatcher, nullptr);
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
 
     meshkernel::Mesh* result = record ? record->result : nullptr;

@@ -24,6 +24,7 @@
 #include "cmdtads.h"
 #include "cmdtads_common.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "objecttransformer.h"
 #include "tadsjobs.h"
@@ -363,10 +364,7 @@ void CmdTADS::createLocator(int slot)
 void CmdTADS::processTADIdentificationCompleted()
 {
     if (!identificationWatcher) return;
-    tads::WorkerTads* record = identificationWatcher->result();
-    identificationWatcher->disconnect();
-    identificationWatcher->deleteLater();
-    identificationWatcher = nullptr;
+    tads::WorkerTads* record = takeJob(identificationWatcher, nullptr);
 
     if (record && record->result) {
         Mesh* screwMesh = record->result;

@@ -392,12 +392,8 @@ void CmdTransferBite::onMakePreview()
 
 void CmdTransferBite::processCompleted()
 {
-    QFutureWatcher<WorkerMakeTransferBite*>* watcher = m_build;
-    if (!watcher) return;
-    m_build = nullptr;
-    watcher->disconnect(this);
-    WorkerMakeTransferBite* record = watcher->result();
-    watcher->deleteLater();
+    if (!m_build) return;
+    WorkerMakeTransferBite* record = takeJob(m_build, this);
     const bool built = record && record->bite && !record->bite->faces.empty();
     QStringList problems = record ? record->problems : QStringList();
     if (built) {

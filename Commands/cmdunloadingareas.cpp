@@ -566,11 +566,7 @@ void CmdUnloadingAreas::onPreview()
 void CmdUnloadingAreas::previewCompleted()
 {
     if (!watcher) return;
-    QFutureWatcher<WorkerMakeMelvo*>* done = watcher;
-    watcher = nullptr;
-    done->disconnect(this);
-    WorkerMakeMelvo* w = done->result();
-    done->deleteLater();
+    WorkerMakeMelvo* w = takeJob(watcher, this);
     bool placed = false;
     const bool asked = w && (!w->upperAreas.empty() || !w->lowerAreas.empty());
     QStringList problems;

@@ -522,11 +522,7 @@ bool CmdUnloadingBars::applyPostProcessing()
 void CmdUnloadingBars::postProcessCompleted()
 {
     if (!watcher) return;
-    QFutureWatcher<WorkerMakeMelvo*>* done = watcher;
-    watcher = nullptr;
-    done->disconnect(this);
-    WorkerMakeMelvo* w = done->result();
-    done->deleteLater();
+    WorkerMakeMelvo* w = takeJob(watcher, this);
     bool built = false;
     QStringList problems;
     if (w) {

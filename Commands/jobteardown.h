@@ -1,5 +1,5 @@
-// Teardown of a pool job a command (or the main window) still holds when it is
-// destroyed. The owner started the job with a task record (see
+// The end of a pool job a command (or the main window) holds: taken in its
+// completion slot, or torn down when the holder is destroyed. The owner started the job with a task record (see
 // frameworkconstructors/workerrecords.h) and would have taken the record back in
 // its completion slot; at teardown no slot may run any more, so the job is
 // awaited here and its record dropped.
@@ -29,4 +29,19 @@ template <typename Record>
 void dropJob(QFutureWatcher<Record*>* watcher, const QObject* receiver)
 {
     dropJob(watcher, receiver, [](Record* record) { delete record; });
+}
+
+// In the completion slot of a job held in `held` (not null): takes it out
+// (`held` is left null), disconnects its watcher from receiver (null: from
+// every receiver), schedules the watcher's deletion and returns the job's
+// record, which the caller now owns (null when the job returned none).
+template <typename Record>
+Record* takeJob(QFutureWatcher<Record*>*& held, const QObject* receiver)
+{
+    QFutureWatcher<Record*>* watcher = held;
+    held = nullptr;
+    watcher->disconnect(receiver);
+    Record* record = watcher->result();
+    watcher->deleteLater();
+    return record;
 }

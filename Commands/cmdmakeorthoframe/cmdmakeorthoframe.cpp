@@ -23,6 +23,7 @@
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "objecttransformer.h"
 #include "preferences.h"
@@ -497,12 +498,8 @@ void CmdMakeOrthoFrame::cleanPreview()
 
 void CmdMakeOrthoFrame::processCompleted()
 {
-    auto* watcher = m_buildWatcher;
-    if (!watcher) return;
-    m_buildWatcher = nullptr;
-    watcher->disconnect(this);
-    WorkerMakeFramework* record = watcher->result();
-    watcher->deleteLater();
+    if (!m_buildWatcher) return;
+    WorkerMakeFramework* record = takeJob(m_buildWatcher, this);
     QStringList problems;
     if (record) {
         problems = record->problems;

@@ -19,6 +19,7 @@
 #include "casedialogs.h"
 #include "cmdmakeorthoframe.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
 #include "modalseam.h"
 #include "os_application.h"
@@ -123,12 +124,8 @@ void CmdMakeOrthoFrame::exportImplementation(int mode)
 
 void CmdMakeOrthoFrame::exportCompleted()
 {
-    auto* watcher = m_exportWatcher;
-    if (!watcher) return;
-    m_exportWatcher = nullptr;
-    watcher->disconnect(this);
-    WorkerExporter* w = watcher->result();
-    watcher->deleteLater();
+    if (!m_exportWatcher) return;
+    WorkerExporter* w = takeJob(m_exportWatcher, this);
     QStringList problems;
     if (w) {
         if (!w->outputPath.contains(QStringLiteral(".vsx"))) {
