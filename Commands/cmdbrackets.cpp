@@ -52,11 +52,11 @@ void stripLabelMarkup(QLabel* label)
     if (label) label->setText(label->text().remove(markupExpression()));
 }
 
+// The chosen row in bold, in the panel's own text colour: a colour of its own
+// (a grey) would be unreadable on the blue panel.
 void emphasizeLabel(QLabel* label)
 {
-    if (label)
-        label->setText(QStringLiteral("<P><b><font color='#606060'>") + label->text() +
-                       QStringLiteral("</font></b></P></br>"));
+    if (label) label->setText(QStringLiteral("<P><b>") + label->text() + QStringLiteral("</b></P></br>"));
 }
 
 bool isRed(const Object3D* object) { return object && object->getUniformColor() == kRed; }
@@ -291,6 +291,14 @@ void CmdBrackets::connectUI()
         form->setTableVisibile(false, lowerTable);
     }
     ui->line_tables->setVisible(m_hasUpperArch && m_hasLowerArch && !tray);
+    // The arch tabs are the segmentation step's too: an arch that is not there
+    // cannot be chosen, and the page opens on one that is.
+    ui->pbEditUpperArch->setEnabled(m_hasUpperArch);
+    ui->pbEditLowerArch->setEnabled(m_hasLowerArch);
+    if (m_hasUpperArch)
+        ui->pbEditUpperArch->setChecked(true);
+    else if (m_hasLowerArch)
+        ui->pbEditLowerArch->setChecked(true);
 
     for (const char* t : {"17", "27", "37", "47"})
         scene->removeMarker(scene->getMarkerByName(QStringLiteral("bracketUsed_") + QLatin1String(t)));

@@ -331,8 +331,12 @@ void CmdTeethSegmentation::connectUI()
         m_useButtons.push_back(ui->tbToothB[i]);
         m_editButtons.push_back(ui->pbTooth[i]);
     }
+    // The bracket step shares these buttons and hides the remove buttons: the
+    // page shows its own set again.
     for (size_t i = 0; i < m_removeButtons.size(); ++i) {
         m_removeButtons[i]->setToolTip(tr("Delete segmented tooth"));
+        m_removeButtons[i]->setVisible(true);
+        m_editButtons[i]->setVisible(true);
         m_selectButtons[i]->setToolTip(tr("Use this tooth"));
         m_selectButtons[i]->setVisible(m_mode == 1);
         m_useButtons[i]->setToolTip(tr("Use this tooth for the\nbrackets position analysis"));

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <memory>
 
@@ -24,6 +26,7 @@
 #include "meshDistance.h"
 #include "cmdbrackets.h"
 #include "cmdfacemaskpositioner.h"
+#include "cmdteethsegmentation.h"
 #include "cmdtransferbite.h"
 #include "scbracketeditor.h"
 #include "scCurve.h"
@@ -173,6 +176,57 @@ TEST_F(BracketSteps, PageListsAnalysisTablesAndBracketUse)
     EXPECT_EQ(boxes.size(), asked + 1);
     EXPECT_EQ(bracketmarkers::value(scene, "bracketScheme"), 1);
     EXPECT_EQ(brackets->getCurrentFamily(), 1);
+}
+
+// The segmentation and bracket steps share one page: each sets the widgets it
+// uses when it starts, whatever the other left.
+TEST_F(BracketSteps, EachStepOnTheSharedPageSetsItsOwnWidgets)
+{
+    schemeAtStep(42, 17);
+    addUpperArch();
+    placeUpper(4);
+    // A fresh form, as a project reopened past these steps finds it.
+    ui->pbEditLowerArch->setEnabled(true);
+    ui->pbEditLowerArch->setChecked(true);
+    brackets->initialize();
+    EXPECT_FALSE(ui->pbEditLowerArch->isEnabled()) << "no lower arch";
+    EXPECT_TRUE(ui->pbEditUpperArch->isChecked());
+    EXPECT_EQ(ui->stackedWidgetArches->currentIndex(), 0);
+    EXPECT_FALSE(tool("tbTooth16")->isVisibleTo(ui->pageTeethSegmenter));
+
+    // The chosen height row reads in the panel's own colour, in bold.
+    for (QLabel* cell : ui->lbU[4]) {
+        QTextDocument rendered;
+        rendered.setHtml(cell->text());
+        bool bold = false;
+        for (QTextBlock b = rendered.begin(); b != rendered.end(); b = b.next())
+            for (auto f = b.begin(); !f.atEnd(); ++f) {
+                if (f.fragment().text().trimmed().isEmpty()) continue;
+                EXPECT_EQ(f.fragment().charFormat().foreground().style(), Qt::NoBrush)
+                    << cell->objectName().toStdString() << ": a colour of its own on the blue panel";
+                bold = bold || f.fragment().charFormat().fontWeight() >= QFont::Bold;
+            }
+        EXPECT_TRUE(bold) << cell->objectName().toStdString();
+    }
+
+    // Back to the segmentation: its delete buttons are there again, and a
+    // badly segmented tooth can be removed to be segmented anew.
+    brackets->leave();
+    auto* segmentation = dynamic_cast<CmdTeethSegmentation*>(window->getWizard()->getCommand(16));
+    ASSERT_NE(segmentation, nullptr);
+    window->getWizard()->setCurrentStep(int(window->getWizard()->getSteps().indexOf(16)));
+    segmentation->initialize();
+    QToolButton* remove = tool("tbTooth16");
+    EXPECT_TRUE(remove->isVisibleTo(ui->pageTeethSegmenter));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(remove->isChecked());
+    EXPECT_TRUE(push("pbTooth16")->isVisibleTo(ui->pageTeethSegmenter));
+    answer = QMessageBox::Ok;
+    remove->click();
+    EXPECT_EQ(scene->getObjectByName("tooth_16"), nullptr);
+    EXPECT_EQ(scene->getCurveByName("marginLine_16"), nullptr);
+    EXPECT_TRUE(ui->pbStartSegmentation->isEnabled());
+    segmentation->leave();
 }
 
 TEST_F(BracketSteps, EditorOpensMovesReportsHeightAndCloses)
