@@ -16,8 +16,9 @@
 //   VD_REAL_SCANS=<folder> bench_teeth_identification
 //
 // Each scan is turned into the arch frame (up +y, upper crowns pointing -y,
-// lower crowns +y) as the orientation step turns it: up is the normal of the
-// plane through the interincisal point and the rearmost cusp tip of each side.
+// lower crowns +y, the front +z, the patient's left +x) as the orientation
+// step turns it: up is the normal of the plane through the interincisal point
+// and the rearmost cusp tip of each side.
 // The table's heading tells how far that is from the arch's occlusal axis
 // found from its labels (the direction of least spread, from the gum to the
 // crowns). Teeth are numbered by their place along the arch from the midline,
@@ -287,9 +288,16 @@ std::unique_ptr<Scan> loadScan(const std::string& path, const std::string& name)
                 point(cross(tip[rearmost[0]->label] - p0, tip[rearmost[1]->label] - p0)));
             if (dot(n, up) < 0) n = -n;
             scan->upFromSpread = degreesBetween(n, up);
-            const Eigen::Matrix3d turn =
+            // Up onto +y, then the front onto +z about it (the patient's left
+            // is then +x).
+            const Eigen::Matrix3d toUp =
                 Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d(n[0], n[1], n[2]), Eigen::Vector3d(0, 1, 0))
                     .toRotationMatrix();
+            Eigen::Vector3d forward = toUp * Eigen::Vector3d(front[0], front[1], front[2]);
+            forward[1] = 0;
+            const Eigen::Matrix3d turn =
+                Eigen::Quaterniond::FromTwoVectors(forward.normalized(), Eigen::Vector3d(0, 0, 1)).toRotationMatrix() *
+                toUp;
             auto turned = [&turn](const point& p) {
                 const Eigen::Vector3d q = turn * Eigen::Vector3d(p[0], p[1], p[2]);
                 return point(float(q[0]), float(q[1]), float(q[2]));
