@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -100,6 +101,17 @@ bool CmdBrackets::isDefined()
 
 bool CmdBrackets::applyPostProcessing()
 {
+    // The definitions take seconds on a real arch (the curve tool builds each
+    // bite's solid, curve and handles in the scene, on this thread): the busy
+    // page comes up first and the work runs once it shows; the wizard moves on
+    // at completedPostProcessing.
+    if (mainWindow) mainWindow->showWaiter(true, tr("Transfer bite\ndefinition"), true, false);
+    QTimer::singleShot(0, this, &CmdBrackets::buildTransferBiteDefinitions);
+    return true;
+}
+
+void CmdBrackets::buildTransferBiteDefinitions()
+{
     scBracketPositioner positioner(scene, scBracketPositioner::BracketFamily(m_currentFamily), 0, 0.0f);
     if (wizard && wizard->isBracketTray()) positioner.enableJigs(false);
     QStringList reasons;
@@ -114,10 +126,10 @@ bool CmdBrackets::applyPostProcessing()
     m_hasLowerArch = scene->getObjectByName(QStringLiteral("lowerArch")) != nullptr;
     build(true, m_hasUpperArch);
     build(false, m_hasLowerArch);
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     // A definition that could not be built keeps the old one; the user learns why.
     if (!reasons.isEmpty()) warningMessage(tr("Transfer bite definition"), reasons.join('\n'));
     emit completedPostProcessing();
-    return true;
 }
 
 void CmdBrackets::initialize()

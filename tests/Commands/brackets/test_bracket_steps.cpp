@@ -316,10 +316,17 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     brackets->initialize();
     brackets->leave();
     // The definition of the step's end: the definition points and the solid the
-    // curve tool builds from them.
+    // curve tool builds from them, behind the busy page, which is up before the
+    // work starts and gone when the step's end is reported.
     answer = QMessageBox::Ok;
     scene->setMarker(point(0, 0, 0).data(), 0.0f, Qt::red, "bracketUsed_22");
+    int defined = 0;
+    QObject::connect(brackets, &Command::completedPostProcessing, [&] { ++defined; });
     ASSERT_TRUE(brackets->applyPostProcessing());
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
+    EXPECT_EQ(scene->getObjectByName("bite_def_upper"), nullptr);
+    ASSERT_TRUE(scenetest::waitFor([&defined] { return defined == 1; }, 30000));
+    EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
     ASSERT_NE(scene->getObjectByName("bite_def_upper"), nullptr);
     Object3D* solid = scene->getObjectByName("bite_upper");
     ASSERT_NE(solid, nullptr);
@@ -375,10 +382,18 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     EXPECT_TRUE(ui->pbExportTransferBite->isEnabled());
     EXPECT_TRUE(bite->isCompleted());
 
-    // Export, and a failed write told to the user.
+    // Export on the pool behind the busy page, and a failed write told to the user.
     QTemporaryDir dir;
     fileAnswer = dir.filePath("bite.stl");
+    std::vector<bool> exported;
+    QObject::connect(bite, &CmdTransferBite::transferBiteExported, [&exported](bool ok) { exported.push_back(ok); });
     ui->pbExportTransferBite->click();
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
+    EXPECT_FALSE(ui->wizardframe->isEnabled());
+    ASSERT_TRUE(scenetest::waitFor([&exported] { return exported.size() == 1; }, 30000));
+    EXPECT_TRUE(exported[0]);
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_PageTransferBite::PageTransferBiteIndex);
+    EXPECT_TRUE(ui->wizardframe->isEnabled());
     std::unique_ptr<meshkernel::Mesh> back(readModelFile(dir.filePath("bite.stl")));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->faces.size(), result->getMesh()->faces.size());
@@ -386,6 +401,8 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     asked = boxes.size();
     fileAnswer = dir.filePath("missing/bite.stl");
     ui->pbExportTransferBite->click();
+    ASSERT_TRUE(scenetest::waitFor([&exported] { return exported.size() == 2; }, 30000));
+    EXPECT_FALSE(exported[1]);
     EXPECT_EQ(boxes.size(), asked + 1);
 
     // Changing the hole offset, refused: the spin box shows the old value and

@@ -160,7 +160,10 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     }
     // Exported as the user names it: a solid on disk.
     fileAnswer = dir.filePath(QStringLiteral("bite.stl"));
+    QSignalSpy exported(bite, &CmdTransferBite::transferBiteExported);
     click(ui->pbExportTransferBite);
+    ASSERT_TRUE(exported.wait(60000));
+    ASSERT_TRUE(exported.at(0).at(0).toBool());
     std::unique_ptr<Mesh> onDisk(readModelFile(dir.filePath(QStringLiteral("bite.stl"))));
     ASSERT_NE(onDisk, nullptr);
     EXPECT_TRUE(solidcheck::isSolid(onDisk.get()));
