@@ -685,7 +685,13 @@ bool TeethTemplates::isValid()
 {
     point origin(0, 0, 0), a(0, 0, 0), b(0, 0, 0), c(0, 0, 0);
     getTemplateWCS(quadrant, tooth, origin, a, b, c, true);
+    // The crossings, where along the line they are. A line that wavers across
+    // the plane crosses it there once: a crossing less than kWaver along the
+    // line from the one before it (the line being closed) is the same place,
+    // which keeps its first crossing.
+    constexpr float kWaver = 2.0f;
     std::vector<point> crossings;
+    float first = -1.0f, last = -1.0f, along = 0.0f;
     const size_t n = marginLine.size();
     for (size_t i = 0; i < n; ++i) {
         const point& p = marginLine[i];
@@ -693,8 +699,14 @@ bool TeethTemplates::isValid()
         const float si = dot(p - origin, b), sj = dot(q - origin, b);
         const point d = q - p;
         const float db = dot(d, b);
-        if (si * sj <= 0.0f && db != 0.0f) crossings.push_back(p + d * (dot(origin - p, b) / db));
+        if (si * sj <= 0.0f && db != 0.0f) {
+            if (last < 0.0f || along - last >= kWaver) crossings.push_back(p + d * (dot(origin - p, b) / db));
+            if (first < 0.0f) first = along;
+            last = along;
+        }
+        along += len(d);
     }
+    if (crossings.size() > 1 && along - last + first < kWaver) crossings.erase(crossings.begin());
     if (crossings.size() != 2) return false;
     const bool secondBuccal = dot(crossings[1], a) >= dot(crossings[0], a);
     buccalMarginPoint = crossings[secondBuccal ? 1 : 0];

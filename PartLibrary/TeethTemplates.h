@@ -125,8 +125,9 @@ public:
     // dropped). The stored results do not change.
     meshkernel::Mesh* getSegmentedToothRedefined(int quadrant, int tooth, std::vector<meshkernel::point>& marginLine);
     // Judges the stored identification: the margin line must cross the
-    // tooth's mesio-distal section plane exactly twice (the crossings become
-    // the buccal and lingual margin points) and both fitted mesio-distal
+    // tooth's mesio-distal section plane at exactly two places (crossings
+    // less than 2 mm apart along the line are one place; the first of each
+    // becomes the buccal or lingual margin point) and both fitted mesio-distal
     // landmarks must lie within 1 mm of the arch.
     bool isValid();
 
