@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -52,11 +53,11 @@ void stripLabelMarkup(QLabel* label)
     if (label) label->setText(label->text().remove(markupExpression()));
 }
 
+// The chosen row in bold, in the panel's own text colour: a colour of its own
+// (a grey) would be unreadable on the blue panel.
 void emphasizeLabel(QLabel* label)
 {
-    if (label)
-        label->setText(QStringLiteral("<P><b><font color='#606060'>") + label->text() +
-                       QStringLiteral("</font></b></P></br>"));
+    if (label) label->setText(QStringLiteral("<P><b>") + label->text() + QStringLiteral("</b></P></br>"));
 }
 
 bool isRed(const Object3D* object) { return object && object->getUniformColor() == kRed; }
@@ -100,6 +101,17 @@ bool CmdBrackets::isDefined()
 
 bool CmdBrackets::applyPostProcessing()
 {
+    // The definitions take seconds on a real arch (the curve tool builds each
+    // bite's solid, curve and handles in the scene, on this thread): the busy
+    // page comes up first and the work runs once it shows; the wizard moves on
+    // at completedPostProcessing.
+    if (mainWindow) mainWindow->showWaiter(true, tr("Transfer bite\ndefinition"), true, false);
+    QTimer::singleShot(0, this, &CmdBrackets::buildTransferBiteDefinitions);
+    return true;
+}
+
+void CmdBrackets::buildTransferBiteDefinitions()
+{
     scBracketPositioner positioner(scene, scBracketPositioner::BracketFamily(m_currentFamily), 0, 0.0f);
     if (wizard && wizard->isBracketTray()) positioner.enableJigs(false);
     QStringList reasons;
@@ -114,10 +126,10 @@ bool CmdBrackets::applyPostProcessing()
     m_hasLowerArch = scene->getObjectByName(QStringLiteral("lowerArch")) != nullptr;
     build(true, m_hasUpperArch);
     build(false, m_hasLowerArch);
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     // A definition that could not be built keeps the old one; the user learns why.
     if (!reasons.isEmpty()) warningMessage(tr("Transfer bite definition"), reasons.join('\n'));
     emit completedPostProcessing();
-    return true;
 }
 
 void CmdBrackets::initialize()
@@ -291,6 +303,14 @@ void CmdBrackets::connectUI()
         form->setTableVisibile(false, lowerTable);
     }
     ui->line_tables->setVisible(m_hasUpperArch && m_hasLowerArch && !tray);
+    // The arch tabs are the segmentation step's too: an arch that is not there
+    // cannot be chosen, and the page opens on one that is.
+    ui->pbEditUpperArch->setEnabled(m_hasUpperArch);
+    ui->pbEditLowerArch->setEnabled(m_hasLowerArch);
+    if (m_hasUpperArch)
+        ui->pbEditUpperArch->setChecked(true);
+    else if (m_hasLowerArch)
+        ui->pbEditLowerArch->setChecked(true);
 
     for (const char* t : {"17", "27", "37", "47"})
         scene->removeMarker(scene->getMarkerByName(QStringLiteral("bracketUsed_") + QLatin1String(t)));

@@ -87,6 +87,8 @@ public slots:
     void exportBracketTrayCompleted();
     void onDirectSave();
     void onDirectBack();
+    // The post-processing's work: the transfer-bite definitions of both arches.
+    void buildTransferBiteDefinitions();
 
 signals:
     // The tray files are written (or could not be): the export is over.

@@ -331,8 +331,12 @@ void CmdTeethSegmentation::connectUI()
         m_useButtons.push_back(ui->tbToothB[i]);
         m_editButtons.push_back(ui->pbTooth[i]);
     }
+    // The bracket step shares these buttons and hides the remove buttons: the
+    // page shows its own set again.
     for (size_t i = 0; i < m_removeButtons.size(); ++i) {
         m_removeButtons[i]->setToolTip(tr("Delete segmented tooth"));
+        m_removeButtons[i]->setVisible(true);
+        m_editButtons[i]->setVisible(true);
         m_selectButtons[i]->setToolTip(tr("Use this tooth"));
         m_selectButtons[i]->setVisible(m_mode == 1);
         m_useButtons[i]->setToolTip(tr("Use this tooth for the\nbrackets position analysis"));
@@ -606,6 +610,7 @@ void CmdTeethSegmentation::onSegmentation(bool start)
         m_pickConnection = connect(scene, &CustomOpenGLScene::pointPickedOnObject, this,
                                    &CmdTeethSegmentation::onPointPickedOnMesh);
         scene->showMessage(getPickPointMessageFor(m_queue.first(), 0), true, false, false);
+        showPickView();
         scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
         setRunUI(true);
         return;
@@ -643,6 +648,18 @@ void CmdTeethSegmentation::onPointPickedOnMesh(point p, int, QString)
         return;
     }
     scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    showPickView();
+}
+
+void CmdTeethSegmentation::showPickView()
+{
+    if (m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
+    const ts::PickView view = ts::pickView(m_queue[m_queueIndex], m_pickCount);
+    // The screen's axes in the world: right, up and toward the viewer; then
+    // where each world axis points on the screen.
+    const point z = -view.intoScreen, y = view.screenUp, x = meshkernel::cross(y, z);
+    tools->changeViewDirections(point(x[0], y[0], z[0]), point(x[1], y[1], z[1]), point(x[2], y[2], z[2]));
+    tools->fitView();
 }
 
 void CmdTeethSegmentation::startIdentification()
@@ -747,6 +764,7 @@ void CmdTeethSegmentation::advanceAfterPicks(bool identified)
     updateSegmentationView(true);
     if (m_queueIndex < m_queue.size()) {
         scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+        showPickView();
     } else {
         onSegmentation(false);
         const QSignalBlocker block(ui->pbStartSegmentation);
@@ -769,6 +787,7 @@ void CmdTeethSegmentation::onSkipTooth()
     }
     if (wasUpper && !ts::isUpperTooth(m_queue[m_queueIndex])) updateArchView(false);
     scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    showPickView();
 }
 
 void CmdTeethSegmentation::onPrevTooth()
@@ -780,6 +799,7 @@ void CmdTeethSegmentation::onPrevTooth()
     --m_queueIndex;
     if (wasLower && ts::isUpperTooth(m_queue[m_queueIndex])) updateArchView(true);
     scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    showPickView();
 }
 
 void CmdTeethSegmentation::updateArchView(bool upper)

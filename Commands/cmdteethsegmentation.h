@@ -118,6 +118,8 @@ private:
     void makeFlagMarker(const QString& name);
     void makeAxis(const QString& tooth, const meshkernel::point& origin, const meshkernel::point& z);
     void startIdentification();
+    // The arch turned so that the side the current pick asks for shows.
+    void showPickView();
     // After the second pick (identified or not): move to the next tooth.
     void advanceAfterPicks(bool identified);
     void setRunUI(bool on);

@@ -62,6 +62,7 @@ CmdTransferBite::CmdTransferBite(QAction* action, QWidget* button, bool checkabl
 CmdTransferBite::~CmdTransferBite()
 {
     dropJob(m_build, this, freeRecord);
+    dropJob(m_export, this);
     delete m_editor;
 }
 
@@ -466,8 +467,15 @@ void CmdTransferBite::makePreviewModels(bool upper, bool lower)
 
 // ---- export ----
 
+WorkerWriteBite* workerWriteBite(WorkerWriteBite* record)
+{
+    if (record) record->written = writeMeshFile(record->path, record->bite.get());
+    return record;
+}
+
 void CmdTransferBite::onExportTransferBite()
 {
+    if (m_export) return;
     Object3D* result = scene->getObjectByName(QStringLiteral("transfer_bite_") + word());
     if (!result || !result->getMesh()) return;
     const QFileInfo document(mainWindow ? mainWindow->getDocumentName() : QString());
@@ -475,6 +483,28 @@ void CmdTransferBite::onExportTransferBite()
         OS_application::getSaveFileName(nullptr, tr("Export model"), document.path() + '/' + document.baseName(),
                                         QStringLiteral("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    if (!writeMeshFile(path, result->getMesh()))
-        warningMessage(tr("The transfer bite was not exported."), tr("The file %1 could not be written.").arg(path));
+    // Seconds for a bite of tens of thousands of faces: a copy is written on the
+    // pool behind the busy page.
+    auto* record = new WorkerWriteBite;
+    record->path = path;
+    record->bite = std::make_unique<Mesh>(result->getMesh(), false, false);
+    lockNavigation();
+    if (mainWindow) mainWindow->showWaiter(true, tr("Export model"), true, false);
+    m_export = new QFutureWatcher<WorkerWriteBite*>();
+    connect(m_export, &QFutureWatcher<WorkerWriteBite*>::finished, this,
+            &CmdTransferBite::exportTransferBiteCompleted);
+    m_export->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerWriteBite, record));
+}
+
+void CmdTransferBite::exportTransferBiteCompleted()
+{
+    if (!m_export) return;
+    std::unique_ptr<WorkerWriteBite> record(takeJob(m_export, this));
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    unlockNavigation();
+    const bool written = record && record->written;
+    if (!written)
+        warningMessage(tr("The transfer bite was not exported."),
+                       tr("The file %1 could not be written.").arg(record ? record->path : QString()));
+    emit transferBiteExported(written);
 }

@@ -3,7 +3,7 @@
 // the bracket holes and finalizes: on the thread pool, behind the busy page, the
 // arch with its undercuts blocked is carved out of the bite solid and a hole is
 // opened at every tooth that carries a bracket. The finished bite is exported
-// as a binary STL or PLY file.
+// as a binary STL or PLY file, written on the pool behind the busy page.
 //
 // Scene: "bite_def_upper"/"bite_def_lower" (the definition points),
 // "bite_upper"/"bite_lower" (the solid the curve tool builds), "upper_undercut"/
@@ -12,19 +12,27 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
+#include "Mesh.h"
 #include "Vec.h"
 #include "command.h"
 
 class Object3D;
 class scCurve;
 struct WorkerMakeTransferBite;
-namespace meshkernel {
-class Mesh;
-}
 template <typename T>
 class QFutureWatcher;
+
+// The export of a transfer bite on the thread pool: a copy of the bite, owned
+// by the record, written to the path the user chose.
+struct WorkerWriteBite {
+    QString path;
+    std::unique_ptr<meshkernel::Mesh> bite;
+    bool written = false;
+};
+WorkerWriteBite* workerWriteBite(WorkerWriteBite* record);
 
 class CmdTransferBite : public Command {
     Q_OBJECT
@@ -55,6 +63,7 @@ public:
     bool isUpperWorking() const { return m_upper; }
     scCurve* getEditor() const { return m_editor; }
     bool isBuilding() const { return m_build != nullptr; }
+    bool isExporting() const { return m_export != nullptr; }
     float holeOffset() const { return m_holeOffset; }
 
 public slots:
@@ -66,12 +75,15 @@ public slots:
     void onEditTransferBite(bool checked);
     void onResetTransferBite();
     void onExportTransferBite();
+    void exportTransferBiteCompleted();
     void onSculptTransferBite() {}
     void onChangeHoleOffset(double value);
 
 signals:
     // A build is over (a bite was made or the reasons were shown).
     void transferBiteBuilt(bool built);
+    // An export is over: the file was written, or the user was told it was not.
+    void transferBiteExported(bool written);
 
 private:
     QString word() const { return m_upper ? QStringLiteral("upper") : QStringLiteral("lower"); }
@@ -87,4 +99,5 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_editorConnection;
     QFutureWatcher<WorkerMakeTransferBite*>* m_build = nullptr;
+    QFutureWatcher<WorkerWriteBite*>* m_export = nullptr;
 };

@@ -352,6 +352,7 @@ void scBracketEditor::resetPosition(bool fromTooth)
     }
     scene->removeSpecialConstructorHandlers(this);
     buildHandlers();
+    updateDistances();
     updatePreviewBracket();
 }
 
@@ -393,10 +394,11 @@ bool scBracketEditor::updatePreviewBracket()
     if (Object3D* old = scene->getObjectByName("jig_" + toothNumber)) {
         jigVisible = groupVisible;
         jigOpacity = panel ? panel->getElementOpacity(jigGroup) * 0.01f : 1.0f;
-        // A jig the library lacks leaves the old one in place.
-        if (placeJig || !jigCollisionDetection) scene->removeObject(old);
+        // The old shells belong to the old pose: they go even when the library
+        // has no new one (the tray and the transfer bite read "cut_").
+        scene->removeObject(old);
     }
-    if (cut) scene->removeObject(scene->getObjectByName("cut_" + toothNumber));
+    scene->removeObject(scene->getObjectByName("cut_" + toothNumber));
 
     if (Object3D* b = scene->setObject(bracket.release(), "bracket_" + toothNumber, false, false)) {
         b->setObjectMetallic(bracketOpacity);

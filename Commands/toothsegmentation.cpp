@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -165,6 +166,23 @@ int defaultBracketFamily(bool bracketTray, bool digitalDistalizer)
     if (bracketTray) return 3;
     if (digitalDistalizer) return 2;
     return 0;
+}
+
+PickView pickView(const QString& id, int pickCount)
+{
+    // Angle around the arch from the front (degrees) by position.
+    static const double aroundArch[] = {10.0, 28.0, 45.0, 62.0, 72.0, 82.0, 88.0, 90.0};
+    const int position = std::clamp(positionOf(id), 1, 8), quadrant = quadrantOf(id);
+    const double around = aroundArch[position - 1] * M_PI / 180.0;
+    const float side = quadrant == 2 || quadrant == 3 ? 1.0f : -1.0f;  // the patient's left at +x
+    const point outward(side * float(std::sin(around)), 0.0f, float(std::cos(around)));
+    const point occlusal(0.0f, isUpperTooth(id) ? -1.0f : 1.0f, 0.0f);
+    const bool buccal = pickCount == 0;
+    const double tilt = (buccal ? 55.0 : 35.0) * M_PI / 180.0;
+    const point towardViewer = meshkernel::normalized(
+        point(occlusal * float(std::cos(tilt)) + outward * float((buccal ? 1.0 : -1.0) * std::sin(tilt))));
+    const point up(0.0f, 1.0f, 0.0f);
+    return PickView{-towardViewer, meshkernel::normalized(point(up - towardViewer * dot(up, towardViewer)))};
 }
 
 }  // namespace toothsegmentation

@@ -72,4 +72,17 @@ QString bracketTablesMessage(int upperTable, int lowerTable);
 // else 2 for the digital distalizer, else 0.
 int defaultBracketFamily(bool bracketTray, bool digitalDistalizer);
 
+// How the arch is shown for a pick of a tooth, turned as the orientation step
+// leaves it (+x the patient's left, +y up, +z to the front): looked at from the
+// side the pick asks for, buccal (pick 0) or lingual (pick 1), tilted from the
+// tooth's occlusal side so that the gum line there shows past the crown (by 55
+// degrees to the buccal side, over which the crowns lean and bulge, by 35 to
+// the lingual one). The tooth's place around the arch comes from its position:
+// the incisors in front, the molars at the sides. The camera looks along
+// `intoScreen`; `screenUp` is the world's up made square to it.
+struct PickView {
+    meshkernel::point intoScreen, screenUp;
+};
+PickView pickView(const QString& id, int pickCount);
+
 }  // namespace toothsegmentation

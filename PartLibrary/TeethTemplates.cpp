@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -131,6 +132,84 @@ std::vector<point> snapToArch(const Mesh* arch, const KDtree* tree, const std::v
         onArch.push_back(arch->vertices[size_t(v)]);
     }
     return onArch;
+}
+
+double degreesBetween(point a, point b)
+{
+    const float la = len(a), lb = len(b);
+    if (la == 0.0f || lb == 0.0f) return 180.0;
+    return std::acos(std::clamp(double(dot(a, b)) / (double(la) * double(lb)), -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+// The crown's own axis: the normal of its margin line, the mean plane of the
+// closed line (its vector area, which a gum line rising between the teeth
+// does not tip over, as it would a least-squares plane), turned to the
+// occlusal side. False for a line that encloses no area.
+bool marginAxis(const std::vector<point>& margin, const point& occlusal, point& axis)
+{
+    if (margin.size() < 3) return false;
+    point c(0, 0, 0);
+    for (const point& p : margin) c = c + p;
+    c = c / float(margin.size());
+    point n(0, 0, 0);
+    for (size_t i = 0; i < margin.size(); ++i) n = n + cross(margin[i] - c, margin[(i + 1) % margin.size()] - c);
+    if (len(n) == 0.0f) return false;
+    if (dot(n, occlusal) < 0.0f) n = -n;
+    axis = meshkernel::normalized(n);
+    return true;
+}
+
+// The direction of a placed crown's cervical border: the vector area of its
+// surface (that of the border's mean plane), moved by the transform and turned
+// to the occlusal side.
+point borderAxis(const Mesh& crown, const xform& placement, const point& occlusal)
+{
+    point area(0, 0, 0);
+    for (const Mesh::Face& f : crown.faces) {
+        const point p0 = placement * crown.vertices[size_t(f[0])];
+        area = area + cross(placement * crown.vertices[size_t(f[1])] - p0, placement * crown.vertices[size_t(f[2])] - p0);
+    }
+    if (dot(area, occlusal) < 0.0f) area = -area;
+    return meshkernel::normalized(area);
+}
+
+// Starting poses besides the picks' one are turned by this much (degrees).
+constexpr double kStartTurn = 15.0;
+// How far a fitted template may lie from the arch and still be a tooth: its
+// occlusal axis within this of the arch's (degrees), its buccal side within
+// this of the picks' (degrees, about the arch's axis).
+constexpr double kFitTilt = 45.0, kFitTurn = 60.0;
+// How far a crown's axis leans from the arch's at most (degrees): the front
+// teeth lean by nature, premolars and molars stand upright.
+constexpr double kFrontLean = 50.0, kPosteriorLean = 40.0;
+// Fit distances (mm): a template closer than kCloseFit to the crown is the
+// crown (a scan's noise); one as far as kLooseFit is a stand-in shape on a real
+// crown, whose tilt and turn the crown and the picks set.
+constexpr double kCloseFit = 0.05, kLooseFit = 0.1;
+
+// A fitted frame that is upright in the arch: not turned over nor on its side,
+// its buccal side out of the arch.
+bool fitUpright(const point& occlusalAxis, const point& buccalAxis, const point& archOcclusal, const point& outward)
+{
+    const point flat = buccalAxis - archOcclusal * dot(buccalAxis, archOcclusal);
+    return degreesBetween(occlusalAxis, archOcclusal) <= kFitTilt && len(flat) > 0.0f &&
+           degreesBetween(flat, outward) <= kFitTurn;
+}
+
+// A rotation by `degrees` about the axis through `centre`.
+xform turnAbout(const point& centre, const point& axis, double degrees)
+{
+    return xform::translation(centre) * xform::rotation(degrees * M_PI / 180.0, axis) * xform::translation(-centre);
+}
+
+// The smallest rotation about `centre` that turns the direction `from` onto
+// `to`; the identity when either is zero or they already agree (or are
+// opposite, which has no smallest rotation).
+xform turnOnto(const point& centre, const point& from, const point& to)
+{
+    const point axis = cross(from, to);
+    if (len(from) == 0.0f || len(to) == 0.0f || len(axis) <= 1e-6f * len(from) * len(to)) return xform();
+    return turnAbout(centre, meshkernel::normalized(axis), degreesBetween(from, to));
 }
 
 }  // namespace
@@ -498,22 +577,91 @@ bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, st
         return false;
     }
 
-    // Fit the template onto the cut tooth: rigid, then with uniform scale.
+    return fitTemplate(q, t, buccal, lingual);
+}
+
+bool TeethTemplates::fitTemplate(int q, int t, const point& buccal, const point& lingual)
+{
+    // The arch the tooth must agree with: its occlusal axis and, from the
+    // picks, the tooth's buccal side (out of the arch).
+    const point occlusal = upperSet(q) ? -up : up;
+    const point outward = horizontal(buccal - lingual, up);
+    const point mesial = meshkernel::normalized(point(cross(occlusal, outward)));
+    point crownAxis;
+    const bool haveCrownAxis = marginAxis(marginLine, occlusal, crownAxis);
+    const xform initial = fittedTransform;
+    const point origin = initial * point(0, 0, 0);
+
+    // Starting poses: the picks' pose, that pose stood up along the crown's own
+    // axis, and the picks' pose tipped, tilted and turned a little each way.
+    std::vector<xform> starts = {initial};
+    if (haveCrownAxis) starts.push_back(turnOnto(origin, occlusal, crownAxis) * initial);
+    for (const double degrees : {-kStartTurn, kStartTurn})
+        for (const point& axis : {outward, mesial, up}) starts.push_back(turnAbout(origin, axis, degrees) * initial);
+
+    // Each start fitted rigidly, then with uniform scale. A fit that ends
+    // turned over, on its side or with its buccal side into the arch is no
+    // identification; of the others the closest fit wins.
     const xform identity;
-    xform working = fittedTransform;
-    float distance = 0.0f;
-    if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, false, 0,
-                                    false))
-        working = xform();
-    if (meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, true, 0,
-                                   false)) {
+    bool found = false;
+    xform best;
+    float bestRMS = 0.0f;
+    for (const xform& start : starts) {
+        xform working = start;
+        float distance = 0.0f;
+        if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, false, 0,
+                                        false))
+            working = start;
+        if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, true, 0,
+                                        false))
+            continue;
         fittedTransform = working;
-        fitRMS = distance >= 100.0f ? 100.0f : distance;
-        return true;
+        point o, a, b, c;
+        getTemplateWCS(q, t, o, a, b, c, true);
+        if (!fitUpright(c, a, occlusal, outward)) continue;
+        if (!found || distance < bestRMS) {
+            found = true;
+            best = working;
+            bestRMS = distance;
+        }
     }
-    fittedTransform = xform();
-    fitRMS = 100.0f;
-    return false;
+    fittedTransform = found ? best : xform();
+    fitRMS = !found || bestRMS >= 100.0f ? 100.0f : bestRMS;
+    if (!found) return false;
+
+    // The fitted template stood on the crown: its cervical border turned into
+    // the plane of the crown's margin line (steadied by where the fit had it,
+    // for a margin line that runs up the crown where the picks are off the gum
+    // line tips with it: three parts the crown's, one part the fit's), and
+    // turned about its axis so that its buccal side faces the buccal pick. A
+    // stand-in template's tilt and turn are poorly fixed by a real crown, but a
+    // template that fits the crown within a scan's noise is the crown: it is
+    // left as it is, and between the two the correction grows with the fit's
+    // distance. A tooth that then leans more than one of its kind can is not
+    // taken.
+    const double loose = std::clamp((double(bestRMS) - kCloseFit) / (kLooseFit - kCloseFit), 0.0, 1.0);
+    point o, a, b, c;
+    getTemplateWCS(q, t, o, a, b, c, true);
+    if (haveCrownAxis && loose > 0.0) {
+        const point fitted = borderAxis(*templateTooth, fittedTransform, occlusal);
+        const point wanted =
+            meshkernel::normalized(point(crownAxis * float(0.75 * loose) + fitted * float(1.0 - 0.75 * loose)));
+        fittedTransform = turnOnto(o, fitted, wanted) * fittedTransform;
+        getTemplateWCS(q, t, o, a, b, c, true);
+    }
+    const point side = outward - c * dot(outward, c);
+    const point axisTurn = cross(a, side);
+    if (loose > 0.0 && len(axisTurn) > 1e-6f * len(side)) {
+        fittedTransform =
+            turnAbout(o, meshkernel::normalized(axisTurn), degreesBetween(a, side) * loose) * fittedTransform;
+        getTemplateWCS(q, t, o, a, b, c, true);
+    }
+    if (degreesBetween(c, occlusal) > (t <= 3 ? kFrontLean : kPosteriorLean)) {
+        fittedTransform = xform();
+        fitRMS = 100.0f;
+        return false;
+    }
+    return true;
 }
 
 Mesh* TeethTemplates::getSegmentedToothRedefined(int q, int, std::vector<point>& margin)
@@ -537,7 +685,13 @@ bool TeethTemplates::isValid()
 {
     point origin(0, 0, 0), a(0, 0, 0), b(0, 0, 0), c(0, 0, 0);
     getTemplateWCS(quadrant, tooth, origin, a, b, c, true);
+    // The crossings, where along the line they are. A line that wavers across
+    // the plane crosses it there once: a crossing less than kWaver along the
+    // line from the one before it (the line being closed) is the same place,
+    // which keeps its first crossing.
+    constexpr float kWaver = 2.0f;
     std::vector<point> crossings;
+    float first = -1.0f, last = -1.0f, along = 0.0f;
     const size_t n = marginLine.size();
     for (size_t i = 0; i < n; ++i) {
         const point& p = marginLine[i];
@@ -545,8 +699,14 @@ bool TeethTemplates::isValid()
         const float si = dot(p - origin, b), sj = dot(q - origin, b);
         const point d = q - p;
         const float db = dot(d, b);
-        if (si * sj <= 0.0f && db != 0.0f) crossings.push_back(p + d * (dot(origin - p, b) / db));
+        if (si * sj <= 0.0f && db != 0.0f) {
+            if (last < 0.0f || along - last >= kWaver) crossings.push_back(p + d * (dot(origin - p, b) / db));
+            if (first < 0.0f) first = along;
+            last = along;
+        }
+        along += len(d);
     }
+    if (crossings.size() > 1 && along - last + first < kWaver) crossings.erase(crossings.begin());
     if (crossings.size() != 2) return false;
     const bool secondBuccal = dot(crossings[1], a) >= dot(crossings[0], a);
     buccalMarginPoint = crossings[secondBuccal ? 1 : 0];

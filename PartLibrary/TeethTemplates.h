@@ -98,13 +98,24 @@ public:
     // lie on one border loop of a scan that holds little more than the crown,
     // the margin line is that border). A given margin line (read only) is used
     // as the user's. The tooth is the part of the arch the margin line
-    // encloses, up to the line itself; the template is fitted onto it.
+    // encloses, up to the line itself; the template is fitted onto it (rigid,
+    // then with uniform scale) from the picks' pose, from that pose stood up
+    // along the crown's axis (the normal of the margin line's mean plane) and
+    // from the picks' pose turned 15 degrees each way about three axes. A fit
+    // must agree with the arch: its occlusal axis within 45 degrees of the
+    // arch's (up for lower teeth, down for upper ones) and its buccal side
+    // within 60 degrees of the picks' about it; of those that do, the closest
+    // is kept. It is then stood on the crown (its cervical border turned into
+    // the margin line's plane, weighted three to one against where the fit
+    // had it) and turned about its axis to face the buccal pick. A tooth whose
+    // axis then leans more than 50 degrees (incisors and canines) or 40
+    // degrees (premolars and molars) from the arch's is not taken.
     // Reference points A and B, when they differ, align the template's
     // mesio-distal landmarks instead of the picks.
     // False when the quadrant's arch or tree is missing, there is no template,
-    // no tooth could be cut out inside the margin line, or the fit failed; the
-    // object then holds no segmented tooth (or a failed fit: the identity and
-    // RMS 100).
+    // no tooth could be cut out inside the margin line, no fit agrees with the
+    // arch or the tooth leans too far; the object then holds no segmented
+    // tooth (or a failed fit: the identity and RMS 100).
     bool identifyTooth(int quadrant, int tooth, meshkernel::point buccal, meshkernel::point lingual,
                        std::vector<meshkernel::point>& marginLine, meshkernel::point referenceA,
                        meshkernel::point referenceB);
@@ -114,8 +125,9 @@ public:
     // dropped). The stored results do not change.
     meshkernel::Mesh* getSegmentedToothRedefined(int quadrant, int tooth, std::vector<meshkernel::point>& marginLine);
     // Judges the stored identification: the margin line must cross the
-    // tooth's mesio-distal section plane exactly twice (the crossings become
-    // the buccal and lingual margin points) and both fitted mesio-distal
+    // tooth's mesio-distal section plane at exactly two places (crossings
+    // less than 2 mm apart along the line are one place; the first of each
+    // becomes the buccal or lingual margin point) and both fitted mesio-distal
     // landmarks must lie within 1 mm of the arch.
     bool isValid();
 
@@ -125,6 +137,7 @@ private:
     meshkernel::Mesh* cutInsideLoop(meshkernel::Mesh* arch, const std::vector<int>& loop,
                                     const meshkernel::point& centre, float reach) const;
     void resetFit();
+    bool fitTemplate(int quadrant, int tooth, const meshkernel::point& buccal, const meshkernel::point& lingual);
 
     meshkernel::Mesh* upperArch = nullptr;
     meshkernel::Mesh* lowerArch = nullptr;

@@ -432,6 +432,12 @@ Confermare la modifica deselezionando il braccio nell'elenco</translation>
             <translation>Definizione del transfer bite</translation>
         </message>
         <message>
+            <source>Transfer bite
+definition</source>
+            <translation>Definizione del
+transfer bite</translation>
+        </message>
+        <message>
             <source>Brackets</source>
             <translation>Bracket</translation>
         </message>

@@ -4,18 +4,25 @@
 // middle of the buccal and of the lingual side (or a little off it, up the
 // crown or down the gum), the identification with the built-in templates, and
 // how much of the labelled crown the cut-out patch covers (and how much of the
-// patch lies off the crown). Prints a table per arch and pick place; the
-// benchmark times the identification of every tooth of one arch, each on a
-// fresh copy of the arch as the segmentation step makes it. Without the folder
-// nothing runs.
+// patch lies off the crown), and how far the fitted tooth frame is from the
+// crown's own: its occlusal axis from the normal of the plane through the
+// labelled crown's gum-line border (pointing to the crown), its buccal axis
+// from the crown's buccal side (the outward normal of the arch curve through
+// the crowns, square to the crown's axis). Prints a table per arch and pick
+// place; the benchmark times the identification of every tooth of one arch,
+// each on a fresh copy of the arch as the segmentation step makes it. Without
+// the folder nothing runs.
 //
 //   VD_REAL_SCANS=<folder> bench_teeth_identification
 //
 // Each scan is turned into the arch frame (up +y, upper crowns pointing -y,
-// lower crowns +y) from its labels: the occlusal axis is the direction of
-// least spread, pointing from the gum to the crowns. Teeth are numbered by
-// their place along the arch from the midline, and each side by the patient's
-// side (left = up x anterior).
+// lower crowns +y, the front +z, the patient's left +x) as the orientation
+// step turns it: up is the normal of the plane through the interincisal point
+// and the rearmost cusp tip of each side.
+// The table's heading tells how far that is from the arch's occlusal axis
+// found from its labels (the direction of least spread, from the gum to the
+// crowns). Teeth are numbered by their place along the arch from the midline,
+// and each side by the patient's side (left = up x anterior).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 
@@ -62,8 +69,14 @@ struct Scan {
         double area = 0;
         point buccal, lingual;
         bool picked = false;
+        // The crown's own frame: the normal of the plane through its gum-line
+        // border, to the crown, and its buccal side square to it.
+        point axis, buccalSide;
+        bool haveAxis = false;
     };
     std::vector<Tooth> teeth;
+    // Angle between the up of the orientation picks and the least-spread axis (degrees).
+    double upFromSpread = 0;
 };
 
 // ASCII PLY with x y z first on each vertex line and, per face, the index list
@@ -114,6 +127,13 @@ bool readLabelledPly(const std::string& path, Mesh& mesh, std::vector<int>& labe
         labels.push_back(label);
     }
     return true;
+}
+
+double degreesBetween(point a, point b)
+{
+    meshkernel::normalize(a);
+    meshkernel::normalize(b);
+    return std::acos(std::clamp(double(dot(a, b)), -1.0, 1.0)) * 180.0 / M_PI;
 }
 
 double faceArea(const Mesh& m, size_t f)
@@ -223,11 +243,11 @@ std::unique_ptr<Scan> loadScan(const std::string& path, const std::string& name)
         const float d = len(m2 - ends * dot(m2, ends));
         if (d > apexDistance) apexDistance = d, split = i;
     }
-    const point apex = flat(chain[split - 1].centroid + chain[split].centroid) * 0.5f;
+    point apex = flat(chain[split - 1].centroid + chain[split].centroid) * 0.5f;
     const point front = meshkernel::normalized(point(apex - mid));
     const point up(0, 1, 0);
     const point left = cross(up, front);
-    const point inside = (mid + apex) * 0.5f;
+    point inside = (mid + apex) * 0.5f;
     // The chain runs from one side to the other: which one is the right?
     const bool firstIsRight = dot(chain.front().centroid - mid, left) < 0;
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -236,6 +256,60 @@ std::unique_ptr<Scan> loadScan(const std::string& path, const std::string& name)
         const bool isRight = beforeSplit == firstIsRight;
         t.position = beforeSplit ? int(split - i) : int(i - split + 1);
         t.quadrant = scan->upper ? (isRight ? 1 : 2) : (isRight ? 4 : 3);
+    }
+
+    // As the orientation step turns the arch: up is the normal of the plane
+    // through the interincisal point (between the incisal tips of the central
+    // incisors) and the cusp tip of the rearmost tooth of each side, the tips
+    // being the crowns' vertices farthest to the occlusal side.
+    {
+        const point occlusal(0, scan->upper ? -1.0f : 1.0f, 0);
+        std::map<int, point> tip;
+        std::map<int, float> tipHeight;
+        for (size_t f = 0; f < m.faces.size(); ++f) {
+            const int l = scan->faceLabel[f];
+            if (!l) continue;
+            for (int k = 0; k < 3; ++k) {
+                const point& p = m.vertices[size_t(m.faces[f][k])];
+                const float h = dot(p, occlusal);
+                if (!tipHeight.count(l) || h > tipHeight[l]) tipHeight[l] = h, tip[l] = p;
+            }
+        }
+        const Scan::Tooth* incisor[2] = {nullptr, nullptr};
+        const Scan::Tooth* rearmost[2] = {nullptr, nullptr};
+        for (const Scan::Tooth& t : teethList) {
+            const int side = (t.quadrant == 1 || t.quadrant == 4) ? 0 : 1;
+            if (t.position == 1) incisor[side] = &t;
+            if (!rearmost[side] || t.position > rearmost[side]->position) rearmost[side] = &t;
+        }
+        if (incisor[0] && incisor[1] && rearmost[0] && rearmost[1]) {
+            const point p0 = (tip[incisor[0]->label] + tip[incisor[1]->label]) * 0.5f;
+            point n = meshkernel::normalized(
+                point(cross(tip[rearmost[0]->label] - p0, tip[rearmost[1]->label] - p0)));
+            if (dot(n, up) < 0) n = -n;
+            scan->upFromSpread = degreesBetween(n, up);
+            // Up onto +y, then the front onto +z about it (the patient's left
+            // is then +x).
+            const Eigen::Matrix3d toUp =
+                Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d(n[0], n[1], n[2]), Eigen::Vector3d(0, 1, 0))
+                    .toRotationMatrix();
+            Eigen::Vector3d forward = toUp * Eigen::Vector3d(front[0], front[1], front[2]);
+            forward[1] = 0;
+            const Eigen::Matrix3d turn =
+                Eigen::Quaterniond::FromTwoVectors(forward.normalized(), Eigen::Vector3d(0, 0, 1)).toRotationMatrix() *
+                toUp;
+            auto turned = [&turn](const point& p) {
+                const Eigen::Vector3d q = turn * Eigen::Vector3d(p[0], p[1], p[2]);
+                return point(float(q[0]), float(q[1]), float(q[2]));
+            };
+            for (point& p : m.vertices) p = turned(p);
+            for (Scan::Tooth& t : teethList) t.centroid = turned(t.centroid);
+            apex = turned(apex);
+            inside = turned(inside);
+            m.normals.clear();
+            m.need_normals();
+            scan->tree = std::make_unique<KDtree>(m.vertices);
+        }
     }
     // Picks on the gum line: border vertices of the crown next to the gum,
     // the outermost and innermost near the bucco-lingual line through the
@@ -263,8 +337,30 @@ std::unique_ptr<Scan> loadScan(const std::string& path, const std::string& name)
         tangent[1] = 0;
         meshkernel::normalize(tangent);
         point out = cross(tangent, up);
-        if (dot(out, flat(t.centroid) - inside) < 0) out = -out;
+        if (dot(out, flat(t.centroid) - flat(inside)) < 0) out = -out;
         meshkernel::normalize(out);
+        // The crown's own axis: the normal of the mean plane through its
+        // gum-line border, by the border's vector area, which is the labelled
+        // crown surface's (the sum of its faces' area vectors), turned to the
+        // crown. A least-squares plane through the border vertices would tip
+        // over where the gum line rises high between narrow teeth (lower
+        // incisors: by up to 90 degrees). The buccal side: out of the arch,
+        // square to that axis.
+        if (gumSideOf[i].size() >= 6) {
+            point borderCentre(0, 0, 0);
+            for (int v : gumSideOf[i]) borderCentre = borderCentre + m.vertices[size_t(v)];
+            borderCentre = borderCentre / float(gumSideOf[i].size());
+            point area(0, 0, 0);
+            for (size_t f = 0; f < m.faces.size(); ++f)
+                if (scan->faceLabel[f] == t.label) {
+                    const point& p0 = m.vertices[size_t(m.faces[f][0])];
+                    area = area + cross(m.vertices[size_t(m.faces[f][1])] - p0, m.vertices[size_t(m.faces[f][2])] - p0);
+                }
+            if (dot(area, t.centroid - borderCentre) < 0) area = -area;
+            t.axis = meshkernel::normalized(area);
+            t.buccalSide = meshkernel::normalized(point(out - t.axis * dot(out, t.axis)));
+            t.haveAxis = true;
+        }
         float best = -1e9f, worst = 1e9f;
         for (float band = 0.8f; band < 4.0f && !t.picked; band += 0.4f) {
             for (int v : gumSideOf[i]) {
@@ -291,14 +387,11 @@ struct Result {
     // vertical, and the turn of its buccal axis from the picks' buccal side
     // about the vertical (degrees).
     double tilt = 0, turn = 0;
+    // Against the crown's own frame: the angle of the fitted occlusal axis from
+    // the crown's axis and of the fitted buccal axis (square to the crown's
+    // axis) from the crown's buccal side (degrees).
+    double axisError = 0, buccalError = 0;
 };
-
-double degreesBetween(point a, point b)
-{
-    meshkernel::normalize(a);
-    meshkernel::normalize(b);
-    return std::acos(std::clamp(double(dot(a, b)), -1.0, 1.0)) * 180.0 / M_PI;
-}
 
 // The pick moved by `offset` mm towards the occlusal end onto the crown
 // (positive) or away from it onto the gum (negative): the nearest vertex
@@ -340,6 +433,10 @@ Result identify(const Scan& scan, const Scan::Tooth& t, float offset)
         point side = buccal - lingual, flatA = a;
         side[1] = flatA[1] = 0;
         r.turn = degreesBetween(flatA, side);
+        if (t.haveAxis) {
+            r.axisError = degreesBetween(c, t.axis);
+            r.buccalError = degreesBetween(a - t.axis * dot(a, t.axis), t.buccalSide);
+        }
     }
     std::unique_ptr<Mesh> patch(templates.getSegmentedTooth());
     if (!patch || patch->faces.empty()) r.identified = false;
@@ -397,25 +494,39 @@ std::vector<std::unique_ptr<Scan>>& scans()
 
 void printTable(const Scan& scan, const std::vector<Result>& results, float offset)
 {
-    std::printf("\n%s (%s arch, %zu teeth), picks %s\n", scan.name.c_str(), scan.upper ? "upper" : "lower",
-                scan.teeth.size(),
+    std::printf("\n%s (%s arch, %zu teeth), picks %s; up %.1f degrees from the least-spread axis\n",
+                scan.name.c_str(), scan.upper ? "upper" : "lower", scan.teeth.size(),
                 offset == 0 ? "on the gum line"
                             : (std::to_string(std::fabs(offset)).substr(0, 3) + " mm " +
-                               (offset > 0 ? "up the crown" : "down the gum")).c_str());
-    std::printf("  tooth  identified  fit RMS  crown covered  patch off the crown  axis tilt  buccal turn\n");
-    int identified = 0;
-    double coverage = 0;
+                               (offset > 0 ? "up the crown" : "down the gum")).c_str(),
+                scan.upFromSpread);
+    std::printf("  tooth  identified  fit RMS  crown covered  patch off  crown lean  axis tilt  buccal turn"
+                "  axis error  buccal error\n");
+    int identified = 0, within = 0;
+    double coverage = 0, worstAxis = 0, worstBuccal = 0;
     for (size_t i = 0; i < scan.teeth.size(); ++i) {
         const auto& t = scan.teeth[i];
         const Result& r = results[i];
-        std::printf("  %d%d     %-10s  %7.3f  %12.1f%%  %18.1f%%  %9.0f  %11.0f%s\n", t.quadrant, t.position,
-                    r.identified ? "yes" : "no", r.identified ? r.rms : 0.0f, 100 * r.coverage, 100 * r.offCrown,
-                    r.identified ? r.tilt : 0.0, r.identified ? r.turn : 0.0, t.picked ? "" : "  (no picks)");
+        const double lean = t.haveAxis ? degreesBetween(t.axis, point(0, scan.upper ? -1.0f : 1.0f, 0)) : 0.0;
+        if (r.identified)
+            std::printf("  %d%d     yes         %7.3f  %12.1f%%  %8.1f%%  %10.0f  %9.0f  %11.0f  %10.0f  %12.0f%s\n",
+                        t.quadrant, t.position, r.rms, 100 * r.coverage, 100 * r.offCrown, lean, r.tilt, r.turn,
+                        r.axisError, r.buccalError, t.haveAxis ? "" : "  (no crown axis)");
+        else
+            std::printf("  %d%d     no          %7s  %13s  %9s  %10.0f  %9s  %11s  %10s  %12s%s\n", t.quadrant,
+                        t.position, "-", "-", "-", lean, "-", "-", "-", "-", t.picked ? "" : "  (no picks)");
         identified += r.identified ? 1 : 0;
         coverage += r.identified ? r.coverage : 0;
+        if (r.identified) {
+            worstAxis = std::max(worstAxis, r.axisError);
+            worstBuccal = std::max(worstBuccal, r.buccalError);
+            within += r.axisError <= 15.0 && r.buccalError <= 15.0 ? 1 : 0;
+        }
     }
-    std::printf("  identified %d of %zu, mean coverage of the identified %.1f%%\n", identified, scan.teeth.size(),
-                identified ? 100 * coverage / identified : 0.0);
+    std::printf("  identified %d of %zu, mean coverage of the identified %.1f%%, within 15 degrees on both %d, "
+                "largest axis error %.0f, largest buccal error %.0f\n",
+                identified, scan.teeth.size(), identified ? 100 * coverage / identified : 0.0, within, worstAxis,
+                worstBuccal);
 }
 
 void BM_IdentifyArch(benchmark::State& state)

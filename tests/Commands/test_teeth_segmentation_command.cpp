@@ -23,11 +23,13 @@
 #include "TreeViewFrame.h"
 #include "cmdteethsegmentation.h"
 #include "customopenglscene.h"
+#include "toothsegmentation.h"
 #include "ui_mainwindow.h"
 #include "ui_treeviewframe.h"
 #include "wizard.h"
 
 using meshkernel::point;
+namespace ts = toothsegmentation;
 
 namespace {
 
@@ -61,7 +63,9 @@ protected:
         QString finished;
         const auto c = QObject::connect(cmd, &CmdTeethSegmentation::toothIdentificationFinished,
                                         [&](const QString& t, bool) { finished = t; });
+        viewsAsked.push_back(scene->getViewDirection());
         emit scene->pointPickedOnObject(buccal, 0, "upperArch");
+        viewsAsked.push_back(scene->getViewDirection());
         emit scene->pointPickedOnObject(lingual, 0, "upperArch");
         const bool done = scenetest::waitFor([&] { return !finished.isEmpty(); }, 30000);
         QObject::disconnect(c);
@@ -75,6 +79,8 @@ protected:
     Ui_MainWindow* ui = nullptr;
     CmdTeethSegmentation* command = nullptr;
     templatearch::SyntheticArch arch;
+    // The scene's direction toward the viewer as each pick was asked for.
+    std::vector<point> viewsAsked;
 };
 
 }  // namespace
@@ -109,7 +115,14 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
         SCOPED_TRACE(tooth.toStdString());
         point buccal, lingual;
         picksFor(tooth, buccal, lingual);
+        viewsAsked.clear();
         ASSERT_TRUE(pickTooth(tooth, buccal, lingual));
+        // Each pick is asked with the arch shown from the side it asks for.
+        ASSERT_EQ(viewsAsked.size(), 2u);
+        for (int pick : {0, 1}) {
+            const point toViewer = -ts::pickView(tooth, pick).intoScreen;
+            EXPECT_GT(dot(viewsAsked[size_t(pick)], toViewer), 0.999f) << pick;
+        }
         Object3D* mesh = scene->getObjectByName("tooth_" + tooth);
         ASSERT_NE(mesh, nullptr);
         EXPECT_GT(mesh->getMesh()->faces.size(), 50u);

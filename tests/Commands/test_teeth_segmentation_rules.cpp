@@ -168,3 +168,27 @@ TEST(TeethSegmentationRules, RetraceOnTheNeighbourhoodMatchesTheWholeArch)
     EXPECT_EQ(untouched, std::vector<point>{point(1, 2, 3)});
     EXPECT_FALSE(ts::retraceMarginLine(nullptr, nullptr, handles, untouched));
 }
+
+TEST(TeethSegmentationRules, PickViewsLookAtTheSideAskedFor)
+{
+    // The template arch as the orientation step turns an arch: for every tooth
+    // the buccal pick is asked with the camera outside the arch, the lingual
+    // one inside it, both from the occlusal side, the world's up on top.
+    for (bool upper : {true, false}) {
+        const templatearch::SyntheticArch arch = templatearch::buildArch(upper);
+        const point occlusal(0, upper ? -1.0f : 1.0f, 0);
+        for (const auto& [key, outward] : arch.outward) {
+            if (key % 10 == 8) continue;
+            SCOPED_TRACE(key);
+            for (int pick : {0, 1}) {
+                const ts::PickView v = ts::pickView(QString::number(key), pick);
+                const point toViewer = -v.intoScreen;
+                const float side = pick == 0 ? 1.0f : -1.0f;
+                EXPECT_GT(side * dot(toViewer, outward), 0.3f) << pick;
+                EXPECT_GT(dot(toViewer, occlusal), 0.5f) << pick;
+                EXPECT_NEAR(dot(v.intoScreen, v.screenUp), 0.0f, 1e-5f);
+                EXPECT_GT(v.screenUp[1], 0.0f);
+            }
+        }
+    }
+}

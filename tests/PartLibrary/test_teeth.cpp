@@ -400,3 +400,89 @@ TEST(ToothIdentification, ALoneTemplateToothIsFoundWhereItWasMoved)
             EXPECT_LT(dist(fit * p, p + moved), 0.02f);
     }
 }
+
+namespace {
+
+// A template crown alone (its cervical border the border of the scan), changed
+// by `change`, with the picks a user makes on that border in the middle of its
+// buccal (-x) and lingual (+x) sides.
+struct LoneCrown {
+    MeshPtr mesh;
+    std::unique_ptr<KDtree> tree;
+    point buccal, lingual;
+};
+
+template <class Change>
+LoneCrown loneCrown(int q, int tooth, Change change)
+{
+    LoneCrown c;
+    TeethTemplates library(nullptr, nullptr, nullptr, nullptr, kUp);
+    c.mesh.reset(library.getTemplateTooth(q, tooth));
+    for (point& v : c.mesh->vertices) v = change(v);
+    c.mesh->normals.clear();
+    c.mesh->need_normals();
+    c.tree = std::make_unique<KDtree>(c.mesh->vertices);
+    const auto loops = borderLoops(*c.mesh);
+    // The mesio-distal direction is z: the border vertices near z = 0,
+    // farthest out on either side.
+    c.buccal = point(1e9f, 0, 0);
+    c.lingual = point(-1e9f, 0, 0);
+    for (int v : loops[0]) {
+        const point& p = c.mesh->vertices[size_t(v)];
+        if (std::fabs(p[2]) > 1.0f) continue;
+        if (p[0] < c.buccal[0]) c.buccal = p;
+        if (p[0] > c.lingual[0]) c.lingual = p;
+    }
+    return c;
+}
+
+}  // namespace
+
+// A fit is judged against the arch: a tooth lying on its side or turned over
+// is no identification, and a template fitted loosely onto a crown of another
+// shape stands on that crown's cervical border and faces the buccal pick.
+TEST(ToothIdentification, FitsAgreeWithTheArchAndStandOnTheCrown)
+{
+    // Upper first molar (occlusal -y), its crown laid over by 70 degrees about
+    // the mesio-distal axis: the template fits it exactly, and is refused.
+    for (double degrees : {70.0, 180.0}) {
+        SCOPED_TRACE(degrees);
+        const xform tilt = xform::rotation(degrees * M_PI / 180.0, 0.0, 0.0, 1.0);
+        LoneCrown c = loneCrown(1, 6, [&](const point& v) { return tilt * v; });
+        if (degrees == 180.0) std::swap(c.buccal, c.lingual);
+        TeethTemplates t(c.mesh.get(), c.tree.get(), nullptr, nullptr, kUp);
+        std::vector<point> margin;
+        EXPECT_FALSE(t.identifyTooth(1, 6, c.buccal, c.lingual, margin, point(), point()));
+        EXPECT_TRUE(isIdentity(t.getToothXform(false)));
+        EXPECT_EQ(t.getFitRMS(), 100.0f);
+    }
+
+    // The same molar and a premolar, their crowns sheared buccally above a
+    // cervical border that stays level (a shape no template has): the frame's
+    // occlusal axis follows the level border, not the leaning crown, and its
+    // buccal axis the picks.
+    for (int tooth : {6, 4}) {
+        SCOPED_TRACE(tooth);
+        LoneCrown c = loneCrown(1, tooth, [](const point& v) {
+            return point(v[0] + 0.6f * std::max(0.0f, -v[1]), v[1], v[2]);
+        });
+        const point border = [&] {
+            point area(0, 0, 0);
+            for (const auto& f : c.mesh->faces) {
+                const point& a = c.mesh->vertices[size_t(f[0])];
+                area = area + cross(c.mesh->vertices[size_t(f[1])] - a, c.mesh->vertices[size_t(f[2])] - a);
+            }
+            return area;
+        }();
+        TeethTemplates t(c.mesh.get(), c.tree.get(), nullptr, nullptr, kUp);
+        std::vector<point> margin;
+        ASSERT_TRUE(t.identifyTooth(1, tooth, c.buccal, c.lingual, margin, point(), point()));
+        EXPECT_GT(t.getFitRMS(), 0.1f);
+        point o, a, b, cc;
+        ASSERT_TRUE(t.getTemplateWCS(1, tooth, o, a, b, cc, true));
+        EXPECT_LT(angleDegrees(cc, border), 6.0) << "the crown's border is where it was";
+        point side = c.buccal - c.lingual;
+        side = side - cc * dot(side, cc);
+        EXPECT_LT(angleDegrees(a, side), 1.0);
+    }
+}

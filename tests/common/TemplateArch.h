@@ -89,10 +89,12 @@ inline SyntheticArch buildArch(bool upper)
             crown->need_bbox(true);
             const float width = crown->bbox.max[2] - crown->bbox.min[2];
             const float cervical = upper ? crown->bbox.max[1] : crown->bbox.min[1];
-            // An arch of radius 26 around (0, 0, -20), the first quadrant of
-            // each arch at +x; the buccal side (-x) turned outward.
+            // An arch of radius 26 around (0, 0, -20), turned as the
+            // orientation step turns an arch (+x to the patient's left, +y
+            // up, +z to the front): quadrants 1 and 4, the patient's right,
+            // at -x; the buccal side (-x) turned outward.
             const float angle = (along + width / 2) / 26.0f;
-            const float sx = side == 0 ? 1.0f : -1.0f;
+            const float sx = side == 0 ? -1.0f : 1.0f;
             const point c(sx * 26.0f * std::sin(angle), -cervical, 26.0f * std::cos(angle) - 20.0f);
             const point out = meshkernel::normalized(point(c[0], 0, c[2] + 20.0f));
             const double turn = std::atan2(-double(out[2]), -double(out[0]));

@@ -283,21 +283,28 @@ TEST_F(Editor, ResetsRestoreThePoseOrPlaceAgain)
 {
     placeTeeth();
     open("11", 2);
+    editor->setDistancesVisible(true);
+    auto labels = [this] { return QStringList{label("distLz"), label("distHz"), label("distLy"), label("distHy")}; };
+    const QStringList atStart = labels();
     const point O = editor->origin(), X = editor->axisX(), Y = editor->axisY(), Z = editor->axisZ();
     editor->moveBracket(2, 1.0f);
     editor->moveBracket(6, 0.2f);
+    ASSERT_NE(labels(), atStart);
     editor->resetPosition(true);
-    // Row C of an upper central incisor: 5 mm below the incisal edge.
+    // Row C of an upper central incisor: 5 mm below the incisal edge; the
+    // labels tell where the bracket now stands.
     EXPECT_NEAR(editor->getHeight(false), 5.0f, 1e-3f);
+    EXPECT_EQ(label("distHz"), QString("%1mm").arg(5.0, 0, 'f', 1));
     editor->resetPosition(false);
     EXPECT_EQ(editor->origin(), O);
     EXPECT_EQ(editor->axisX(), X);
     EXPECT_EQ(editor->axisY(), Y);
     EXPECT_EQ(editor->axisZ(), Z);
     EXPECT_EQ(shell("bracket_11")->getMesh()->getXrefO(), O);
+    EXPECT_EQ(labels(), atStart) << "undoing the movements brings the distances back";
 }
 
-TEST_F(Editor, NoTableRowKeepsTheHeightAndMissingTemplatesKeepTheirShells)
+TEST_F(Editor, NoTableRowKeepsTheHeightAndMissingTemplatesLeaveNoStaleShells)
 {
     placeTeeth();
     // No tab checked gives row 5: the bracket keeps its height on a reset.
@@ -309,14 +316,15 @@ TEST_F(Editor, NoTableRowKeepsTheHeightAndMissingTemplatesKeepTheirShells)
     EXPECT_NEAR(editor->getHeight(false), height, 1e-3f);
     editor.reset();
 
-    // A jig or cut the library lacks: the old shells stay.
+    // A jig or cut the library lacks: the shells of the old pose go, so that no
+    // relief is cut where the bracket no longer is.
     stub->templates.withoutJig = {"11"};
     stub->templates.withoutCut = {"11"};
-    Object3D* jig = shell("jig_11");
-    Object3D* cut = shell("cut_11");
+    ASSERT_NE(shell("jig_11"), nullptr);
+    ASSERT_NE(shell("cut_11"), nullptr);
     open("11", 0);
     editor->moveBracket(2, 0.5f);
-    EXPECT_EQ(shell("jig_11"), jig);
-    EXPECT_EQ(shell("cut_11"), cut);
+    EXPECT_EQ(shell("jig_11"), nullptr);
+    EXPECT_EQ(shell("cut_11"), nullptr);
     EXPECT_NE(shell("bracket_11"), nullptr);
 }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <memory>
 
@@ -24,6 +26,7 @@
 #include "meshDistance.h"
 #include "cmdbrackets.h"
 #include "cmdfacemaskpositioner.h"
+#include "cmdteethsegmentation.h"
 #include "cmdtransferbite.h"
 #include "scbracketeditor.h"
 #include "scCurve.h"
@@ -175,6 +178,57 @@ TEST_F(BracketSteps, PageListsAnalysisTablesAndBracketUse)
     EXPECT_EQ(brackets->getCurrentFamily(), 1);
 }
 
+// The segmentation and bracket steps share one page: each sets the widgets it
+// uses when it starts, whatever the other left.
+TEST_F(BracketSteps, EachStepOnTheSharedPageSetsItsOwnWidgets)
+{
+    schemeAtStep(42, 17);
+    addUpperArch();
+    placeUpper(4);
+    // A fresh form, as a project reopened past these steps finds it.
+    ui->pbEditLowerArch->setEnabled(true);
+    ui->pbEditLowerArch->setChecked(true);
+    brackets->initialize();
+    EXPECT_FALSE(ui->pbEditLowerArch->isEnabled()) << "no lower arch";
+    EXPECT_TRUE(ui->pbEditUpperArch->isChecked());
+    EXPECT_EQ(ui->stackedWidgetArches->currentIndex(), 0);
+    EXPECT_FALSE(tool("tbTooth16")->isVisibleTo(ui->pageTeethSegmenter));
+
+    // The chosen height row reads in the panel's own colour, in bold.
+    for (QLabel* cell : ui->lbU[4]) {
+        QTextDocument rendered;
+        rendered.setHtml(cell->text());
+        bool bold = false;
+        for (QTextBlock b = rendered.begin(); b != rendered.end(); b = b.next())
+            for (auto f = b.begin(); !f.atEnd(); ++f) {
+                if (f.fragment().text().trimmed().isEmpty()) continue;
+                EXPECT_EQ(f.fragment().charFormat().foreground().style(), Qt::NoBrush)
+                    << cell->objectName().toStdString() << ": a colour of its own on the blue panel";
+                bold = bold || f.fragment().charFormat().fontWeight() >= QFont::Bold;
+            }
+        EXPECT_TRUE(bold) << cell->objectName().toStdString();
+    }
+
+    // Back to the segmentation: its delete buttons are there again, and a
+    // badly segmented tooth can be removed to be segmented anew.
+    brackets->leave();
+    auto* segmentation = dynamic_cast<CmdTeethSegmentation*>(window->getWizard()->getCommand(16));
+    ASSERT_NE(segmentation, nullptr);
+    window->getWizard()->setCurrentStep(int(window->getWizard()->getSteps().indexOf(16)));
+    segmentation->initialize();
+    QToolButton* remove = tool("tbTooth16");
+    EXPECT_TRUE(remove->isVisibleTo(ui->pageTeethSegmenter));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(remove->isChecked());
+    EXPECT_TRUE(push("pbTooth16")->isVisibleTo(ui->pageTeethSegmenter));
+    answer = QMessageBox::Ok;
+    remove->click();
+    EXPECT_EQ(scene->getObjectByName("tooth_16"), nullptr);
+    EXPECT_EQ(scene->getCurveByName("marginLine_16"), nullptr);
+    EXPECT_TRUE(ui->pbStartSegmentation->isEnabled());
+    segmentation->leave();
+}
+
 TEST_F(BracketSteps, EditorOpensMovesReportsHeightAndCloses)
 {
     schemeAtStep(42, 17);
@@ -262,10 +316,17 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     brackets->initialize();
     brackets->leave();
     // The definition of the step's end: the definition points and the solid the
-    // curve tool builds from them.
+    // curve tool builds from them, behind the busy page, which is up before the
+    // work starts and gone when the step's end is reported.
     answer = QMessageBox::Ok;
     scene->setMarker(point(0, 0, 0).data(), 0.0f, Qt::red, "bracketUsed_22");
+    int defined = 0;
+    QObject::connect(brackets, &Command::completedPostProcessing, [&] { ++defined; });
     ASSERT_TRUE(brackets->applyPostProcessing());
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
+    EXPECT_EQ(scene->getObjectByName("bite_def_upper"), nullptr);
+    ASSERT_TRUE(scenetest::waitFor([&defined] { return defined == 1; }, 30000));
+    EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
     ASSERT_NE(scene->getObjectByName("bite_def_upper"), nullptr);
     Object3D* solid = scene->getObjectByName("bite_upper");
     ASSERT_NE(solid, nullptr);
@@ -321,10 +382,18 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     EXPECT_TRUE(ui->pbExportTransferBite->isEnabled());
     EXPECT_TRUE(bite->isCompleted());
 
-    // Export, and a failed write told to the user.
+    // Export on the pool behind the busy page, and a failed write told to the user.
     QTemporaryDir dir;
     fileAnswer = dir.filePath("bite.stl");
+    std::vector<bool> exported;
+    QObject::connect(bite, &CmdTransferBite::transferBiteExported, [&exported](bool ok) { exported.push_back(ok); });
     ui->pbExportTransferBite->click();
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
+    EXPECT_FALSE(ui->wizardframe->isEnabled());
+    ASSERT_TRUE(scenetest::waitFor([&exported] { return exported.size() == 1; }, 30000));
+    EXPECT_TRUE(exported[0]);
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_PageTransferBite::PageTransferBiteIndex);
+    EXPECT_TRUE(ui->wizardframe->isEnabled());
     std::unique_ptr<meshkernel::Mesh> back(readModelFile(dir.filePath("bite.stl")));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->faces.size(), result->getMesh()->faces.size());
@@ -332,6 +401,8 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     asked = boxes.size();
     fileAnswer = dir.filePath("missing/bite.stl");
     ui->pbExportTransferBite->click();
+    ASSERT_TRUE(scenetest::waitFor([&exported] { return exported.size() == 2; }, 30000));
+    EXPECT_FALSE(exported[1]);
     EXPECT_EQ(boxes.size(), asked + 1);
 
     // Changing the hole offset, refused: the spin box shows the old value and

@@ -25,6 +25,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
+#include "SessionSolidKit.h"
 #include "SessionTestKit.h"
 #include "TemplateArch.h"
 #include "cmdbrackets.h"
@@ -160,7 +161,10 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     }
     // Exported as the user names it: a solid on disk.
     fileAnswer = dir.filePath(QStringLiteral("bite.stl"));
+    QSignalSpy exported(bite, &CmdTransferBite::transferBiteExported);
     click(ui->pbExportTransferBite);
+    ASSERT_TRUE(exported.wait(60000));
+    ASSERT_TRUE(exported.at(0).at(0).toBool());
     std::unique_ptr<Mesh> onDisk(readModelFile(dir.filePath(QStringLiteral("bite.stl"))));
     ASSERT_NE(onDisk, nullptr);
     EXPECT_TRUE(solidcheck::isSolid(onDisk.get()));
@@ -186,4 +190,79 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     EXPECT_EQ(bracketmarkers::value(back, QStringLiteral("upperTable")), 2);
     EXPECT_EQ(bracketmarkers::value(back, QStringLiteral("bracketScheme")), 0);
     EXPECT_NE(back->getMarkerByName(QStringLiteral("bracketUsed_15")), nullptr);
+}
+
+// The whole road of indirect bonding with a tooth done again after the brackets
+// step: every pick made in the view the segmentation turns the arch to; after
+// the brackets, back to the segmentation, tooth 15 deleted with its button and
+// segmented anew; brackets again, the transfer bite defined behind the busy
+// page, finalized, exported and read back from disk as a printable solid (CGAL).
+TEST_F(BracketSession, ToothSegmentedAgainAfterTheBracketsThenBiteExportedAsASolid)
+{
+    QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+    window->openStartupModel(writeMesh(QStringLiteral("arch.ply"), new Mesh(*arch.mesh)));
+    ASSERT_TRUE(read.wait(30000));
+    Wizard* wizard = window->getWizard();
+    auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+    ASSERT_NE(choice, nullptr);
+    click(ui->pbWorkFlows);
+    click(choice->workflowButton(kBondingWorkflowButton));
+    ASSERT_EQ(wizard->getWizardScheme(), 42);
+    scene->setObject(new Mesh(*arch.mesh), QStringLiteral("upper_undercut"), false, true);
+
+    wizard->navigateTo(int(wizard->getSteps().indexOf(kSegmentationStep)));
+    auto* segmentation = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(kSegmentationStep));
+    ASSERT_NE(segmentation, nullptr);
+    click(ui->pbStartSegmentation);
+    for (int tooth : {17, 16, 15, 14, 13}) ASSERT_NO_FATAL_FAILURE(segmentNext(segmentation, tooth));
+    click(ui->pbStartSegmentation);
+    click(ui->tbNext);
+    ASSERT_TRUE(waitForStep(kBracketStep));
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("bracket_15")), nullptr);
+
+    // Back to the segmentation: tooth 15 deleted and segmented again.
+    click(ui->tbPrev);
+    ASSERT_TRUE(waitForStep(kSegmentationStep));
+    ASSERT_TRUE(segmentation->isStarted());
+    answer = QMessageBox::Ok;
+    QToolButton* remove = window->findChild<QToolButton*>(QStringLiteral("tbTooth15"));
+    click(remove);
+    EXPECT_FALSE(remove->isChecked());
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("tooth_15")), nullptr);
+    click(ui->pbStartSegmentation);
+    ASSERT_NO_FATAL_FAILURE(segmentNext(segmentation, 15));
+    click(ui->pbStartSegmentation);
+    EXPECT_TRUE(remove->isChecked());
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("tooth_15")), nullptr);
+
+    // The brackets placed again, the new tooth 15 with its bracket.
+    click(ui->tbNext);
+    ASSERT_TRUE(waitForStep(kBracketStep));
+    Object3D* bracket = scene->getObjectByName(QStringLiteral("bracket_15"));
+    ASSERT_NE(bracket, nullptr);
+    const Mesh* tooth = scene->getObjectByName(QStringLiteral("tooth_15"))->getMesh();
+    const meshkernel::meshDistance onTooth(const_cast<Mesh*>(tooth));
+    EXPECT_LT(onTooth.getUnsignedDistanceFrom(bracket->getMesh()->getXrefO()), 0.5f) << "the bracket sits on the crown";
+
+    // The transfer bite: defined on leaving the step, behind the busy page.
+    QSignalSpy defined(wizard->getCommand(kBracketStep), &Command::completedPostProcessing);
+    click(ui->tbNext);
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
+    ASSERT_TRUE(defined.count() > 0 || defined.wait(60000));
+    ASSERT_TRUE(waitForStep(kBiteStep));
+    auto* bite = dynamic_cast<CmdTransferBite*>(wizard->getCommand(kBiteStep));
+    ASSERT_NE(bite, nullptr);
+    ASSERT_NE(scene->getObjectByName(QStringLiteral("bite_upper")), nullptr);
+    QSignalSpy built(bite, &CmdTransferBite::transferBiteBuilt);
+    click(ui->pbPreviewTransferBite);
+    ASSERT_TRUE(built.wait(180000));
+    ASSERT_TRUE(built.at(0).at(0).toBool()) << (boxes.empty() ? "" : boxes.back().informative.toStdString());
+
+    // Exported on the pool and read back from disk: a printable solid.
+    fileAnswer = dir.filePath(QStringLiteral("bite_again.stl"));
+    QSignalSpy exported(bite, &CmdTransferBite::transferBiteExported);
+    click(ui->pbExportTransferBite);
+    ASSERT_TRUE(exported.wait(60000));
+    ASSERT_TRUE(exported.at(0).at(0).toBool());
+    EXPECT_TRUE(sessiontest::closedManifoldFile(fileAnswer, true));
 }
