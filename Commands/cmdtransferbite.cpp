@@ -475,6 +475,8 @@ void CmdTransferBite::onExportTransferBite()
         OS_application::getSaveFileName(nullptr, tr("Export model"), document.path() + '/' + document.baseName(),
                                         QStringLiteral("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    if (!writeMeshFile(path, result->getMesh()))
-        warningMessage(tr("The transfer bite was not exported."), tr("The file %1 could not be written.").arg(path));
+    QString reason;
+    if (!writeMeshFile(path, result->getMesh(), &reason))
+        warningMessage(tr("The transfer bite was not exported."),
+                       tr("The file %1 could not be written.").arg(unwrittenFileLine(path, reason)));
 }
