@@ -88,17 +88,17 @@ bool parse_number(const char* b, const char* e, float& x)
 {
     if (b < e && *b == '+') ++b;
     if (b == e || *b == '+') return false;
-    double d = 0.0;
-    const std::from_chars_result r = std::from_chars(b, e, d, std::chars_format::general);
+    float v = 0.0f;
+    const std::from_chars_result r = std::from_chars(b, e, v, std::chars_format::general);
     if (r.ptr != e || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) return false;
     if (r.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: infinite when the exponent is positive, else 0.
+        // Beyond the float range: infinite when the exponent is positive, else 0.
         const char* exp = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
         const bool large = exp == e || (exp + 1 < e && exp[1] != '-');
-        d = large ? HUGE_VAL : 0.0;
-        if (*b == '-') d = -d;
+        v = large ? HUGE_VALF : 0.0f;
+        if (*b == '-') v = -v;
     }
-    x = float(d);
+    x = v;
     return true;
 }
 
