@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Developer entry point of Vistrada Designer.
 #   ./dev.sh run [file]     build and start the program
-#   ./dev.sh test           build and run every test (plus the mesh and part libraries under ASan/UBSan)
+#   ./dev.sh test           build and run every test (plus the mesh and part libraries under ASan/UBSan,
+#                           and each file-reader fuzzer for FUZZ_SECS seconds, default 3)
 #   ./dev.sh bench          build the benchmarks (programs land in build-bench/benchmarks)
 #   ./dev.sh fuzz [secs]    build the file-reader fuzzers with clang and run each for secs (default 60)
 set -euo pipefail
@@ -34,6 +35,32 @@ build_tree() {  # dir, label
     CCACHE_STATSLOG="$PWD/$log" ccache --show-log-stats | grep -E '^ *(Hits|Misses):' | tr -s ' ' |
       sed "s/^ */[cache] $2: /"
   fi
+}
+
+# Runs each fuzz target of a build tree for secs seconds on its seeds (and a
+# scratch corpus in the tree); a target that finds a fault fails the run, and
+# its log and the input that did it stay in <dir>/fuzz-artifacts.
+run_fuzzers() {  # dir, secs
+  local dir=$1 secs=$2 status=0 f name log
+  mkdir -p "$dir/fuzz-artifacts"
+  for f in "$dir"/fuzz/fuzz_*; do
+    [[ -x "$f" ]] || continue
+    name=$(basename "$f")
+    mkdir -p "$dir/corpus/$name"
+    local seeds=()
+    [[ -d "fuzz/seeds/${name#fuzz_}" ]] && seeds=("fuzz/seeds/${name#fuzz_}")
+    echo "== $name ($secs s)"
+    log="$dir/fuzz-artifacts/$name.log"
+    if "$f" -max_total_time="$secs" -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/fuzz-artifacts/$name-" \
+      "$dir/corpus/$name" "${seeds[@]}" >"$log" 2>&1; then
+      tail -n 5 "$log"
+    else
+      tail -n 40 "$log"
+      echo "!! $name failed (log: $log)"
+      status=1
+    fi
+  done
+  return $status
 }
 
 configure() {  # dir, extra cmake args...
@@ -76,11 +103,15 @@ case "$cmd" in
     (cd build && VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 timed tests "${runner[@]}" \
       ctest --output-on-failure -j "$JOBS") || status=1
     # Second build: the mesh and part libraries and their tests under AddressSanitizer
-    # and UBSan, compiled with clang, so that CI compiles them with both compilers
-    # (the fuzzers need clang too).
+    # and UBSan, compiled with clang, so that CI compiles them with both compilers.
+    # The file-reader fuzzers are built there too, on the same libraries, and each
+    # runs a few seconds on its seeds, so that `./dev.sh fuzz` cannot break unseen.
     timed "sanitized configure" configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVD_SANITIZE=ON -DVD_KERNEL_ONLY=ON \
+      -DVD_BUILD_FUZZ=ON
     build_tree build-asan "sanitized build"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      timed "fuzzers" run_fuzzers build-asan "${FUZZ_SECS:-3}" || status=1
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       timed "sanitized tests" ctest --output-on-failure -j "$JOBS") || status=1
     exit $status
@@ -98,16 +129,7 @@ case "$cmd" in
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
       -DVD_BUILD_FUZZ=ON -DVD_KERNEL_ONLY=ON -DVD_BUILD_TESTS=OFF
     cmake --build build-fuzz -j "$JOBS"
-    for f in build-fuzz/fuzz/fuzz_*; do
-      [[ -x "$f" ]] || continue
-      name=$(basename "$f")
-      mkdir -p "build-fuzz/corpus/$name"
-      seeds=()
-      [[ -d "fuzz/seeds/${name#fuzz_}" ]] && seeds=("fuzz/seeds/${name#fuzz_}")
-      echo "== $name ($secs s)"
-      "$f" -max_total_time="$secs" -rss_limit_mb=4096 -print_final_stats=1 "build-fuzz/corpus/$name" \
-        "${seeds[@]}" 2>&1 | tail -n 5
-    done
+    run_fuzzers build-fuzz "$secs"
     ;;
   *)
     sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'

@@ -598,9 +598,7 @@ bool CmdDDTransferBite::writeFinalParts(const QString& path, WorkerDigitalDistal
     };
     const std::vector<distalizer::PartFile> files =
         distalizer::finalPartFiles(path, opaqueParts, *r, meshOf(transferBiteName(true)), meshOf(transferBiteName(false)));
-    failedFiles = distalizer::writePartFiles(files);
-    for (const distalizer::PartFile& f : files)
-        if (!failedFiles.contains(f.path)) writtenFiles << f.path;
+    failedFiles = distalizer::writePartFiles(files, &writtenFiles);
     return failedFiles.isEmpty();
 }
 

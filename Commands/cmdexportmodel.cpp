@@ -110,6 +110,8 @@ void CmdExportModel::runCommand()
     const QString documentName = mainWindow->getDocumentName();
     QString target;
     if (docOverwrite && isExistingFile(documentName)) {
+        // Another session may have written the file meanwhile: asked first.
+        if (!mainWindow->mayOverwriteDocument(false)) return;
         target = documentName;
     } else {
         const QFileInfo info(documentName);
@@ -142,6 +144,7 @@ void CmdExportModel::autosave()
     if (isSaving()) return;
     const QString documentName = mainWindow->getDocumentName();
     if (!isExistingFile(documentName)) return;
+    if (!mainWindow->mayOverwriteDocument(true)) return;
 
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (isSaving()) return;
@@ -233,9 +236,12 @@ void CmdExportModel::processCompleted()
 
     if (!snapshot) return;
     if (!snapshot->saved) {
-        reportFailure(snapshot->path);
+        reportFailure(snapshot->path, snapshot->error);
         return;
     }
+    // The file this window wrote is the one it knows from now on, whatever the
+    // document did meanwhile.
+    if (!temporary && mainWindow) mainWindow->noteDocumentWritten(snapshot->path);
     // An autosave whose document changed while it was written (an edit, a
     // new or opened document) saved an older state: the file is written, but
     // the document keeps its state and the next autosave catches up.
@@ -261,18 +267,22 @@ void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)
     }
 }
 
-void CmdExportModel::reportFailure(QString const& failedPath)
+void CmdExportModel::reportFailure(QString const& failedPath, QString const& reason)
 {
-    LOG(ERROR) << "Error saving file " << failedPath.toStdString();
+    LOG(ERROR) << "Error saving file " << failedPath.toStdString()
+               << (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
     if (scene) scene->appendOverlayLogMessage(QStringLiteral("Error saving file %1").arg(failedPath), false);
     // The document keeps its state (a modified document keeps its "*"); the
     // writer replaces a file only once it is complete, so an existing file of
-    // that name is as it was.
+    // that name is as it was. The reason is the system's own ("No space left on
+    // device", "Permission denied").
+    const QString why = reason.isEmpty()
+                            ? tr("Check that the folder exists and can be written, and that the disk is not full.")
+                            : tr("Reason: %1.").arg(reason);
     warningMessage(tr("Error saving file"),
-                   tr("The document could not be saved to\n%1\n\n"
-                      "Check that the folder exists and can be written, and that the disk is not full. "
+                   tr("The document could not be saved to\n%1\n\n%2\n"
                       "An existing file of that name was left unchanged; the document is not saved.")
-                       .arg(QDir::toNativeSeparators(failedPath)));
+                       .arg(QDir::toNativeSeparators(failedPath), why));
 }
 
 // ---------------------------------------------------------------- temporary document
@@ -301,7 +311,7 @@ void CmdExportModel::saveTempDocument()
     if (!scene || !mainWindow || !scene->haveObjects(false) || isSaving()) return;
     const QString target = tempDocumentPath(prefs ? prefs->getTempPath() : QString());
     if (target.isEmpty()) {
-        reportFailure(QStringLiteral("tempDocument.vsp"));
+        reportFailure(QStringLiteral("tempDocument.vsp"), QString());
         return;
     }
     WorkerDataEM* snapshot = makeSnapshot(target, true);

@@ -82,7 +82,7 @@ private:
     // A saved file: the document becomes it, clean; recent documents and folder.
     void recordSaved(QString const& savedPath, bool temporary);
     // A failed write: the overlay log line and a box for the user.
-    void reportFailure(QString const& failedPath);
+    void reportFailure(QString const& failedPath, QString const& reason);
 
     QString path;
     bool docAction = true;

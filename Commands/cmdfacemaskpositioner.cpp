@@ -367,7 +367,8 @@ void CmdFaceMaskPositioner::onExportMask()
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
         const QString file = base + QLatin1String(tail) + suffix;
-        if (!writeMeshFile(file, o->getMesh())) failed << file;
+        QString reason;
+        if (!writeMeshFile(file, o->getMesh(), &reason)) failed << unwrittenFileLine(file, reason);
     }
     if (!failed.isEmpty())
         warningMessage(tr("Some mask models were not exported."),

@@ -230,10 +230,12 @@ void CmdImportModel::loadTempDocument()
 
 CmdImportModel::JobKind CmdImportModel::jobKindOf(QString const& file)
 {
-    // Substring tests, in this order (a "scan.asc.ply" is a point list).
-    if (file.contains(QLatin1String(".asc"))) return JobKind::PointList;
-    if (file.contains(QLatin1String(".obj"))) return JobKind::Obj;
-    if (file.contains(QLatin1String(".vsp"))) return JobKind::Project;
+    // The file's suffix decides, in any case: "scan.asc.ply" is a PLY, and a
+    // folder named "case.vsp.d" makes none of its files a project.
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("asc")) return JobKind::PointList;
+    if (suffix == QLatin1String("obj")) return JobKind::Obj;
+    if (projectfile::isProjectPath(file)) return JobKind::Project;
     return JobKind::Mesh;
 }
 
@@ -245,7 +247,7 @@ void CmdImportModel::startJob(QString const& file, QString const& name, bool tem
     job.replace = replace;
 
     if (busyCount == 0 && mainWindow) {
-        const bool project = file.contains(QLatin1String(".vsp"));
+        const bool project = job.kind == JobKind::Project;
         mainWindow->showWaiter(true, project ? tr("Loading file") : tr("Importing file"), true, false);
     }
     ++busyCount;
@@ -310,18 +312,23 @@ WorkerDataIM* CmdImportModel::workerASC(QString const& file, QString const& name
             static const QRegularExpression separator(QStringLiteral("[ ]"));
             std::vector<point> normals;
             bool everyLineHasNormal = true;
-            // A part that is not a number reads as 0; so do "nan", "inf" and
-            // numbers beyond the float range, which would poison the bounding
-            // sphere, the KD-tree and the view.
-            auto number = [](QString const& part) {
+            // A normal part that is not a finite number reads as 0. A coordinate
+            // that is none ("nan", "1,5", a word, beyond the float range) would
+            // put a point where the scan has none: the list is refused.
+            auto number = [](QString const& part, bool* finite = nullptr) {
                 bool ok = false;
                 const float value = part.toFloat(&ok);
+                if (finite) *finite = ok && std::isfinite(value);
                 return ok && std::isfinite(value) ? value : 0.0f;
             };
-            while (!in.atEnd()) {
+            bool readable = true;
+            while (readable && !in.atEnd()) {
                 const QStringList parts = in.readLine().split(separator, Qt::SkipEmptyParts);
                 if (parts.size() < 3) continue;
-                mesh->vertices.push_back(point(number(parts[0]), number(parts[1]), number(parts[2])));
+                point p;
+                for (int k = 0; k < 3 && readable; ++k) p[k] = number(parts[k], &readable);
+                if (!readable) break;
+                mesh->vertices.push_back(p);
                 if (parts.size() == 6)
                     normals.push_back(point(number(parts[3]), number(parts[4]), number(parts[5])));
                 else
@@ -330,6 +337,10 @@ WorkerDataIM* CmdImportModel::workerASC(QString const& file, QString const& name
             // A normal table is one normal per vertex or none: a list that gives
             // normals on some lines only keeps none.
             if (everyLineHasNormal && normals.size() == mesh->vertices.size()) mesh->normals = std::move(normals);
+            if (!readable) {
+                mesh->clear();
+                record->error = modelReadErrorText(meshkernel::ReadError::InvalidCoordinates);
+            }
         } catch (const std::bad_alloc&) {
             mesh->clear();
         }

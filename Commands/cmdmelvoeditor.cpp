@@ -383,7 +383,8 @@ void CmdMelvoEditor::onExportUnloadedModels()
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
         const QString target = archSuffixPath(path, upper);
-        if (!writeMeshFile(target, o->getMesh())) failed << target;
+        QString reason;
+        if (!writeMeshFile(target, o->getMesh(), &reason)) failed << unwrittenFileLine(target, reason);
     }
     if (!failed.isEmpty())
         warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));

@@ -469,7 +469,7 @@ void CmdTransferBite::makePreviewModels(bool upper, bool lower)
 
 WorkerWriteBite* workerWriteBite(WorkerWriteBite* record)
 {
-    if (record) record->written = writeMeshFile(record->path, record->bite.get());
+    if (record) record->written = writeMeshFile(record->path, record->bite.get(), &record->error);
     return record;
 }
 
@@ -505,6 +505,7 @@ void CmdTransferBite::exportTransferBiteCompleted()
     const bool written = record && record->written;
     if (!written)
         warningMessage(tr("The transfer bite was not exported."),
-                       tr("The file %1 could not be written.").arg(record ? record->path : QString()));
+                       tr("The file %1 could not be written.")
+                           .arg(record ? unwrittenFileLine(record->path, record->error) : QString()));
     emit transferBiteExported(written);
 }

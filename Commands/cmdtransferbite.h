@@ -31,6 +31,7 @@ struct WorkerWriteBite {
     QString path;
     std::unique_ptr<meshkernel::Mesh> bite;
     bool written = false;
+    QString error;  // the system's reason when the write failed
 };
 WorkerWriteBite* workerWriteBite(WorkerWriteBite* record);
 

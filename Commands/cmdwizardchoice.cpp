@@ -188,15 +188,12 @@ struct DepthScope {
     int& d;
 };
 
-// Why a loaded mesh is no model the program can work with (it needs faces and
-// finite coordinates); empty when it is one.
+// Why a loaded mesh is no model the program can work with (it needs faces; the
+// reader has refused coordinates that are no finite numbers); empty when it is one.
 QString unusableMeshReason(const meshkernel::Mesh* mesh)
 {
     if (mesh->vertices.empty()) return modelReadErrorText(meshkernel::ReadError::NoVertices);
     if (mesh->faces.empty()) return QCoreApplication::translate("ModelFiles", "the file holds points but no faces");
-    for (const meshkernel::point& p : mesh->vertices)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-            return QCoreApplication::translate("ModelFiles", "the file holds invalid coordinates");
     return QString();
 }
 
@@ -219,8 +216,7 @@ WorkerDataDef* workerDataDef(QString path, int slot)
         mesh = nullptr;
         record->error = QCoreApplication::translate("ModelFiles", "the model is too large for the memory available");
     }
-    // Whatever cannot become a model (no faces left, damaged coordinates) is not
-    // handed on.
+    // Whatever cannot become a model (no faces left) is not handed on.
     if (mesh) {
         record->error = unusableMeshReason(mesh);
         if (!record->error.isEmpty()) {

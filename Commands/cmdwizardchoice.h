@@ -36,9 +36,10 @@ struct WorkerDataDef {
     QString error;
 };
 
-// Run function of the load, for the thread pool: reads an OBJ file (a path
-// containing ".obj") with the OBJ reader, any other file with the mesh kernel's
-// reader, and removes singular vertices from what was read. Never touches
+// Run function of the load, for the thread pool (and the re-import of a model):
+// reads the file through readModelFile (an OBJ with the OBJ reader, any other file
+// with the mesh kernel's reader; coordinates that are no finite numbers refused),
+// removes singular vertices and refuses what holds no faces. Never touches
 // widgets or the scene.
 WorkerDataDef* workerDataDef(QString path, int slot);
 

@@ -284,11 +284,17 @@ std::vector<PartFile> finalPartFiles(const QString& path, bool opaqueParts,
     return files;
 }
 
-QStringList writePartFiles(const std::vector<PartFile>& files)
+QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* written)
 {
     QStringList failed;
-    for (const PartFile& f : files)
-        if (!writeMeshFile(f.path, f.mesh)) failed << f.path;
+    for (const PartFile& f : files) {
+        QString reason;
+        if (writeMeshFile(f.path, f.mesh, &reason)) {
+            if (written) *written << f.path;
+        } else {
+            failed << unwrittenFileLine(f.path, reason);
+        }
+    }
     return failed;
 }
 

@@ -96,8 +96,9 @@ std::vector<PartFile> finalPartFiles(const QString& path, bool opaqueParts,
                                      const WorkerDigitalDistalizerExporter& record,
                                      const meshkernel::Mesh* leftTransferBite,
                                      const meshkernel::Mesh* rightTransferBite);
-// Writes the files through the atomic writer; the paths that failed are returned.
-QStringList writePartFiles(const std::vector<PartFile>& files);
+// Writes the files through the atomic writer; returns a line per file that failed
+// (the file and the system's reason) and appends the written paths to *written.
+QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* written = nullptr);
 
 // The entries of the glTF scene (parallel lists).
 struct GltfItems {

@@ -52,6 +52,10 @@ constexpr int kStreamVersion = 17;     // QDataStream::Qt_5_6
 constexpr int kMeshRecordType = 2;     // mesh records of the current form
 constexpr int kRecordType = 1;         // older mesh records and every other record
 constexpr int kOrderRecordType = 3;    // the order record after the design block
+
+// A project file by its name: the suffix ".vsp" in any case (a folder name or a
+// second extension that holds ".vsp" does not make one).
+bool isProjectPath(QString const& path);
 }  // namespace projectfile
 
 // ---------------------------------------------------------------- entries of a load
@@ -125,6 +129,7 @@ struct WorkerDataEM {
     bool autosave = false;
     quint64 documentRevision = 0;  // the window's document revision at the snapshot
     bool saved = false;         // result: the file was committed
+    QString error;              // result: why it was not, as the system said it
 };
 
 // Load record: created and filled by the readers, consumed and freed by the open

@@ -8,6 +8,7 @@
 // the reason in `error`; nothing read before the problem is handed on.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
@@ -22,6 +23,10 @@
 #include "projectfile.h"
 #include "subdiv.h"
 
+bool projectfile::isProjectPath(QString const& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("vsp"), Qt::CaseInsensitive) == 0;
+}
 
 using meshkernel::Mesh;
 using meshkernel::point;

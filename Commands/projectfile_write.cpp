@@ -188,13 +188,17 @@ void prepareStream(QDataStream& s)
     s.setFloatingPointPrecision(QDataStream::DoublePrecision);
 }
 
-// Commits the bytes to the path through an atomic save.
-bool commitFile(QString const& path, QByteArray const& bytes)
+// Writes the bytes to the path through an atomic save, replacing a file there only
+// once all of them are written; false with the system's reason in *error when it
+// could not.
+bool commitFile(QString const& path, QByteArray const& bytes, QString* error)
 {
     if (path.isEmpty()) return false;
     SafeFileWriter out(path);
     // A failed write is not committed: the save file discards its temporary copy.
-    return out.open() && out.write(bytes) && out.commit();
+    const bool ok = out.open() && out.write(bytes) && out.commit();
+    if (!ok) *error = out.errorString();
+    return ok;
 }
 
 }  // namespace
@@ -373,8 +377,10 @@ WorkerDataEM* commitSnapshot(WorkerDataEM* data, QByteArray (*assemble)(WorkerDa
 {
     if (!data) return data;
     data->saved = false;
+    data->error.clear();
     TimeMeasure timer;
-    data->saved = commitFile(data->path, data->assembled.isEmpty() ? assemble(*data) : data->assembled);
+    data->saved =
+        commitFile(data->path, data->assembled.isEmpty() ? assemble(*data) : data->assembled, &data->error);
     timer.notify(timing, true);
     return data;
 }

@@ -2,6 +2,8 @@
 // tinyobjloader, the mesh record in Qt data streams and the generic loader.
 #include "AppMeshFiles.h"
 
+#include "MeshReaders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QTextStream>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -29,6 +32,11 @@ SafeFileWriter::SafeFileWriter(const QString& path) : path_(path) {}
 
 SafeFileWriter::~SafeFileWriter() = default;  // an uncommitted QSaveFile discards its temporary file
 
+void SafeFileWriter::noteError(const QFileDevice& device)
+{
+    if (error_.isEmpty()) error_ = device.errorString();
+}
+
 bool SafeFileWriter::open()
 {
     const QFileInfo info(path_);
@@ -36,6 +44,7 @@ bool SafeFileWriter::open()
         // Devices and pipes cannot be replaced by renaming; write them in place.
         direct_ = std::make_unique<QFile>(path_);
         if (!direct_->open(QIODevice::WriteOnly)) {
+            noteError(*direct_);
             direct_.reset();
             return false;
         }
@@ -43,6 +52,7 @@ bool SafeFileWriter::open()
     }
     save_ = std::make_unique<QSaveFile>(path_);
     if (!save_->open(QIODevice::WriteOnly)) {
+        noteError(*save_);
         save_.reset();
         return false;
     }
@@ -51,12 +61,15 @@ bool SafeFileWriter::open()
 
 bool SafeFileWriter::write(const char* data, qint64 size)
 {
-    QIODevice* device = save_ ? static_cast<QIODevice*>(save_.get()) : static_cast<QIODevice*>(direct_.get());
+    QFileDevice* device = save_ ? static_cast<QFileDevice*>(save_.get()) : static_cast<QFileDevice*>(direct_.get());
     if (!ok_ || !device) return ok_ = false;
     qint64 done = 0;
     while (done < size) {
         const qint64 n = device->write(data + done, size - done);
-        if (n <= 0) return ok_ = false;
+        if (n <= 0) {
+            noteError(*device);
+            return ok_ = false;
+        }
         done += n;
     }
     return true;
@@ -65,14 +78,19 @@ bool SafeFileWriter::write(const char* data, qint64 size)
 bool SafeFileWriter::commit()
 {
     if (save_) {
+        // Buffered writes may fail only at the flush here (a full disk, a file
+        // too large).
         const bool ok = ok_ && save_->commit();
+        if (!ok) noteError(*save_);
         save_.reset();
         return ok;
     }
     if (direct_) {
         bool ok = ok_ && direct_->flush() && direct_->error() == QFileDevice::NoError;
+        if (!ok) noteError(*direct_);
         direct_->close();
         ok = ok && direct_->error() == QFileDevice::NoError;
+        if (!ok) noteError(*direct_);
         direct_.reset();
         return ok;
     }
@@ -172,16 +190,27 @@ bool write_mesh_body(SafeFileWriter& out, const QString& path, const Mesh* mesh)
 
 }  // namespace
 
-bool writeMeshFile(const QString& path, const Mesh* mesh)
+bool writeMeshFile(const QString& path, const Mesh* mesh, QString* error)
 {
+    if (error) error->clear();
     if (!mesh) return false;
     SafeFileWriter out(path);
-    if (!out.open()) return false;
-    try {
-        return write_mesh_body(out, path, mesh);
-    } catch (...) {  // out of memory for the write buffer
-        return false;
+    bool ok = out.open();
+    if (ok) {
+        try {
+            ok = write_mesh_body(out, path, mesh);
+        } catch (...) {  // out of memory for the write buffer
+            ok = false;
+        }
     }
+    if (!ok && error) *error = out.errorString();
+    return ok;
+}
+
+QString unwrittenFileLine(const QString& path, const QString& reason)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    return reason.isEmpty() ? file : QCoreApplication::translate("ModelFiles", "%1: %2").arg(file, reason);
 }
 
 // ------------------------------------------------------------------ OBJ through tinyobjloader
@@ -262,6 +291,31 @@ bool looksLikeAsciiStl(const char* path)
     return true;
 }
 
+// True when every vertex line ("v" and white space) begins with three coordinates
+// that read as finite numbers. The OBJ library reads a coordinate it cannot read
+// ("nan", "1,5", a word) as 0, which would put that vertex at the origin unseen.
+bool objPositionsReadable(std::istream& in)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        // A lone carriage return ends a line too.
+        for (size_t start = 0; start < line.size();) {
+            size_t end = line.find('\r', start);
+            if (end == std::string::npos) end = line.size();
+            const char* s = line.c_str() + start;
+            while (*s == ' ' || *s == '\t') ++s;
+            if (s[0] == 'v' && (s[1] == ' ' || s[1] == '\t')) {
+                float xyz[3];
+                if (!read_detail::parse_coordinates(s + 1, xyz) || !std::isfinite(xyz[0]) ||
+                    !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
+                    return false;
+            }
+            start = end + 1;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords, ReadError* error)
@@ -277,6 +331,12 @@ Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords,
         std::ifstream in(path, std::ios::in | std::ios::binary);
         if (!in) return fail(E::CannotOpen);
         if (in.peek() == std::ifstream::traits_type::eof()) return fail(E::Empty);
+        const bool readable = objPositionsReadable(in);
+        read_detail::take_invalid_coordinate();
+        if (!readable) return fail(E::InvalidCoordinates);
+        in.clear();
+        in.seekg(0);
+        if (!in) return fail(E::CannotOpen);
         const std::string baseDir = materialBaseDir ? materialBaseDir : "";
         tinyobj::MaterialFileReader materialReader(baseDir);
         ObjReadState state;
@@ -448,8 +508,9 @@ namespace {
 
 // Point list: "x y z" per line, optionally followed by "r g b" bytes (exactly six
 // parts). Parts are separated by single spaces; lines with fewer than three parts
-// are skipped.
-Mesh* load_point_list(const QString& path)
+// are skipped. A coordinate that is no finite number refuses the whole list (null,
+// InvalidCoordinates).
+Mesh* load_point_list(const QString& path, ReadError& error)
 {
     auto* mesh = new Mesh;
     QFile file(path);
@@ -470,7 +531,17 @@ Mesh* load_point_list(const QString& path)
         while (!in.atEnd()) {
             const QStringList parts = in.readLine().split(space, Qt::SkipEmptyParts);
             if (parts.size() < 3) continue;
-            mesh->vertices.push_back(point(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat()));
+            point p;
+            for (int k = 0; k < 3; ++k) {
+                bool ok = false;
+                p[k] = parts[k].toFloat(&ok);
+                if (!ok || !std::isfinite(p[k])) {
+                    delete mesh;
+                    error = ReadError::InvalidCoordinates;
+                    return nullptr;
+                }
+            }
+            mesh->vertices.push_back(p);
             if (parts.size() == 6)
                 mesh->colors.push_back(Color(parts[3].toInt(nullptr, 10), parts[4].toInt(nullptr, 10),
                                              parts[5].toInt(nullptr, 10)));
@@ -483,18 +554,47 @@ Mesh* load_point_list(const QString& path)
 
 }  // namespace
 
+namespace {
+
+bool hasSuffix(const QString& path, const char* suffix)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+// True when every coordinate is a finite number.
+bool finiteCoordinates(const Mesh* mesh)
+{
+    const long long n = (long long)mesh->vertices.size();
+    long long bad = 0;
+#pragma omp parallel for schedule(static) reduction(+ : bad) if (n > (1 << 16))
+    for (long long i = 0; i < n; ++i) {
+        const point& p = mesh->vertices[size_t(i)];
+        bad += !(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
+    }
+    return bad == 0;
+}
+
+}  // namespace
+
 Mesh* readModelFile(const QString& path, ReadError* error)
 {
+    std::unique_ptr<Mesh> mesh;
     try {
-        if (path.contains(QLatin1String(".obj"))) {
+        if (hasSuffix(path, "obj")) {
             const QByteArray base = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
-            return meshkernel::readObj(path.toUtf8().constData(), base.constData(), true, error);
+            mesh.reset(meshkernel::readObj(path.toUtf8().constData(), base.constData(), true, error));
+        } else {
+            mesh.reset(meshkernel::readMesh(path.toLocal8Bit().constData(), error));
         }
-        return meshkernel::readMesh(path.toLocal8Bit().constData(), error);
     } catch (const std::exception&) {
         if (error) *error = ReadError::Damaged;
         return nullptr;
     }
+    if (mesh && !finiteCoordinates(mesh.get())) {
+        if (error) *error = ReadError::InvalidCoordinates;
+        return nullptr;
+    }
+    return mesh.release();
 }
 
 QString modelReadErrorText(ReadError error)
@@ -514,6 +614,9 @@ QString modelReadErrorText(ReadError error)
     case ReadError::UnknownFormat: text = QT_TRANSLATE_NOOP("ModelFiles", "it is not a mesh file"); break;
     case ReadError::Damaged: text = QT_TRANSLATE_NOOP("ModelFiles", "the file is damaged"); break;
     case ReadError::NoVertices: text = QT_TRANSLATE_NOOP("ModelFiles", "the file holds no vertices"); break;
+    case ReadError::InvalidCoordinates:
+        text = QT_TRANSLATE_NOOP("ModelFiles", "the file holds invalid coordinates");
+        break;
     }
     return text ? QCoreApplication::translate("ModelFiles", text) : QString();
 }
@@ -531,7 +634,7 @@ QString unreadableModelText(const QString& path, const QString& reason)
 LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile)
 {
     auto* record = new LoadedMesh;
-    Mesh* mesh = path.contains(QLatin1String(".asc")) ? load_point_list(path) : readModelFile(path, &record->error);
+    Mesh* mesh = hasSuffix(path, "asc") ? load_point_list(path, record->error) : readModelFile(path, &record->error);
     if (mesh) {
         mesh->need_normals();
         mesh->setOriginToBSphereCenter();

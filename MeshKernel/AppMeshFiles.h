@@ -20,8 +20,12 @@
 // Writes a printable mesh: binary STL when the path ends in ".stl" (any case),
 // otherwise binary little-endian PLY with positions and triangles only. The file
 // is replaced only when everything was written; false when the mesh is null, the
-// file cannot be created or a write fails.
-bool writeMeshFile(const QString& path, const meshkernel::Mesh* mesh);
+// file cannot be created or a write fails, and then *error (when given) holds the
+// reason the system gave ("Permission denied", "No space left on device").
+bool writeMeshFile(const QString& path, const meshkernel::Mesh* mesh, QString* error = nullptr);
+// The line of a file that could not be written, for the lists of failed exports:
+// the file and, when known, the reason.
+QString unwrittenFileLine(const QString& path, const QString& reason);
 
 namespace meshkernel {
 
@@ -70,10 +74,11 @@ void writeMeshData(QDataStream& stream, const meshkernel::Mesh* mesh);
 // returns false.
 bool readMeshData(QDataStream& stream, meshkernel::Mesh* mesh);
 
-// Reads a model file: an OBJ (path containing ".obj") through readObj with the
+// Reads a model file: an OBJ (suffix ".obj", any case) through readObj with the
 // file's folder for materials, any other kernel format through Mesh::read. Null
 // when nothing could be read, also when the reader gave up with an exception (a
-// file too large or too damaged); *error (when given) then tells why.
+// file too large or too damaged) or a coordinate is no finite number; *error
+// (when given) then tells why.
 meshkernel::Mesh* readModelFile(const QString& path, meshkernel::ReadError* error = nullptr);
 
 // The reason a read failed, as shown to the user and written to the log
@@ -91,8 +96,8 @@ struct LoadedMesh {
     meshkernel::ReadError error = meshkernel::ReadError::None;  // why mesh is null
 };
 
-// Loads a point list (path containing ".asc"), an OBJ (path containing ".obj") or
-// any kernel format; builds normals and moves the frame origin to the bounding
+// Loads a point list (suffix ".asc"), an OBJ (suffix ".obj") or any kernel format
+// (suffixes in any case); builds normals and moves the frame origin to the bounding
 // sphere centre. With deleteFile the file is removed afterwards, also on failure.
 LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile);
 
@@ -107,10 +112,17 @@ public:
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
     // True when the whole file is in place; otherwise the target is left as it was.
     bool commit();
+    // Why opening, writing or committing failed, as the system said it; empty
+    // while nothing failed.
+    QString errorString() const { return error_; }
 
 private:
+    // Keeps the first failure's reason (later ones follow from it).
+    void noteError(const QFileDevice& device);
+
     QString path_;
     std::unique_ptr<QSaveFile> save_;
     std::unique_ptr<QFile> direct_;
     bool ok_ = true;
+    QString error_;
 };

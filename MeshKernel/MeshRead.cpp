@@ -831,7 +831,7 @@ bool load_ray_impl(FILE* f, Mesh* mesh)
             continue;
         } else if (has_prefix_nocase(word, "#vertex")) {
             point p;
-            if (!scan_float(f, p[0]) || !scan_float(f, p[1]) || !scan_float(f, p[2])) return false;
+            if (!scan_coordinate(f, p[0]) || !scan_coordinate(f, p[1]) || !scan_coordinate(f, p[2])) return false;
             mesh->vertices.push_back(p);
         } else if (has_prefix_nocase(word, "#shape_triangle")) {
             int m, a, b, c;
@@ -885,7 +885,7 @@ bool load_obj_text_impl(FILE* f, Mesh* mesh)
         if (!std::fgets(line, sizeof line, f)) return std::feof(f) != 0;
         if (obj_keyword(line, "v")) {
             point p;
-            if (std::sscanf(line + 1, "%f %f %f", &p[0], &p[1], &p[2]) != 3) return false;
+            if (!parse_coordinates(line + 1, &p[0])) return false;
             mesh->vertices.push_back(p);
         } else if (obj_keyword(line, "vn")) {
             point n;
@@ -1267,12 +1267,15 @@ static bool read_file(const char* filename, Mesh* mesh, ReadError& error)
     // one of them): a mesh it filled from empty needs no index checks.
     const bool checked = stl && mesh->vertices.empty() && mesh->faces.empty() && mesh->tstrips.empty();
     bool recognised = true;
+    take_invalid_coordinate();
     const bool ok = guarded([&] {
         if (stl) return load_stl(f, mesh);
         return dispatch_by_magic(f, mesh, recognised);
     });
+    const bool invalidCoordinate = take_invalid_coordinate();
     if (!ok) {
-        error = classify_failure(f, stl, recognised, std::feof(f) != 0);
+        error = invalidCoordinate ? ReadError::InvalidCoordinates
+                                  : classify_failure(f, stl, recognised, std::feof(f) != 0);
     } else if (mesh->vertices.empty()) {
         // A text file that reads as nothing may be an ASCII STL under another name.
         const bool asciiStl = classify_failure(f, stl, true, false) == ReadError::AsciiStl;

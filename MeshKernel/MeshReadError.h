@@ -16,6 +16,7 @@ enum class ReadError {
     UnknownFormat,        // the first bytes are those of no mesh format
     Damaged,              // a mesh format whose content cannot be read
     NoVertices,           // read, but without a single vertex
+    InvalidCoordinates,   // a vertex coordinate that is no number ("nan", "1,5", a word)
 };
 
 // As Mesh::read; on failure *error (when given) tells why, on success it is None.

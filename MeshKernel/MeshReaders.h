@@ -90,6 +90,16 @@ bool scan_float(FILE* f, float& x);
 bool scan_int(FILE* f, int& x);
 // Reads and drops one white-space separated word; false when none could be read.
 bool drop_word(FILE* f);
+// A vertex coordinate: one whole number token followed by white space or the end
+// of the file. A token that is there but is no number ("1,5", "abc") is noted as an
+// invalid coordinate (note_invalid_coordinate) before false is returned.
+bool scan_coordinate(FILE* f, float& x);
+// The same for three coordinates at the start of a text line (white space first).
+bool parse_coordinates(const char* text, float* xyz);
+// The mark of the read running on this thread that a coordinate could not be read:
+// set by the coordinate scanners, taken (and cleared) by Mesh::read.
+void note_invalid_coordinate();
+bool take_invalid_coordinate();
 
 inline uint32_t bswap32(uint32_t v) { return __builtin_bswap32(v); }
 inline uint16_t bswap16(uint16_t v) { return __builtin_bswap16(v); }

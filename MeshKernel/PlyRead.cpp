@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -74,12 +75,78 @@ bool read_exact(FILE* f, void* buf, size_t n)
     return n == 0 || fread_unlocked(buf, 1, n, f) == n;
 }
 
-bool scan_float(FILE* f, float& x)
+namespace {
+
+thread_local bool t_invalidCoordinate = false;
+
+enum class Token { Number, NotANumber, End };
+
+// The number of a text token, read the same in every locale (a dot is the decimal
+// point, a comma ends nothing). The token must be a number as a whole; values
+// beyond the float range become infinite, as the C scanners make them.
+bool parse_number(const char* b, const char* e, float& x)
 {
-    // A token of 255 characters or more is refused rather than split.
+    if (b < e && *b == '+') ++b;
+    if (b == e || *b == '+') return false;
+    float v = 0.0f;
+    const std::from_chars_result r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ptr != e || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the float range: infinite when the exponent is positive, else 0.
+        const char* exp = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
+        const bool large = exp == e || (exp + 1 < e && exp[1] != '-');
+        v = large ? HUGE_VALF : 0.0f;
+        if (*b == '-') v = -v;
+    }
+    x = v;
+    return true;
+}
+
+// One white-space separated token of at most 255 characters, as a number.
+Token scan_number(FILE* f, float& x)
+{
+    char buf[257];
     int n1 = -1, n2 = -1;
-    if (std::fscanf(f, " %n%255f%n", &n1, &x, &n2) != 1) return false;
-    return n1 >= 0 && n2 - n1 < 255;
+    if (std::fscanf(f, " %n%256s%n", &n1, buf, &n2) != 1) return Token::End;
+    // A token of 256 characters or more is refused rather than split.
+    if (n1 < 0 || n2 - n1 > 255) return Token::NotANumber;
+    return parse_number(buf, buf + (n2 - n1), x) ? Token::Number : Token::NotANumber;
+}
+
+}  // namespace
+
+bool scan_float(FILE* f, float& x) { return scan_number(f, x) == Token::Number; }
+
+bool scan_coordinate(FILE* f, float& x)
+{
+    const Token t = scan_number(f, x);
+    if (t == Token::NotANumber) note_invalid_coordinate();
+    return t == Token::Number;
+}
+
+bool parse_coordinates(const char* text, float* xyz)
+{
+    const char* s = text;
+    for (int k = 0; k < 3; ++k) {
+        while (*s == ' ' || *s == '\t') ++s;
+        const char* e = s;
+        while (*e && !std::isspace((unsigned char)*e)) ++e;
+        if (e == s || e - s > 255 || !parse_number(s, e, xyz[k])) {
+            note_invalid_coordinate();
+            return false;
+        }
+        s = e;
+    }
+    return true;
+}
+
+void note_invalid_coordinate() { t_invalidCoordinate = true; }
+
+bool take_invalid_coordinate()
+{
+    const bool seen = t_invalidCoordinate;
+    t_invalidCoordinate = false;
+    return seen;
 }
 
 bool scan_int(FILE* f, int& x)
@@ -515,7 +582,8 @@ bool load_vertex_block_text_impl(FILE* f, Mesh* mesh, int V, int rec, int pos, i
         float cf = 0.0f;
         for (int j = 0; j < rec;) {
             if (j == pos) {
-                if (!scan_float(f, p[0]) || !scan_float(f, p[1]) || !scan_float(f, p[2])) return false;
+                if (!scan_coordinate(f, p[0]) || !scan_coordinate(f, p[1]) || !scan_coordinate(f, p[2]))
+                    return false;
                 j += 3;
             } else if (j == nrm) {
                 if (!scan_float(f, n[0]) || !scan_float(f, n[1]) || !scan_float(f, n[2])) return false;

@@ -831,11 +831,21 @@ del modello</translation>
             <source>The document could not be saved to
 %1
 
-Check that the folder exists and can be written, and that the disk is not full. An existing file of that name was left unchanged; the document is not saved.</source>
+%2
+An existing file of that name was left unchanged; the document is not saved.</source>
             <translation>Non è stato possibile salvare il documento in
 %1
 
-Verifica che la cartella esista e sia scrivibile e che il disco non sia pieno. Un file esistente con lo stesso nome è rimasto invariato; il documento non è salvato.</translation>
+%2
+Un file esistente con lo stesso nome è rimasto invariato; il documento non è salvato.</translation>
+        </message>
+        <message>
+            <source>Check that the folder exists and can be written, and that the disk is not full.</source>
+            <translation>Verifica che la cartella esista e sia scrivibile e che il disco non sia pieno.</translation>
+        </message>
+        <message>
+            <source>Reason: %1.</source>
+            <translation>Motivo: %1.</translation>
         </message>
     </context>
     <context>
@@ -5935,6 +5945,22 @@ at end</source>
 segmento
 alla fine</translation>
         </message>
+        <message>
+            <source>The document was changed elsewhere</source>
+            <translation>Il documento è stato modificato altrove</translation>
+        </message>
+        <message>
+            <source>The file
+%1
+has been changed by another program or another Vistrada Designer window since it was opened or saved here.
+
+Replace it with this document? Choose No to keep that file; this document can then be saved under another name with "Save project as...".</source>
+            <translation>Il file
+%1
+è stato modificato da un altro programma o da un'altra finestra di Vistrada Designer dopo che è stato aperto o salvato qui.
+
+Sostituirlo con questo documento? Scegli No per conservare quel file; questo documento potrà poi essere salvato con un altro nome con "Salva progetto come...".</translation>
+        </message>
     </context>
     <context>
         <name>ModelFiles</name>
@@ -5992,6 +6018,10 @@ File supportati: mesh STL, PLY, OBJ e OFF.</translation>
             <source>Reason: %1.</source>
             <translation>Motivo: %1.</translation>
         </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
     </context>
     <context>
         <name>OS_application</name>
@@ -6002,6 +6032,18 @@ File supportati: mesh STL, PLY, OBJ e OFF.</translation>
         <message>
             <source>The operations log could not be saved.</source>
             <translation>Non è stato possibile salvare il registro delle operazioni.</translation>
+        </message>
+        <message>
+            <source>Open document</source>
+            <translation>Apri documento</translation>
+        </message>
+        <message>
+            <source>The file "%1" does not exist: nothing was opened.</source>
+            <translation>Il file "%1" non esiste: non è stato aperto nulla.</translation>
+        </message>
+        <message>
+            <source>"%1" is a folder, not a document: nothing was opened.</source>
+            <translation>"%1" è una cartella, non un documento: non è stato aperto nulla.</translation>
         </message>
     </context>
     <context>

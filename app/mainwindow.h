@@ -113,6 +113,14 @@ public:
     quint64 getDocumentRevision() const { return documentRevision; }
     QString getLastPath() const { return lastPath; }
     void storeLastPath(const QString& file);
+    // Before a save replaces the document's file: true when the file is still the
+    // one this window opened or last wrote, or the user agrees to replace the one
+    // another session or program put there. An autosave asks only until the user
+    // has said no once; the user's own save asks every time.
+    bool mayOverwriteDocument(bool autosave);
+    // A save wrote the file at path: when it is the document's, that file is now
+    // the one this window knows.
+    void noteDocumentWritten(const QString& path);
     // True, with a note on the view, while a save still reads the scene's
     // objects: nothing may clear the document meanwhile.
     bool refuseWhileSaveReadsScene();
@@ -257,6 +265,10 @@ private:
     QString currentDocument;
     bool documentModified = false;
     quint64 documentRevision = 0;
+    // Identity of the document's file as this window last read or wrote it
+    // (device, inode, size, modification time); empty when unknown.
+    QByteArray documentStamp;
+    bool refusedExternalOverwrite = false;
     QString currentFileUserName;
     QString currentFileUserMail;
     QList<Command*> commands;

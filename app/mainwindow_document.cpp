@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <sys/stat.h>
 
 #include <easylogging++.h>
 
@@ -38,6 +39,7 @@
 #include "undoredoObject3D.h"
 #include "os_application.h"
 #include "preferences.h"
+#include "projectfile.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -72,6 +74,23 @@ bool isExistingFile(const QString& path)
     return info.exists() && !info.isDir();
 }
 
+// What tells one version of a file from another: device, inode, size and
+// modification time (a save of any session replaces the file by a new one).
+// Empty when the file cannot be looked at.
+QByteArray fileStamp(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArray();
+#if defined(__APPLE__)
+    const timespec& modified = st.st_mtimespec;
+#else
+    const timespec& modified = st.st_mtim;
+#endif
+    return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino)) + ':' +
+           QByteArray::number(qlonglong(st.st_size)) + ':' + QByteArray::number(qlonglong(modified.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(modified.tv_nsec));
+}
+
 
 }  // namespace
 
@@ -92,6 +111,8 @@ void MainWindow::updateDocumentState(const QString& path, bool saved)
         if (isExistingFile(path)) {
             currentDocument = path;
             documentModified = false;
+            documentStamp = fileStamp(path);
+            refusedExternalOverwrite = false;
         }
     } else {
         documentModified = !saved;
@@ -108,6 +129,30 @@ QString MainWindow::getDocumentName() const
     const QString folder =
         lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastPath;
     return folder + QStringLiteral("/Untitled");
+}
+
+bool MainWindow::mayOverwriteDocument(bool autosave)
+{
+    if (currentDocument.isEmpty() || documentStamp.isEmpty()) return true;
+    const QByteArray now = fileStamp(currentDocument);
+    if (now.isEmpty() || now == documentStamp) return true;
+    if (autosave && refusedExternalOverwrite) return false;
+    LOG(INFO) << "Document changed elsewhere since it was opened or saved: " << currentDocument.toStdString();
+    const int answer = runBox(
+        this, tr("The document was changed elsewhere"),
+        tr("The file\n%1\nhas been changed by another program or another Vistrada Designer window since it was "
+           "opened or saved here.\n\nReplace it with this document? Choose No to keep that file; this document "
+           "can then be saved under another name with \"Save project as...\".")
+            .arg(QDir::toNativeSeparators(currentDocument)),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) return true;
+    refusedExternalOverwrite = true;
+    return false;
+}
+
+void MainWindow::noteDocumentWritten(const QString& path)
+{
+    if (!path.isEmpty() && path == currentDocument) documentStamp = fileStamp(path);
 }
 
 void MainWindow::storeLastPath(const QString& file)
@@ -215,7 +260,7 @@ void MainWindow::cleanUnsupportedDocument()
 
 void MainWindow::importModel(const QString& path)
 {
-    if (!path.contains(QLatin1String(".vsp"))) return;
+    if (!projectfile::isProjectPath(path)) return;
     if (path == currentDocument) {
         runBox(this, tr("Open recent document"), tr("The selected document file is already open."),
                QMessageBox::Information);

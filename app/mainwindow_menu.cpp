@@ -33,6 +33,7 @@
 #include "cmdlocalchanges.h"
 #include "cmdmeasures.h"
 #include "cmdrotationcenter.h"
+#include "cmdwizardchoice.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "customopenglscene.h"
@@ -327,12 +328,13 @@ void MainWindow::reImportModel()
         return;
     }
 
-    // The file is read before the old model is removed, so that a file that is
-    // not a mesh leaves the document as it was.
-    meshkernel::ReadError error = meshkernel::ReadError::None;
-    std::unique_ptr<meshkernel::Mesh> mesh(meshkernel::readMesh(QFile::encodeName(path).constData(), &error));
-    if (!mesh || mesh->vertices.empty()) {
-        const QString reason = modelReadErrorText(mesh ? meshkernel::ReadError::NoVertices : error);
+    // The file is read and checked as the model import does it, before the old
+    // model is removed, so that a file that is no usable model leaves the
+    // document as it was.
+    std::unique_ptr<WorkerDataDef> read(workerDataDef(path, 0));
+    std::unique_ptr<meshkernel::Mesh> mesh(read ? read->mesh : nullptr);
+    if (!mesh) {
+        const QString reason = read ? read->error : QString();
         LOG(INFO) << "Model import failed: " << path.toStdString() << ": " << reason.toStdString();
         QMessageBox box(this);
         menudialogs::prepareReImportUnreadable(box, path, reason);

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -32,7 +33,9 @@
 
 #include "SceneStyle.h"
 #include "mainwindow.h"
+#include "modalseam.h"
 #include "preferences.h"
+#include "projectfile.h"
 #include "udpcom.h"
 #include "utils.h"
 #include "webserviceclient.h"
@@ -166,13 +169,29 @@ QSurfaceFormat startupSurfaceFormat(int argc, char** argv)
     return format;
 }
 
-bool documentArgument(const QStringList& args, QString* path)
+bool documentArgument(const QStringList& args, QString* path, QString* refused)
 {
     if (args.size() != 2) return false;
-    QString existing = existingFilePath(args.at(1));
+    const QString argument = args.at(1);
+    QString existing = existingFilePath(argument);
     if (!existing.isEmpty()) existing = QFileInfo(existing).absoluteFilePath();
     if (path) *path = existing;
+    if (refused) {
+        const bool option = argument.startsWith(QLatin1Char('-')) && !QFileInfo::exists(argument);
+        *refused = existing.isEmpty() && !argument.isEmpty() && !option ? argument : QString();
+    }
     return true;
+}
+
+QString refusedArgumentText(const QString& argument)
+{
+    const QFileInfo info(argument);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (info.isDir())
+        return QCoreApplication::translate("OS_application", "\"%1\" is a folder, not a document: nothing was opened.")
+            .arg(shown);
+    return QCoreApplication::translate("OS_application", "The file \"%1\" does not exist: nothing was opened.")
+        .arg(shown);
 }
 
 int splashScaleFactor(qreal logicalDpi)
@@ -238,7 +257,7 @@ void OS_application::buildFull()
     // absolute path: a later instance hands it to a process with another
     // working folder.
     QString argument;
-    if (documentArgument(arguments(), &argument)) fileToOpen = argument;
+    if (documentArgument(arguments(), &argument, &refusedArgument)) fileToOpen = argument;
 
     window = new MainWindow(prefs);
     window->setFont(QApplication::font());
@@ -350,9 +369,13 @@ void OS_application::startApp()
         startApplicationInterface();
         if (splash && window) splash->finish(window);
         connect(this, &QGuiApplication::lastWindowClosed, this, &QCoreApplication::quit);
+        reportRefusedArgument();
         return;
     }
     LOG(INFO) << "Another instance of the application is already running.";
+    // The running instance is only woken up; the user hears why here.
+    if (splash) splash->close();
+    reportRefusedArgument();
     if (!fileToOpen.isEmpty())
         udp->sendMessageToServer(1, fileToOpen);
     else
@@ -377,6 +400,23 @@ void OS_application::startApplicationInterface()
     if (!fileToOpen.isEmpty()) openDocument(fileToOpen);
 }
 
+void OS_application::reportRefusedArgument()
+{
+    if (refusedArgument.isEmpty()) return;
+    const QString text = refusedArgumentText(refusedArgument);
+    refusedArgument.clear();
+    LOG(INFO) << "Document not opened: " << text.toStdString();
+    QMessageBox box(window && window->isVisible() ? window : nullptr);
+    box.setStyleSheet(getQMessageBoxCommonStyle());
+    box.setWindowTitle(QStringLiteral("Vistrada Designer"));
+    box.setText(QCoreApplication::translate("OS_application", "Open document"));
+    box.setInformativeText(text);
+    box.setIcon(QMessageBox::Warning);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    modal::exec(box);
+}
+
 void OS_application::openDocument(const QString& path)
 {
     if (!window) {
@@ -385,7 +425,7 @@ void OS_application::openDocument(const QString& path)
     }
     // Project files go through the document lifecycle; a mesh file is shown as
     // the model to work on.
-    if (!path.contains(QLatin1String(".vsp")) && UDPCom::isOpenableDocument(path))
+    if (!projectfile::isProjectPath(path) && UDPCom::isOpenableDocument(path))
         window->openStartupModel(path);
     else
         window->importModel(path);

@@ -40,8 +40,13 @@ QSurfaceFormat startupSurfaceFormat(int argc, char** argv);
 
 // The document named on the command line: applies only when the argument list
 // holds exactly two entries (returns false otherwise); *path is then the absolute
-// path of the argument when it names an existing file, else empty.
-bool documentArgument(const QStringList& args, QString* path);
+// path of the argument when it names an existing file, else empty, and *refused
+// (when given) the argument when it names a missing file or a folder (an option
+// such as "-opengl3" names neither), else empty.
+bool documentArgument(const QStringList& args, QString* path, QString* refused = nullptr);
+// The message shown for a command-line argument that names no document: a
+// missing file or a folder.
+QString refusedArgumentText(const QString& argument);
 
 // Qt message handler that drops every message.
 void emptyMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
@@ -117,7 +122,10 @@ public:
     static QString getFileDialogStyle();
     static QString getFileDialogStyle(bool darkScheme);
     // Save and open dialogs of the program: native, or Qt's own themed dialog when
-    // the preferences ask for simplified dialogs. The chosen path, empty when cancelled.
+    // the preferences ask for simplified dialogs. The chosen path, empty when
+    // cancelled. Whichever dialog answered, a saved file's name keeps an extension
+    // that one of the offered filters names and otherwise gets the chosen filter's
+    // (completeSuffix), so that the name, and the format that follows it, agree.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                    const QString& filter);
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& start,
@@ -147,11 +155,15 @@ private:
     void styleSceneFromPreferences();
     void createSplash();
 
+    // Tells the user that the argument on the command line names no document.
+    void reportRefusedArgument();
+
     QSplashScreen* splash = nullptr;
     MainWindow* window = nullptr;
     Preferences* prefs = nullptr;
     WebServiceClient* webClient = nullptr;
     QString fileToOpen;
+    QString refusedArgument;
     UDPCom* udp = nullptr;
     QTranslator* appTranslator = nullptr;
     QTranslator* qtTranslator = nullptr;

@@ -72,6 +72,34 @@ QString firstFilter(const QString& filter)
     return filter.section(QStringLiteral(";;"), 0, 0);
 }
 
+// A "*.ext" pattern of a name filter, the extension captured.
+const QRegularExpression& extensionPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return pattern;
+}
+
+// The extension of the first "*.ext" pattern of a name filter; empty when it has none.
+QString filterExtension(const QString& filter)
+{
+    const QRegularExpressionMatch match = extensionPattern().match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The path a save dialog answers with: a name whose extension is one of those the
+// offered filters name keeps it (its format follows it); any other name gets the
+// chosen filter's extension, so that the name and the format agree with a filter.
+QString savedPath(const QString& path, const QString& filters, const QString& selectedFilter)
+{
+    if (path.isEmpty()) return path;
+    const QString suffix = QFileInfo(path).suffix();
+    if (!suffix.isEmpty()) {
+        for (QRegularExpressionMatchIterator it = extensionPattern().globalMatch(filters); it.hasNext();)
+            if (it.next().captured(1).compare(suffix, Qt::CaseInsensitive) == 0) return path;
+    }
+    return OS_application::completeSuffix(path, selectedFilter);
+}
+
 // Opens in the start folder, or in the folder part of the start file with its name preselected.
 void placeDialog(QFileDialog& dialog, const QString& start)
 {
@@ -100,8 +128,7 @@ QString runFileDialog(bool save, QWidget* parent, const QString& caption, const 
     request.selectedFilter = &selectedFilter;
     QString answered;
     if (modal::answerFile(request, answered)) {
-        if (save && simplified && !answered.isEmpty()) return OS_application::completeSuffix(answered, selectedFilter);
-        return answered;
+        return save ? savedPath(answered, filter, selectedFilter) : answered;
     }
 
     QFileDialog dialog(parent);
@@ -116,15 +143,22 @@ QString runFileDialog(bool save, QWidget* parent, const QString& caption, const 
     } else {
         dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     }
+    if (save) {
+        // A name typed without an extension gets the chosen filter's before the
+        // dialog asks about replacing an existing file, where the dialog can.
+        dialog.setDefaultSuffix(filterExtension(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& chosen) { dialog.setDefaultSuffix(filterExtension(chosen)); });
+    }
 
     QString result;
     if (modal::exec(dialog) == QDialog::Accepted) {
         const QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) result = files.first();
     }
-    // Only Qt's own dialog gets the filter's extension; the native one answers as it likes.
-    if (save && simplified && !result.isEmpty()) result = OS_application::completeSuffix(result, dialog.selectedNameFilter());
-    return result;
+    // Whatever dialog answered, the file's name ends in an offered filter's
+    // extension, and so its format (which follows the name) is that filter's.
+    return save ? savedPath(result, filter, dialog.selectedNameFilter()) : result;
 }
 
 }  // namespace
@@ -182,11 +216,9 @@ QString OS_application::getOpenFileName(QWidget* parent, const QString& caption,
 
 QString OS_application::completeSuffix(const QString& path, const QString& selectedFilter)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
     if (path.isEmpty()) return path;
-    const QRegularExpressionMatch match = pattern.match(selectedFilter);
-    if (!match.hasMatch()) return path;
-    const QString extension = match.captured(1);
+    const QString extension = filterExtension(selectedFilter);
+    if (extension.isEmpty()) return path;
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty() || suffix.toLower() != extension.toLower()) return path + QLatin1Char('.') + extension;
     return path;

@@ -720,7 +720,11 @@ void CmdLocalChanges::onExportModels()
         if (!object || !object->getMesh()) continue;
         QString path = file;
         path.insert(std::max<qsizetype>(0, path.size() - 4), suffix);
-        (writeMeshFile(path, object->getMesh()) ? written : failed) << QDir::toNativeSeparators(path);
+        QString reason;
+        if (writeMeshFile(path, object->getMesh(), &reason))
+            written << QDir::toNativeSeparators(path);
+        else
+            failed << unwrittenFileLine(path, reason);
     }
     // Say what happened: a file that could not be written must not pass for exported.
     if (!failed.isEmpty())

@@ -502,8 +502,10 @@ bool writeExporterResults(WorkerExporter* w)
     bool ok = true;
     auto write = [&](const Mesh* m, const QString& path) {
         if (!m) return;
-        if (m->faces.empty() || !writeMeshFile(path, m)) {
-            w->problems << QStringLiteral("%1 was not written").arg(path);
+        QString reason;
+        if (m->faces.empty() || !writeMeshFile(path, m, &reason)) {
+            w->problems << (reason.isEmpty() ? QStringLiteral("%1 was not written").arg(path)
+                                             : QStringLiteral("%1 was not written: %2").arg(path, reason));
             ok = false;
         }
     };

@@ -154,6 +154,8 @@ void Downloader::beginDownload(const QUrl& url, int redirects)
         if (!m_userAgentString.isEmpty()) request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
         // Redirects are followed here, where their targets are checked.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // A server that stops sending ends the download as a failed one.
+        request.setTransferTimeout(m_transferTimeoutMs);
         m_reply = m_manager->get(request);
         m_replyDone = false;
         connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
@@ -283,13 +285,8 @@ void Downloader::finished()
     m_replyDone = true;
     if (reply) reply->close();
 
-    if (m_cancelled) {
-        // Stopped by the user: nothing is kept and nothing is reported.
-        QFile::remove(partialPath());
-        hide();
-        return;
-    }
-
+    // Stopped by the user or not, what arrived is reported and checked: a part
+    // fails the check and is deleted with the "corrupted" message.
     QFile::rename(partialPath(), finalPath());
     emit downloadFinished(m_url, finalPath());
     installUpdate();

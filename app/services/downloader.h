@@ -8,8 +8,11 @@
 // is reduced to a plain name (no folders), so only that file of the download
 // folder is ever touched. Downloads and redirects are HTTPS only, at most five
 // redirects in a row, relative targets resolved; a reply a redirect supersedes is
-// dropped. A download the user stops leaves no file behind. Every message box
-// runs through the modal seam; opening the installer and quitting through the
+// dropped. A download that stalls (no byte for the transfer timeout) ends like a
+// failed one. However the reply ends (complete, failed, timed out or stopped by
+// the user), what arrived takes the file's name, is reported and is checked: a
+// file that fails the check is reported as corrupted and deleted. Every message
+// box runs through the modal seam; opening the installer and quitting through the
 // desktop seam. GUI thread only.
 #pragma once
 
@@ -27,6 +30,7 @@ class Downloader : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxRedirects = 5;
+    static constexpr int kTransferTimeoutMs = 60000;
     // Name of the installer when the download address names none.
     static constexpr const char* kDefaultFileName = "QSU_Update.bin";
 
@@ -38,6 +42,9 @@ public:
     QString downloadDir() const;
     void setDownloadDir(const QString& downloadDir);
     QString fileName() const { return m_fileName; }
+    // The time without a received byte after which a download ends
+    // (kTransferTimeoutMs unless set), from the next download on.
+    void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
     Ui_Downloader* form() const { return m_ui; }
 
     // The style sheet of every message box of the update windows.
@@ -100,6 +107,7 @@ private:
     QString m_signature;
     QNetworkAccessManager* m_manager = nullptr;
     int m_redirects = 0;
+    int m_transferTimeoutMs = kTransferTimeoutMs;
     bool m_cancelled = false;
     bool m_replyDone = true;
     bool m_waitingForOpen = false;

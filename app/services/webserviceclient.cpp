@@ -174,6 +174,9 @@ QNetworkRequest WebServiceClient::apiRequest(const QString& address) const
     request.setSslConfiguration(webtls::apiConfiguration());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // A stalled transfer ends with an error, which the reply's reader reports as
+    // the service's failure (and which frees an order upload's state and files).
+    request.setTransferTimeout(m_transferTimeoutMs);
     return request;
 }
 

@@ -10,6 +10,9 @@
 // through pyrelleOrderCompleted and pyrelleOrderStatusReceived. Every reply is
 // read by the request that sent it, whenever it arrives, so a late reply never
 // ends another request's wait; a synchronous request that times out is aborted.
+// Every request ends once no byte has moved either way for the transfer timeout
+// (a server that accepts the connection and never answers): it then fails as a
+// request without an answer does.
 //
 // The API is reached only over verified TLS 1.2 at the HTTPS address of the
 // settings (websettings.h); with no address the client is offline. The password
@@ -45,6 +48,7 @@ public:
     };
     static constexpr int kReplyWaitMs = 5000;
     static constexpr int kOnlineCheckMs = 5000;
+    static constexpr int kTransferTimeoutMs = 60000;
 
     // Reads the settings from the store, then runs and logs the online check.
     explicit WebServiceClient(QObject* parent = nullptr);
@@ -54,6 +58,9 @@ public:
     // Replaces the addresses the client uses from the next request on.
     void setSettings(const WebSettings& settings) { m_settings = settings; }
     const WebSettings& settings() const { return m_settings; }
+    // The time without any byte sent or received after which a request ends
+    // (kTransferTimeoutMs unless set), from the next request on.
+    void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
 
     // ---- online check and request cycle ----
     // True when the look-up host resolves, or else the web page answers with at
@@ -135,4 +142,5 @@ private:
     QString m_lastOrderId;
     PyrellePrices m_prices;
     int m_uploads = 0;
+    int m_transferTimeoutMs = kTransferTimeoutMs;
 };

@@ -285,23 +285,32 @@ TEST_F(DocumentCommands, TheWindowStaysWhileAProjectIsRead)
     EXPECT_EQ(second.getWizard()->getWizardScheme(), 12);
 }
 
-TEST_F(DocumentCommands, PointListPartsThatAreNoNumbersReadAsZero)
+// A coordinate that is no finite number refuses a point list (it would put a point
+// where the scan has none and poison the bounding sphere, the KD-tree and the
+// view); a normal part that is none reads as 0.
+TEST_F(DocumentCommands, PointListCoordinatesThatAreNoNumbersRefuseTheList)
 {
     const QString file = dir.filePath("odd.asc");
-    {
+    const auto writeList = [&file](const QByteArray& text) {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("nan 1 2\n"
-                  "inf -inf 3\n"
-                  "1e999 4 5\n"
-                  "x 6 7\n"
-                  "1 2 3 nan 0 1\n");
+        out.write(text);
+    };
+    for (const char* line : {"nan 1 2\n", "inf -inf 3\n", "1e999 4 5\n", "x 6 7\n", "1,5 6 7\n"}) {
+        SCOPED_TRACE(line);
+        writeList(QByteArray("0 0 0\n") + line);
+        std::unique_ptr<WorkerDataIM> record(CmdImportModel::workerASC(file, QStringLiteral("odd")));
+        EXPECT_TRUE(!record->mesh || record->mesh->vertices.empty());
+        EXPECT_EQ(record->error, "the file holds invalid coordinates");
+        delete record->mesh;
     }
+
+    writeList("0 1 2 0 0 1\n1 2 3 nan 0 1\n");
     std::unique_ptr<WorkerDataIM> record(CmdImportModel::workerASC(file, QStringLiteral("odd")));
     ASSERT_NE(record->mesh, nullptr);
     std::unique_ptr<meshkernel::Mesh> mesh(record->mesh);
     record->mesh = nullptr;
-    const std::vector<point> expected = {{0, 1, 2}, {0, 0, 3}, {0, 4, 5}, {0, 6, 7}, {1, 2, 3}};
+    const std::vector<point> expected = {{0, 1, 2}, {1, 2, 3}};
     ASSERT_EQ(mesh->vertices.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);

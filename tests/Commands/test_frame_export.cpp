@@ -341,6 +341,31 @@ TEST_F(FrameExport, StructureAndBothArchesWithTheirSuffixes)
     step->leave();
 }
 
+// A name typed without an extension gets the chosen filter's, and the files are
+// in that filter's format.
+TEST_F(FrameExport, ANameWithoutExtensionTakesTheChosenFiltersExtensionAndFormat)
+{
+    prepare();
+    ui->cbExportArches->setChecked(true);
+    for (const auto& [filter, suffix] : {std::pair{"", "stl"}, std::pair{"PLY Files (*.ply)", "ply"}}) {
+        SCOPED_TRACE(suffix);
+        onFileRequest = [this, filter = QString::fromLatin1(filter)] {
+            if (!filter.isEmpty()) *requests.back().selectedFilter = filter;
+        };
+        fileAnswer = dir.filePath(QStringLiteral("retainer_framework"));
+        ASSERT_NO_FATAL_FAILURE(exportAndWait(0));
+        for (const char* part : {"", "_upper", "_lower"}) {
+            const QString file = dir.filePath(QStringLiteral("retainer_framework%1.%2").arg(part, suffix));
+            const QByteArray bytes = bytesOf(file);
+            ASSERT_FALSE(bytes.isEmpty()) << file.toStdString();
+            EXPECT_EQ(bytes.startsWith("ply\n"), QLatin1String(suffix) == QLatin1String("ply")) << file.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("retainer_framework"))));
+    }
+    onFileRequest = nullptr;
+    step->leave();
+}
+
 TEST_F(FrameExport, OnlyAnArchOpenFromThreeHundredRimPointsIsAskedAbout)
 {
     for (const int rim : {299, 300}) {
@@ -404,7 +429,8 @@ TEST_F(FrameExport, FailedWritesAreShown)
     ASSERT_NO_FATAL_FAILURE(exportAndWait(0));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The export is not complete");
-    EXPECT_TRUE(boxes.back().informative.contains("model.stl was not written"));
+    EXPECT_TRUE(boxes.back().informative.contains("model.stl was not written: No such file or directory"))
+        << boxes.back().informative.toStdString();
     step->leave();
 }
 

@@ -652,7 +652,7 @@ TEST_F(Open, PointListsFollowTheirLines)
         {"1 2 3 4\n5 6 7\n", 2, false},                // four or three: vertex only
         {"1 2\n\n1 2 3\n", 1, false},                  // two numbers and empty lines: ignored
         {"1 2 3 0 0 1\n4 5 6\n", 2, false},            // normals on some lines only: none kept
-        {"1  2   3\nx y z\n", 2, false},                // runs of spaces; non-numbers read as 0
+        {"1  2   3\n0 0 0\n", 2, false},                // runs of spaces
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -671,6 +671,16 @@ TEST_F(Open, PointListsFollowTheirLines)
     EXPECT_EQ(parsed->mesh->vertices[1], point(0, 0, 0));
     EXPECT_EQ(parsed->mesh->getXrefCenterOfRotation(), point(0, 0, 0));
     delete parsed->mesh;
+
+    // A coordinate that is no finite number refuses the list, with the reason.
+    for (const char* text : {"1 2 3\nx y z\n", "1 2 3\n1,5 2 3\n", "nan 0 0\n", "1e39 0 0\n"}) {
+        SCOPED_TRACE(text);
+        const QString file = writeBytes("bad.asc", text);
+        std::unique_ptr<WorkerDataIM> record(CmdImportModel::workerASC(file, QStringLiteral("bad")));
+        EXPECT_TRUE(!record->mesh || record->mesh->vertices.empty());
+        EXPECT_EQ(record->error, "the file holds invalid coordinates");
+        delete record->mesh;
+    }
 
     // A file that cannot be opened gives an empty mesh.
     std::unique_ptr<WorkerDataIM> missing(CmdImportModel::workerASC(dir.filePath("none.asc"), QString()));
@@ -706,8 +716,8 @@ TEST_F(Open, ModelsAreImportedAsShells)
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(window->getWizard()->getWizardScheme(), 12);
 
-    // ".asc" anywhere in the name: a point list.
-    const QString list = writeBytes("scan.asc.ply", "0 0 0\n1 0 0\n0 1 0\n");
+    // The suffix, in any case, makes a point list.
+    const QString list = writeBytes("scan.ASC", "0 0 0\n1 0 0\n0 1 0\n");
     import.import(list);
     ASSERT_TRUE(waitLoaded(import));
     Object3D* cloud = scene->getObjectByName("scan");

@@ -256,13 +256,15 @@ TEST_F(Save, FailedWritesLeaveThePreviousFileAndTheModifiedMark)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Error saving file");
         EXPECT_TRUE(boxes[0].informative.contains(QDir::toNativeSeparators(path)));
+        // The cause as the system gave it.
+        EXPECT_TRUE(boxes[0].informative.contains("\n\nReason: File too large.\n")) << boxes[0].informative.toStdString();
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
         EXPECT_TRUE(window->getMenuBar()->isEnabled());
     }
     // No stray temporary files of the atomic writer are left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.vsp"}));
 
-    // A folder that does not exist: the same.
+    // A folder that does not exist: the same, with its own cause.
     boxes.clear();
     fileAnswer = dir.filePath("gone/new.vsp");
     fileAction(QStringLiteral("Save project as..."))->trigger();
@@ -272,6 +274,63 @@ TEST_F(Save, FailedWritesLeaveThePreviousFileAndTheModifiedMark)
     EXPECT_EQ(window->windowTitle(), title("kept.vsp", true));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Error saving file");
+    EXPECT_TRUE(boxes[0].informative.contains("Reason: No such file or directory.")) << boxes[0].informative.toStdString();
+}
+
+// Two windows (two sessions) on one project: a save over a file that another
+// session wrote since this window opened or saved it asks first; No keeps the
+// other session's file, and an autosave then leaves it alone too.
+TEST_F(Save, OverwritingAFileAnotherSessionWroteAsksFirst)
+{
+    addShell();
+    const QString path = dir.filePath("shared.vsp");
+    saveAs(path);
+
+    MainWindow other(prefs);
+    other.importModel(path);
+    ASSERT_TRUE(scenetest::waitFor([&] { return other.getCurrentDocument() == path; }, 30000));
+    other.getScene()->setObject(testmesh::cube(), QStringLiteral("lowerArch"));
+    other.updateDocumentState(QString(), false);
+    boxes.clear();
+    for (QAction* action : other.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Save project...")) action->trigger();
+    ASSERT_TRUE(waitSaved());
+    EXPECT_TRUE(boxes.empty());  // that window wrote over its own file
+    const QByteArray theirs = bytesOf(path);
+    ASSERT_FALSE(theirs.isEmpty());
+
+    // This window's save: asked, and No keeps their file.
+    addShell(QStringLiteral("extra"));
+    answer = QMessageBox::No;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The document was changed elsewhere");
+    EXPECT_TRUE(boxes[0].informative.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(boxes[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(bytesOf(path), theirs);
+    EXPECT_TRUE(window->isDocumentModified());
+    // The autosave does not ask again and writes nothing.
+    prefs->setAutoSaveActive(true);
+    window->autoSaveDocument(false);
+    ASSERT_TRUE(waitSaved());
+    prefs->setAutoSaveActive(false);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(bytesOf(path), theirs);
+
+    // Yes: written, and from then on the file is this window's again.
+    answer = QMessageBox::Yes;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(bytesOf(path), theirs);
+    EXPECT_FALSE(window->isDocumentModified());
+    addShell(QStringLiteral("more"));
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(window->isDocumentModified());
 }
 
 TEST_F(Save, ClosingWithChangesSavesAndKeepsTheWindowOpen)

@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -667,6 +668,24 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
                                     "All elements build later using this element will be deleted.");
 }
 
+namespace {
+
+// A binary STL of two facets, each with a NaN corner.
+QByteArray nanFacesStl()
+{
+    QByteArray bytes(80, ' ');
+    const quint32 facets = 2;
+    bytes.append(reinterpret_cast<const char*>(&facets), 4);
+    for (int f = 0; f < 2; ++f) {
+        const float facet[12] = {0, 0, 1, NAN, 0, 0, 1, float(f), 0, 0, 1, 0};
+        bytes.append(reinterpret_cast<const char*>(facet), sizeof facet);
+        bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+}  // namespace
+
 TEST_F(WizardChoice, UnreadableFilesLeaveSceneAndDocumentAlone)
 {
     choose(2);
@@ -686,6 +705,12 @@ TEST_F(WizardChoice, UnreadableFilesLeaveSceneAndDocumentAlone)
         {"points.obj", QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), "the file holds points but no faces"},
         {"nan.off", QByteArray("OFF\n3 1 0\nnan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"),
          "the file holds invalid coordinates"},
+        // The OBJ library would read these as 0 (a spike to the origin).
+        {"nan.obj", QByteArray("v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"), "the file holds invalid coordinates"},
+        {"comma.obj", QByteArray("v 0 0 0\nv 1,5 0 0\nv 0 1 0\nf 1 2 3\n"), "the file holds invalid coordinates"},
+        // Every face holds a NaN corner: the coordinates are the reason, not the
+        // faces the clean-up would drop.
+        {"nanfaces.stl", nanFacesStl(), "the file holds invalid coordinates"},
         {"truncated.stl", QByteArray(80, 'x') + QByteArray("\xff\xff\xff\x0f", 4) + QByteArray(50, '\0'),
          "the file is truncated"},
         {"ascii.stl", QByteArray("solid arch\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"

@@ -129,13 +129,23 @@ TEST(WriteMeshFile, ReportsFailuresAndKeepsTheOldFile)
 {
     TempDir dir;
     std::unique_ptr<Mesh> sphere(testmesh::sphere(1.0f, 64, 64));
-    EXPECT_FALSE(writeMeshFile(q(dir.file("x.ply")), nullptr));
-    EXPECT_FALSE(writeMeshFile(q(dir.file("missing/x.ply")), sphere.get()));
+    QString reason = QStringLiteral("stale");
+    EXPECT_FALSE(writeMeshFile(q(dir.file("x.ply")), nullptr, &reason));
+    EXPECT_TRUE(reason.isEmpty());
+    // Each failure carries the reason the system gave.
+    EXPECT_FALSE(writeMeshFile(q(dir.file("missing/x.ply")), sphere.get(), &reason));
+    EXPECT_TRUE(reason.contains("No such file or directory")) << reason.toStdString();
+    EXPECT_EQ(unwrittenFileLine("/a/x.ply", reason), "/a/x.ply: " + reason);
+    EXPECT_EQ(unwrittenFileLine("/a/x.ply", QString()), "/a/x.ply");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     if (fs::exists("/dev/full")) {
-        EXPECT_FALSE(writeMeshFile("/dev/full", sphere.get()));
+        EXPECT_FALSE(writeMeshFile("/dev/full", sphere.get(), &reason));
+        EXPECT_TRUE(reason.contains("No space left on device")) << reason.toStdString();
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
+    EXPECT_TRUE(writeMeshFile(q(dir.file("ok.ply")), sphere.get(), &reason));
+    EXPECT_TRUE(reason.isEmpty());
+    fs::remove(dir.file("ok.ply"));
 
     struct rlimit old;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -147,9 +157,10 @@ TEST(WriteMeshFile, ReportsFailuresAndKeepsTheOldFile)
         struct rlimit small = old;
         small.rlim_cur = 16384;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool ok = writeMeshFile(q(path), sphere.get());
+        const bool ok = writeMeshFile(q(path), sphere.get(), &reason);
         ::setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_FALSE(ok);
+        EXPECT_TRUE(reason.contains("File too large")) << reason.toStdString();
         EXPECT_EQ(read_bytes(path), "previous complete file");
     }
     ::signal(SIGXFSZ, oldHandler);
@@ -447,7 +458,7 @@ TEST(LoadMeshFile, PointList)
                 "4 5\n"                  // too few parts
                 "  7  8   9 1\n"         // runs of spaces, four parts: no colour
                 "1\t2\t3\n"              // tabs do not separate
-                "a 6 7 x 51 102\n"       // text that is not a number gives 0
+                "6 6 7 x 51 102\n"       // a colour part that is not a number gives 0
                 "10 11 12 0 255 0 9\n");  // seven parts: no colour
     std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(path), "scan", false));
     ASSERT_TRUE(rec);
@@ -455,9 +466,10 @@ TEST(LoadMeshFile, PointList)
     ASSERT_TRUE(m);
     EXPECT_EQ(rec->name, "scan");
     EXPECT_EQ(rec->path, q(path));
-    EXPECT_EQ(m->vertices, (std::vector<point>{point(1, 2, 3), point(7, 8, 9), point(0, 6, 7), point(10, 11, 12)}));
+    EXPECT_EQ(m->vertices, (std::vector<point>{point(1, 2, 3), point(7, 8, 9), point(6, 6, 7), point(10, 11, 12)}));
     ASSERT_EQ(m->colors.size(), 2u);
     EXPECT_EQ(m->colors[0], Color(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m->colors[1][0], 0.0f);
     EXPECT_NEAR(m->colors[1][1], 0.2f, 1e-6f);
     EXPECT_NEAR(m->colors[1][2], 0.4f, 1e-6f);
     EXPECT_EQ(m->normals.size(), 4u);
@@ -533,7 +545,7 @@ TEST(LoadMeshFile, FailuresSayWhy)
     // Each reason has its own text; the message names the file, the formats and the reason.
     QStringList texts;
     for (E e : {E::CannotOpen, E::Empty, E::Truncated, E::AsciiStl, E::FaceIndexOutOfRange, E::UnknownFormat,
-                E::Damaged, E::NoVertices}) {
+                E::Damaged, E::NoVertices, E::InvalidCoordinates}) {
         const QString text = modelReadErrorText(e);
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(texts.contains(text)) << text.toStdString();
@@ -547,6 +559,115 @@ TEST(LoadMeshFile, FailuresSayWhy)
     EXPECT_EQ(unreadableModelText("/scans/upper.stl", QString()),
               "The file \"/scans/upper.stl\" cannot be read as a 3D model.\nSupported files: STL, PLY, OBJ and OFF "
               "meshes.");
+}
+
+// A coordinate that is no number refuses the file in every reader, with its own
+// reason: the OBJ library would read it as 0 (a spike to the origin), the C
+// scanners would read "1,5" as 1 and stop, and a NaN or an infinity read from a
+// binary file would poison every distance.
+TEST(LoadMeshFile, UnreadableCoordinatesRefuseTheFile)
+{
+    TempDir dir;
+    CapturePrints quiet;
+    const std::string tri = "1 0 0\n0 1 0\n";
+    const std::string plyText = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string plyNan = kPlyHeader3x1;
+    for (float f : {0.0f, 0.0f, 0.0f, NAN, 0.0f, 0.0f, 0.0f, INFINITY, 1e38f})
+        plyNan.append(reinterpret_cast<const char*>(&f), 4);
+    plyNan += std::string("\x03\0\0\0\0\x01\0\0\0\x02\0\0\0", 13);
+    // An STL whose every face holds a NaN corner.
+    std::string stlNan(80, ' ');
+    const uint32_t facets = 2;
+    stlNan.append(reinterpret_cast<const char*>(&facets), 4);
+    for (int f = 0; f < 2; ++f) {
+        const float facet[12] = {0, 0, 1, NAN, 0, 0, 1, float(f), 0, 0, 1, 0};
+        stlNan.append(reinterpret_cast<const char*>(facet), sizeof facet);
+        stlNan.append(2, '\0');
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+        {"comma.obj", "v 0 0 0\nv 1,5 0 0\nv 0 1 0\nf 1 2 3\n"},
+        {"word.obj", "v 0 0 0\nv 1 x 0\nv 0 1 0\nf 1 2 3\n"},
+        {"short.obj", "v 0 0 0\nv 1 0\nv 0 1 0\nf 1 2 3\n"},
+        {"cr.obj", "v 0 0 0\rv 1 0 nan\rv 0 1 0\rf 1 2 3\r"},
+        {"big.obj", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n"},
+        {"comma.off", "OFF\n3 1 0\n0 0 0\n1,5 0 0\n0 1 0\n3 0 1 2\n"},
+        {"nan.off", "OFF\n3 1 0\nnan 0 0\n" + tri + "3 0 1 2\n"},
+        {"comma.ply", plyText + "0,5 0 0\n" + tri + "3 0 1 2\n"},
+        {"word.ply", plyText + "zero 0 0\n" + tri + "3 0 1 2\n"},
+        {"nan.ply", plyNan},
+        {"nan.stl", stlNan},
+        {"comma.sm", "3\n0 0 0\n1,5 0 0\n0 1 0\n1\n0 1 2\n0 0\n"},
+        {"comma.ray", "#vertex 0 0 0 0 0 1 0 0\n#vertex 1,5 0 0 0 0 1 0 0\n#vertex 0 1 0 0 0 1 0 0\n"
+                      "#shape_triangle 0 0 1 2\n"},
+        {"inner.OBJ", "# kernel OBJ reader? no: the suffix chooses the OBJ library\nv 0 0 0\nv 1,5 0 0\nv 0 1 0\n"
+                      "f 1 2 3\n"},
+        {"comma.asc", "0 0 0\n1,5 0 0\n0 1 0\n"},
+        {"nan.asc", "0 0 0\nnan 0 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(dir.file(c.name), c.bytes);
+        std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(dir.file(c.name)), "m", false));
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->mesh, nullptr);
+        EXPECT_EQ(int(rec->error), int(ReadError::InvalidCoordinates));
+        delete rec->mesh;
+    }
+    EXPECT_EQ(modelReadErrorText(ReadError::InvalidCoordinates), "the file holds invalid coordinates");
+
+    // Numbers in every form the writers use still read, in the same readers.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } good[] = {
+        {"forms.obj", "v +1.5 -2e-3 .5\nv 1E2 0 0\nv 0 1 0\nf 1 2 3\n"},
+        {"forms.off", "OFF\n3 1 0\n+1.5 -2e-3 .5\n1E2 0 0\n0 1 0\n3 0 1 2\n"},
+        {"forms.ply", plyText + "+1.5 -2e-3 .5\n1E2 0 0\n0 1 0\n3 0 1 2\n"},
+        {"forms.asc", "+1.5 -2e-3 .5\n1E2 0 0\n0 1 0\n"},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.name);
+        write_bytes(dir.file(c.name), c.bytes);
+        std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(dir.file(c.name)), "m", false));
+        ASSERT_TRUE(rec && rec->mesh);
+        std::unique_ptr<Mesh> m(rec->mesh);
+        ASSERT_EQ(m->vertices.size(), 3u);
+        EXPECT_NEAR(m->vertices[0][0], 1.5f, 1e-6f);
+        EXPECT_NEAR(m->vertices[0][1], -0.002f, 1e-6f);
+        EXPECT_NEAR(m->vertices[0][2], 0.5f, 1e-6f);
+        EXPECT_EQ(m->vertices[1][0], 100.0f);
+    }
+}
+
+// The file's suffix, in any case, chooses the reader: an OBJ goes to the OBJ
+// library (which keeps triangles only), whatever folder the file is in.
+TEST(LoadMeshFile, TheSuffixChoosesTheReader)
+{
+    TempDir dir;
+    CapturePrints quiet;
+    const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\nf 1 2 3\n";
+    write_bytes(dir.file("upper.OBJ"), quad);
+    std::unique_ptr<LoadedMesh> obj(loadMeshFile(q(dir.file("upper.OBJ")), "o", false));
+    ASSERT_TRUE(obj && obj->mesh);
+    EXPECT_EQ(obj->mesh->faces.size(), 1u);  // the quad dropped, as the OBJ library does
+    delete obj->mesh;
+
+    fs::create_directories(dir.path() / "case.obj.d");
+    fs::create_directories(dir.path() / "scan.asc.d");
+    for (const char* name : {"case.obj.d/arch.stl", "scan.asc.d/arch.stl"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Mesh> cube(testmesh::cube());
+        ASSERT_TRUE(writeMeshFile(q(dir.file(name)), cube.get()));
+        std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(dir.file(name)), "a", false));
+        ASSERT_TRUE(rec && rec->mesh);
+        EXPECT_EQ(rec->mesh->faces.size(), 12u);
+        delete rec->mesh;
+    }
 }
 
 TEST(LoadMeshFile, FailureGivesNullAndStillDeletes)

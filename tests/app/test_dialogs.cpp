@@ -165,8 +165,9 @@ TEST_F(Dialogs, AnsweredRequestsCarryTheCallersArguments)
     });
     prefs->setSimplifiedDialogs(false);
     QWidget parent;
+    // Whichever dialog answers, a saved file ends in the chosen filter's extension.
     EXPECT_EQ(OS_application::getSaveFileName(&parent, "Save document", "/tmp/x/name.vsp", "Project files (*.vsp)"),
-              "/tmp/out/model");  // native mode: returned as the platform gives it
+              "/tmp/out/model.vsp");
     EXPECT_EQ(OS_application::getOpenFileName(nullptr, "Open document", "/tmp", "Meshes (*.stl);;All (*)"),
               "/tmp/in/model.stl");
     ASSERT_EQ(seen.size(), 2);
@@ -178,16 +179,35 @@ TEST_F(Dialogs, AnsweredRequestsCarryTheCallersArguments)
     EXPECT_FALSE(seen[1].save);
     EXPECT_EQ(seen[1].filter, "Meshes (*.stl);;All (*)");
 
-    // Qt's own dialog completes the extension of the selected filter; the open dialog never does.
+    // So does Qt's own dialog; the open dialog never completes.
     prefs->setSimplifiedDialogs(true);
     EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", "/tmp", "Project files (*.vsp)"), "/tmp/out/model.vsp");
     EXPECT_EQ(OS_application::getOpenFileName(nullptr, "Open", "/tmp", "Project files (*.vsp)"), "/tmp/in/model.stl");
-    // The answerer may pick another filter, as the user can.
-    modal::setFileAnswerer([](const modal::FileRequest& r) {
-        *r.selectedFilter = "All (*)";
-        return QString("/tmp/out/model");
-    });
-    EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", "/tmp", "Meshes (*.stl);;All (*)"), "/tmp/out/model");
+    // The answerer may pick another filter, as the user can: the name follows it.
+    for (const bool simplified : {false, true}) {
+        prefs->setSimplifiedDialogs(simplified);
+        // The chosen filter's extension goes to a name without one, and to a name
+        // whose extension no offered filter names; an offered one stays.
+        const struct {
+            const char *filter, *typed, *expected;
+        } cases[] = {
+            {"All (*)", "model", "model"},
+            {"PLY Files (*.ply)", "model", "model.ply"},
+            {"STL files (*.stl)", "model", "model.stl"},
+            {"STL files (*.stl)", "model.PLY", "model.PLY"},
+            {"STL files (*.stl)", "model.v2", "model.v2.stl"},
+            {"PLY Files (*.ply)", "model.Stl", "model.Stl"},
+        };
+        for (const auto& c : cases) {
+            modal::setFileAnswerer([&c](const modal::FileRequest& r) {
+                *r.selectedFilter = QString(c.filter);
+                return QStringLiteral("/tmp/out/") + c.typed;
+            });
+            EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", "/tmp", "STL files (*.stl);;PLY Files (*.ply);;All (*)"),
+                      QStringLiteral("/tmp/out/") + c.expected)
+                << c.filter << " " << c.typed << (simplified ? " simplified" : " native");
+        }
+    }
     // Cancelled: empty, nothing appended.
     modal::setFileAnswerer([](const modal::FileRequest&) { return QString(); });
     EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", "/tmp", "(*.txt)"), QString());
@@ -200,7 +220,7 @@ TEST_F(Dialogs, SaveDialogIsSetUpAsTheUserSeesIt)
     QDir(dir.path()).mkdir("sub");
 
     struct Seen {
-        QString title, directory, lineText, style;
+        QString title, directory, lineText, style, defaultSuffix;
         QFileDialog::FileMode mode;
         QFileDialog::AcceptMode accept;
         bool nonNative, plainIcons;
@@ -214,7 +234,7 @@ TEST_F(Dialogs, SaveDialogIsSetUpAsTheUserSeesIt)
         if (!fd) return int(QDialog::Rejected);
         auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
         seen << Seen{fd->windowTitle(), QDir(fd->directory()).absolutePath(), edit ? edit->text() : QString("<none>"),
-                     fd->styleSheet(), fd->fileMode(), fd->acceptMode(),
+                     fd->styleSheet(), fd->defaultSuffix(), fd->fileMode(), fd->acceptMode(),
                      fd->testOption(QFileDialog::DontUseNativeDialog),
                      fd->testOption(QFileDialog::DontUseCustomDirectoryIcons), fd->nameFilters(), fd->parentWidget()};
         if (typed.isEmpty()) return int(QDialog::Rejected);
@@ -239,22 +259,27 @@ TEST_F(Dialogs, SaveDialogIsSetUpAsTheUserSeesIt)
     EXPECT_EQ(seen[0].filters, QStringList{"(*.txt)"});
     EXPECT_EQ(seen[0].parent, &parent);
 
-    // Start argument naming a folder: the dialog opens there with no name.
+    // Start argument naming a folder: the dialog opens there with no name. A name
+    // ending in an extension the filters offer keeps it.
     typed = dir.filePath("sub/a.ply");
     EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Export", dir.filePath("sub"), "Mesh (*.stl *.ply)"),
-              dir.filePath("sub/a.ply.stl"));
+              dir.filePath("sub/a.ply"));
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[1].directory, QDir(dir.filePath("sub")).absolutePath());
     EXPECT_EQ(seen[1].lineText, QString());
 
-    // Native mode: no style sheet, plain icons, the name as given.
+    // Native mode: no style sheet, plain icons; the name still gets the filter's
+    // extension, which the dialog knows as its default suffix (so that it asks
+    // about replacing the file under the completed name).
     prefs->setSimplifiedDialogs(false);
     typed = dir.filePath("plain");
-    EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", dir.path(), "(*.txt)"), dir.filePath("plain"));
+    EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", dir.path(), "(*.txt)"), dir.filePath("plain.txt"));
     ASSERT_EQ(seen.size(), 3);
     EXPECT_FALSE(seen[2].nonNative);
     EXPECT_TRUE(seen[2].plainIcons);
     EXPECT_TRUE(seen[2].style.isEmpty());
+    EXPECT_EQ(seen[2].defaultSuffix, "txt");
+    EXPECT_EQ(seen[1].defaultSuffix, "stl");
 
     // Cancelled: empty.
     prefs->setSimplifiedDialogs(true);

@@ -196,8 +196,11 @@ TEST_F(Document, ImportModelChecksThePathAndKeepsTheRecentList)
     auto* workArea = window->getUI()->swWorkArea;
     workArea->setCurrentIndex(1);
 
-    // Not a project file: ignored without a word, also when it exists.
-    for (const QString& path : {makeFile("scan.stl"), dir.filePath("missing.stl"), QString(), makeFile("a.VSP")}) {
+    // Not a project file: ignored without a word, also when it exists (a ".vsp"
+    // inside the name or the folder's name makes no project).
+    QDir(dir.path()).mkdir("casi.vsp.d");
+    for (const QString& path : {makeFile("scan.stl"), dir.filePath("missing.stl"), QString(), makeFile("a.vsp.stl"),
+                                makeFile("casi.vsp.d/scan.stl")}) {
         window->importModel(path);
         EXPECT_TRUE(boxes.empty()) << path.toStdString();
     }
@@ -213,10 +216,10 @@ TEST_F(Document, ImportModelChecksThePathAndKeepsTheRecentList)
     EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(window->getCurrentDocument(), open);
 
-    // A project that exists goes to the front of the recent list and the 3D view
-    // shows; with a document open, the open command first asks to start anew (here
-    // the user cancels, so the open document stays).
-    const QString other = makeFile("other.vsp");
+    // A project that exists (its suffix in any case) goes to the front of the
+    // recent list and the 3D view shows; with a document open, the open command
+    // first asks to start anew (here the user cancels, so the open document stays).
+    const QString other = makeFile("OTHER.VSP");
     boxes.clear();
     answer = QMessageBox::Cancel;
     window->importModel(other);

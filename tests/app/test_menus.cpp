@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "GLTestContext.h"
@@ -365,20 +367,44 @@ TEST_F(ReImport, AFileNamedAfterNoModelChangesNothing)
     EXPECT_EQ(scene->getAllObject().size(), 1);
 }
 
-TEST_F(ReImport, AnUnreadableFileKeepsTheOldModel)
+// The re-import reads and checks a file as the model import does: what the import
+// refuses leaves the old model in place, with the import's reason.
+TEST_F(ReImport, UnreadableOrInvalidFilesKeepTheOldModel)
 {
     Object3D* arch = addCube("upperArch", 10.0f);
-    const QString path = dir.filePath("upperArch.stl");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a mesh at all");
-    f.close();
-    runReImport(path);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "ReImport Model");
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(scene->getObjectByName("upperArch"), arch);
-    EXPECT_EQ(arch->getMesh()->vertices.size(), 8u);
+    QByteArray plyBad = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                        "property float y\nproperty float z\nelement face 1\n"
+                        "property list uchar int vertex_indices\nend_header\n";
+    for (float v : {0.0f, 0.0f, 0.0f, NAN, 0.0f, 0.0f, 0.0f, INFINITY, 1e38f})
+        plyBad.append(reinterpret_cast<const char*>(&v), 4);
+    plyBad.append(QByteArray("\x03\0\0\0\0\x01\0\0\0\x02\0\0\0", 13));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"upperArch.stl", "not a mesh at all", "it is not a mesh file"},
+        {"upperArch.ply", plyBad, "the file holds invalid coordinates"},
+        {"upperArch.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n", "the file holds invalid coordinates"},
+        {"upperArch.off", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n", "the file holds points but no faces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        runReImport(path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "ReImport Model");
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(boxes[0].informative.endsWith(QStringLiteral("Reason: %1.").arg(QLatin1String(c.reason))))
+            << boxes[0].informative.toStdString();
+        EXPECT_EQ(scene->getObjectByName("upperArch"), arch);
+        EXPECT_EQ(arch->getMesh()->vertices.size(), 8u);
+    }
 }
 
 TEST_F(ReImport, ReplacesTheModelKeepingItsVisibilityWithoutColours)

@@ -84,22 +84,31 @@ TEST(StartupArguments, DocumentIsTakenOnlyWhenItIsTheOneArgument)
         QStringList args;
         bool applies;
         QString path;
+        QString refused;  // the argument that names no document
     };
     const Case cases[] = {
-        {"one existing file", {"prog", stl}, true, stl},
-        {"relative path becomes absolute", {"prog", relative}, true, stl},
-        {"missing file clears", {"prog", dir.filePath("missing.stl")}, true, QString()},
-        {"folder clears", {"prog", dir.path()}, true, QString()},
-        {"-opengl3 alone clears", {"prog", "-opengl3"}, true, QString()},
-        {"-opengl3 with a document", {"prog", "-opengl3", stl}, false, QString()},
-        {"no argument", {"prog"}, false, QString()},
+        {"one existing file", {"prog", stl}, true, stl, QString()},
+        {"relative path becomes absolute", {"prog", relative}, true, stl, QString()},
+        {"missing file clears", {"prog", dir.filePath("missing.stl")}, true, QString(), dir.filePath("missing.stl")},
+        {"folder clears", {"prog", dir.path()}, true, QString(), dir.path()},
+        {"-opengl3 alone clears", {"prog", "-opengl3"}, true, QString(), QString()},
+        {"-opengl3 with a document", {"prog", "-opengl3", stl}, false, QString(), QString()},
+        {"no argument", {"prog"}, false, QString(), QString()},
     };
     for (const Case& c : cases) {
-        QString path = QStringLiteral("kept");
-        EXPECT_EQ(documentArgument(c.args, &path), c.applies) << c.what;
-        if (c.applies) EXPECT_EQ(path, c.path) << c.what;
-        else EXPECT_EQ(path, QStringLiteral("kept")) << c.what;
+        QString path = QStringLiteral("kept"), refused = QStringLiteral("kept");
+        EXPECT_EQ(documentArgument(c.args, &path, &refused), c.applies) << c.what;
+        if (c.applies) {
+            EXPECT_EQ(path, c.path) << c.what;
+            EXPECT_EQ(refused, c.refused) << c.what;
+        } else {
+            EXPECT_EQ(path, QStringLiteral("kept")) << c.what;
+        }
     }
+    EXPECT_EQ(refusedArgumentText(dir.filePath("missing.stl")),
+              QStringLiteral("The file \"%1\" does not exist: nothing was opened.").arg(dir.filePath("missing.stl")));
+    EXPECT_EQ(refusedArgumentText(dir.path()),
+              QStringLiteral("\"%1\" is a folder, not a document: nothing was opened.").arg(dir.path()));
 }
 
 // Before the main window exists, documents from the system and from later

@@ -2,7 +2,7 @@
 // the updater, with the certificates made at test time: a certificate authority
 // and server certificates for 127.0.0.1 signed by it (or by another, untrusted
 // authority). The server records every request and answers through a handler
-// that can delay the answer, redirect, send any body or cut it short.
+// that can delay the answer (or never give one), redirect, send any body or cut it short.
 //
 // Everything runs on the test's thread: the server serves while the code under
 // test waits in its own event loops. Header only, without moc; for test programs
@@ -194,12 +194,14 @@ struct Response {
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;
+    int delayMs = 0;  // -1: never answers (the connection stays open, silent)
     // Bytes of the body actually sent before the connection is closed (-1: all);
     // the Content-Length still announces the whole body.
     int truncateAt = -1;
 
     static Response json(const QByteArray& text) { return Response{200, "application/json", text, {}, 0, -1}; }
+    // A server that has read the request and then says nothing.
+    static Response silent() { return Response{200, "application/json", {}, {}, -1, -1}; }
     static Response redirect(int status, const QByteArray& location)
     {
         Response r{status, "text/html", "<html>moved</html>", {}, 0, -1};
@@ -301,6 +303,7 @@ private:
             guard->flush();
             guard->disconnectFromHost();
         };
+        if (answer.delayMs < 0) return;
         if (answer.delayMs > 0)
             QTimer::singleShot(answer.delayMs, socket, send);
         else

@@ -23,6 +23,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -120,8 +121,9 @@ public:
     }
 
     // Gives the window the keyboard focus (there is no window manager to do it)
-    // and types a key on it, as the keyboard would.
-    void typeKey(xcb_window_t w, xcb_keysym_t keysym)
+    // and types a key on it, as the keyboard would, with the modifier keys of the
+    // mask held (XCB_MOD_MASK_CONTROL, ...).
+    void typeKey(xcb_window_t w, xcb_keysym_t keysym, uint16_t modifiers = 0)
     {
         xcb_set_input_focus(conn, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
         const xcb_keycode_t code = keycode(keysym);
@@ -132,6 +134,7 @@ public:
             ev.time = XCB_CURRENT_TIME;
             ev.root = root;
             ev.event = w;
+            ev.state = modifiers;
             ev.same_screen = 1;
             xcb_send_event(conn, 0, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                            reinterpret_cast<const char*>(&ev));
@@ -319,9 +322,18 @@ protected:
         }
     }
 
-    QProcess* launch(const QStringList& args)
+    // Starts the program; with a file-size limit (bytes) its writes beyond it fail
+    // as they do under "ulimit -f".
+    QProcess* launch(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         auto p = std::make_unique<QProcess>();
+        if (fileSizeLimit != RLIM_INFINITY)
+            p->setChildProcessModifier([fileSizeLimit] {
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileSizeLimit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), tmp.filePath("home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath("config"));
@@ -331,6 +343,9 @@ protected:
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // Under a file-size limit only the program's own files count: Mesa's
+        // shader cache would outgrow it first.
+        if (fileSizeLimit != RLIM_INFINITY) env.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
         if (!programsFirst.isEmpty())
             env.insert(QStringLiteral("PATH"), programsFirst + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         p->setProcessEnvironment(env);
@@ -581,6 +596,125 @@ namespace {
 const xcb_keysym_t kAlt = 0xffe9, kRight = 0xff53, kDown = 0xff54, kReturn = 0xff0d, kEscape = 0xff1b;
 
 }  // namespace
+
+// ---- documents named on the command line, and saving under a file-size limit ----
+
+// The file's suffix, in any case, tells a project from a mesh: a scan in a folder
+// whose name holds ".vsp" is a mesh, a project saved as "UPPER.VSP" is a project.
+TEST_F(StartupE2E, TheSuffixTellsProjectsFromMeshes)
+{
+    const QString folder = tmp.filePath(QStringLiteral("work/casi.vsp.d"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stl = folder + QStringLiteral("/arch.stl");
+    ASSERT_TRUE(writeSphere(stl, 4, 10.0f));
+    const QString project = tmp.filePath(QStringLiteral("work/UPPER.VSP"));
+    {
+        std::unique_ptr<meshkernel::Mesh> m(EntityConstructor().make_sphere_subdiv(8, 4));
+        ASSERT_TRUE(m);
+        for (auto& v : m->vertices) v *= 10.0f;
+        auto shell = std::make_unique<Object3D>(m.release(), QStringLiteral("upperArch"), QString(), 230 / 255.f,
+                                                40 / 255.f, 40 / 255.f, false);
+        WorkerDataEM snapshot;
+        snapshot.path = project;
+        snapshot.objects = {shell.get()};
+        workervsp(&snapshot);
+        ASSERT_TRUE(snapshot.saved);
+    }
+    const struct {
+        QString path, title, logLine;
+    } cases[] = {
+        {stl, QStringLiteral("Untitled *"), QStringLiteral("Imported upperArch from %1").arg(stl)},
+        {project, QStringLiteral("UPPER.VSP "), QStringLiteral("Loaded ") + project},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QProcess* p = launch({c.path});
+        const xcb_window_t w = waitForMainWindow(p);
+        ASSERT_NE(w, 0u) << "no main window";
+        EXPECT_TRUE(waitUntil([&] { return display.title(w) == kTitle + c.title; }, 60000))
+            << display.title(w).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return logHas(c.logLine); }, 10000)) << logMessages().join('\n').toStdString();
+        EXPECT_EQ(display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer")), 0u)
+            << "no box is shown";
+        p->kill();
+        p->waitForFinished(10000);
+    }
+}
+
+// A missing file or a folder named on the command line is told, not ignored.
+TEST_F(StartupE2E, AnArgumentThatNamesNoDocumentIsTold)
+{
+    const QString missing = tmp.filePath(QStringLiteral("work/missing.stl"));
+    const QString folder = tmp.filePath(QStringLiteral("work/scans"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString argument, line;
+    } cases[] = {
+        {missing, QStringLiteral("Document not opened: The file \"%1\" does not exist: nothing was opened.").arg(missing)},
+        {folder, QStringLiteral("Document not opened: \"%1\" is a folder, not a document: nothing was opened.").arg(folder)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QProcess* p = launch({c.argument});
+        const xcb_window_t w = waitForMainWindow(p);
+        ASSERT_NE(w, 0u) << "no main window";
+        xcb_window_t box = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            return (box = display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer"))) != 0;
+        }, 30000)) << "no box";
+        EXPECT_TRUE(logHas(c.line)) << logMessages().join('\n').toStdString();
+        EXPECT_EQ(display.title(w), kTitle + QStringLiteral("Untitled "));
+        if (box) {
+            waitUntil([] { return false; }, 300);
+            display.typeKey(box, kReturn);
+            EXPECT_TRUE(waitUntil([&] {
+                return display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer")) == 0;
+            }, 10000));
+        }
+        closeAndExpectCleanExit(p, w);
+    }
+}
+
+// Under a file-size limit (ulimit -f) a save that grows past it fails with the
+// usual error, which names the cause; the program goes on with the work unsaved.
+TEST_F(StartupE2E, AFileSizeLimitGivesTheSaveErrorInsteadOfEndingTheProgram)
+{
+    const QString stl = tmp.filePath(QStringLiteral("work/big arch.stl"));
+    ASSERT_TRUE(writeSphere(stl, 6, 10.0f));  // 32,768 triangles: a project of about 1 MB
+    QProcess* p = launch({stl}, 256 * 1024);
+    const xcb_window_t w = waitForMainWindow(p);
+    ASSERT_NE(w, 0u) << "no main window";
+    ASSERT_TRUE(waitUntil([&] { return display.title(w) == kTitle + QStringLiteral("Untitled *"); }, 60000))
+        << display.title(w).toStdString();
+
+    // Ctrl+S, then the proposed name in the save dialog.
+    xcb_window_t dialog = 0;
+    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+        display.typeKey(w, 's', XCB_MOD_MASK_CONTROL);
+        waitUntil([&] { return (dialog = display.findWindowTitled(p->processId(), QStringLiteral("Save document"))) != 0; },
+                  8000);
+    }
+    ASSERT_NE(dialog, 0u) << "no save dialog";
+    waitUntil([] { return false; }, 500);
+    display.typeKey(dialog, kReturn);
+
+    const QString target = tmp.filePath(QStringLiteral("work/Untitled.vsp"));
+    // Logged as an error, with the cause.
+    const QString line = QStringLiteral("Error saving file %1: File too large").arg(target);
+    const auto logged = [&] {
+        for (const QString& m : logMessages())
+            if (m.contains(QLatin1String(" ERROR ")) && m.endsWith(line)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return logged() || p->state() == QProcess::NotRunning; }, 60000))
+        << logMessages().join('\n').toStdString();
+    ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: exit status " << int(p->exitStatus())
+                                             << ", code " << p->exitCode();
+    EXPECT_TRUE(waitUntil([&] { return display.findWindowTitled(p->processId(), QStringLiteral("Vistrada Designer")) != 0; },
+                          10000)) << "no error box";
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(display.title(w), kTitle + QStringLiteral("Untitled *"));
+}
 
 // "Check Updates" from the menu: the newer version is announced, downloaded into
 // the user's download folder, verified against its signature, handed to the

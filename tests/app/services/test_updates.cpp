@@ -570,7 +570,9 @@ TEST_F(Updates, DownloadWindowKeepsToItsFolderAndItsCurrentReply)
     }
 }
 
-TEST_F(Updates, StoppedDownloadLeavesNothingAndSaysNothing)
+// A download the user stops ends like any other: what arrived is reported, fails
+// the check, is reported as corrupted and deleted.
+TEST_F(Updates, StoppedDownloadIsReportedCheckedAndDeleted)
 {
     const QByteArray installer = installerBytes(4000);
     files.insert("/files/slow.bin", Response{200, "application/octet-stream", installer, {}, 3000, -1});
@@ -583,7 +585,7 @@ TEST_F(Updates, StoppedDownloadLeavesNothingAndSaysNothing)
         w.setSignature(sign(md5Hex(installer), key));
         quits = 0;
         BoxRecorder boxes;
-        boxes.answers = {QMessageBox::No, QMessageBox::Yes};
+        boxes.answers = {QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok};
         QSignalSpy done(&w, &Downloader::downloadFinished);
         w.startDownload(QUrl(server->url("/files/slow.bin")));
         EXPECT_TRUE(w.isVisible());
@@ -592,18 +594,52 @@ TEST_F(Updates, StoppedDownloadLeavesNothingAndSaysNothing)
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(quits, 0);
         w.form()->stopButton->click();  // Yes
+        ASSERT_TRUE(waitFor([&] { return boxes.boxes.size() >= 3u; }));
         QTest::qWait(200);
-        ASSERT_EQ(boxes.boxes.size(), 2u);
+        ASSERT_EQ(boxes.boxes.size(), 3u);
         EXPECT_EQ(boxes.boxes[0].title, "Automatic Update");
         EXPECT_EQ(boxes.boxes[0].text.startsWith("Are you sure you want to cancel the download?"), true);
         EXPECT_EQ(boxes.boxes[0].text.contains("mandatory"), mandatory);
+        EXPECT_EQ(boxes.boxes[2].text, "The downloaded file is corrupted!");
+        EXPECT_EQ(boxes.boxes[2].icon, QMessageBox::Critical);
         EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(done.count(), 0);
+        ASSERT_EQ(done.count(), 1);
+        EXPECT_EQ(done.at(0).at(1).toString(), QDir(downloads.path()).filePath("slow.bin"));
         EXPECT_EQ(quits, mandatory ? 1 : 0);
         EXPECT_FALSE(QFile::exists(QDir(downloads.path()).filePath("slow.bin")));
         EXPECT_FALSE(QFile::exists(QDir(downloads.path()).filePath("slow.bin.part")));
         EXPECT_TRUE(opened.isEmpty());
     }
+}
+
+// A server that accepts the download and never sends a byte: after the transfer
+// timeout the download ends as a failed one (reported, corrupted, deleted) and a
+// new one can start.
+TEST_F(Updates, StalledDownloadEndsAfterTheTransferTimeout)
+{
+    const QByteArray installer = installerBytes(2000);
+    files.insert("/files/stalled.bin", Response::silent());
+    files.insert("/files/ok.bin", Response{200, "application/octet-stream", installer, {}, 0, -1});
+    Downloader w;
+    w.setDownloadDir(downloads.path());
+    w.setTransferTimeout(800);
+    w.setFileName(QStringLiteral("stalled.bin"));
+    w.setSignature(sign(md5Hex(installer), key));
+    BoxRecorder boxes;
+    QSignalSpy done(&w, &Downloader::downloadFinished);
+    w.startDownload(QUrl(server->url("/files/stalled.bin")));
+    ASSERT_TRUE(waitFor([&] { return !boxes.boxes.empty(); }, 15000));
+    EXPECT_EQ(boxes.boxes[0].text, "The downloaded file is corrupted!");
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(QFile::exists(QDir(downloads.path()).filePath("stalled.bin")));
+    EXPECT_FALSE(QFile::exists(QDir(downloads.path()).filePath("stalled.bin.part")));
+
+    w.setFileName(QStringLiteral("ok.bin"));
+    w.startDownload(QUrl(server->url("/files/ok.bin")));
+    ASSERT_TRUE(waitFor([&] { return boxes.boxes.size() == 2u; }));
+    EXPECT_EQ(boxes.boxes[1].text, "In order to install the update, you may need to quit the application.");
+    ASSERT_EQ(opened.size(), 1);
 }
 
 TEST_F(Updates, DeclinedInstallationWaitsForOpenAndChecksAgain)

@@ -438,6 +438,47 @@ TEST_F(WebClient, OrderUploadSendsFivePartsWithTheFilesAndTheirChecksums)
     EXPECT_EQ(completed.at(1), (QList<QVariant>{false, QString(), QStringLiteral("Closed")}));
 }
 
+// A server that takes the order (or the status request) and never answers: after
+// the transfer timeout the request fails as one without an answer does, and the
+// client takes new orders again.
+TEST_F(WebClient, StalledOrderAndStatusRequestsEndAfterTheTransferTimeout)
+{
+    ASSERT_TRUE(login());
+    QTemporaryDir dir;
+    const QString structure = dir.filePath(QStringLiteral("PyrelleStructure.ply"));
+    const QString model = dir.filePath(QStringLiteral("PyrelleArch.ply"));
+    for (const QString& path : {structure, model}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000, 'x'));
+    }
+    client->setTransferTimeout(800);
+    answer = [](const Request&) { return Response::silent(); };
+    QSignalSpy completed(client.get(), &WebServiceClient::pyrelleOrderCompleted);
+    QSignalSpy status(client.get(), &WebServiceClient::pyrelleOrderStatusReceived);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(client->confirmPyrelleOrder(sampleOrder(), structure, model));
+    ASSERT_TRUE(client->getOrderStatus(QStringLiteral("X-1")));
+    EXPECT_TRUE(client->isUploading());
+    ASSERT_TRUE(servicestest::waitFor([&] { return completed.count() == 1 && status.count() == 1; }, 15000));
+    EXPECT_GE(t.elapsed(), 700);
+    EXPECT_FALSE(client->isUploading());
+    EXPECT_EQ(completed.at(0), (QList<QVariant>{false, QString(), QStringLiteral("WebService not available")}));
+    EXPECT_FALSE(status.at(0).at(0).toBool());
+    EXPECT_EQ(status.at(0).at(2).toString(), "WebService not available");
+    // Both requests did reach the server.
+    EXPECT_EQ(apiRequests().size(), 3u);
+
+    // The next order goes through as usual.
+    answer = [](const Request&) {
+        return Response::json(R"({"ExitCode":0,"ExitDescription":"Taken","O":{"IDPyrelleOrder":7}})");
+    };
+    ASSERT_TRUE(client->confirmPyrelleOrder(sampleOrder(), structure, model));
+    ASSERT_TRUE(completed.wait(10000));
+    EXPECT_EQ(completed.at(1), (QList<QVariant>{true, QStringLiteral("7"), QStringLiteral("Taken")}));
+}
+
 TEST_F(WebClient, UnreadableOrderFileSendsNothing)
 {
     ASSERT_TRUE(login());

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +37,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
         server = std::make_unique<Server>(Server::Mode::Tls12, testweb::trustedPki().server);
-        server->setHandler([](const Request& r) {
+        server->setHandler([this](const Request& r) {
             if (r.path() == "/page") return Response{200, "text/html", "<html>up</html>", {}, 0, -1};
             if (r.path().endsWith("GetToken"))
                 return Response::json(R"({"ExitCode":0,"ExitDescription":"","ReturnedObject":"session-token"})");
@@ -44,7 +46,8 @@ protected:
                     "Soluzioni":[{"IdTipoLavoro":19865,"PrezzoTotale":60},{"IdTipoLavoro":19807,"PrezzoTotale":100}],
                     "ListinoTubi":{"S1917-24":35.5}}})");
             if (r.path().endsWith("ConfirmPyrelleOrder"))
-                return Response::json(R"({"ExitCode":0,"ExitDescription":"Taken","O":{"IDPyrelleOrder":90210}})");
+                return stalledService ? Response::silent()
+                                      : Response::json(R"({"ExitCode":0,"ExitDescription":"Taken","O":{"IDPyrelleOrder":90210}})");
             return Response::json("{}");
         });
         WebSettings settings;
@@ -64,6 +67,7 @@ protected:
         sessiontest::SessionTest::TearDown();
         modal::setDialogAnswerer(nullptr);
         OS_application::webService()->setSettings(WebSettings());
+        OS_application::webService()->setTransferTimeout(WebServiceClient::kTransferTimeoutMs);
         if (oldTmp.isNull())
             qunsetenv("TMPDIR");
         else
@@ -74,6 +78,7 @@ protected:
     QByteArray oldTmp;
     std::unique_ptr<Server> server;
     int logins = 0;
+    bool stalledService = false;  // the order upload is taken and never answered
 };
 
 }  // namespace
@@ -139,4 +144,53 @@ TEST_F(OrderingSession, OrderPricedSubmittedSavedAndReopened)
     EXPECT_FALSE(freshUi->pbPyrelleSubmitOrder->isVisible());
     EXPECT_EQ(server->requests.size(), requests);
     again->leave();
+}
+
+// The service takes the order upload and never answers: after the transfer
+// timeout the user hears the usual failure, "Submit order" works again, and once
+// the step is left the order files go.
+TEST_F(OrderingSession, StalledSubmissionEndsAndFreesTheStep)
+{
+    Wizard* wizard = window->getWizard();
+    wizard->setWizardSchemeSilently(10);
+    for (const char* name : {"upperArch", "frameWork", "tube_left"}) addShell(QLatin1String(name));
+    fileAnswer = dir.filePath(QStringLiteral("Bianchi.vsp"));
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    stalledService = true;
+    OS_application::webService()->setTransferTimeout(1000);
+
+    auto* step = qobject_cast<CmdPyrelle*>(wizard->getCommand(22));
+    ASSERT_NE(step, nullptr);
+    step->initialize();
+    ASSERT_TRUE(scenetest::waitFor([step] { return !step->isPreparing(); }, 30000));
+    const QString structure = QDir(tmp.path()).filePath(QLatin1String(CmdPyrelle::kStructureFile));
+    const QString arch = QDir(tmp.path()).filePath(QLatin1String(CmdPyrelle::kArchFile));
+    ASSERT_TRUE(QFile::exists(structure));
+    ASSERT_TRUE(QFile::exists(arch));
+
+    // On the page: the failure is told and the order can be submitted again.
+    boxes.clear();
+    click(ui->pbPyrelleSubmitOrder);
+    ASSERT_TRUE(step->isUploading());
+    EXPECT_FALSE(ui->pbPyrelleSubmitOrder->isEnabled());
+    ASSERT_TRUE(scenetest::waitFor([step] { return !step->isUploading(); }, 20000));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The order could not be submitted.");
+    EXPECT_EQ(boxes[1].informative, "WebService not available");
+    EXPECT_TRUE(ui->pbPyrelleSubmitOrder->isEnabled());
+    EXPECT_TRUE(wizard->getPyrelleOrderID().isEmpty());
+    EXPECT_TRUE(QFile::exists(structure));
+
+    // Left while the upload runs: the files go once it has ended.
+    boxes.clear();
+    click(ui->pbPyrelleSubmitOrder);
+    ASSERT_TRUE(step->isUploading());
+    step->leave();
+    EXPECT_TRUE(QFile::exists(structure));
+    ASSERT_TRUE(scenetest::waitFor([step] { return !step->isUploading(); }, 20000));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The order could not be submitted.");
+    EXPECT_FALSE(QFile::exists(structure));
+    EXPECT_FALSE(QFile::exists(arch));
 }
