@@ -448,7 +448,8 @@ void CmdMelvoEditor::postProcessCompleted()
     bool built = false;
     QStringList problems;
     if (w) {
-        problems = w->problems;
+        for (const QString& p : w->problems)
+            problems << QCoreApplication::translate("MelvoBuilders", p.toUtf8().constData());
         if (w->appliance) {
             if (Object3D* t = scene->getObjectByName(m_templateName)) t->setVisible(false);
             scene->removeObject(scene->getObjectByName(QStringLiteral("melvo")));

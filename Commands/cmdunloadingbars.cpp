@@ -526,7 +526,8 @@ void CmdUnloadingBars::postProcessCompleted()
     bool built = false;
     QStringList problems;
     if (w) {
-        problems = w->problems;
+        for (const QString& p : w->problems)
+            problems << QCoreApplication::translate("MelvoBuilders", p.toUtf8().constData());
         const std::pair<Mesh**, const char*> results[] = {{&w->upperResult, "upper_internal"},
                                                           {&w->lowerResult, "lower_internal"}};
         for (const auto& [result, name] : results) {

@@ -5931,6 +5931,29 @@ alla fine</translation>
         </message>
     </context>
     <context>
+        <name>MelvoBuilders</name>
+        <message>
+            <source>The upper arch is missing.</source>
+            <translation>Manca l'arcata superiore.</translation>
+        </message>
+        <message>
+            <source>The lower arch is missing.</source>
+            <translation>Manca l'arcata inferiore.</translation>
+        </message>
+        <message>
+            <source>The upper internal model did not come out as a closed solid: check the upper arch in the model editor (holes, loose pieces) and its bars and areas.</source>
+            <translation>Il modello interno superiore non è risultato un solido chiuso: controlla l'arcata superiore nell'editor del modello (fori, parti staccate) e le sue barre e aree.</translation>
+        </message>
+        <message>
+            <source>The lower internal model did not come out as a closed solid: check the lower arch in the model editor (holes, loose pieces) and its bars and areas.</source>
+            <translation>Il modello interno inferiore non è risultato un solido chiuso: controlla l'arcata inferiore nell'editor del modello (fori, parti staccate) e le sue barre e aree.</translation>
+        </message>
+        <message>
+            <source>The Melvo template or an internal model is missing.</source>
+            <translation>Manca la dima Melvo o un modello interno.</translation>
+        </message>
+    </context>
+    <context>
         <name>ModelFiles</name>
         <message>
             <source>the file holds points but no faces</source>
