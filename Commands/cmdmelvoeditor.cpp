@@ -119,6 +119,7 @@ void CmdMelvoEditor::disconnecUI()
     scene->hideMessage();
     deleteCurveEditor();
     deleteMelvoEditor();
+    scene->hideCommandTip();
     if (m_connected) {
         m_connected = false;
         for (QPushButton* b : {ui->pbDefineUpperBound, ui->pbDefineLowerBound, ui->pbEditTemplateSurface,
@@ -181,7 +182,72 @@ void CmdMelvoEditor::setUIforStep(int step)
             }
         break;
     }
+    showTip();
     scene->update();
+}
+
+void CmdMelvoEditor::showTip()
+{
+    switch (m_subStep) {
+    case 1:
+        scene->showCommandTip(tr("Usage tip: Double click points around the arch, inner side then outer side; "
+                                 "end next to the first point."));
+        break;
+    case 2:
+        scene->showCommandTip(tr("Usage tip: Drag the template's points to reshape it; press Edit template "
+                                 "again when done."));
+        break;
+    default:
+        scene->showCommandTip(isDefined() ? tr("Usage tip: Reshape the template with Edit template, or go on: "
+                                               "the appliance is built from it.")
+                                          : tr("Usage tip: Draw both boundaries of the appliance with Upper "
+                                               "boundary and Lower boundary."));
+        break;
+    }
+}
+
+QString CmdMelvoEditor::boundariesState() const
+{
+    QString state;
+    for (const char* suffix : {"_cu", "_cl"}) {
+        const Curve3D* c = scene->getCurveByName(m_templateName + QLatin1String(suffix));
+        if (!c || c->getPointsCount() == 0) {
+            state += QStringLiteral("-;");
+            continue;
+        }
+        const meshkernel::point a = c->getPointById(0), b = c->getPointById(c->getPointsCount() - 1);
+        state += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8;")
+                     .arg(c->getPointsCount())
+                     .arg(c->isClosed())
+                     .arg(double(a[0]))
+                     .arg(double(a[1]))
+                     .arg(double(a[2]))
+                     .arg(double(b[0]))
+                     .arg(double(b[1]))
+                     .arg(double(b[2]));
+    }
+    return state;
+}
+
+void CmdMelvoEditor::warnOnce(const QString& text)
+{
+    const QString key = text + QLatin1Char('\n') + boundariesState();
+    if (key == m_lastWarning) return;
+    m_lastWarning = key;
+    warningMessage(tr("Melvo template"), text);
+}
+
+void CmdMelvoEditor::checkBoundariesClosed()
+{
+    for (const bool upper : {true, false}) {
+        const Curve3D* c = scene->getCurveByName(m_templateName + (upper ? QStringLiteral("_cu") : QStringLiteral("_cl")));
+        if (!c || c->isClosed()) continue;
+        warnOnce(upper ? tr("The upper boundary is not closed: press Upper boundary and double click next to its "
+                            "first point to close it.")
+                       : tr("The lower boundary is not closed: press Lower boundary and double click next to its "
+                            "first point to close it."));
+        return;
+    }
 }
 
 void CmdMelvoEditor::makeTemplate()
@@ -199,7 +265,7 @@ void CmdMelvoEditor::makeTemplate()
         if (!maker.isBuilt()) problem = maker.problem();
     }
     if (!problem.isEmpty()) {
-        warningMessage(tr("Melvo template"), problem);
+        warnOnce(problem);
         return;
     }
     emit definitionChanged();
@@ -262,8 +328,10 @@ void CmdMelvoEditor::updateSideSurface()
     Curve3D* upper = scene->getCurveByName(m_templateName + QStringLiteral("_cu"));
     Curve3D* lower = scene->getCurveByName(m_templateName + QStringLiteral("_cl"));
     ui->pbEditTemplateSurface->setEnabled(upper && lower && upper->isClosed() && lower->isClosed());
+    checkBoundariesClosed();
     makeTemplate();
     ui->pbEditTemplateSurface->setEnabled(ui->pbEditTemplateSurface->isEnabled() && isDefined());
+    showTip();
 }
 
 void CmdMelvoEditor::onToggleCurveTools(int count) { ui->gbCurveTools->setEnabled(count > 0); }

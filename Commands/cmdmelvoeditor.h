@@ -65,6 +65,15 @@ private:
     void makeTemplate();
     bool haveInternalModels() const;
     void markModified();
+    // The usage tip of the sub-step and of what is drawn so far.
+    void showTip();
+    // A boundary left open says how to close it.
+    void checkBoundariesClosed();
+    // The warning, unless the same one was shown for the boundaries as they are
+    // now (the buttons run the checks again at every toggle).
+    void warnOnce(const QString& text);
+    // The state of the two boundary curves, for warnOnce.
+    QString boundariesState() const;
 
     QString m_templateName = QStringLiteral("melvo_template");
     scCurveOnMesh* m_curveEditor = nullptr;
@@ -73,4 +82,5 @@ private:
     QFutureWatcher<WorkerMakeMelvo*>* m_watcher = nullptr;
     bool m_connected = false;
     int m_subStep = 0;
+    QString m_lastWarning;  // the text and the boundaries' state it was shown for
 };

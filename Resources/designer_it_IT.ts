@@ -1661,6 +1661,30 @@ La struttura potrebbe non inserirsi in posizione.</translation>
             <source>The appliance could not be built from the template.</source>
             <translation>Non è stato possibile costruire il dispositivo dalla dima.</translation>
         </message>
+        <message>
+            <source>Usage tip: Double click points around the arch, inner side then outer side; end next to the first point.</source>
+            <translation>Suggerimento: doppio clic sui punti attorno all'arcata, prima il lato interno poi quello esterno; termina vicino al primo punto.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Drag the template's points to reshape it; press Edit template again when done.</source>
+            <translation>Suggerimento: trascina i punti del template per modificarne la forma; al termine premi di nuovo Modifica template.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Reshape the template with Edit template, or go on: the appliance is built from it.</source>
+            <translation>Suggerimento: modifica la forma del template con Modifica template, oppure prosegui: il dispositivo viene costruito da esso.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Draw both boundaries of the appliance with Upper boundary and Lower boundary.</source>
+            <translation>Suggerimento: disegna entrambi i contorni del dispositivo con Contorno superiore e Contorno inferiore.</translation>
+        </message>
+        <message>
+            <source>The upper boundary is not closed: press Upper boundary and double click next to its first point to close it.</source>
+            <translation>Il contorno superiore non è chiuso: premi Contorno superiore e fai doppio clic vicino al suo primo punto per chiuderlo.</translation>
+        </message>
+        <message>
+            <source>The lower boundary is not closed: press Lower boundary and double click next to its first point to close it.</source>
+            <translation>Il contorno inferiore non è chiuso: premi Contorno inferiore e fai doppio clic vicino al suo primo punto per chiuderlo.</translation>
+        </message>
     </context>
     <context>
         <name>CmdOrthoModelsOrienter</name>
@@ -7650,10 +7674,20 @@ tray</translation>
             <translation>Per costruire la dima servono entrambe le curve di contorno.</translation>
         </message>
         <message>
-            <source>The boundary curves must run around the arch, crossing its middle in front:
-the template cannot be made from them.</source>
-            <translation>Le curve di contorno devono girare attorno all'arcata passando davanti per il suo centro:
-la dima non può essere costruita da queste curve.</translation>
+            <source>Neither boundary runs around the arch.</source>
+            <translation>Nessuno dei due contorni gira attorno all'arcata.</translation>
+        </message>
+        <message>
+            <source>The upper boundary does not run around the arch.</source>
+            <translation>Il contorno superiore non gira attorno all'arcata.</translation>
+        </message>
+        <message>
+            <source>The lower boundary does not run around the arch.</source>
+            <translation>Il contorno inferiore non gira attorno all'arcata.</translation>
+        </message>
+        <message>
+            <source>Draw a boundary along the inner side of the teeth from one end of the arch to the other and back along the outer side, so that it crosses the middle of the arch twice in front, and end it next to its first point.</source>
+            <translation>Disegna il contorno lungo il lato interno dei denti da un'estremità dell'arcata all'altra e ritorna lungo il lato esterno, in modo che attraversi due volte il centro dell'arcata davanti, e terminalo vicino al suo primo punto.</translation>
         </message>
     </context>
     <context>
