@@ -3078,6 +3078,10 @@ Tutti i modelli interni calcolati in precedenza saranno eliminati!</translation>
             <source>Some internal models were left out</source>
             <translation>Alcuni modelli interni sono stati tralasciati</translation>
         </message>
+        <message>
+            <source>Usage tip: Choose Left bar or Right bar to draw a new bar or to edit it.</source>
+            <translation>Suggerimento: scegli Barra sinistra o Barra destra per disegnare una nuova barra o per modificarla.</translation>
+        </message>
     </context>
     <context>
         <name>CmdWizardChoice</name>
