@@ -206,11 +206,11 @@ void CmdMelvoEditor::showTip()
     }
 }
 
-QString CmdMelvoEditor::boundariesState() const
+QString CmdMelvoEditor::boundariesState(const QStringList& suffixes) const
 {
     QString state;
-    for (const char* suffix : {"_cu", "_cl"}) {
-        const Curve3D* c = scene->getCurveByName(m_templateName + QLatin1String(suffix));
+    for (const QString& suffix : suffixes) {
+        const Curve3D* c = scene->getCurveByName(m_templateName + suffix);
         if (!c || c->getPointsCount() == 0) {
             state += QStringLiteral("-;");
             continue;
@@ -229,11 +229,11 @@ QString CmdMelvoEditor::boundariesState() const
     return state;
 }
 
-void CmdMelvoEditor::warnOnce(const QString& text)
+void CmdMelvoEditor::warnOnce(const QString& text, const QString& state)
 {
-    const QString key = text + QLatin1Char('\n') + boundariesState();
-    if (key == m_lastWarning) return;
-    m_lastWarning = key;
+    const QString key = text + QLatin1Char('\n') + state;
+    if (m_warned.contains(key)) return;
+    m_warned.insert(key);
     warningMessage(tr("Melvo template"), text);
 }
 
@@ -245,7 +245,8 @@ void CmdMelvoEditor::checkBoundariesClosed()
         warnOnce(upper ? tr("The upper boundary is not closed: press Upper boundary and double click next to its "
                             "first point to close it.")
                        : tr("The lower boundary is not closed: press Lower boundary and double click next to its "
-                            "first point to close it."));
+                            "first point to close it."),
+                 boundariesState({upper ? QStringLiteral("_cu") : QStringLiteral("_cl")}));
         return;
     }
 }
@@ -265,7 +266,7 @@ void CmdMelvoEditor::makeTemplate()
         if (!maker.isBuilt()) problem = maker.problem();
     }
     if (!problem.isEmpty()) {
-        warnOnce(problem);
+        warnOnce(problem, boundariesState({QStringLiteral("_cu"), QStringLiteral("_cl")}));
         return;
     }
     emit definitionChanged();

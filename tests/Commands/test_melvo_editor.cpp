@@ -188,16 +188,24 @@ TEST_F(MelvoEditor, TipsAndRefusalsSayWhatToDoOnce)
     }
     EXPECT_EQ(boxes.size(), before + 1) << "said once";
 
-    // Closed, but the lower boundary drawn beside the arch: no template, refused
-    // once with the boundary named.
+    // The lower boundary drawn and closed: nothing more about the upper one.
+    ASSERT_NO_FATAL_FAILURE(draw(ui->pbDefineLowerBound, -5.0f));
+    EXPECT_EQ(boxes.size(), before + 1) << "said once";
+    // The upper one closed: the template, no refusal.
     ui->pbDefineUpperBound->click();
     const std::vector<point> whole = horseshoe(6.0f, 8);
     for (size_t k = half.size(); k < whole.size(); ++k) emit scene->pointPicked(whole[k]);
     emit scene->pointPicked(whole.front() + point(0.5f, 0, 0));
     ui->pbDefineUpperBound->click();
     ASSERT_TRUE(scene->getCurveByName(QStringLiteral("melvo_template_cu"))->isClosed());
+    EXPECT_TRUE(step->isDefined());
+    EXPECT_EQ(boxes.size(), before + 1);
+
+    // The lower boundary drawn again beside the arch: no template, refused once
+    // with the boundary named.
     const size_t shown = boxes.size();
     ui->pbDefineLowerBound->click();
+    ui->pbResetCurve->click();
     for (const point& p : horseshoe(-5.0f, 8)) emit scene->pointPicked(p + point(60, 0, 0));
     ui->pbDefineLowerBound->click();
     ASSERT_EQ(boxes.size(), shown + 1);
