@@ -1031,6 +1031,14 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento verranno el
             <source>Usage tip: Export the framework or edit the definition parameters and rebuild the framework.</source>
             <translation>Suggerimento: esporta la struttura o modifica i parametri di definizione e ricostruisci la struttura.</translation>
         </message>
+        <message>
+            <source>These models were written but are not closed solids and may not print:
+%1
+Build them again: the internal models on leaving the unloading bars step, the appliance on leaving the shape definition step.</source>
+            <translation>Questi modelli sono stati scritti ma non sono solidi chiusi e potrebbero non essere stampabili:
+%1
+Costruiscili di nuovo: i modelli interni lasciando il passo delle barre di scarico, il dispositivo lasciando il passo di definizione della forma.</translation>
+        </message>
     </context>
     <context>
         <name>CmdMakeOrthoFrame</name>
@@ -1684,6 +1692,14 @@ La struttura potrebbe non inserirsi in posizione.</translation>
         <message>
             <source>The lower boundary is not closed: press Lower boundary and double click next to its first point to close it.</source>
             <translation>Il contorno inferiore non è chiuso: premi Contorno inferiore e fai doppio clic vicino al suo primo punto per chiuderlo.</translation>
+        </message>
+        <message>
+            <source>These models were written but are not closed solids and may not print:
+%1
+Build them again on leaving the unloading bars step.</source>
+            <translation>Questi modelli sono stati scritti ma non sono solidi chiusi e potrebbero non essere stampabili:
+%1
+Costruiscili di nuovo lasciando il passo delle barre di scarico.</translation>
         </message>
     </context>
     <context>

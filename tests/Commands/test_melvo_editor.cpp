@@ -324,6 +324,24 @@ TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
         ASSERT_TRUE(m) << name;
         EXPECT_GT(m->faces.size(), 0u);
     }
+    EXPECT_TRUE(boxes.empty()) << "closed models: nothing to say";
+    // A lower internal model that is no closed solid (of a project saved so) is
+    // written and said.
+    {
+        std::unique_ptr<Mesh> open(testmesh::grid(6));
+        Mesh* lower = scene->getObjectByName(QStringLiteral("lower_internal"))->getMesh();
+        const Mesh keep = *lower;
+        lower->vertices = open->vertices;
+        lower->faces = open->faces;
+        ui->pbExportUnloadedModels_2->click();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().informative.startsWith("These models were written but are not closed solids"));
+        EXPECT_TRUE(boxes.back().informative.contains("x_lower.ply"));
+        EXPECT_FALSE(boxes.back().informative.contains("x_upper.ply"));
+        lower->vertices = keep.vertices;
+        lower->faces = keep.faces;
+        boxes.clear();
+    }
 
     QSignalSpy done(step, &Command::completedPostProcessing);
     step->leave();
