@@ -48,20 +48,31 @@ void MessageOnScene::showMessage(const QString& text, bool keepIt, bool slow, bo
 void MessageOnScene::setMessage(const QString& text)
 {
     message = text;
-    const QFontMetrics metrics(messageFont(fontSize));
-    textWidth = 0;
-    textHeight = 0;
-    lineHeight = 0;
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-    for (const QString& line : lines) {
-        const QRect r = metrics.boundingRect(line);
-        lineHeight = r.height();
-        textHeight += r.height();
-        textWidth = std::max(textWidth, r.width());
+    for (fontSize = kFontSize;; --fontSize) {
+        const QFontMetrics metrics(messageFont(fontSize));
+        textWidth = 0;
+        textHeight = 0;
+        lineHeight = 0;
+        for (const QString& line : lines) {
+            const QRect r = metrics.boundingRect(line);
+            lineHeight = r.height();
+            textHeight += r.height();
+            textWidth = std::max(textWidth, r.width());
+        }
+        // The band is the text and 20 pixels on either side.
+        if (availableWidth <= 0 || textWidth + 40 <= availableWidth || fontSize <= kSmallestFont) break;
     }
     // The bounding rectangle follows the text.
     prepareGeometryChange();
     update();
+}
+
+void MessageOnScene::setAvailableWidth(int pixels)
+{
+    if (pixels == availableWidth) return;
+    availableWidth = pixels;
+    setMessage(message);
 }
 
 void MessageOnScene::animateFade(bool slow)

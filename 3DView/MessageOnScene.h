@@ -20,8 +20,12 @@ public:
     // keep: stay at full opacity after fading in; slow: 8 s instead of 4 s;
     // keepOnClick: a click after the fade-in does not close a kept message.
     void showMessage(const QString& text, bool keep = false, bool slow = false, bool keepOnClick = false);
-    // Sets and measures the text; the item keeps its visibility.
+    // Sets and measures the text; the item keeps its visibility. A text wider
+    // than the room given is drawn in a smaller font, so that it shows whole.
     void setMessage(const QString& text);
+    // The widest the band may be, in pixels (0: no limit); the text is measured again.
+    void setAvailableWidth(int pixels);
+    int getAvailableWidth() const { return availableWidth; }
     // Starts the fade from the current value (to 200 when kept, else to 255).
     void animateFade(bool slow);
     void setFade(int f);
@@ -71,7 +75,10 @@ private:
     int alpha = 0;
     bool keep = false;
     bool clickCloses = false;
-    int fontSize = 20;
+    static constexpr int kFontSize = 20;      // the message's font, in points
+    static constexpr int kSmallestFont = 10;  // the least it shrinks to for a long line
+    int fontSize = kFontSize;
+    int availableWidth = 0;
     int textWidth = 10;
     int textHeight = 10;
     int lineHeight = 10;

@@ -797,7 +797,7 @@ void CustomOpenGLScene::updateSceneCenterAndSize()
 
 void CustomOpenGLScene::appendOverlayLogMessage(const QString& text, bool show)
 {
-    if (show && messageItem) messageItem->showMessage(text, false, false, false);
+    if (show) showMessage(text, false, false, false);
 }
 
 void CustomOpenGLScene::dumpScene(bool shells, bool curves, bool markers, bool axes) const
@@ -901,6 +901,22 @@ void CustomOpenGLScene::placeOverlays(float w, float h)
     placeTreePanel();
     if (helpOnSceneProxy) helpOnSceneProxy->setPos(w - helpOnSceneProxy->size().width() - 10, 10);
     if (toolBar) toolBar->setPos(w / 2.0f, 40);
+    placeMessage();
+}
+
+void CustomOpenGLScene::placeMessage()
+{
+    if (!toolBar || !messageItem || !(viewportWidth > 0.0f)) return;
+    const qreal w = viewportWidth, margin = 10.0;
+    // The panel's rows, not the whole proxy (which may be wider than what it shows).
+    qreal left = margin;
+    if (treeViewProxy && treeViewProxy->isVisible() && treeViewProxy->widget())
+        left = treeViewProxy->scenePos().x() + treeViewProxy->widget()->childrenRect().right() + margin;
+    if (left > w / 2.0) left = margin;  // a panel over half the view: the whole width
+    messageItem->setAvailableWidth(int(w - margin - left));
+    const qreal half = messageItem->boundingRect().width() / 2.0;
+    const qreal x = std::min(std::max(w / 2.0, left + half), w - margin - half);
+    toolBar->setPos(std::max(x, half), 40);
 }
 
 void CustomOpenGLScene::placeTreePanel()
@@ -910,6 +926,7 @@ void CustomOpenGLScene::placeTreePanel()
     if (!treeViewProxy) return;
     const qreal x = (legend && legend->isVisible()) ? legend->sceneBoundingRect().right() + 5.0 : 0.0;
     treeViewProxy->setPos(x, 0);
+    placeMessage();
 }
 
 customOpenGLMessageBox* CustomOpenGLScene::getMessageBox(const QString& title, const QString& text,
@@ -925,11 +942,13 @@ customOpenGLMessageBox* CustomOpenGLScene::getMessageBox(const QString& title, c
 void CustomOpenGLScene::showMessage(const QString& text, bool keep, bool slow, bool keepOnClick)
 {
     if (messageItem) messageItem->showMessage(text, keep, slow, keepOnClick);
+    placeMessage();
 }
 
 void CustomOpenGLScene::updateMessage(const QString& text)
 {
     if (messageItem) messageItem->updateMessage(text);
+    placeMessage();
 }
 
 void CustomOpenGLScene::hideMessage()

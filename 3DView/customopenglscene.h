@@ -627,6 +627,9 @@ private:
     void placeOverlays(float width, float height);
     // The tree panel's place: beside the legend while it is shown.
     void placeTreePanel();
+    // The message band in the room right of the tree panel's rows, its text made
+    // to fit between the panel and the view's right edge.
+    void placeMessage();
     OverlayLogFrame* overlayLog = nullptr;
     QGraphicsProxyWidget* overlayLogProxy = nullptr;
     HelpOnScene* helpOnScene = nullptr;

@@ -16,6 +16,7 @@
 #include "Object3D.h"
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
+#include "buildcomponents.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
 #include "jobteardown.h"
@@ -119,6 +120,7 @@ void CmdMelvoEditor::disconnecUI()
     scene->hideMessage();
     deleteCurveEditor();
     deleteMelvoEditor();
+    scene->hideCommandTip();
     if (m_connected) {
         m_connected = false;
         for (QPushButton* b : {ui->pbDefineUpperBound, ui->pbDefineLowerBound, ui->pbEditTemplateSurface,
@@ -181,7 +183,73 @@ void CmdMelvoEditor::setUIforStep(int step)
             }
         break;
     }
+    showTip();
     scene->update();
+}
+
+void CmdMelvoEditor::showTip()
+{
+    switch (m_subStep) {
+    case 1:
+        scene->showCommandTip(tr("Usage tip: Double click points around the arch, inner side then outer side; "
+                                 "end next to the first point."));
+        break;
+    case 2:
+        scene->showCommandTip(tr("Usage tip: Drag the template's points to reshape it; press Edit template "
+                                 "again when done."));
+        break;
+    default:
+        scene->showCommandTip(isDefined() ? tr("Usage tip: Reshape the template with Edit template, or go on: "
+                                               "the appliance is built from it.")
+                                          : tr("Usage tip: Draw both boundaries of the appliance with Upper "
+                                               "boundary and Lower boundary."));
+        break;
+    }
+}
+
+QString CmdMelvoEditor::boundariesState(const QStringList& suffixes) const
+{
+    QString state;
+    for (const QString& suffix : suffixes) {
+        const Curve3D* c = scene->getCurveByName(m_templateName + suffix);
+        if (!c || c->getPointsCount() == 0) {
+            state += QStringLiteral("-;");
+            continue;
+        }
+        const meshkernel::point a = c->getPointById(0), b = c->getPointById(c->getPointsCount() - 1);
+        state += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8;")
+                     .arg(c->getPointsCount())
+                     .arg(c->isClosed())
+                     .arg(double(a[0]))
+                     .arg(double(a[1]))
+                     .arg(double(a[2]))
+                     .arg(double(b[0]))
+                     .arg(double(b[1]))
+                     .arg(double(b[2]));
+    }
+    return state;
+}
+
+void CmdMelvoEditor::warnOnce(const QString& text, const QString& state)
+{
+    const QString key = text + QLatin1Char('\n') + state;
+    if (m_warned.contains(key)) return;
+    m_warned.insert(key);
+    warningMessage(tr("Melvo template"), text);
+}
+
+void CmdMelvoEditor::checkBoundariesClosed()
+{
+    for (const bool upper : {true, false}) {
+        const Curve3D* c = scene->getCurveByName(m_templateName + (upper ? QStringLiteral("_cu") : QStringLiteral("_cl")));
+        if (!c || c->isClosed()) continue;
+        warnOnce(upper ? tr("The upper boundary is not closed: press Upper boundary and double click next to its "
+                            "first point to close it.")
+                       : tr("The lower boundary is not closed: press Lower boundary and double click next to its "
+                            "first point to close it."),
+                 boundariesState({upper ? QStringLiteral("_cu") : QStringLiteral("_cl")}));
+        return;
+    }
 }
 
 void CmdMelvoEditor::makeTemplate()
@@ -199,7 +267,7 @@ void CmdMelvoEditor::makeTemplate()
         if (!maker.isBuilt()) problem = maker.problem();
     }
     if (!problem.isEmpty()) {
-        warningMessage(tr("Melvo template"), problem);
+        warnOnce(problem, boundariesState({QStringLiteral("_cu"), QStringLiteral("_cl")}));
         return;
     }
     emit definitionChanged();
@@ -262,8 +330,10 @@ void CmdMelvoEditor::updateSideSurface()
     Curve3D* upper = scene->getCurveByName(m_templateName + QStringLiteral("_cu"));
     Curve3D* lower = scene->getCurveByName(m_templateName + QStringLiteral("_cl"));
     ui->pbEditTemplateSurface->setEnabled(upper && lower && upper->isClosed() && lower->isClosed());
+    checkBoundariesClosed();
     makeTemplate();
     ui->pbEditTemplateSurface->setEnabled(ui->pbEditTemplateSurface->isEnabled() && isDefined());
+    showTip();
 }
 
 void CmdMelvoEditor::onToggleCurveTools(int count) { ui->gbCurveTools->setEnabled(count > 0); }
@@ -378,16 +448,24 @@ void CmdMelvoEditor::onExportUnloadedModels()
     const QString path = OS_application::getSaveFileName(nullptr, tr("Export models"), proposed,
                                                          tr("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    QStringList failed;
+    QStringList failed, open;
     for (const auto& [name, upper] : {std::pair{"upper_internal", true}, std::pair{"lower_internal", false}}) {
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
         const QString target = archSuffixPath(path, upper);
         QString reason;
-        if (!writeMeshFile(target, o->getMesh(), &reason)) failed << unwrittenFileLine(target, reason);
+        if (!writeMeshFile(target, o->getMesh(), &reason))
+            failed << unwrittenFileLine(target, reason);
+        else if (!isClosedManifold(o->getMesh()))
+            open << target;
     }
     if (!failed.isEmpty())
         warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
+    else if (!open.isEmpty())
+        warningMessage(tr("Export models"),
+                       tr("These models were written but are not closed solids and may not print:\n%1\nBuild them "
+                          "again on leaving the unloading bars step.")
+                           .arg(open.join('\n')));
 }
 
 void CmdMelvoEditor::cleanResults()
@@ -449,7 +527,8 @@ void CmdMelvoEditor::postProcessCompleted()
     bool built = false;
     QStringList problems;
     if (w) {
-        problems = w->problems;
+        for (const QString& p : w->problems)
+            problems << QCoreApplication::translate("MelvoBuilders", p.toUtf8().constData());
         if (w->appliance) {
             if (Object3D* t = scene->getObjectByName(m_templateName)) t->setVisible(false);
             scene->removeObject(scene->getObjectByName(QStringLiteral("melvo")));

@@ -6,6 +6,7 @@
 // writes the internal models to files.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,15 @@ private:
     void makeTemplate();
     bool haveInternalModels() const;
     void markModified();
+    // The usage tip of the sub-step and of what is drawn so far.
+    void showTip();
+    // A boundary left open says how to close it.
+    void checkBoundariesClosed();
+    // The warning, unless the same one was shown for the boundaries it is about
+    // as they are now (the buttons run the checks again at every toggle).
+    void warnOnce(const QString& text, const QString& state);
+    // The state of the boundary curves with these name suffixes, for warnOnce.
+    QString boundariesState(const QStringList& suffixes) const;
 
     QString m_templateName = QStringLiteral("melvo_template");
     scCurveOnMesh* m_curveEditor = nullptr;
@@ -73,4 +83,5 @@ private:
     QFutureWatcher<WorkerMakeMelvo*>* m_watcher = nullptr;
     bool m_connected = false;
     int m_subStep = 0;
+    QSet<QString> m_warned;  // each warning with the boundaries' state it was shown for
 };

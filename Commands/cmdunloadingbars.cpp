@@ -14,6 +14,7 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "SweptBarGeometry.h"
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "bandbrush.h"
@@ -179,6 +180,8 @@ void CmdUnloadingBars::connectUI()
     ui->pbUBarRight->setChecked(false);
     currentBar = -1;
     ui->frBarEditor->setEnabled(false);
+    setFilletRange({});
+    showChooseTip();
     connections << connect(ui->pbUpperActiveBars, &QPushButton::clicked, this, &CmdUnloadingBars::onChangeArch)
                 << connect(ui->pbLowerActiveBars, &QPushButton::clicked, this, &CmdUnloadingBars::onChangeArch)
                 << connect(ui->pbUBarLeft, &QPushButton::clicked, this, &CmdUnloadingBars::onChangeBar)
@@ -251,6 +254,7 @@ void CmdUnloadingBars::onChangeArch(bool)
     ui->frBarEditor->setEnabled(false);
     updateUIForArchChange();
     updateUI();
+    showChooseTip();
 }
 
 void CmdUnloadingBars::onChangeBar(bool)
@@ -297,6 +301,24 @@ void CmdUnloadingBars::startPicking()
     scene->showMessage(tr("Define the initial bar's start and end point"), true);
     scene->showCommandTip(tr("Usage tip: Double left mouse button click for define start and end of the bar."));
     setActiveArchOpacity(100);
+}
+
+void CmdUnloadingBars::showChooseTip()
+{
+    if (scene) scene->showCommandTip(tr("Usage tip: Choose Left bar or Right bar to draw a new bar or to edit it."));
+}
+
+void CmdUnloadingBars::setFilletRange(const std::vector<point>& definition)
+{
+    if (!ui) return;
+    float limit = std::min(sectionSide, sectionUp) - 0.1f;
+    if (!definition.empty()) {
+        limit = 0.0f;
+        for (const meshkernel::SweptSection& s : meshkernel::unpackSweptSections(definition))
+            limit = std::max(limit, s.radiusLimit());
+    }
+    const QSignalBlocker block(ui->dsbFilletRadius);
+    ui->dsbFilletRadius->setMaximum(std::max(double(limit), ui->dsbFilletRadius->minimum()));
 }
 
 void CmdUnloadingBars::showEditTexts()
@@ -365,17 +387,16 @@ void CmdUnloadingBars::initEditor(const QString& label, std::vector<point> defin
 {
     if (!scene || !ui) return;
     cleanInternals();
+    if (definition.empty() || definition.size() % 7 != 0) {
+        // An older definition without the fillet list.
+        const size_t n = definition.size() / 6;
+        definition.resize(6 * n);
+        for (size_t i = 0; i < n; ++i) definition.emplace_back(0.3f, 0.0f, 0.0f);
+    }
+    setFilletRange(definition);
     {
         const QSignalBlocker block(ui->dsbFilletRadius);
-        if (!definition.empty() && definition.size() % 7 == 0) {
-            ui->dsbFilletRadius->setValue(double(definition.back()[0]));
-        } else {
-            // An older definition without the fillet list.
-            const size_t n = definition.size() / 6;
-            definition.resize(6 * n);
-            for (size_t i = 0; i < n; ++i) definition.emplace_back(0.3f, 0.0f, 0.0f);
-            ui->dsbFilletRadius->setValue(0.3);
-        }
+        ui->dsbFilletRadius->setValue(definition.empty() ? 0.3 : double(definition.back()[0]));
     }
     ui->pbUndoBar->setEnabled(false);
     ui->pbRedoBar->setEnabled(false);
@@ -407,6 +428,7 @@ void CmdUnloadingBars::deleteEditor()
     }
     delete editor;
     editor = nullptr;
+    setFilletRange({});
 }
 
 void CmdUnloadingBars::curveChanged() {}
@@ -526,7 +548,8 @@ void CmdUnloadingBars::postProcessCompleted()
     bool built = false;
     QStringList problems;
     if (w) {
-        problems = w->problems;
+        for (const QString& p : w->problems)
+            problems << QCoreApplication::translate("MelvoBuilders", p.toUtf8().constData());
         const std::pair<Mesh**, const char*> results[] = {{&w->upperResult, "upper_internal"},
                                                           {&w->lowerResult, "lower_internal"}};
         for (const auto& [result, name] : results) {

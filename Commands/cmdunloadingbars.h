@@ -82,6 +82,11 @@ private:
     void disconnecUI();
     void startPicking();
     void showEditTexts();
+    // The tip while no bar is chosen.
+    void showChooseTip();
+    // The fillet box holds what the bar's sections take: up to the largest
+    // corner radius of any of them (of a new bar's section without a definition).
+    void setFilletRange(const std::vector<meshkernel::point>& definition);
     void markModified();
     void setActiveArchOpacity(int percent);
     QString barName(const char* prefix) const;

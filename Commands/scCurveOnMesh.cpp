@@ -81,32 +81,42 @@ void scCurveOnMesh::rebuild()
 int scCurveOnMesh::insertionIndex(point p) const
 {
     const int append = int(markers.size());
-    if (!curve) return append;
+    if (!curve || markers.size() < 2) return append;
     int s = -1, where = 0;
     const float d = curve->minDistFromPoint(p, s, where);
-    const float zoom = scene->getVPScale(1);
-    if (s < 0 || !(zoom > 0.0f) || d > 0.1f / zoom) return append;
+    // On the curve means within the scene's pick tolerance (a few pixels at any
+    // zoom), the reach of a marker pick: farther away the point continues the curve.
+    if (s < 0 || !(d <= scene->getPickTolerance())) return append;
 
+    // A closed curve, closed on purpose or by its ends coming close, runs on
+    // from the last marker back to the first.
+    const bool loop = curve->isClosed();
     std::vector<int> L;
     for (Marker3D* m : markers) L.push_back(curve->getNearestPointId(m->getMarkerPoint(), 0.0f));
-    if (closed) L.push_back(curve->getPointsCount());
+    // The curve starts at the first marker (a closed one also ends there, and its
+    // last point is as near to it as its first).
+    L.front() = 0;
+    if (loop) L.push_back(curve->getPointsCount());
     int i = -1;
     for (int j = 0; j < int(L.size()); ++j)
         if (L[size_t(j)] > s) {
             i = j;
             break;
         }
-    if (i < 0 || i == 0) return -1;
+    // Past the last marker, or on the stretch that closes the curve: appended.
+    if (i < 0 || i >= int(markers.size())) return append;
+    if (i == 0) return 0;
     if (s != L[size_t(i - 1)] && s != L[size_t(i)] - 1) where = 0;
-    if (i == 1 && where == -1) return -1;
-    if (where == 1 && s + 1 == L.back()) return -1;
+    // Before the start of an open curve it becomes the new first point, past
+    // its end the new last one; on a closed one both lie on the closing stretch.
+    if (i == 1 && where == -1) return loop ? append : 0;
+    if (where == 1 && s + 1 == L.back()) return append;
     return i;
 }
 
 void scCurveOnMesh::addPoint(point p)
 {
     const int at = insertionIndex(p);
-    if (at < 0) return;
     Marker3D* m = scene->setMarker(p.data(), 0.5f, QColor(Qt::red), scene->uniqueMarkerName(QStringLiteral("SCPoint")),
                                    QString(), QString(), 1.0f);
     undoStack.push_back(m);

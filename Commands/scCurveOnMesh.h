@@ -70,8 +70,9 @@ private:
     // The marker a removal or split acts on: the scene's selected marker when it
     // is one of the tool's, else the most recently added one still present.
     Marker3D* targetMarker() const;
-    // Where a pick at p goes: the insertion index, markers.size() to append, -1
-    // to ignore it.
+    // Where a pick at p goes: the insertion index between two markers when it
+    // lies on the curve (0 before the start of an open curve), markers.size()
+    // to append (off the curve, past its end or on its closing stretch).
     int insertionIndex(meshkernel::point p) const;
     void colourByFlag(Marker3D* marker, bool split);
 

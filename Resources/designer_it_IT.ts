@@ -1047,6 +1047,14 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento verranno el
             <source>Usage tip: Export the framework or edit the definition parameters and rebuild the framework.</source>
             <translation>Suggerimento: esporta la struttura o modifica i parametri di definizione e ricostruisci la struttura.</translation>
         </message>
+        <message>
+            <source>These models were written but are not closed solids and may not print:
+%1
+Build them again: the internal models on leaving the unloading bars step, the appliance on leaving the shape definition step.</source>
+            <translation>Questi modelli sono stati scritti ma non sono solidi chiusi e potrebbero non essere stampabili:
+%1
+Costruiscili di nuovo: i modelli interni lasciando il passo delle barre di scarico, il dispositivo lasciando il passo di definizione della forma.</translation>
+        </message>
     </context>
     <context>
         <name>CmdMakeOrthoFrame</name>
@@ -1676,6 +1684,38 @@ La struttura potrebbe non inserirsi in posizione.</translation>
         <message>
             <source>The appliance could not be built from the template.</source>
             <translation>Non è stato possibile costruire il dispositivo dalla dima.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Double click points around the arch, inner side then outer side; end next to the first point.</source>
+            <translation>Suggerimento: doppio clic sui punti attorno all'arcata, prima il lato interno poi quello esterno; termina vicino al primo punto.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Drag the template's points to reshape it; press Edit template again when done.</source>
+            <translation>Suggerimento: trascina i punti del template per modificarne la forma; al termine premi di nuovo Modifica template.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Reshape the template with Edit template, or go on: the appliance is built from it.</source>
+            <translation>Suggerimento: modifica la forma del template con Modifica template, oppure prosegui: il dispositivo viene costruito da esso.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Draw both boundaries of the appliance with Upper boundary and Lower boundary.</source>
+            <translation>Suggerimento: disegna entrambi i contorni del dispositivo con Contorno superiore e Contorno inferiore.</translation>
+        </message>
+        <message>
+            <source>The upper boundary is not closed: press Upper boundary and double click next to its first point to close it.</source>
+            <translation>Il contorno superiore non è chiuso: premi Contorno superiore e fai doppio clic vicino al suo primo punto per chiuderlo.</translation>
+        </message>
+        <message>
+            <source>The lower boundary is not closed: press Lower boundary and double click next to its first point to close it.</source>
+            <translation>Il contorno inferiore non è chiuso: premi Contorno inferiore e fai doppio clic vicino al suo primo punto per chiuderlo.</translation>
+        </message>
+        <message>
+            <source>These models were written but are not closed solids and may not print:
+%1
+Build them again on leaving the unloading bars step.</source>
+            <translation>Questi modelli sono stati scritti ma non sono solidi chiusi e potrebbero non essere stampabili:
+%1
+Costruiscili di nuovo lasciando il passo delle barre di scarico.</translation>
         </message>
     </context>
     <context>
@@ -3069,6 +3109,10 @@ Tutti i modelli interni calcolati in precedenza saranno eliminati!</translation>
         <message>
             <source>Some internal models were left out</source>
             <translation>Alcuni modelli interni sono stati tralasciati</translation>
+        </message>
+        <message>
+            <source>Usage tip: Choose Left bar or Right bar to draw a new bar or to edit it.</source>
+            <translation>Suggerimento: scegli Barra sinistra o Barra destra per disegnare una nuova barra o per modificarla.</translation>
         </message>
     </context>
     <context>
@@ -5963,6 +6007,29 @@ Sostituirlo con questo documento? Scegli No per conservare quel file; questo doc
         </message>
     </context>
     <context>
+        <name>MelvoBuilders</name>
+        <message>
+            <source>The upper arch is missing.</source>
+            <translation>Manca l'arcata superiore.</translation>
+        </message>
+        <message>
+            <source>The lower arch is missing.</source>
+            <translation>Manca l'arcata inferiore.</translation>
+        </message>
+        <message>
+            <source>The upper internal model did not come out as a closed solid: check the upper arch in the model editor (holes, loose pieces) and its bars and areas.</source>
+            <translation>Il modello interno superiore non è risultato un solido chiuso: controlla l'arcata superiore nell'editor del modello (fori, parti staccate) e le sue barre e aree.</translation>
+        </message>
+        <message>
+            <source>The lower internal model did not come out as a closed solid: check the lower arch in the model editor (holes, loose pieces) and its bars and areas.</source>
+            <translation>Il modello interno inferiore non è risultato un solido chiuso: controlla l'arcata inferiore nell'editor del modello (fori, parti staccate) e le sue barre e aree.</translation>
+        </message>
+        <message>
+            <source>The Melvo template or an internal model is missing.</source>
+            <translation>Manca la dima Melvo o un modello interno.</translation>
+        </message>
+    </context>
+    <context>
         <name>ModelFiles</name>
         <message>
             <source>the file holds points but no faces</source>
@@ -7675,10 +7742,20 @@ tray</translation>
             <translation>Per costruire la dima servono entrambe le curve di contorno.</translation>
         </message>
         <message>
-            <source>The boundary curves must run around the arch, crossing its middle in front:
-the template cannot be made from them.</source>
-            <translation>Le curve di contorno devono girare attorno all'arcata passando davanti per il suo centro:
-la dima non può essere costruita da queste curve.</translation>
+            <source>Neither boundary runs around the arch.</source>
+            <translation>Nessuno dei due contorni gira attorno all'arcata.</translation>
+        </message>
+        <message>
+            <source>The upper boundary does not run around the arch.</source>
+            <translation>Il contorno superiore non gira attorno all'arcata.</translation>
+        </message>
+        <message>
+            <source>The lower boundary does not run around the arch.</source>
+            <translation>Il contorno inferiore non gira attorno all'arcata.</translation>
+        </message>
+        <message>
+            <source>Draw a boundary along the inner side of the teeth from one end of the arch to the other and back along the outer side, so that it crosses the middle of the arch twice in front, and end it next to its first point.</source>
+            <translation>Disegna il contorno lungo il lato interno dei denti da un'estremità dell'arcata all'altra e ritorna lungo il lato esterno, in modo che attraversi due volte il centro dell'arcata davanti, e terminalo vicino al suo primo punto.</translation>
         </message>
     </context>
     <context>

@@ -1,21 +1,33 @@
 // The Melvo appliance: thickened unloading areas, the two internal models (arch
 // united with its bars and areas) and the appliance (template minus both).
+//
+// Every solid here is told by ray parity (archsolid.h): a scan, open along the
+// gum, becomes the solid behind it on a flat base, so that the internal models
+// are closed; the template and the internal models are read the same way, so
+// that a template that crosses itself still gives a closed appliance. A build
+// whose internal model does not come out closed leaves it out and says why.
+#include <QCoreApplication>
 #include <memory>
 #include <vector>
 
 #include "Mesh.h"
 #include "MeshComponents.h"
 #include "MeshTransforms.h"
+#include "Octree.h"
 #include "Object3D.h"
 #include "SDF/sdf_entities.h"
 #include "TimeMeasure.h"
+#include "archsolid.h"
 #include "buildcomponents.h"
 #include "frameworkbuilders.h"
 #include "lmsmooth.h"
 
 using meshkernel::Mesh;
+using meshkernel::point;
 
 namespace {
+
+constexpr float kBaseGap = 1.0f;  // of the base plane beyond the scan's farthest point
 
 template <class T>
 T* reg(SDFGarbageCollector& gc, T* n)
@@ -26,28 +38,76 @@ T* reg(SDFGarbageCollector& gc, T* n)
 
 bool hasMesh(const Object3D* o) { return o && o->mesh && !o->mesh->vertices.empty(); }
 
-// The distance to a closed object, negative inside. Its faces must look
-// outward: an inward one (a template stored so) would put the whole grid but
-// the object inside, and the surface would run into the grid's bounds. Such an
-// object is measured on an outward copy, kept alive in `copies`.
-SDF_Base* closedDistance(SDFGarbageCollector& gc, Object3D* o, std::vector<std::unique_ptr<Mesh>>& copies)
+// The solid of a closed object by ray parity: one consistent inside whatever
+// way its faces are wound and wherever they cross (see archsolid.h). The rays
+// run askew, off the axes along which meshed surfaces lie. An object wound
+// inward (as templates saved by earlier versions are) is read from an outward
+// copy, kept alive in `copies`, so that the result does not depend on the
+// winding at all.
+SDF_Base* closedSolid(SDFGarbageCollector& gc, Object3D* o, std::vector<std::unique_ptr<Mesh>>& copies)
 {
+    static const point kAskew = meshkernel::normalized(point(0.1234f, -0.9871f, 0.0891f));
     Mesh* m = o->mesh;
     if (std::unique_ptr<Mesh> outward = meshkernel::outwardCopy(m)) {
         copies.push_back(std::move(outward));
-        return reg(gc, new SDF_SurfClosedDist(copies.back().get(), nullptr, 0.0f));
+        m = copies.back().get();
     }
-    m->need_adjacentfaces(false);
-    return reg(gc, new SDF_SurfClosedDist(m, o->getKdTree(), 0.0f));
+    return reg(gc, new SDF_ParitySolid(m, kAskew, false));
 }
 
 Mesh* meshMelvo(const SDF_Base& node, double cell) { return meshNode(node, cell); }
 
+// The faces of the mesh that cross another one marked in its face selection;
+// their count.
+int markCrossingFaces(Mesh* m)
+{
+    m->need_bsphere(true);
+    const float r = m->bsphere.r;
+    meshkernel::Octree tree(m, m->bsphere.center, r, r / 30.0f);
+    tree.build();
+    return tree.checkSelfIntersections();
+}
+
+// The largest piece, smoothed. Where the smoothing folds the surface onto
+// itself (a thin wall, a sharp edge of a scan's cut), the vertices around the
+// crossing faces go back to where the mesher put them, which crossed nothing;
+// after a few tries all of them do.
 void smoothMelvo(Mesh* m)
 {
-    if (!m) return;
+    if (!m || m->faces.empty()) return;
     meshkernel::keepLargerCluster(m);
+    const std::vector<point> meshed = m->vertices;
     meshkernel::lmsmooth(m, 50, true, true, false, false, false, 3, 1.0f);
+    m->need_neighbors();
+    for (int attempt = 0;; ++attempt) {
+        if (markCrossingFaces(m) == 0) break;
+        if (attempt == 3) {
+            m->vertices = meshed;
+            break;
+        }
+        std::vector<bool> back(m->vertices.size(), false);
+        for (size_t f = 0; f < m->faces.size() && f < m->selectionFaces.size(); ++f)
+            if (m->selectionFaces[f])
+                for (int k = 0; k < 3; ++k) back[size_t(m->faces[f][k])] = true;
+        for (int ring = 0; ring < 2 + 2 * attempt; ++ring) {
+            std::vector<bool> grown = back;
+            for (size_t v = 0; v < back.size(); ++v)
+                if (back[v])
+                    for (int n : m->neighbors[v]) grown[size_t(n)] = true;
+            back.swap(grown);
+        }
+        for (size_t v = 0; v < back.size(); ++v)
+            if (back[v]) m->vertices[v] = meshed[v];
+        m->invalidate(Mesh::LT_BBOX | Mesh::LT_BSPHERE);
+        m->bbox.valid = false;
+        m->bsphere.valid = false;
+    }
+    m->selectionFaces.clear();
+    m->bbox.valid = false;
+    m->bsphere.valid = false;
+    m->invalidate(Mesh::LT_BBOX | Mesh::LT_BSPHERE);
+    m->normals.clear();
+    m->need_normals(true);
 }
 
 // The areas with a non-zero offset in their name, thickened, in a smooth union.
@@ -65,23 +125,43 @@ Mesh* unloadedAreas(const std::vector<Object3D*>& areas, float blend, double cel
     return u->isValid() ? meshMelvo(*u, cell) : nullptr;
 }
 
+// The arch as a solid in the tree: a closed model by its own distance; an open
+// scan as everything behind the scanned surface from its crowns (down for the
+// upper arch, up for the lower one after the orientation) on a flat base one
+// millimetre beyond it. The prepared scan is kept alive in `copies`.
+SDF_Base* archSolid(SDFGarbageCollector& gc, Object3D* model, bool upper, std::vector<std::unique_ptr<Mesh>>& copies)
+{
+    if (isClosedManifold(model->mesh)) return closedSolid(gc, model, copies);
+    copies.emplace_back(archScanSurface(model->mesh));
+    SDF_Base* solid =
+        reg(gc, new SDF_ParitySolid(copies.back().get(), upper ? point(0, -1, 0) : point(0, 1, 0), true, kBaseGap));
+    // Room for the blend with the bars and areas.
+    solid->domainEnlarge(1.0);
+    return solid;
+}
+
+// The internal model of one arch: the arch as a solid, smoothly united with its
+// bars and its thickened areas. A closed model without bars and areas is copied;
+// every other one is meshed.
 Mesh* internalModel(Object3D* model, const std::vector<Object3D*>& bars, const std::vector<Object3D*>& areas,
-                    double cell, const char* text, QStringList& problems)
+                    double cell, bool upper, QStringList& problems)
 {
     if (!hasMesh(model)) {
-        problems << QStringLiteral("No model for the internal model");
+        problems << (upper ? QStringLiteral(QT_TRANSLATE_NOOP("MelvoBuilders", "The upper arch is missing."))
+                           : QStringLiteral(QT_TRANSLATE_NOOP("MelvoBuilders", "The lower arch is missing.")));
         return nullptr;
     }
-    if (bars.empty() && areas.empty()) return new Mesh(model->mesh, false, false);
+    const bool closed = isClosedManifold(model->mesh);
+    if (closed && bars.empty() && areas.empty()) return new Mesh(model->mesh, false, false);
     TimeMeasure tm;
     Mesh* result = nullptr;
     {
-        std::vector<std::unique_ptr<Mesh>> copies;  // outlives the nodes that read them
+        std::vector<std::unique_ptr<Mesh>> copies;  // outlive the nodes that read them
         SDFGarbageCollector gc;
         auto* u = reg(gc, new SDF_union_rounded(1.0f));
-        u->addSDF(*closedDistance(gc, model, copies));
+        u->addSDF(*archSolid(gc, model, upper, copies));
         for (Object3D* b : bars)
-            if (hasMesh(b)) u->addSDF(*closedDistance(gc, b, copies));
+            if (hasMesh(b)) u->addSDF(*closedSolid(gc, b, copies));
         for (Object3D* a : areas) {
             if (!hasMesh(a)) continue;
             const float d = offsetFromSelectionName(a->getName());
@@ -92,7 +172,20 @@ Mesh* internalModel(Object3D* model, const std::vector<Object3D*>& bars, const s
         result = meshMelvo(*u, cell);
     }
     smoothMelvo(result);
-    tm.notify(text, false);
+    tm.notify(upper ? "End upper internal creation" : "End lower internal creation", false);
+    if (result && (result->faces.empty() || !isClosedManifold(result))) {
+        delete result;
+        result = nullptr;
+    }
+    if (!result)
+        problems << (upper ? QStringLiteral(QT_TRANSLATE_NOOP("MelvoBuilders",
+                                                              "The upper internal model did not come out as a closed "
+                                                              "solid: check the upper arch in the model editor (holes, "
+                                                              "loose pieces) and its bars and areas."))
+                           : QStringLiteral(QT_TRANSLATE_NOOP("MelvoBuilders",
+                                                              "The lower internal model did not come out as a closed "
+                                                              "solid: check the lower arch in the model editor (holes, "
+                                                              "loose pieces) and its bars and areas.")));
     return result;
 }
 
@@ -112,10 +205,8 @@ WorkerMakeMelvo* workerMelvoInternals(WorkerMakeMelvo* w)
 {
     TimeMeasure tm;
     w->appliance = nullptr;
-    w->upperResult = internalModel(w->upperModel, w->upperBars, w->upperAreas, w->cellSize,
-                                   "End upper internal creation", w->problems);
-    w->lowerResult = internalModel(w->lowerModel, w->lowerBars, w->lowerAreas, w->cellSize,
-                                   "End lower internal creation", w->problems);
+    w->upperResult = internalModel(w->upperModel, w->upperBars, w->upperAreas, w->cellSize, true, w->problems);
+    w->lowerResult = internalModel(w->lowerModel, w->lowerBars, w->lowerAreas, w->cellSize, false, w->problems);
     tm.notify("-> workerMelvoInternals build time", true);
     return w;
 }
@@ -126,17 +217,18 @@ WorkerMakeMelvo* workerMelvo(WorkerMakeMelvo* w)
     w->appliance = nullptr;
     // The appliance needs the template and both internal models.
     if (!hasMesh(w->templateObject) || !hasMesh(w->upperModel) || !hasMesh(w->lowerModel)) {
-        w->problems << QStringLiteral("The Melvo template or an internal model is missing");
+        w->problems << QStringLiteral(
+            QT_TRANSLATE_NOOP("MelvoBuilders", "The Melvo template or an internal model is missing."));
         return w;
     }
     {
-        std::vector<std::unique_ptr<Mesh>> copies;  // outlives the nodes that read them
+        std::vector<std::unique_ptr<Mesh>> copies;  // outlive the nodes that read them
         SDFGarbageCollector gc;
-        SDF_Base* S = closedDistance(gc, w->templateObject, copies);
+        SDF_Base* S = closedSolid(gc, w->templateObject, copies);
         S->domainEnlarge(double(0.2f));
         auto* Q = reg(gc, new SDF_union());
-        Q->addSDF(*closedDistance(gc, w->lowerModel, copies));
-        Q->addSDF(*closedDistance(gc, w->upperModel, copies));
+        Q->addSDF(*closedSolid(gc, w->lowerModel, copies));
+        Q->addSDF(*closedSolid(gc, w->upperModel, copies));
         w->appliance = meshMelvo(*reg(gc, new SDF_difference_rounded(*S, *Q, 1.0f)), w->cellSize);
     }
     smoothMelvo(w->appliance);

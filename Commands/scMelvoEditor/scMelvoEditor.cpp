@@ -87,9 +87,16 @@ void scMelvoEditor::buildModelfromCurves()
     const std::vector<point> up = melvo::boundarySection(upper->getTessellation(false), m_offset);
     // The handles address the points as section * 24 + index: a boundary that
     // does not give exactly 24 points makes no template.
-    if (low.size() != size_t(melvo::kSectionPoints) || up.size() != size_t(melvo::kSectionPoints)) {
-        m_problem = tr("The boundary curves must run around the arch, crossing its middle in front:\n"
-                       "the template cannot be made from them.");
+    const bool lowOk = low.size() == size_t(melvo::kSectionPoints);
+    const bool upOk = up.size() == size_t(melvo::kSectionPoints);
+    if (!lowOk || !upOk) {
+        m_problem = (!lowOk && !upOk) ? tr("Neither boundary runs around the arch.")
+                    : !upOk           ? tr("The upper boundary does not run around the arch.")
+                                      : tr("The lower boundary does not run around the arch.");
+        m_problem += QLatin1Char('\n') +
+                     tr("Draw a boundary along the inner side of the teeth from one end of the arch to the other "
+                        "and back along the outer side, so that it crosses the middle of the arch twice in front, "
+                        "and end it next to its first point.");
         return;
     }
     m_problem.clear();

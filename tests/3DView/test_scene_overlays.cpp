@@ -109,6 +109,37 @@ TEST_F(SceneOverlays, ResizePlacesTheOverlaysAlongTheEdges)
     }
 }
 
+// A long two-line message (the unloading bars' editing hint) in a view of a
+// laptop's width: the band shows whole inside the view and leaves the tree
+// panel's rows (with the icons over them) free; a short one stays centred.
+TEST_F(SceneOverlays, ALongMessageShowsWholeBesideTheTreePanel)
+{
+    const QString hint = "Edit the bar by moving manipulators, adding or removing segments, inserting or\n"
+                         "removing curve points with shift and double-clicking the position handler";
+    const QString shortText = "Define the initial bar's start and end point";
+    for (QSize size : {QSize(900, 700), QSize(1400, 800)}) {
+        const qreal w = size.width();
+        scene->setSceneRect(0, 0, w, size.height());
+        scene->resize(size.width(), size.height());
+        QGraphicsProxyWidget* panel = scene->getTreeViewProxy();
+        const QRect rows = panel->widget()->childrenRect();
+        const QRectF panelRows(panel->scenePos(), QSizeF(rows.right(), rows.bottom()));
+        for (const QString& text : {hint, shortText}) {
+            SCOPED_TRACE(QString("%1: %2").arg(w).arg(text).toStdString());
+            scene->showMessage(text, true);
+            MessageOnScene* message = scene->getMessageItem();
+            const QRectF band = message->sceneBoundingRect();
+            EXPECT_GE(band.left(), 0.0);
+            EXPECT_LE(band.right(), w);
+            EXPECT_FALSE(band.intersects(panelRows)) << "over the tree panel";
+            EXPECT_GE(message->getFontSize(), 10);
+        }
+        EXPECT_EQ(scene->getMessageItem()->getFontSize(), 20) << "a short text keeps its size";
+    }
+    // In a wide view the short text stays in the middle.
+    EXPECT_EQ(scene->getMessageItem()->scenePos(), QPointF(700, 40));
+}
+
 TEST_F(SceneOverlays, MessageAndTipSlotsReachTheirItems)
 {
     MessageOnScene* message = scene->getMessageItem();

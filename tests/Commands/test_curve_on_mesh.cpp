@@ -1,6 +1,7 @@
 // The curve-on-mesh tool on a real scene: markers and the interpolated curve,
 // automatic closing, insertion by picking near the curve, split points,
 // removal in reverse order, the definition list and what counts as a change.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -33,8 +34,8 @@ protected:
         for (Marker3D* m : tool.getMarkers()) out.push_back(m->getMarkerPoint());
         return out;
     }
-    // The scene's tolerance for a pick on the curve.
-    float tolerance() const { return 0.1f / scene->getVPScale(1); }
+    // The scene's tolerance for a pick on the curve: that of a marker pick.
+    float tolerance() const { return scene->getPickTolerance(); }
 
     std::shared_ptr<tooltest::SignalLog<bool>> closedSpy, previewSpy;
     std::shared_ptr<tooltest::SignalLog<int>> pointsSpy;
@@ -84,7 +85,7 @@ TEST_F(CurveOnMesh, AutomaticClosingWhenTheEndsComeCloserThanTheMeanSegment)
     }
 }
 
-TEST_F(CurveOnMesh, PicksNearTheCurveInsertOthersAppendOrAreIgnored)
+TEST_F(CurveOnMesh, PicksOnTheCurveInsertPicksOffItOrBeyondItsEndsExtendIt)
 {
     const float tol = tolerance();
     auto probe = make(kSquare);
@@ -103,20 +104,52 @@ TEST_F(CurveOnMesh, PicksNearTheCurveInsertOthersAppendOrAreIgnored)
     } cases[] = {
         {"on the curve between the second and third marker", onCurve + point(0, 0, 0.5f * tol), 5, 2},
         {"away from the curve", point(5, 5, 0), 5, 4},
-        {"past the end of the open curve", last + point(-0.5f * tol, 0, 0), 4, -1},
-        {"before its start", point(-0.5f * tol, 0, 0), 4, -1},
+        {"past the end of the open curve", last + point(-0.5f * tol, 0, 0), 5, 4},
+        {"before its start", point(-0.5f * tol, 0, 0), 5, 0},
     };
     for (const Case& c : cases) {
         auto tool = make(kSquare);
         const int emittedBefore = int(pointsSpy->size());
         tool->addPoint(c.pick);
         ASSERT_EQ(int(tool->getMarkers().size()), c.markers) << c.what;
-        EXPECT_EQ(int(pointsSpy->size()), emittedBefore + (c.index >= 0 ? 1 : 0)) << c.what;
-        if (c.index >= 0) {
-            EXPECT_EQ(tool->getMarkers()[size_t(c.index)]->getMarkerPoint(), c.pick) << c.what;
-            EXPECT_FALSE(tool->getSplitFlags()[size_t(c.index)]) << c.what;
+        EXPECT_EQ(int(pointsSpy->size()), emittedBefore + 1) << c.what;
+        EXPECT_EQ(tool->getMarkers()[size_t(c.index)]->getMarkerPoint(), c.pick) << c.what;
+        EXPECT_FALSE(tool->getSplitFlags()[size_t(c.index)]) << c.what;
+    }
+}
+
+// A boundary drawn around an arch with the whole arch in view: every double
+// click a few millimetres on from the last point, or across from the first one,
+// places its point, and the last one closes the loop.
+TEST_F(CurveOnMesh, AtTheZoomOfAWholeArchEveryPickPlacesItsPointAndTheLoopCloses)
+{
+    scene->ZoomBox(meshkernel::box(point(-35, -10, -30), point(35, 10, 30)), false);
+    ASSERT_LT(tolerance(), 2.0f);
+    auto tool = make();
+    tool->setCurveAutomaticClosed(true);
+    // A horseshoe loop of points 3 mm apart, inner side then outer side.
+    std::vector<point> loop;
+    for (int side = 0; side < 2; ++side) {
+        const float r = side == 0 ? 20.0f : 28.0f;
+        const int n = int(M_PI * r / 3.0f);
+        for (int i = 0; i <= n; ++i) {
+            const float t = float(M_PI) * float(side == 0 ? i : n - i) / float(n);
+            loop.emplace_back(r * std::cos(t), 0.0f, r * std::sin(t));
         }
     }
+    loop.push_back(loop.front() + point(1.5f, 0, 0));
+    for (size_t k = 0; k < loop.size(); ++k) {
+        tool->addPoint(loop[k]);
+        ASSERT_EQ(tool->getMarkers().size(), k + 1) << "pick " << k << " placed no point";
+    }
+    EXPECT_TRUE(tooltest::lastValue(closedSpy));
+    // A pick on the stretch that closes the loop goes in at its end.
+    Curve3D* c = tool->getCurve();
+    const int lastId = c->getNearestPointId(loop.back(), 0.0f);
+    const point closing = c->getPointById((lastId + c->getPointsCount() - 1) / 2);
+    ASSERT_GT(meshkernel::dist(closing, loop.back()), 0.2f);
+    tool->addPoint(closing);
+    EXPECT_EQ(tool->getMarkers().back()->getMarkerPoint(), closing);
 }
 
 TEST_F(CurveOnMesh, SplitPointsAndRemovalInReverseOrder)

@@ -419,13 +419,21 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
     struct Case {
         const char* what;
         QString answer;
+        bool closedModels;
         int files;
-        bool warned;
+        const char* warning;  // the start of the box's text, or none
     };
     const QString good = dir.filePath("case.stl");
     const QString bad = dir.filePath("missing/folder/case.stl");
-    for (const Case& c : {Case{"written", good, 2, false}, Case{"unwritable folder", bad, 0, true}}) {
+    for (const Case& c : {Case{"written", good, true, 2, nullptr},
+                          Case{"written, but open surfaces", good, false, 2, "These models were written but are not"},
+                          Case{"unwritable folder", bad, true, 0, "These files could not be written"}}) {
         SCOPED_TRACE(c.what);
+        for (Object3D* o : {upper, lower}) {
+            std::unique_ptr<Mesh> m(c.closedModels ? testmesh::cube() : sheet(10, 0.5f));
+            o->getMesh()->vertices = m->vertices;
+            o->getMesh()->faces = m->faces;
+        }
         boxes.clear();
         scene->hideMessage();
         fileAnswer = c.answer;
@@ -433,10 +441,12 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
         const QString base = c.answer.left(c.answer.size() - 4);
         EXPECT_EQ(int(QFile::exists(base + "_upper.stl")) + int(QFile::exists(base + "_lower.stl")), c.files);
         EXPECT_FALSE(QFile::exists(base + "_melvo.stl"));
-        EXPECT_EQ(!boxes.empty(), c.warned);
-        if (!c.warned) {
+        ASSERT_EQ(!boxes.empty(), c.warning != nullptr);
+        if (c.warning)
+            EXPECT_TRUE(boxes.back().informative.startsWith(QLatin1String(c.warning)))
+                << boxes.back().informative.toStdString();
+        else
             EXPECT_TRUE(message().contains(QStringLiteral("case_upper.stl")));
-        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "MainWindowTestKit.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
+#include "OverlayLogFrame.h"
 #include "cmdmelvoeditor.h"
 #include "scMelvoEditor.h"
 #include "ui_mainwindow.h"
@@ -160,6 +161,65 @@ TEST_F(MelvoEditor, BoundaryWithoutAFrontGivesNoTemplateAndSaysWhy)
     step->leave();
 }
 
+// What the step asks of the user is on the screen: a usage tip from the start
+// and for each sub-step; a boundary left open and a pair of boundaries that
+// gives no template are each said once, with what to do, however often the
+// buttons are pressed afterwards.
+TEST_F(MelvoEditor, TipsAndRefusalsSayWhatToDoOnce)
+{
+    OverlayLogFrame* tips = scene->getOverlayUI();
+    step->initialize();
+    EXPECT_TRUE(tips->getMessage().startsWith("Usage tip: Draw both boundaries")) << tips->getMessage().toStdString();
+    ui->pbDefineUpperBound->click();
+    EXPECT_TRUE(tips->getMessage().startsWith("Usage tip: Double click points around the arch"));
+
+    // The inner side of the arch only: an open boundary.
+    std::vector<point> half = horseshoe(6.0f, 8);
+    half.resize(half.size() / 2);
+    for (const point& p : half) emit scene->pointPicked(p);
+    const size_t before = boxes.size();
+    ui->pbDefineUpperBound->click();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().text, "Melvo template");
+    EXPECT_TRUE(boxes.back().informative.startsWith("The upper boundary is not closed: press Upper boundary"));
+    for (int i = 0; i < 2; ++i) {
+        ui->pbDefineLowerBound->click();
+        ui->pbDefineLowerBound->click();
+    }
+    EXPECT_EQ(boxes.size(), before + 1) << "said once";
+
+    // The lower boundary drawn and closed: nothing more about the upper one.
+    ASSERT_NO_FATAL_FAILURE(draw(ui->pbDefineLowerBound, -5.0f));
+    EXPECT_EQ(boxes.size(), before + 1) << "said once";
+    // The upper one closed: the template, no refusal.
+    ui->pbDefineUpperBound->click();
+    const std::vector<point> whole = horseshoe(6.0f, 8);
+    for (size_t k = half.size(); k < whole.size(); ++k) emit scene->pointPicked(whole[k]);
+    emit scene->pointPicked(whole.front() + point(0.5f, 0, 0));
+    ui->pbDefineUpperBound->click();
+    ASSERT_TRUE(scene->getCurveByName(QStringLiteral("melvo_template_cu"))->isClosed());
+    EXPECT_TRUE(step->isDefined());
+    EXPECT_EQ(boxes.size(), before + 1);
+
+    // The lower boundary drawn again beside the arch: no template, refused once
+    // with the boundary named.
+    const size_t shown = boxes.size();
+    ui->pbDefineLowerBound->click();
+    ui->pbResetCurve->click();
+    for (const point& p : horseshoe(-5.0f, 8)) emit scene->pointPicked(p + point(60, 0, 0));
+    ui->pbDefineLowerBound->click();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_TRUE(boxes.back().informative.startsWith("The lower boundary does not run around the arch.\nDraw"))
+        << boxes.back().informative.toStdString();
+    for (QPushButton* b : {ui->pbDefineUpperBound, ui->pbDefineLowerBound}) {
+        b->click();
+        b->click();
+    }
+    EXPECT_EQ(boxes.size(), shown + 1) << "said once";
+    EXPECT_FALSE(step->isDefined());
+    step->leave();
+}
+
 TEST_F(MelvoEditor, SectionHandlesUndoRedoAndReset)
 {
     addBoundaries();
@@ -263,6 +323,24 @@ TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
         std::unique_ptr<Mesh> m(readModelFile(dir.filePath(QLatin1String(name))));
         ASSERT_TRUE(m) << name;
         EXPECT_GT(m->faces.size(), 0u);
+    }
+    EXPECT_TRUE(boxes.empty()) << "closed models: nothing to say";
+    // A lower internal model that is no closed solid (of a project saved so) is
+    // written and said.
+    {
+        std::unique_ptr<Mesh> open(testmesh::grid(6));
+        Mesh* lower = scene->getObjectByName(QStringLiteral("lower_internal"))->getMesh();
+        const Mesh keep = *lower;
+        lower->vertices = open->vertices;
+        lower->faces = open->faces;
+        ui->pbExportUnloadedModels_2->click();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().informative.startsWith("These models were written but are not closed solids"));
+        EXPECT_TRUE(boxes.back().informative.contains("x_lower.ply"));
+        EXPECT_FALSE(boxes.back().informative.contains("x_upper.ply"));
+        lower->vertices = keep.vertices;
+        lower->faces = keep.faces;
+        boxes.clear();
     }
 
     QSignalSpy done(step, &Command::completedPostProcessing);

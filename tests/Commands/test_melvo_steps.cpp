@@ -15,6 +15,7 @@
 #include "FrameworkStepKit.h"
 #include "Handler3D.h"
 #include "MeshTransforms.h"
+#include "OverlayLogFrame.h"
 #include "cmdTADSGuide.h"
 #include "cmdunloadingareas.h"
 #include "cmdunloadingbars.h"
@@ -331,6 +332,26 @@ TEST_F(BarSteps, TwoPicksOnTheActiveArchLayAnEditableBar)
     const std::vector<point>& stored = scene->getObjectByName("bar_def_0")->getMesh()->vertices;
     ASSERT_EQ(stored.size(), 28u);
     EXPECT_NEAR(stored.back()[0], 1.5f, 1e-5f);
+}
+
+// The step says what to do from its start, and the fillet box shows from the
+// start the fillet a new bar gets: laying the first bar changes neither.
+TEST_F(BarSteps, ATipFromTheStartAndTheFilletShownIsTheFilletLaid)
+{
+    ASSERT_NO_FATAL_FAILURE(startBars());
+    OverlayLogFrame* tips = scene->getOverlayUI();
+    EXPECT_TRUE(tips->getMessage().startsWith("Usage tip: Choose Left bar or Right bar")) << tips->getMessage().toStdString();
+    const double shown = ui->dsbFilletRadius->value();
+    ASSERT_NO_FATAL_FAILURE(layRightBar());
+    EXPECT_DOUBLE_EQ(ui->dsbFilletRadius->value(), shown);
+    const std::vector<point> laid = bars->getEditor()->getScCurveDefinitionPoints();
+    EXPECT_NEAR(laid.back()[0], float(shown), 1e-5f);
+    // The box takes no fillet the bar's section cannot.
+    ui->dsbFilletRadius->setValue(4.0);
+    EXPECT_NEAR(bars->getEditor()->getScCurveDefinitionPoints().back()[0], float(ui->dsbFilletRadius->value()), 1e-5f);
+    // Another arch: no bar chosen, the tip again.
+    ui->pbLowerActiveBars->click();
+    EXPECT_TRUE(tips->getMessage().startsWith("Usage tip: Choose Left bar or Right bar"));
 }
 
 TEST_F(BarSteps, OlderDefinitionsGetFilletsAndEditingAsksBeforeDroppingTheInternals)

@@ -827,3 +827,111 @@ TEST(MelvoBuilders, ApplianceFromADrawnTemplateIsASolidWhicheverWayItFaces)
     EXPECT_EQ(appliances[0]->vertices, appliances[1]->vertices);
     EXPECT_EQ(appliances[0]->faces, appliances[1]->faces);
 }
+
+namespace {
+
+// The synthetic scan (an open dome band, crowns toward +z) posed as the
+// orientation step leaves a scanned arch: front toward +z, the upper arch's
+// crowns down with their tips at y = 2, the lower arch's up with theirs at
+// y = -2; the scan's cut along the gum 9 mm away from the tips.
+Mesh* posedScan(bool upper)
+{
+    Mesh* m = testmesh::syntheticArch(60, 12);
+    for (point& v : m->vertices)
+        v = upper ? point(v[0], 11.0f - v[2], v[1]) : point(-v[0], v[2] - 11.0f, v[1]);
+    m->need_normals(true);
+    return m;
+}
+
+// A boundary drawn around the posed arch at height y: 4 mm inside and outside
+// its curve, inner side first, densified as a curve's tessellation is.
+std::vector<point> boundaryAroundPosedArch(float y)
+{
+    std::vector<point> inner, outer;
+    for (int i = 0; i <= 12; ++i) {
+        const double s = M_PI * i / 12;
+        double nx = 20.0 * std::cos(s), nz = 25.0 * std::sin(s);
+        const double l = std::hypot(nx, nz);
+        const double cx = 25.0 * std::cos(s), cz = 20.0 * std::sin(s);
+        inner.emplace_back(float(cx - 4 * nx / l), y, float(cz - 4 * nz / l));
+        outer.emplace_back(float(cx + 4 * nx / l), y, float(cz + 4 * nz / l));
+    }
+    std::vector<point> loop = inner;
+    loop.insert(loop.end(), outer.rbegin(), outer.rend());
+    std::vector<point> dense;
+    for (size_t i = 0; i < loop.size(); ++i)
+        for (int k = 0; k < 10; ++k)
+            dense.push_back(loop[i] + (loop[(i + 1) % loop.size()] - loop[i]) * (float(k) / 10.0f));
+    return dense;
+}
+
+}  // namespace
+
+// Scans as they come, open along the gum: each internal model is a closed solid
+// (the upper one with its bar, the lower one without bars or areas), and the
+// appliance cut from the template drawn between them is a solid that keeps the
+// template's room between the arches, with both crowns carved out of it.
+TEST(MelvoBuilders, OpenScansGiveSolidInternalModelsAndAnApplianceInsideTheTemplate)
+{
+    Design d(40, 8);
+    WorkerMakeMelvo w;
+    w.cellSize = 0.4;
+    w.upperModel = d.addObject(posedScan(true), "upperArch");
+    w.lowerModel = d.addObject(posedScan(false), "lowerArch");
+    // A bar on the palatal side of the front teeth, against the arch.
+    w.upperBars = {d.addObject(boxAt(point(0, 6.5f, 13.5f), point(10, 2.5f, 4)), "bar_0")};
+    workerMelvoInternals(&w);
+    EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join(' ').toStdString();
+    ASSERT_TRUE(solidcheck::isSolid(w.upperResult)) << "upper internal model";
+    ASSERT_TRUE(solidcheck::isSolid(w.lowerResult)) << "lower internal model";
+    // The crowns and the bar are inside; past the base a millimetre beyond the
+    // cut there is nothing.
+    EXPECT_TRUE(solidcheck::isInside(w.upperResult, point(0, 4, 20)));
+    EXPECT_TRUE(solidcheck::isInside(w.upperResult, point(0, 6.5f, 12.5f)));
+    EXPECT_TRUE(solidcheck::isInside(w.lowerResult, point(0, -4, 20)));
+    EXPECT_TRUE(solidcheck::isInside(w.lowerResult, point(0, -11.5f, 20)));
+    EXPECT_FALSE(solidcheck::isInside(w.lowerResult, point(0, -13.5f, 20)));
+    EXPECT_FALSE(solidcheck::isInside(w.lowerResult, point(0, 0, 20))) << "the gap between the arches";
+
+    namespace melvo = meshkernel::melvo;
+    const melvo::Sections sections =
+        melvo::sectionsBetween(melvo::boundarySection(boundaryAroundPosedArch(-6.0f), 3.0f),
+                               melvo::boundarySection(boundaryAroundPosedArch(6.0f), 3.0f));
+    ASSERT_EQ(sections[0].size(), size_t(melvo::kSectionPoints));
+    Mesh* shape = melvo::templateMesh(sections, true);
+    ASSERT_TRUE(solidcheck::isSolid(shape));
+    w.templateObject = d.addObject(shape, "melvo_template");
+    w.upperModel = d.addObject(w.upperResult, "upper_internal");
+    w.lowerModel = d.addObject(w.lowerResult, "lower_internal");
+    w.upperResult = w.lowerResult = nullptr;
+    w.cellSize = 0.3;
+    workerMelvo(&w);
+    std::unique_ptr<Mesh> appliance(w.appliance);
+    w.appliance = nullptr;
+    ASSERT_TRUE(solidcheck::isSolid(appliance.get()));
+    // Within the template's box, not a block filling the grid.
+    shape->need_bbox(true);
+    appliance->need_bbox(true);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(appliance->bbox.min[k], shape->bbox.min[k] - 0.5f) << k;
+        EXPECT_LE(appliance->bbox.max[k], shape->bbox.max[k] + 0.5f) << k;
+    }
+    EXPECT_TRUE(solidcheck::isInside(appliance.get(), point(0, 0, 20))) << "the room between the arches";
+    EXPECT_TRUE(solidcheck::isInside(appliance.get(), point(20.6f, 0, 11.3f))) << "between the premolars";
+    EXPECT_FALSE(solidcheck::isInside(appliance.get(), point(0, 4, 20))) << "the upper crown";
+    EXPECT_FALSE(solidcheck::isInside(appliance.get(), point(0, -4, 20))) << "the lower crown";
+    EXPECT_FALSE(solidcheck::isInside(appliance.get(), point(0, 0, 0))) << "the middle of the arch, outside the band";
+
+    // A template that crosses itself, as a loft between boundaries drawn
+    // unevenly can: the upper rim of its inner wall in front pushed out through
+    // the outer wall. The appliance is still a solid.
+    auto* folded = new Mesh(shape, false, false);
+    for (point& v : folded->vertices)
+        if (v[1] > 5.0f && v[2] > 12.0f && v[2] < 14.0f && std::fabs(v[0]) < 6.0f) v[2] += 20.0f;
+    ASSERT_FALSE(solidcheck::isSolid(folded));
+    w.templateObject = d.addObject(folded, "melvo_template_folded");
+    workerMelvo(&w);
+    appliance.reset(w.appliance);
+    w.appliance = nullptr;
+    EXPECT_TRUE(solidcheck::isSolid(appliance.get())) << "from the folded template";
+}

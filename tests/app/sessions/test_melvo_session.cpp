@@ -6,6 +6,12 @@
 // back, are closed and edge-manifold (CGAL); the project, saved and opened
 // again, keeps the areas and the bar bit for bit and remakes the bands it does
 // not store.
+//
+// And the whole workflow on scans posed as the orientation leaves them (open
+// along the gum): a bar, the internal models, both boundaries double-clicked on
+// the view point after point around the arch, the template, the appliance built
+// on leaving the shape step, everything exported from the last step, saved,
+// opened again and exported again; every file a printable solid.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Surface_mesh.h>
@@ -29,8 +35,14 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "SessionTestKit.h"
+#include "SolidCheck.h"
 #include "SyntheticArch.h"
 #include "cleaner.h"
+#include "cmdmelvoeditor.h"
+#include "Curve3D.h"
+#include "OverlayLogFrame.h"
+#include "scCurveOnMesh.h"
+#include <QToolButton>
 #include "cmdunloadingareas.h"
 #include "cmdunloadingbars.h"
 #include "cmdwizardchoice.h"
@@ -226,4 +238,156 @@ TEST_F(MelvoSession, AreasBarAndInternalModelsSurviveSaveAndReopen)
     EXPECT_NE(scene->getObjectByName(QStringLiteral("band_2_0.85")), nullptr);
     EXPECT_EQ(scene->getObjectByName(QStringLiteral("upper_internal"))->getMesh()->faces.size(), internalFaces);
     EXPECT_EQ(window->getWizard()->getWizardScheme(), 23);
+}
+
+namespace {
+
+// The synthetic scan posed as the orientation step leaves a scanned arch: front
+// toward +z, the upper arch's crowns down with their tips near y = 2, the lower
+// arch's up with theirs near y = -2, each cut along the gum 9 mm from its tips.
+Mesh* melvoPosedScan(bool upper)
+{
+    Mesh* m = testmesh::syntheticArch(80, 16);
+    for (point& v : m->vertices)
+        v = upper ? point(v[0], 11.0f - v[2], v[1]) : point(-v[0], v[2] - 11.0f, v[1]);
+    m->need_normals(true);
+    return m;
+}
+
+// The file read as a printer's software reads it (corners welded), a solid.
+::testing::AssertionResult melvoSolidFile(const QString& path)
+{
+    std::unique_ptr<Mesh> m(readModelFile(path));
+    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
+    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
+    return solidcheck::isSolid(m.get());
+}
+
+}  // namespace
+
+TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnTheView)
+{
+    std::unique_ptr<Mesh> upper(melvoPosedScan(true)), lower(melvoPosedScan(false));
+    QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+    window->openStartupModel(writeMesh(QStringLiteral("scan.stl"), new Mesh(*upper)));
+    ASSERT_TRUE(read.wait(20000));
+    wizard = window->getWizard();
+    auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+    ASSERT_NE(choice, nullptr);
+    int button = -1;
+    for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
+        if (CmdWizardChoice::schemeOfWorkflowButton(id) == 23 && choice->workflowButton(id)) button = id;
+    ASSERT_GE(button, 0);
+    click(ui->pbWorkFlows);
+    click(choice->workflowButton(button));
+    for (const char* name : {"upperArch", "lowerArch", "upper_refined", "lower_refined"})
+        while (Object3D* o = scene->getObjectByName(QLatin1String(name))) scene->removeObject(o);
+    scene->setObject(new Mesh(*upper), QStringLiteral("upper_refined"));
+    scene->setObject(new Mesh(*lower), QStringLiteral("lower_refined"));
+    scene->setObject(new Mesh(*upper), QStringLiteral("upperArch"));
+    scene->setObject(new Mesh(*lower), QStringLiteral("lowerArch"));
+
+    // The bars step: the upper right bar by two picks on the palatal side.
+    wizard->navigateTo(int(wizard->getSteps().indexOf(11)));
+    auto* bars = dynamic_cast<CmdUnloadingBars*>(wizard->getCommand(11));
+    ASSERT_TRUE(bars && bars->isStarted());
+    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip:")) << "a tip before any bar";
+    click(ui->pbUBarRight);
+    for (const point& p : {point(19, 6, 7), point(15, 6, 12)}) {
+        int face = -1;
+        float hit[3];
+        const float from[3] = {p[0] - 10.0f, p[1], p[2]}, along[3] = {1, 0, 0};
+        ASSERT_TRUE(scene->getObjectByName(QStringLiteral("upperArch"))->IntersectWithRay(from, along, hit, face));
+        emit scene->pointPickedOnObject(point(hit[0], hit[1], hit[2]), face, QStringLiteral("upperArch"));
+    }
+    ASSERT_NE(bars->getEditor(), nullptr);
+
+    // On to the shape step: the internal models are built and are solids.
+    QSignalSpy built(bars, &CmdUnloadingBars::jobFinished);
+    click(ui->tbNext);
+    ASSERT_TRUE(built.count() > 0 || built.wait(180000));
+    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 12; }, 10000));
+    for (const char* name : {"upper_internal", "lower_internal"}) {
+        Object3D* o = scene->getObjectByName(QLatin1String(name));
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << name;
+    }
+    click(ui->tbNext);
+    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 13; }, 10000));
+    auto* melvo = qobject_cast<CmdMelvoEditor*>(wizard->getCommand(13));
+    ASSERT_TRUE(melvo && melvo->isStarted());
+    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip:")) << "a tip as the step opens";
+
+    // Each boundary double-clicked on the view, seen from the crowns' side: points
+    // about 5 mm apart along the inner side of the teeth and back along the outer
+    // side, the last one next to the first. Every double click places its point.
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "upper boundary" : "lower boundary");
+        click(up ? ui->pbDefineUpperBound : ui->pbDefineLowerBound);
+        ASSERT_NE(melvo->curveEditor(), nullptr);
+        (up ? scene->getOverlayUI()->getBottomViewButton() : scene->getOverlayUI()->getTopViewButton())->click();
+        QCoreApplication::processEvents();
+        const point dir = scene->getPickingDirection();
+        ASSERT_GT(up ? dir[1] : -dir[1], 0.9f) << "looking at the crowns";
+        Object3D* model = scene->getObjectByName(up ? QStringLiteral("upper_internal") : QStringLiteral("lower_internal"));
+        std::vector<point> marks;
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i <= 12; ++i) {
+                const double s = 0.15 + (M_PI - 0.3) * double(side == 0 ? i : 12 - i) / 12.0;
+                double nx = 20.0 * std::cos(s), nz = 25.0 * std::sin(s);
+                const double l = std::hypot(nx, nz), r = side == 0 ? -3.0 : 3.0;
+                marks.emplace_back(float(25.0 * std::cos(s) + r * nx / l), 0.0f, float(20.0 * std::sin(s) + r * nz / l));
+            }
+        marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
+        for (size_t k = 0; k < marks.size(); ++k) {
+            const point from = marks[k] - dir * 60.0f;
+            float hit[3];
+            int face = -1;
+            ASSERT_TRUE(model->IntersectWithRay(from.data(), dir.data(), hit, face)) << k;
+            ASSERT_NO_FATAL_FAILURE(doubleClickOn(point(hit[0], hit[1], hit[2])));
+            ASSERT_EQ(melvo->curveEditor()->getMarkers().size(), k + 1) << "double click " << k << " placed no point";
+        }
+        ASSERT_TRUE(melvo->curveEditor()->getCurve()->isClosed());
+        click(up ? ui->pbDefineUpperBound : ui->pbDefineLowerBound);
+    }
+    ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
+    EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
+    click(ui->pbEditTemplateSurface);
+    ASSERT_NE(melvo->templateEditor(), nullptr);
+    click(ui->pbEditTemplateSurface);
+
+    // The appliance, built on leaving the shape step, and every model exported
+    // from the last step; saved, opened again and exported again.
+    click(ui->tbNext);
+    ASSERT_TRUE(scenetest::waitFor([&] { return !melvo->isBuilding() && wizard->getCurrentStepCommand() == 14; },
+                                   180000));
+    const QStringList suffixes{QStringLiteral("_upper"), QStringLiteral("_lower"), QStringLiteral("_melvo")};
+    fileAnswer = dir.filePath(QStringLiteral("first.stl"));
+    click(ui->pbExportInternalModels);
+    for (const QString& s : suffixes)
+        EXPECT_TRUE(melvoSolidFile(dir.filePath(QStringLiteral("first%1.stl").arg(s)))) << s.toStdString();
+    const QString project = dir.filePath(QStringLiteral("melvo.vsp"));
+    fileAnswer = project;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    window.reset();
+    window = std::make_unique<MainWindow>(prefs);
+    scene = window->getScene();
+    ui = window->getUI();
+    window->resize(1200, 900);
+    window->show();
+    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
+    fileAnswer = project;
+    fileAction(QStringLiteral("Open project..."))->trigger();
+    ASSERT_TRUE(scenetest::waitFor(
+        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("melvo")); }, 60000));
+    wizard = window->getWizard();
+    wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
+    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000));
+    fileAnswer = dir.filePath(QStringLiteral("again.stl"));
+    click(ui->pbExportInternalModels);
+    for (const QString& s : suffixes)
+        EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("again%1.stl").arg(s))),
+                  bytesOf(dir.filePath(QStringLiteral("first%1.stl").arg(s))))
+            << s.toStdString();
 }

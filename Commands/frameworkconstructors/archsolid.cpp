@@ -1,0 +1,121 @@
+#include "archsolid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "HoleFiller.h"
+#include "KDtree.h"
+#include "MeshComponents.h"
+#include "ModelBase.h"
+
+using meshkernel::dvec3;
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+constexpr int kLargestScanGap = 30;  // border vertices of the largest scan gap closed
+
+}  // namespace
+
+SDF_ParitySolid::SDF_ParitySolid(Mesh* surface, const point& rays, bool hasBase, float baseGap)
+    : distance(surface), tracer(surface), direction(rays), withBase(hasBase)
+{
+    meshkernel::box reach;
+    float far = -std::numeric_limits<float>::max();
+    for (const point& v : surface->vertices) {
+        far = std::max(far, -meshkernel::dot(v, direction));
+        reach += v;
+    }
+    if (withBase) {
+        baseHeight = double(far) + double(baseGap);
+        for (const point& v : surface->vertices)
+            reach += v - direction * (float(baseHeight) + meshkernel::dot(v, direction));
+    }
+    domain = sdf_detail::rectFromBox(reach, 0.1);
+
+    // The border seen along the rays (that coordinate dropped), with the height
+    // of each border point against them.
+    std::vector<int> loop;
+    const meshkernel::HoleFiller holes(surface);
+    for (int i = 0; i < holes.getHolesNumber(); ++i) {
+        if (!holes.getHole(i, loop)) continue;
+        for (size_t k = 0; k < loop.size(); ++k) {
+            const point& a = surface->vertices[size_t(loop[k])];
+            const point& b = surface->vertices[size_t(loop[(k + 1) % loop.size()])];
+            borderStep = std::max(borderStep, meshkernel::dist(a, b));
+            const float h = meshkernel::dot(a, direction);
+            border.push_back(a - direction * h);
+            borderHeight.push_back(-h);
+        }
+    }
+    if (!border.empty()) borderTree = std::make_unique<meshkernel::KDtree>(border);
+}
+
+double SDF_ParitySolid::base(const point& q) const
+{
+    if (!withBase) return -std::numeric_limits<double>::infinity();
+    return -double(meshkernel::dot(q, direction)) - baseHeight;
+}
+
+double SDF_ParitySolid::eval(const dvec3& p) const
+{
+    if (isOutside(p)) return 1.0;
+    const point q = sdf_detail::toF(p);
+    const double d = double(distance.getUnsignedDistanceFrom(q));
+    return std::max(inside(q) ? -d : d, base(q));
+}
+
+SDF_Range SDF_ParitySolid::evalBounds(const dvec3& lo, const dvec3& hi) const
+{
+    return boundsInDomain(lo, hi, 1.0, [this](const dvec3& l, const dvec3& h) {
+        dvec3 c;
+        double r;
+        sdf_detail::boxCentre(l, h, c, r);
+        const point q = sdf_detail::toF(c);
+        // The distances are computed in float: allow for their rounding.
+        const double e = r + 1e-5 * (1.0 + double(meshkernel::len(q)));
+        const double b = base(q);
+        const double planeLo = b - e, planeHi = b + e;
+        const double d = double(distance.getUnsignedDistanceFrom(q));
+        const double ed = e + 1e-5 * d;
+        // Neither the surface nor the curtain crosses the box: one side throughout,
+        // the distance within ed of the centre's.
+        if (!(d > ed) || nearCurtain(q, float(ed))) return SDF_Range{planeLo, SDF_Range::all().hi};
+        const double s = inside(q) ? -1.0 : 1.0;
+        return SDF_Range{std::max(s * d - ed, planeLo), std::max(s * d + ed, planeHi)};
+    });
+}
+
+bool SDF_ParitySolid::nearCurtain(const point& q, float reach) const
+{
+    if (!borderTree) return false;
+    const float h = meshkernel::dot(q, direction);
+    std::vector<const float*> near;
+    borderTree->find_n_closest_to_pt(near, q - direction * h, reach + borderStep);
+    for (const float* b : near) {
+        const size_t i = size_t((b - &border[0][0]) / 3);
+        if (-h + reach >= borderHeight[i]) return true;
+    }
+    return false;
+}
+
+Mesh* archScanSurface(const Mesh* scan)
+{
+    auto* m = new Mesh(const_cast<Mesh*>(scan), false, false);
+    meshkernel::keepLargerCluster(m);
+    {
+        meshkernel::HoleFiller holes(m);
+        const int outer = meshkernel::outerBorderLoop(holes, m);
+        std::vector<bool> gaps(size_t(std::max(holes.getHolesNumber(), 0)), false);
+        bool any = false;
+        for (int i = 0; i < holes.getHolesNumber(); ++i)
+            if (i != outer && holes.getHoleSize(i) <= kLargestScanGap) any = gaps[size_t(i)] = true;
+        if (any) holes.fillByHoleSelection(gaps, true, true);
+    }
+    m->normals.clear();
+    m->need_normals(true);
+    m->need_adjacentfaces(true);
+    return m;
+}
