@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -136,6 +138,24 @@ protected:
     }
     int stepOf(int command) const { return int(wizard->getSteps().indexOf(command)); }
 
+    // A stroke of the brush with the mouse as the user makes it: a double click
+    // on the crown at arch parameter s held and dragged along the arch.
+    void mouseStroke(double s)
+    {
+        const QPoint at = pixelOf(onCrown(s, M_PI / 2));
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, at);
+        for (double ds = 0.02; ds <= 0.1; ds += 0.02) QTest::mouseMove(view(), pixelOf(onCrown(s + ds, M_PI / 2)));
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, pixelOf(onCrown(s + 0.1, M_PI / 2)));
+    }
+    // A double click on the crown, through the window system (which makes the
+    // double click of two clicks).
+    void windowDab(double s)
+    {
+        QWindow* w = window->windowHandle();
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, view()->mapTo(window.get(), pixelOf(onCrown(s, M_PI / 2))));
+    }
     // One brush stroke over the crown around arch parameter s, as the view
     // reports a drag with the brush: picked points, then the stroke's end.
     void stroke(double s)
@@ -497,4 +517,34 @@ TEST_F(ExpanderFrameworkSession, RedefiningTheExpanderDeletesItsArms)
     EXPECT_FALSE(arms->isCompleted());
     EXPECT_EQ(ui->pbArm2->text(), "Define");
     EXPECT_EQ(ui->pbArm3->text(), "Define");
+}
+
+// Bands painted with the mouse: Next follows every stroke. One band painted is
+// not enough; both, in either order and by drags or double clicks, are.
+TEST_F(ExpanderFrameworkSession, BandsPaintedWithTheMouseEnableNext)
+{
+    ASSERT_NO_FATAL_FAILURE(startAtExpander());
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(onStep(stepOf(kBandsStep)));
+    auto* bands = dynamic_cast<CmdManualSelection*>(wizard->getCommand(kBandsStep));
+    ASSERT_NE(bands, nullptr);
+    ui->hsLocalSelectionRadius->setValue(400);
+    QSignalSpy ends(scene, &CustomOpenGLScene::pickContinuoslyEnd);
+
+    mouseStroke(0.45);
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_FALSE(ui->tbNext->isEnabled());
+    mouseStroke(M_PI - 0.55);
+    EXPECT_EQ(ends.count(), 2);
+    EXPECT_TRUE(bands->isDefined());
+    EXPECT_TRUE(ui->tbNext->isEnabled());
+
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbCleanSelection));
+    EXPECT_FALSE(ui->tbNext->isEnabled());
+    windowDab(M_PI - 0.45);
+    EXPECT_EQ(ends.count(), 3);
+    EXPECT_FALSE(ui->tbNext->isEnabled());
+    windowDab(0.45);
+    EXPECT_EQ(ends.count(), 4);
+    EXPECT_TRUE(ui->tbNext->isEnabled());
 }
