@@ -246,6 +246,7 @@ void CmdImportModel::startJob(QString const& file, QString const& name, bool tem
     job.temporary = temporary;
     job.replace = replace;
 
+    if (busyCount == 0) loadedInBatch = false;
     if (busyCount == 0 && mainWindow) {
         const bool project = job.kind == JobKind::Project;
         mainWindow->showWaiter(true, project ? tr("Loading file") : tr("Importing file"), true, false);
@@ -395,30 +396,37 @@ void CmdImportModel::processCompleted()
             // one is in hand, the old one goes.
             if (job.replace && mainWindow) mainWindow->openNewScene(true);
             insertProject(record, job.temporary, job.prepared.get());
+            loadedInBatch = true;
         }
     } else if (!record->meshes.empty()) {
         if (job.replace && mainWindow) mainWindow->openNewScene(true);
         insertMeshList(record);
+        loadedInBatch = true;
     } else if (!record->mesh || record->mesh->vertices.empty()) {
         failure = record->error.isEmpty() ? modelReadErrorText(meshkernel::ReadError::NoVertices) : record->error;
     } else {
         if (job.replace && mainWindow) mainWindow->openNewScene(true);
         insertMesh(record, true);
+        loadedInBatch = true;
     }
     const QString file = record ? record->path : QString();
     discardRecord(record);
 
     if (busyCount == 0) {
-        // The tree panel's rows of the (loaded) scheme: brackets and jigs for
-        // indirect bonding, framework and TADs otherwise.
-        if (treeView) {
+        // The tree panel's rows of the loaded scheme: brackets and jigs for
+        // indirect bonding, framework and TADs otherwise. The supports row is
+        // no row of a workflow's steps (the steps that show it set it
+        // themselves). A failed open leaves the panel of the open document.
+        if (treeView && loadedInBatch) {
             const int scheme = pending.any ? pending.scheme : (wizard ? wizard->getWizardScheme() : -1);
             const bool bonding = scheme == 42;
             for (TreeElement row : {UPPER_BRACKETS, UPPER_JIGS, LOWER_BRACKETS, LOWER_JIGS})
                 treeView->setElementVisibile(row, bonding);
             treeView->setElementVisibile(FRAMEWORK, !bonding);
             treeView->setElementVisibile(TADS, !bonding);
+            treeView->setElementVisibile(SUPPORTS, false);
         }
+        loadedInBatch = false;
         if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (!failure.isEmpty()) reportUnreadable(file, failure, failedProject);
@@ -597,7 +605,9 @@ void CmdImportModel::insertProject(WorkerDataIM* record, bool temporary, Prepare
     const bool barsWithoutDefinitions = !(scheme >= 6 && scheme <= 9);
     for (const CurveData& entry : record->curves) {
         if (entry.name.contains(QLatin1String("bar_")) && entry.name.contains(QLatin1String("_old"))) continue;
-        Curve3D* curve = scene->setCurve(entry.points, entry.color, entry.name, false);
+        Curve3D* curve = entry.pointColors.size() == entry.points.size()
+                             ? scene->setCurve(entry.points, entry.pointColors, entry.color, entry.name, false)
+                             : scene->setCurve(entry.points, entry.color, entry.name, false);
         if (!curve) continue;
         curve->setThickness(entry.lineWidth);
         curve->setAlwaysVisible(entry.alwaysVisible);

@@ -103,6 +103,9 @@ private:
     QString path;
     bool docAction = false;
     int busyCount = 0;
+    // Something was put into the scene since the busy page came up: only then
+    // do the tree panel's rows follow the loaded scheme.
+    bool loadedInBatch = false;
     bool tempDocumentLoad = false;
     bool refModelImport = false;
     // The user's answer to the replace question, for the job that longRun()

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <algorithm>
 
+#include "Curve3D.h"
 #include "Frames.h"
 #include "Handler3D.h"
 #include "Marker3D.h"
@@ -26,6 +28,7 @@
 #include "PlaneData.h"
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
+#include "armnames.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -750,10 +753,35 @@ void CmdRPEPositioner::redefineRPE(bool selectInCombo)
 
 void CmdRPEPositioner::redefineExpander()
 {
-    if (confirmAction(tr("Redefine Expander?"),
-                      tr("Are you sure to redefine the expander model or position?\nAll elements build later using "
-                         "this element will be deleted.")))
-        redefineRPE(true);
+    if (!confirmAction(tr("Redefine Expander?"),
+                       tr("Are you sure to redefine the expander model or position?\nAll elements build later using "
+                          "this element will be deleted.")))
+        return;
+    removeArmsOfExpander(currentConfig);
+    redefineRPE(true);
+}
+
+void CmdRPEPositioner::removeArmsOfExpander(ExpanderConfig config)
+{
+    if (!scene || !wizard) return;
+    Object3D* handles = getHandlers(config);
+    if (!handles || !handles->getMesh() || handles->getMesh()->vertices.empty()) return;
+    const std::vector<point>& starts = handles->getMesh()->vertices;
+    const int scheme = wizard->getWizardScheme();
+    bool removed = false;
+    for (int k = 0; k < 6; ++k) {
+        Object3D* definition = scene->getObjectByName(armnames::armDefinitionName(k, scheme));
+        if (!definition || !definition->getMesh() || definition->getMesh()->vertices.empty()) continue;
+        // An arm drawn from a handle starts on the handle's point.
+        const point first = definition->getMesh()->vertices.front();
+        const bool fromHandle = std::any_of(starts.begin(), starts.end(),
+                                            [&first](const point& h) { return meshkernel::dist2(h, first) < 0.04f; });
+        if (!fromHandle) continue;
+        if (Curve3D* curve = scene->getCurveByName(armnames::armCurveName(k))) scene->removeCurve(curve);
+        scene->removeObject(definition, false);
+        removed = true;
+    }
+    if (removed) markModified();
 }
 
 Command::ExpanderConfig CmdRPEPositioner::configOfButton(QObject* button) const
@@ -787,6 +815,7 @@ void CmdRPEPositioner::onChangeExpander()
             setSelectorButtonsChecked(currentConfig);
             return;
         }
+        if (getExpander(target)) removeArmsOfExpander(target);
         emit definitionChanged();
     }
     applyRPE();

@@ -132,6 +132,10 @@ public slots:
     void onChangeExpander();
 
 private:
+    // The main arms that start on the handles of the expander of this
+    // configuration (their curves and definitions) leave the scene: they are
+    // built from the expander that is being taken back.
+    void removeArmsOfExpander(ExpanderConfig config);
     // The working expander while the scene still lists it (a new document
     // deletes it behind the command's back).
     Object3D* liveExpander();

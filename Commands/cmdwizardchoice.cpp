@@ -445,6 +445,7 @@ void CmdWizardChoice::prepareTreePanel()
     treeView->enabledHelp(false, QString());
     treeView->updateTree(wizard->schemeHaveTADS(), false);
     treeView->setElementVisibile(TADS, false);
+    treeView->setElementVisibile(SUPPORTS, false);
     treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
     treeView->setOpacity(UPPER_ARCH, 100, false);
     treeView->setOpacity(LOWER_ARCH, 100, false);
@@ -464,6 +465,9 @@ void CmdWizardChoice::showSchemeRows()
         treeView->setElementVisibile(row, bonding);
     treeView->setElementVisibile(FRAMEWORK, !bonding);
     treeView->setElementVisibile(TADS, !bonding);
+    // The supports row belongs to no step of a workflow: a panel that showed
+    // it before (a new panel does) shows it no longer.
+    treeView->setElementVisibile(SUPPORTS, false);
 }
 
 void CmdWizardChoice::connectUI()

@@ -87,6 +87,10 @@ struct AxisData {
 struct CurveData {
     QString name;
     std::vector<meshkernel::point> points;
+    // One colour per point (red, green, blue in 0..1) for a curve drawn in
+    // pieces of different colours, such as an arm whose pieces too close to
+    // the arch are red; empty for a curve of one colour.
+    std::vector<meshkernel::point> pointColors;
     QColor color;
     int lineWidth = 1;
     bool visible = true;

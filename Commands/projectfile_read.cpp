@@ -55,6 +55,8 @@ constexpr size_t kMaxRefinedFaces = size_t(32) << 20;
 struct In {
     QDataStream& s;
     const char* problem = nullptr;
+    // Where the framed record being read ends; -1 when not known.
+    qint64 recordEnd = -1;
 
     explicit In(QDataStream& stream) : s(stream) {}
 
@@ -380,8 +382,21 @@ bool readCurvePayload(In& in, int, CurveData& c)
     c.points.resize(size_t(n));
     for (point& p : c.points)
         if (!readPoint(in, p)) return false;
-    return readColor(in, c.color) && readLineWidth(in, c.lineWidth) && readBool(in, c.visible) &&
-           readBool(in, c.locked);
+    if (!(readColor(in, c.color) && readLineWidth(in, c.lineWidth) && readBool(in, c.visible) &&
+          readBool(in, c.locked)))
+        return false;
+    // The colours of a curve drawn in pieces follow, when the record holds
+    // them: their count (one per point) and the colours. Anything else after
+    // the fixed fields is no such block and is skipped with the record.
+    if (in.recordEnd < 0 || in.recordEnd - in.pos() < 4) return true;
+    qint32 k = 0;
+    in.s >> k;
+    if (!in.good()) return false;
+    if (k != n || qint64(k) * 3 * in.realBytes() > in.recordEnd - in.pos()) return true;
+    c.pointColors.resize(size_t(k));
+    for (point& colour : c.pointColors)
+        if (!readPoint(in, colour)) return false;
+    return true;
 }
 
 bool readMarkerPayload(In& in, int, MarkerData& m)
@@ -436,7 +451,10 @@ bool readSection(In& in, int knownType, std::vector<Entry>& out, ReadPayload rea
         }
         const qint64 start = in.pos();
         Entry e;
-        if (!readPayload(in, type, e)) return false;
+        in.recordEnd = length > 0 ? start + length : -1;
+        const bool read = readPayload(in, type, e);
+        in.recordEnd = -1;
+        if (!read) return false;
         out.push_back(std::move(e));
         if (length > 0) {
             const qint64 used = in.pos() - start;

@@ -313,6 +313,14 @@ QDataStream& operator<<(QDataStream& s, Curve3D* curve)
         s << qint32(pts.size());
         for (const point& p : pts) putPoint(s, p);
         s << curve->getUniformColor() << qint32(curve->getThickness()) << curve->isVisible() << curve->locked;
+        // A curve drawn in pieces of different colours keeps them after the
+        // fixed fields: their count (one per point), then the colours. A
+        // reader that knows only the fixed fields skips them with the rest of
+        // the record.
+        if (curve->hasColors() && size_t(curve->getPointsCount()) == pts.size()) {
+            s << qint32(pts.size());
+            for (int i = 0; i < curve->getPointsCount(); ++i) putPoint(s, point(curve->getPointColorById(i)));
+        }
     });
 }
 

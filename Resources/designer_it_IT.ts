@@ -399,6 +399,12 @@ of the additional arm on the arch model, TADs or along an arm</source>
 del braccio aggiuntivo sul modello dell'arcata, su un TAD o lungo un braccio</translation>
         </message>
         <message>
+            <source>Please select an end point away from
+the starting point of the additional arm</source>
+            <translation>Selezionare un punto finale lontano
+dal punto iniziale del braccio aggiuntivo</translation>
+        </message>
+        <message>
             <source>Edit the arm moving the handers, adding or removing segments.
 Confirm the edit by deselecting the arm in the list</source>
             <translation>Modificare il braccio spostando le maniglie, aggiungendo o rimuovendo segmenti.
@@ -1239,6 +1245,12 @@ Tutte le modifiche fatte in precedenza alla struttura verranno eliminate.</trans
         <message>
             <source>The export is not complete</source>
             <translation>L'esportazione non è completa</translation>
+        </message>
+        <message>
+            <source>Exported files:
+%1</source>
+            <translation>File esportati:
+%1</translation>
         </message>
         <message>
             <source>Analogs</source>

@@ -301,6 +301,7 @@ void CmdArms::connectUI()
 
     const auto dbl = qOverload<double>(&QDoubleSpinBox::valueChanged);
     connections << connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdArms::onPointPickedOnMesh)
+                << connect(scene, &CustomOpenGLScene::objectPicked, this, &CmdArms::onObjectPicked)
                 << connect(scene, &CustomOpenGLScene::pointPickedOnCurve, this, &CmdArms::onPickCurvePoint)
                 << connect(scene, &CustomOpenGLScene::handlerPicked, this, &CmdArms::onPickHandlerPoint);
     for (int k = 0; k < 8; ++k)

@@ -83,6 +83,9 @@ public slots:
     void onPreview() override;
     void previewCompleted();
     void onPointPickedOnMesh(meshkernel::point p, int face, const QString& name);
+    // A pick that met no object (an empty name): while an arm waits for its
+    // points the user is told where to pick.
+    void onObjectPicked(const QString& name);
     void onEditArm();
     void onChangeAdditionalArm(QListWidgetItem* item);
     void onAddArm();
@@ -116,6 +119,9 @@ private:
     void restorePageAfterPick();
     void lockForPick();
     void pickMainArmEnd(meshkernel::point p, QString name);
+    // The message that sends the user to the right object for the end of the
+    // current main arm.
+    QString mainArmEndPrompt() const;
     void pickAdditionalArm(meshkernel::point p, const QString& name);
     void placeHook(meshkernel::point p, const QString& name);
     void makeAdditionalArm();

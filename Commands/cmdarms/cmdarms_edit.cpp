@@ -107,19 +107,22 @@ void CmdArms::editArm(Curve3D*& curve, Object3D*& definition, int k, QPushButton
         return;
     }
 
+    // Closing an open additional arm closes the editor too, which forgets the
+    // current arm: whether this is a redefinition was settled above.
     onChangeAdditionalArm(nullptr);
     createReferenceRings();
     referenceRingRadius = Command::getReferenceRingRadius(false);
     cleanPreview();
-    const int previous = currentArm;
     deleteEditor();
     deleteTransformer();
     ui->frAddArmsOptions->setEnabled(false);
-    if (previous == k) {
+    if (again) {
         if (armCurves[k]) scene->removeCurve(armCurves[k]);
         if (armDefinitions[k]) scene->removeObject(armDefinitions[k], false);
         armCurves[k] = nullptr;
         armDefinitions[k] = nullptr;
+        emit definitionChanged();
+        markModified();
         scene->update();
     }
     updateUI();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "Marker3D.h"
@@ -88,6 +89,33 @@ void CmdArms::onPointPickedOnMesh(point p, int, const QString& name)
         pickMainArmEnd(p, name);
 }
 
+void CmdArms::onObjectPicked(const QString& name)
+{
+    // Only a pick beside every model (the palate of a translucent arch
+    // included) comes with an empty name; picks on objects go to
+    // onPointPickedOnMesh, which judges them.
+    if (!scene || !wizard || !name.isEmpty() || !scene->getPickMode()) return;
+    if (pickingHook) return;
+    if (pickingAdditionalArm) {
+        if (pickStep == 0)
+            scene->showMessage(tr("Please select the starting point\nof the additional arm on one of the bands, TADs "
+                                  "or along an arm"),
+                               true, false, false);
+        else
+            scene->showMessage(tr("Please select the end point\nof the additional arm on the arch model, TADs or "
+                                  "along an arm"),
+                               true, false, false);
+        return;
+    }
+    scene->showMessage(mainArmEndPrompt());
+}
+
+QString CmdArms::mainArmEndPrompt() const
+{
+    if (currentArm < 2 && wizard->schemeHaveTADS()) return tr("Please select the end point\nof the arm on a TAD screw");
+    return tr("Please select the end point\nof the arm on the bands");
+}
+
 void CmdArms::restorePageAfterPick()
 {
     refresh_arms();
@@ -112,12 +140,8 @@ void CmdArms::pickMainArmEnd(point p, QString name)
             }
     }
     const bool toScrew = i < 2 && wizard->schemeHaveTADS();
-    if (toScrew && !name.contains(latin("screw"))) {
-        scene->showMessage(tr("Please select the end point\nof the arm on a TAD screw"));
-        return;
-    }
-    if (!toScrew && !name.contains(latin("band"))) {
-        scene->showMessage(tr("Please select the end point\nof the arm on the bands"));
+    if (!name.contains(toScrew ? latin("screw") : latin("band"))) {
+        scene->showMessage(mainArmEndPrompt());
         return;
     }
     if (i < 0 || i > 5) {
@@ -224,6 +248,14 @@ void CmdArms::pickAdditionalArm(point p, const QString& name)
             setWorkingArchOpacity(100);
         }
     } else {
+        // An arm needs a length: an end point on (or next to) the start, closer
+        // than the arm is thick, gives none.
+        const float D = float(ui->dsbCurrentArmDiameter->value());
+        if (firstPickMarker && meshkernel::dist(p, firstPickMarker->getMarkerPoint()) < std::max(D, 0.1f)) {
+            scene->showMessage(tr("Please select an end point away from\nthe starting point of the additional arm"),
+                               true, false, false);
+            return;
+        }
         secondPickMarker = scene->setMarker(&p[0], 0.5f, red, scene->uniqueMarkerName(latin("Pick1")));
     }
     ++pickStep;

@@ -74,6 +74,8 @@ public:
     bool isBuilding() const { return m_buildWatcher != nullptr; }
     // What the last build or export left out (also shown to the user).
     QStringList lastProblems() const { return m_lastProblems; }
+    // The files the last export wrote.
+    QStringList lastExported() const { return m_lastExported; }
 
     // ---- labels (cmdmakeorthoframe_labels.cpp) ----
     void buildModelTag(QString text);
@@ -161,6 +163,9 @@ private:
     void freeze_during_pick(bool freeze);
     void setInterfaceLocked(bool locked);
     void showProblems(const QString& title, const QStringList& problems);
+    // Tells what an export wrote: every file and problem into the operations
+    // log, the files written on the view (the problems in a box).
+    void reportExport(const QStringList& written, const QStringList& problems);
     void markModified();
     bool isCompactedExportRequested() const;
     QString frameworkName() const;
@@ -190,5 +195,6 @@ private:
     QFutureWatcher<WorkerMakeFramework*>* m_buildWatcher = nullptr;
     QFutureWatcher<WorkerExporter*>* m_exportWatcher = nullptr;
     QStringList m_lastProblems;
+    QStringList m_lastExported;
     bool m_connected = false;
 };

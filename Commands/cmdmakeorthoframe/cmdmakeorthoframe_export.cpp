@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <algorithm>
 #include <memory>
+
+#include <easylogging++.h>
 
 #include "Frames.h"
 #include "HoleFiller.h"
@@ -127,16 +130,29 @@ void CmdMakeOrthoFrame::exportCompleted()
     if (!m_exportWatcher) return;
     WorkerExporter* w = takeJob(m_exportWatcher, this);
     QStringList problems;
+    QStringList written;
     if (w) {
+        QStringList wanted;
         if (!w->outputPath.contains(QStringLiteral(".vsx"))) {
+            const std::pair<const Mesh*, QString> files[3] = {{w->structure, w->structurePath},
+                                                              {w->workingArch, w->workingArchPath},
+                                                              {w->opposingArchMesh, w->opposingArchPath}};
+            for (const auto& [mesh, file] : files)
+                if (mesh) wanted << file;
             writeExporterResults(w);
         } else {
             // The structure the run made is not part of the preview-service
             // file: only what happens to the file itself is reported.
             w->problems.clear();
+            wanted << w->outputPath;
             workervsx(w);
         }
         problems = w->problems;
+        // A file is written when no problem names it.
+        for (const QString& file : wanted)
+            if (std::none_of(problems.begin(), problems.end(),
+                             [&file](const QString& problem) { return problem.contains(file); }))
+                written << file;
         delete w->structure;
         delete w->workingArch;
         delete w->opposingArchMesh;
@@ -146,6 +162,19 @@ void CmdMakeOrthoFrame::exportCompleted()
     restoreTreeAfterWork();
     scene->update();
     m_lastProblems = problems;
+    m_lastExported = written;
+    reportExport(written, problems);
+}
+
+void CmdMakeOrthoFrame::reportExport(const QStringList& written, const QStringList& problems)
+{
+    for (const QString& file : written) LOG(INFO) << "Exported file " << file.toStdString();
+    for (const QString& problem : problems) LOG(ERROR) << "Export: " << problem.toStdString();
+    if (!written.isEmpty() && problems.isEmpty()) {
+        QStringList names;
+        for (const QString& file : written) names << QFileInfo(file).fileName();
+        scene->showMessage(tr("Exported files:\n%1").arg(names.join(QLatin1Char('\n'))), false, true, false);
+    }
     if (!problems.isEmpty()) showProblems(tr("The export is not complete"), problems);
 }
 

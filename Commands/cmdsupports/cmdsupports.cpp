@@ -185,6 +185,7 @@ void CmdSupports::connectUI()
     const bool manual = wizard->haveManualTADS();
     connections << connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdSupports::onPointPickedOnMesh)
                 << connect(scene, &CustomOpenGLScene::pointPickedOnCurve, this, &CmdSupports::onPickCurvePoint)
+                << connect(scene, &CustomOpenGLScene::objectPicked, this, &CmdSupports::onObjectPicked)
                 << connect(ui->pbSupport0, &QPushButton::clicked, this, &CmdSupports::onEditSupport0)
                 << connect(ui->pbSupport1, &QPushButton::clicked, this, &CmdSupports::onEditSupport1)
                 << connect(ui->pbPreview_Supports, &QPushButton::clicked, this, &CmdSupports::onPreview)

@@ -87,6 +87,9 @@ public slots:
     void onEditSupport1();
     void onPointPickedOnMesh(meshkernel::point p, int face, const QString& name);
     void onPickCurvePoint(meshkernel::point p, const QString& curveName);
+    // A pick that met no object (an empty name): while end points are awaited
+    // the user is told where to pick.
+    void onObjectPicked(const QString& name);
     void supportTadsChanged();
     void generateDistalizerSupport();
     void onGenerateAutomaticTADBar();

@@ -145,6 +145,14 @@ void CmdSupports::onPointPickedOnMesh(point p, int, const QString& name)
         pickEndPoint(p, name);
 }
 
+void CmdSupports::onObjectPicked(const QString& name)
+{
+    // A double click beside every model (the palate of a translucent arch
+    // included) picks nothing; it is as wrong as a pick off the bands.
+    if (!scene || !name.isEmpty() || pickingTubePosition || definingSupport < 0) return;
+    pickEndPoint(point(0, 0, 0), QString());
+}
+
 void CmdSupports::pickEndPoint(point p, const QString& name)
 {
     if (!name.contains(latin("band"))) {

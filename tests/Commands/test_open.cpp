@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -27,6 +28,7 @@
 #include "Object3D.h"
 #include "Plane3D.h"
 #include "TestMeshes.h"
+#include "TreeViewFrame.h"
 #include "cmdexportmodel.h"
 #include "cmdimportmodel.h"
 #include "cmdwizardchoice.h"
@@ -73,6 +75,17 @@ ProcessPrefs distinctPrefs()
     p.DisabledSecurityChecks = true;
     p.DisabledUndercuts = true;
     return p;
+}
+
+// The labels of the rows the scene tree panel shows (once its window is), sorted.
+QStringList treeRowsShown(CustomOpenGLScene* scene)
+{
+    TreeViewFrame* tree = scene->getTreeViewUI();
+    QStringList rows;
+    for (QLabel* label : tree->findChildren<QLabel*>())
+        if (label->isVisibleTo(tree)) rows << label->text();
+    rows.sort();
+    return rows;
 }
 
 class Open : public mainwindowtest::MainWindowTest {
@@ -327,6 +340,7 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
     };
 
     const QList<Object3D*> shellsBefore = scene->getAllObject(false);
+    const QStringList rowsBefore = treeRowsShown(scene);
     const QString titleBefore = window->windowTitle();
     const ProcessPrefs prefsBefore = window->getWizard()->getLocalProcessPrefs();
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -352,6 +366,7 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
         EXPECT_EQ(window->getWizard()->getWizardScheme(), 12);
         EXPECT_EQ(window->getWizard()->getAnnotationCount(), 1);
         EXPECT_EQ(window->getWizard()->getLocalProcessPrefs(), prefsBefore);
+        EXPECT_EQ(treeRowsShown(scene), rowsBefore);
         EXPECT_TRUE(window->getMenuBar()->isEnabled());
     }
 

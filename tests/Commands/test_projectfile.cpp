@@ -427,6 +427,63 @@ TEST(ProjectFileRecords, UnknownTypesAreSkippedAndOldMeshRecordsLackTheReference
     EXPECT_EQ(d->scheme, 7);
 }
 
+// A curve drawn in pieces of different colours (an arm, red where it comes too
+// close to the arch) keeps a colour per point after the fixed fields of its
+// record; a curve of one colour writes the fixed fields only. Trailing bytes
+// that are no such block are skipped as before.
+TEST(ProjectFileRecords, ACurveDrawnInPiecesKeepsItsColours)
+{
+    const std::vector<point> line = {point(0, 0, 0), point(1, 0, 0), point(2, 0, 0)};
+    const std::vector<point> pieces = {point(0, 0, 1), point(1, 0, 0), point(0, 0, 1)};
+    Project p;
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    p.curves.push_back(std::make_unique<Curve3D>(line, pieces, red, QStringLiteral("arm_2"), false));
+    p.curves.back()->persistent = true;
+    p.em.curves.append(p.curves.back().get());
+    p.addCurve("bar_0", line, true);
+    Loaded d = readBytes(assembleProject(p.em));
+    ASSERT_FALSE(d->failed()) << d->error.toStdString();
+    ASSERT_EQ(d->curves.size(), 2u);
+    EXPECT_EQ(d->curves[0].name, QStringLiteral("arm_2"));
+    EXPECT_EQ(d->curves[0].points, line);
+    EXPECT_EQ(d->curves[0].pointColors, pieces);
+    EXPECT_EQ(d->curves[0].color, QColor(Qt::red));
+    EXPECT_TRUE(d->curves[1].pointColors.empty());
+
+    // The block by hand: its count and colours; after them, or instead of
+    // them, bytes that are no such block.
+    using E = Encoder;
+    const auto fixed = [&line](E& r, const char* name) {
+        r.str(name).i32(3);
+        for (const point& q : line) r.pt(q);
+        r.color(QColor(Qt::blue)).i32(2).b(true).b(false);
+    };
+    E e;
+    e.header(25).i32(0).i32(0).i32(0).i32(3);  // shells, planes, axes; three curves
+    e.record(1, [&](E& r) {
+        fixed(r, "drawn");
+        r.i32(3);
+        for (const point& c : pieces) r.pt(c);
+        r.i32(99);
+    });
+    e.record(1, [&](E& r) {
+        fixed(r, "other count");
+        r.i32(2).pt(point(1, 0, 0)).pt(point(1, 0, 0));
+    });
+    e.record(1, [&](E& r) {
+        fixed(r, "too short");
+        r.i32(3).pt(point(1, 0, 0));
+    });
+    e.i32(0).i32(0).i32(0);  // measures, markers, notes
+    Loaded h = readBytes(e.bytes + designBlock(25, 19, false, itemValues()));
+    ASSERT_FALSE(h->failed()) << h->error.toStdString();
+    ASSERT_EQ(h->curves.size(), 3u);
+    EXPECT_EQ(h->curves[0].pointColors, pieces);
+    EXPECT_TRUE(h->curves[1].pointColors.empty());
+    EXPECT_TRUE(h->curves[2].pointColors.empty());
+    for (const CurveData& c : h->curves) EXPECT_EQ(c.points, line) << c.name.toStdString();
+}
+
 TEST(ProjectFileRecords, SinglePayloadFunctions)
 {
     QByteArray bytes;
