@@ -14,6 +14,7 @@
 #include "DecimationTestKit.h"
 #include "EdgeCollapse.h"
 #include "MeshChanger.h"
+#include "MolarSlopePatch.h"
 #include "remesher.h"
 
 using meshkernel::Mesh;
@@ -259,6 +260,29 @@ TEST(MeshChanger, QuadricKeepsPinchedVerticesAndDeclinesDegenerateFaces)
     std::unique_ptr<Mesh> degenerate(testmesh::tetrahedron());
     degenerate->faces[0] = Mesh::Face(degenerate->faces[0][0], degenerate->faces[0][0], degenerate->faces[0][1]);
     EXPECT_EQ(MeshChanger(degenerate.get()).simpleQuadric(1), nullptr);
+}
+
+// No face turns over, not even by steps: every collapse keeps each face it
+// moves within 60 degrees of the original face in its place. On a patch of a
+// scanned molar the faces once kept turning a little with every collapse until
+// a needle stood across the surface (its normal against the scan's).
+TEST(MeshChanger, QuadricTurnsNoFaceOverStepByStep)
+{
+    Mesh patch;
+    for (size_t i = 0; i + 2 < std::size(decimtest::kMolarSlopeVertices); i += 3)
+        patch.vertices.push_back(point(decimtest::kMolarSlopeVertices[i], decimtest::kMolarSlopeVertices[i + 1],
+                                       decimtest::kMolarSlopeVertices[i + 2]));
+    for (size_t i = 0; i + 2 < std::size(decimtest::kMolarSlopeFaces); i += 3)
+        patch.faces.push_back(Mesh::Face(decimtest::kMolarSlopeFaces[i], decimtest::kMolarSlopeFaces[i + 1],
+                                         decimtest::kMolarSlopeFaces[i + 2]));
+    ASSERT_EQ(patch.faces.size(), 224u);
+    MeshChanger changer(&patch);
+    for (const int target : {40, 50, 56, 62}) {
+        std::unique_ptr<Mesh> out(changer.simpleQuadric(target));
+        ASSERT_TRUE(out) << target;
+        EXPECT_LE(out->faces.size(), size_t(target));
+        EXPECT_EQ(decimtest::flippedFaces(patch, *out), 0) << target;
+    }
 }
 
 // A sheet of zero thickness (two faces back to back on every border edge, as the
