@@ -164,28 +164,42 @@ void DecimatorCore::update_mesh(int iteration)
     }
 
     if (iteration == 0) {
-        // A vertex's boundary neighbours occur once in its fan; inner ones twice.
+        // Per neighbour of a vertex, the edges to it in each direction: one edge
+        // in all is a border, one each way an inner edge; anything else (an edge
+        // of three faces, a face turned against its neighbour) a defect of the
+        // input, whose vertices never move (onBorder 2).
         for (DecimatorVertex& v : vertices) v.onBorder = 0;
-        std::vector<int> ids, counts;
-        for (const DecimatorVertex& v : vertices) {
+        std::vector<int> ids, out, in;
+        for (size_t vi = 0; vi < vertices.size(); ++vi) {
+            const DecimatorVertex& v = vertices[vi];
             ids.clear();
-            counts.clear();
+            out.clear();
+            in.clear();
             for (int r = 0; r < v.refCount; ++r) {
-                const DecimatorTriangle& t = triangles[size_t(references[size_t(v.refStart + r)].triangle)];
-                for (int j = 0; j < 3; ++j) {
-                    const int id = t.corners[j];
+                const DecimatorRef ref = references[size_t(v.refStart + r)];
+                const DecimatorTriangle& t = triangles[size_t(ref.triangle)];
+                for (int k = 1; k < 3; ++k) {
+                    const int id = t.corners[(ref.corner + k) % 3];
                     size_t ofs = 0;
                     while (ofs < ids.size() && ids[ofs] != id) ++ofs;
                     if (ofs == ids.size()) {
                         ids.push_back(id);
-                        counts.push_back(1);
-                    } else {
-                        ++counts[ofs];
+                        out.push_back(0);
+                        in.push_back(0);
                     }
+                    ++(k == 1 ? out : in)[ofs];
                 }
             }
-            for (size_t j = 0; j < ids.size(); ++j)
-                if (counts[j] == 1) vertices[size_t(ids[j])].onBorder = 1;
+            for (size_t j = 0; j < ids.size(); ++j) {
+                DecimatorVertex& w = vertices[size_t(ids[j])];
+                if (out[j] > 1 || in[j] > 1 || ids[j] == int(vi)) {
+                    vertices[vi].onBorder = 2;
+                    w.onBorder = 2;
+                } else if (out[j] + in[j] == 1) {
+                    if (vertices[vi].onBorder == 0) vertices[vi].onBorder = 1;
+                    if (w.onBorder == 0) w.onBorder = 1;
+                }
+            }
         }
     }
 }
@@ -213,14 +227,74 @@ void DecimatorCore::compact_mesh()
     vertices.resize(dst);
 }
 
+bool DecimatorCore::linkHolds(int i0, int i1, const DecimatorVertex& v0, const DecimatorVertex& v1)
+{
+    if (mark.size() != vertices.size()) {
+        mark.assign(vertices.size(), 0);
+        stamp = 0;
+    }
+    stamp += 2;
+    // i0's neighbours; the third corners of the triangles on the edge.
+    int onEdge = 0, thirds = 0;
+    for (int r = 0; r < v0.refCount; ++r) {
+        const DecimatorRef ref = references[size_t(v0.refStart + r)];
+        const DecimatorTriangle& t = triangles[size_t(ref.triangle)];
+        if (t.removed) continue;
+        const int a = t.corners[(ref.corner + 1) % 3], b = t.corners[(ref.corner + 2) % 3];
+        if (a == i1 || b == i1) {
+            ++onEdge;
+            const int x = a == i1 ? b : a;
+            if (mark[size_t(x)] != stamp + 1) {
+                mark[size_t(x)] = stamp + 1;
+                ++thirds;
+            }
+            continue;
+        }
+        for (const int x : {a, b})
+            if (mark[size_t(x)] != stamp + 1) mark[size_t(x)] = stamp;
+    }
+    // One or two triangles on the edge, each with its own third corner: an
+    // edge of a manifold surface.
+    if (onEdge < 1 || onEdge > 2 || thirds != onEdge) return false;
+    // A third corner inside the surface with three triangles would be left with
+    // two, back to back.
+    for (int r = 0; r < v0.refCount; ++r) {
+        const DecimatorRef ref = references[size_t(v0.refStart + r)];
+        const DecimatorTriangle& t = triangles[size_t(ref.triangle)];
+        if (t.removed) continue;
+        const int a = t.corners[(ref.corner + 1) % 3], b = t.corners[(ref.corner + 2) % 3];
+        if (a != i1 && b != i1) continue;
+        const DecimatorVertex& x = vertices[size_t(a == i1 ? b : a)];
+        if (x.onBorder) continue;
+        int live = 0;
+        for (int q = 0; q < x.refCount && live <= 3; ++q)
+            live += !triangles[size_t(references[size_t(x.refStart + q)].triangle)].removed;
+        if (live <= 3) return false;
+    }
+    // Two border vertices joined across the inside would pinch the surface.
+    if (v0.onBorder && v1.onBorder && onEdge == 2) return false;
+    // Every neighbour the ends share is a third corner of the edge.
+    for (int r = 0; r < v1.refCount; ++r) {
+        const DecimatorRef ref = references[size_t(v1.refStart + r)];
+        const DecimatorTriangle& t = triangles[size_t(ref.triangle)];
+        if (t.removed) continue;
+        for (int k = 1; k < 3; ++k) {
+            const int x = t.corners[(ref.corner + k) % 3];
+            if (x != i0 && mark[size_t(x)] == stamp) return false;
+        }
+    }
+    return true;
+}
+
 bool DecimatorCore::collapseEdge(int ti, int j, bool borderMustBeInner, bool checkFlips, int& removedCount)
 {
     const DecimatorTriangle& t = triangles[size_t(ti)];
     const int i0 = t.corners[j], i1 = t.corners[(j + 1) % 3], third = t.corners[(j + 2) % 3];
     DecimatorVertex& v0 = vertices[size_t(i0)];
     DecimatorVertex& v1 = vertices[size_t(i1)];
-    if (v0.onBorder != v1.onBorder) return false;
+    if (v0.onBorder != v1.onBorder || v0.onBorder == 2) return false;
     if (borderMustBeInner && (v0.onBorder || v1.onBorder)) return false;
+    if (!linkHolds(i0, i1, v0, v1)) return false;
     vec3f p;
     edgeError(i0, i1, third, p);
     vanish0.resize(size_t(v0.refCount));
