@@ -74,9 +74,14 @@ bool DecimatorCore::flipped(const vec3f& p, int i0, int i1, const DecimatorVerte
             vanish[size_t(r)] = 1;
             continue;
         }
-        const vec3f d1 = unit(vertices[size_t(a)].position - p);
-        const vec3f d2 = unit(vertices[size_t(b)].position - p);
+        const vec3f e1 = vertices[size_t(a)].position - p, e2 = vertices[size_t(b)].position - p;
+        const vec3f d1 = unit(e1);
+        const vec3f d2 = unit(e2);
         if (std::fabs(dot(d1, d2)) > 0.999) return true;  // would become a sliver
+        // or a cap too flat for its corners rounded to floats
+        const vec3f e3 = e2 - e1, c = cross(e1, e2);
+        const double longest = std::max({dot(e1, e1), dot(e2, e2), dot(e3, e3)});
+        if (!(std::sqrt(dot(c, c)) > 1e-4 * longest)) return true;
         const vec3f n = unit(cross(d1, d2));
         vanish[size_t(r)] = 0;
         if (dot(n, t.normal) < 0.2) return true;  // would turn over or tilt too far

@@ -48,6 +48,8 @@ constexpr double kCurrentWeight = 3.0;
 // in its slot: small steps that each turn a face a little add up, and a face
 // squeezed into a needle takes any normal.
 constexpr double kTurnCos = 0.5;
+// Least height of a face against its longest edge that a collapse may leave.
+constexpr double kFlat = 1e-4;
 
 inline int nextC(int c) { return c % 3 == 2 ? c - 2 : c + 1; }
 inline int prevC(int c) { return c % 3 == 0 ? c + 2 : c - 1; }
@@ -514,6 +516,12 @@ bool QuadricCollapser::collapse(int a, int b)
         const Vec3 before = cross(pp - o, pq - o), after = cross(pp - at, pq - at);
         const double la = std::sqrt(dot(after, after)), l0 = std::sqrt(dot(N0[size_t(f)], N0[size_t(f)]));
         if (!(dot(before, after) > 0) || !(dot(after, N0[size_t(f)]) > kTurnCos * la * l0)) flips = true;
+        // Nor become a needle or a cap so flat that rounding the result to
+        // floats could turn it (twice its area under kFlat times its longest
+        // edge squared).
+        const Vec3 e0 = pp - at, e1 = pq - at, e2 = pq - pp;
+        const double longest = std::max({dot(e0, e0), dot(e1, e1), dot(e2, e2)});
+        if (!(la > kFlat * longest)) flips = true;
     };
     aroundVertex(cs, check);
     for (int c : fanD) check(c);
