@@ -76,14 +76,14 @@ const Mesh* input(int which)
                 p = p * bump;
             }
             meshes[0].reset(m);
-        } else if (const char* path = std::getenv("VD_BENCH_SCAN")) {
+        } else if (const char* path = std::getenv("VD_BENCH_SCAN"); which == 1 && path) {
             Mesh* m = Mesh::read(path);
             if (m) {
                 while (m->faces.size() < 1000000 && meshkernel::subdiv(m, 0)) {
                 }
                 meshes[1].reset(m);
             }
-        } else if (const char* tooth = std::getenv("VD_BENCH_TOOTH")) {
+        } else if (const char* tooth = std::getenv("VD_BENCH_TOOTH"); which == 2 && tooth) {
             meshes[2].reset(Mesh::read(tooth));
         }
         if (meshes[which]) meshes[which]->need_normals(true);
