@@ -395,7 +395,19 @@ double Decimator::calculate_error(int i, int k, vec3f& p)
         // or gently curved part) puts its minimiser anywhere along them, far
         // from the edge: it is trusted within twice the edge's length only.
         const vec3f off = p - p3, edge = p1 - p2;
-        if (dot(off, off) <= 4 * dot(edge, edge)) return quadric_error(q, p.x, p.y, p.z);
+        if (dot(off, off) <= 4 * dot(edge, edge)) {
+            double best = quadric_error(q, p.x, p.y, p.z);
+            // The ends or the midpoint when they cost less (the minimiser of a
+            // badly conditioned quadric can miss the surface by rounding).
+            for (const vec3f& c : {p1, p2, p3}) {
+                const double e = quadric_error(q, c.x, c.y, c.z);
+                if (e < best) {
+                    best = e;
+                    p = c;
+                }
+            }
+            return best;
+        }
     }
     const double e1 = quadric_error(q, p1.x, p1.y, p1.z);
     const double e2 = quadric_error(q, p2.x, p2.y, p2.z);
