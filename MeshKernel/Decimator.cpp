@@ -455,7 +455,7 @@ void Decimator::decimate_impl(int target, double aggressiveness, bool preserveBo
         for (DecimatorTriangle& t : triangles) t.touched = 0;
         if (iteration > 0 && !(removedCount - before > kSlow * double(triangleCount - before - target))) ++level;
         before = removedCount;
-        const double threshold = 1e-9 * std::pow(double(level + 3), aggressiveness);
+        const double threshold = 1e-11 * std::pow(double(level + 3), aggressiveness);
         if (verbose && iteration % 5 == 0)
             Mesh::dprintf("iteration %d triangles %d threshold\n", iteration, triangleCount - removedCount);
         for (size_t ti = 0; ti < triangles.size(); ++ti) {

@@ -121,7 +121,7 @@ public:
     // a number).
     Mesh* decimate(float ratio, float aggressiveness = 7.0f, bool preserveBorder = false);
     // Collapses, over at most 100 sweeps with the threshold
-    // 1e-9 (level + 3)^aggressiveness, until at most `target` triangles are
+    // 1e-11 (level + 3)^aggressiveness (squared millimetres on a scan), until at most `target` triangles are
     // left (a collapse usually removes two, so the result may end one below);
     // the level starts at 0 and rises after a sweep that removed less than a
     // twentieth of the triangles still to remove.
