@@ -16,6 +16,7 @@
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/box_intersection_d.h>
+#include <CGAL/boost/graph/Euler_operations.h>
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/property_map.h>
 
@@ -57,8 +58,13 @@ bool actionsFor(BooleanKitOp op, std::array<Action, 4>& act)
 // triangles do not form an oriented manifold surface (every directed edge used once,
 // the faces around every vertex one fan). The halfedge structure is wired directly
 // from per-vertex lists of outgoing edges: linear in the mesh size.
-bool toSurfaceMesh(const TriMeshRecord& r, SM& sm)
+template <class Mesh>
+bool toSurfaceMesh(const TriMeshRecord& r, Mesh& sm)
 {
+    using Point = typename Mesh::Point;
+    using HI = typename Mesh::Halfedge_index;
+    using VX = typename Mesh::Vertex_index;
+    using FX = typename Mesh::Face_index;
     const size_t nv = r.n_vertices, nt = r.n_triangles, nh = nt * 3;
     if (r.triangles.size() < nh || r.vertices.size() < nv * 3)
         return false;
@@ -145,34 +151,33 @@ bool toSurfaceMesh(const TriMeshRecord& r, SM& sm)
     for (size_t h = 0; h < nh; ++h)
         if (opp[h] == kNone || int64_t(h) < opp[h])
             ++ne;
-    sm.reserve(SM::size_type(nv), SM::size_type(ne), SM::size_type(nt));
+    sm.reserve(typename Mesh::size_type(nv), typename Mesh::size_type(ne), typename Mesh::size_type(nt));
     for (size_t v = 0; v < nv; ++v) {
         const float* p = &r.vertices[3 * v];
-        sm.add_vertex(P3(p[0], p[1], p[2]));
+        sm.add_vertex(Point(p[0], p[1], p[2]));
     }
-    using HI = SM::Halfedge_index;
     std::vector<HI> smh(nh);
     std::vector<HI> borderOut(nv);  // the border halfedge leaving each border vertex
     for (size_t h = 0; h < nh; ++h) {
         if (opp[h] != kNone && opp[h] < int64_t(h))
             continue;
-        const HI g = sm.add_edge(VI(from(h)), VI(to(h)));  // g ends at to(h)
+        const HI g = sm.add_edge(VX(from(h)), VX(to(h)));  // g ends at to(h)
         smh[h] = g;
         if (opp[h] != kNone) {
             smh[size_t(opp[h])] = sm.opposite(g);
         } else {
             const HI gb = sm.opposite(g);  // border halfedge from to(h) to from(h)
-            sm.set_face(gb, SM::null_face());
+            sm.set_face(gb, Mesh::null_face());
             borderOut[to(h)] = gb;
         }
     }
     for (size_t t = 0; t < nt; ++t) {
-        const FI f = sm.add_face();
+        const FX f = sm.add_face();
         for (int k = 0; k < 3; ++k) {
             const HI g = smh[3 * t + k];
             sm.set_face(g, f);
             sm.set_next(g, smh[3 * t + (k + 1) % 3]);
-            sm.set_halfedge(VI(tri[3 * t + (k + 1) % 3]), g);
+            sm.set_halfedge(VX(tri[3 * t + (k + 1) % 3]), g);
         }
         sm.set_halfedge(f, smh[3 * t]);
     }
@@ -183,7 +188,7 @@ bool toSurfaceMesh(const TriMeshRecord& r, SM& sm)
             continue;
         const HI gb = sm.opposite(smh[h]);
         sm.set_next(gb, borderOut[from(h)]);
-        sm.set_halfedge(VI(from(h)), gb);
+        sm.set_halfedge(VX(from(h)), gb);
     }
     return true;
 }
@@ -647,7 +652,8 @@ public:
             for (int j = 0; j < 3; ++j) {
                 const VI v = of.c[j];
                 if (idx[v.idx()] < 0)
-                    idx[v.idx()] = vertexFor(sm.point(v), constrainedVertex && (*constrainedVertex)[v.idx()]);
+                    idx[v.idx()] = vertexFor(sm.point(v), constrainedVertex && (*constrainedVertex)[v.idx()],
+                                             v.idx() >= input.n_vertices);
                 tri[j] = uint32_t(idx[v.idx()]);
             }
             if (a == Flip)
@@ -657,9 +663,10 @@ public:
     }
 
     TriMeshRecord out;
+    std::vector<char> made;  // per output vertex: made by the corefinement (not an input vertex)
 
 private:
-    uint32_t vertexFor(const P3& p, bool shared)
+    uint32_t vertexFor(const P3& p, bool shared, bool fresh)
     {
         if (shared) {
             auto it = sharedIdx_.find(p);
@@ -667,6 +674,7 @@ private:
                 return it->second;
         }
         uint32_t i = uint32_t(out.vertices.size() / 3);
+        made.push_back(fresh ? 1 : 0);
         // The float nearest to the exact coordinate: read from the interval
         // approximation when both its ends round to the same float (always for input
         // vertices), from the exact value otherwise.
@@ -690,6 +698,195 @@ private:
 
     std::map<P3, uint32_t, LessXYZ> sharedIdx_;
 };
+
+
+// Rounding the exact result to floats can turn the thinnest faces along the
+// crossing curves over, so that they cross their neighbours: a crossing point
+// a rounding step away from an edge it does not lie on, a face cut into a
+// needle or a cap. The faces near the made vertices are checked (with exact
+// predicates on the rounded coordinates) and every face caught crossing another
+// is mended where the rounding left it: its shortest edge is collapsed when it
+// is at most `shortEdge` long (the ends a hair apart), otherwise its longest
+// edge is flipped; neither may turn or flatten a face around it. Rounds repeat
+// until nothing crosses near the made vertices or nothing more can be done.
+// nA: how many leading faces come from the first operand, kept true.
+void mendRounding(TriMeshRecord& out, const std::vector<char>& made, uint32_t& nA)
+{
+    using EK = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using FM = CGAL::Surface_mesh<EK::Point_3>;
+    using FV = FM::Vertex_index;
+    using FF = FM::Face_index;
+    using FH = FM::Halfedge_index;
+    const size_t nv = out.vertices.size() / 3;
+    if (made.size() != nv || std::find(made.begin(), made.end(), 1) == made.end())
+        return;
+    out.n_vertices = uint32_t(nv);
+    out.n_triangles = uint32_t(out.triangles.size() / 3);
+    FM fm;
+    if (!toSurfaceMesh(out, fm))
+        return;
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (size_t v = 0; v < nv; ++v)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], double(out.vertices[3 * v + k]));
+            hi[k] = std::max(hi[k], double(out.vertices[3 * v + k]));
+        }
+    const double shortEdge =
+        1e-4 * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) + (hi[2] - lo[2]) * (hi[2] - lo[2]));
+
+    using V3 = EK::Vector_3;
+    auto normalOf = [&](const EK::Point_3& a, const EK::Point_3& b, const EK::Point_3& c) {
+        return CGAL::cross_product(b - a, c - a);
+    };
+    // Whether every face around v (but those in `skip`) keeps its side and some
+    // area when v moves to p.
+    auto movable = [&](FV v, const EK::Point_3& p, FF skip0, FF skip1) {
+        for (FH h : CGAL::halfedges_around_target(fm.halfedge(v), fm)) {
+            const FF f = fm.face(h);
+            if (f == FM::null_face() || f == skip0 || f == skip1)
+                continue;
+            const EK::Point_3& b = fm.point(fm.target(fm.next(h)));
+            const EK::Point_3& c = fm.point(fm.source(h));
+            const V3 before = normalOf(fm.point(v), b, c), after = normalOf(p, b, c);
+            if (!(after * after > 0) || !(before * after > 0))
+                return false;
+        }
+        return true;
+    };
+    std::vector<char> fresh(made);
+    for (int round = 0; round < 8; ++round) {
+        // The faces that touch a made vertex, and their neighbours across a vertex.
+        std::vector<char> zone(fm.num_vertices(), 0);
+        for (FF f : fm.faces()) {
+            bool any = false;
+            for (FV v : CGAL::vertices_around_face(fm.halfedge(f), fm))
+                any = any || fresh[v.idx()];
+            if (any)
+                for (FV v : CGAL::vertices_around_face(fm.halfedge(f), fm))
+                    zone[v.idx()] = 1;
+        }
+        std::vector<FF> near;
+        for (FF f : fm.faces()) {
+            bool any = false;
+            for (FV v : CGAL::vertices_around_face(fm.halfedge(f), fm))
+                any = any || zone[v.idx()];
+            if (any)
+                near.push_back(f);
+        }
+        std::vector<std::pair<FF, FF>> pairs;
+        PMP::self_intersections(near, fm, std::back_inserter(pairs));
+        if (pairs.empty())
+            break;
+        // Thinnest faces first (ties by index: the same order on every run).
+        std::vector<std::pair<double, FF>> todo;
+        auto area2 = [&](FF f) {
+            const FH h = fm.halfedge(f);
+            const V3 n = normalOf(fm.point(fm.source(h)), fm.point(fm.target(h)), fm.point(fm.target(fm.next(h))));
+            return n * n;
+        };
+        for (const auto& [f, g] : pairs)
+            for (FF x : {f, g})
+                todo.push_back({area2(x), x});
+        std::sort(todo.begin(), todo.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first < y.first : x.second < y.second;
+        });
+        todo.erase(std::unique(todo.begin(), todo.end(), [](const auto& x, const auto& y) { return x.second == y.second; }),
+                   todo.end());
+        std::vector<char> touched(fm.num_vertices(), 0);
+        auto touch = [&](FV v) {
+            touched[v.idx()] = 1;
+            for (FV w : CGAL::vertices_around_target(fm.halfedge(v), fm))
+                touched[w.idx()] = 1;
+        };
+        int mended = 0;
+        for (const auto& [a2, f] : todo) {
+            if (fm.is_removed(f))
+                continue;
+            FH hs[3];
+            double len[3];
+            bool busy = false;
+            {
+                FH h = fm.halfedge(f);
+                for (int k = 0; k < 3; ++k, h = fm.next(h)) {
+                    hs[k] = h;
+                    len[k] = CGAL::squared_distance(fm.point(fm.source(h)), fm.point(fm.target(h)));
+                    busy = busy || touched[fm.target(h).idx()];
+                }
+            }
+            if (busy)
+                continue;
+            const int shortest = int(std::min_element(len, len + 3) - len);
+            const int longest = int(std::max_element(len, len + 3) - len);
+            if (len[shortest] <= shortEdge * shortEdge) {
+                const FH h = hs[shortest];
+                const FV s = fm.source(h), t = fm.target(h);
+                if (!CGAL::Euler::does_satisfy_link_condition(fm.edge(h), fm))
+                    continue;
+                if (!fm.is_border(fm.edge(h)) && fm.is_border(s) && fm.is_border(t))
+                    continue;
+                const FF f0 = fm.face(h), f1 = fm.face(fm.opposite(h));
+                // Keep an input vertex where it is; a made one may move.
+                const bool sFirst = !fresh[s.idx()] && fresh[t.idx()];
+                bool done = false;
+                for (int k = 0; k < 2 && !done; ++k) {
+                    const FV keep = (k == 0) == sFirst ? s : t;
+                    const FV gone = keep == s ? t : s;
+                    const EK::Point_3 p = fm.point(keep);
+                    if (!movable(gone, p, f0, f1))
+                        continue;
+                    touch(s);
+                    touch(t);
+                    const char wasFresh = fresh[keep.idx()];
+                    const FV kept = CGAL::Euler::collapse_edge(fm.edge(h), fm);
+                    fm.point(kept) = p;
+                    fresh[kept.idx()] = wasFresh;
+                    done = true;
+                }
+                mended += done;
+            } else {
+                const FH h = hs[longest];
+                if (fm.is_border(fm.edge(h)))
+                    continue;
+                const FH o = fm.opposite(h);
+                const FV u = fm.source(h), w = fm.target(h), a = fm.target(fm.next(h)), b = fm.target(fm.next(o));
+                if (a == b || CGAL::halfedge(a, b, fm).second)
+                    continue;
+                const V3 n0 = normalOf(fm.point(u), fm.point(w), fm.point(a)) +
+                              normalOf(fm.point(w), fm.point(u), fm.point(b));
+                const V3 m0 = normalOf(fm.point(a), fm.point(u), fm.point(b));
+                const V3 m1 = normalOf(fm.point(b), fm.point(w), fm.point(a));
+                if (!(m0 * m0 > 0) || !(m1 * m1 > 0) || !(m0 * n0 > 0) || !(m1 * n0 > 0) || !(m0 * m1 > 0))
+                    continue;
+                touch(u);
+                touch(w);
+                CGAL::Euler::flip_edge(h, fm);
+                ++mended;
+            }
+        }
+        if (!mended)
+            break;
+    }
+    // Back into the record, in index order (vertices unused after the collapses go).
+    std::vector<int64_t> map(fm.num_vertices(), -1);
+    TriMeshRecord r;
+    uint32_t firstOperand = 0;
+    for (FF f : fm.faces()) {
+        firstOperand += f.idx() < nA;
+        for (FV v : CGAL::vertices_around_face(fm.halfedge(f), fm)) {
+            int64_t& m = map[v.idx()];
+            if (m < 0) {
+                m = int64_t(r.vertices.size() / 3);
+                const EK::Point_3& p = fm.point(v);
+                r.vertices.insert(r.vertices.end(), {float(p.x()), float(p.y()), float(p.z())});
+            }
+            r.triangles.push_back(uint32_t(m));
+        }
+    }
+    if (fm.number_of_removed_faces() == 0 && r.triangles == out.triangles && r.vertices == out.vertices)
+        return;
+    out = std::move(r);
+    nA = firstOperand;
+}
 
 template <class Ecm>
 std::vector<char> constrainedVertices(const SM& sm, const Ecm& ecm)
@@ -758,6 +955,7 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
     as.addMesh(a, ra, &cvA, actA);
     nA = uint32_t(as.out.triangles.size() / 3);
     as.addMesh(b, rb, &cvB, actB);
+    mendRounding(as.out, as.made, nA);
     out = std::move(as.out);
     return true;
 }

@@ -36,8 +36,12 @@
 // operand along its own self-crossings.
 //
 // Coordinates are rounded to float on output; vertices with the same exact position
-// on a crossing curve are shared between the two operands' triangles. No global state:
-// calls may run concurrently on different data.
+// on a crossing curve are shared between the two operands' triangles. The boolean
+// operations then mend what the rounding turned over near the crossing curves (a
+// face caught crossing another loses its shortest edge when that is a hair long,
+// or has its longest edge flipped), so that a result from clean operands does not
+// cross itself; the resolve forms are returned as rounded. No global state: calls
+// may run concurrently on different data.
 #pragma once
 
 #include <cstdint>

@@ -49,7 +49,7 @@ struct DecimatorVertex {
     vec3f position;
     int refStart = 0;  // first entry of the vertex's range in the reference list
     int refCount = 0;  // number of triangles using the vertex
-    int onBorder = 0;  // 1 on an open boundary
+    int onBorder = 0;  // 1 on an open boundary, 2 on a defect of the input (never moves)
     DecimatorQuadric quadric;
 };
 
@@ -87,6 +87,11 @@ protected:
     void update_triangles(int i0, const DecimatorVertex& v, const std::vector<int>& vanish, int& removedCount);
     void update_mesh(int iteration);
     void compact_mesh();
+    // Whether collapsing the edge (i0, i1) keeps the surface a manifold: one or
+    // two triangles on the edge with distinct third corners, no other neighbour
+    // shared by its ends, and no two border vertices joined across the inside.
+    // An edge of more than two triangles (a defect of the input) never collapses.
+    bool linkHolds(int i0, int i1, const DecimatorVertex& v0, const DecimatorVertex& v1);
     // Collapse of edge j of triangle t, for every loop. borderMustBeInner: no edge
     // with a border vertex collapses. False when the edge was refused.
     bool collapseEdge(int t, int j, bool borderMustBeInner, bool checkFlips, int& removedCount);
@@ -102,6 +107,8 @@ protected:
 
 private:
     std::vector<int> vanish0, vanish1;
+    std::vector<unsigned> mark;  // per vertex: stamp (neighbour of i0) or stamp + 1 (third corner)
+    unsigned stamp = 0;
 };
 
 class Decimator : public DecimatorCore {
@@ -114,8 +121,10 @@ public:
     // a number).
     Mesh* decimate(float ratio, float aggressiveness = 7.0f, bool preserveBorder = false);
     // Collapses, over at most 100 sweeps with the threshold
-    // 1e-9 (iteration + 3)^aggressiveness, until at most `target` triangles are
-    // left (a collapse usually removes two, so the result may end one below).
+    // 1e-11 (level + 3)^aggressiveness (squared millimetres on a scan), until at most `target` triangles are
+    // left (a collapse usually removes two, so the result may end one below);
+    // the level starts at 0 and rises after a sweep that removed less than a
+    // twentieth of the triangles still to remove.
     // Null for fewer than 3 triangles or vertices and for target < 4.
     // preserveBorder: no edge with an open-boundary vertex collapses.
     Mesh* decimate(int target, float aggressiveness, bool preserveBorder, bool verbose);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "EdgeCollapse.h"
+#include "cleaner.h"
 #include "SweptVolume.h"
 #include "selectors.h"
 
@@ -177,7 +178,29 @@ Mesh* MeshChanger::simpleEdgeDecimation(int target)
 Mesh* MeshChanger::simpleQuadric(int target)
 {
     if (target <= 0) return nullptr;
-    if (!qslim(impl->V, impl->F, target, impl->U, impl->G, impl->J, impl->I)) return nullptr;
+    if (qslim(impl->V, impl->F, target, impl->U, impl->G, impl->J, impl->I)) return impl->resultMesh();
+    // Not edge-manifold, or the count out of reach: the snapshot healed as the
+    // kernel heals meshes (duplicate faces, fins and the corners of edges used
+    // by more than two faces removed, then the faces around singular vertices),
+    // and decimated when healing changed it.
+    Mesh healed;
+    healed.vertices.resize(size_t(impl->V.rows()));
+    for (Eigen::Index i = 0; i < impl->V.rows(); ++i)
+        healed.vertices[size_t(i)] = point(float(impl->V(i, 0)), float(impl->V(i, 1)), float(impl->V(i, 2)));
+    healed.faces.resize(size_t(impl->F.rows()));
+    for (Eigen::Index i = 0; i < impl->F.rows(); ++i)
+        healed.faces[size_t(i)] = Mesh::Face(impl->F(i, 0), impl->F(i, 1), impl->F(i, 2));
+    const size_t faces = healed.faces.size();
+    remove_bad_faces(&healed);
+    cleanAllSingularVertices(&healed);
+    if (healed.faces.empty() || healed.faces.size() == faces) return nullptr;
+    MatrixXd V(Eigen::Index(healed.vertices.size()), 3);
+    MatrixXi F(Eigen::Index(healed.faces.size()), 3);
+    for (size_t i = 0; i < healed.vertices.size(); ++i)
+        for (int c = 0; c < 3; ++c) V(Eigen::Index(i), c) = double(healed.vertices[i][c]);
+    for (size_t i = 0; i < healed.faces.size(); ++i)
+        for (int c = 0; c < 3; ++c) F(Eigen::Index(i), c) = healed.faces[i][c];
+    if (!qslim(V, F, target, impl->U, impl->G, impl->J, impl->I)) return nullptr;
     return impl->resultMesh();
 }
 

@@ -34,8 +34,11 @@ public:
     // be reached.
     Mesh* simpleEdgeDecimation(int target);
     // The same ranked by quadric error with optimal placement, no face turned
-    // over; also null when a face names a vertex twice. The same result on any
-    // number of threads.
+    // over. A snapshot that is not edge-manifold (a face doubled back to back, a
+    // fin, a face naming a vertex twice, a pinched border) is healed first as
+    // remove_bad_faces and cleanAllSingularVertices heal it, and the healed mesh
+    // is decimated; null when nothing is left to decimate or the count cannot be
+    // reached. The same result on any number of threads.
     Mesh* simpleQuadric(int target);
     // Shortest edge first down to `target` faces with the holes left open (edges
     // at an open boundary are kept); never null: the mesh as far as it got (at

@@ -44,6 +44,13 @@ constexpr int kParallelFrom = 1 << 14;
 // at 5, 0.90x at 10).
 constexpr double kCurrentWeight = 3.0;
 
+// A collapse may tilt a face by at most this cosine against the original face
+// in its slot: small steps that each turn a face a little add up, and a face
+// squeezed into a needle takes any normal.
+constexpr double kTurnCos = 0.5;
+// Least height of a face against its longest edge that a collapse may leave.
+constexpr double kFlat = 1e-4;
+
 inline int nextC(int c) { return c % 3 == 2 ? c - 2 : c + 1; }
 inline int prevC(int c) { return c % 3 == 0 ? c + 2 : c - 1; }
 
@@ -217,6 +224,7 @@ private:
     std::vector<int> O;   // opposite corner
     std::vector<int> vc;  // one corner of each vertex, -1 when it has none
     std::vector<Vec3> P;
+    std::vector<Vec3> N0;  // normal of the original face in each face's slot
     std::vector<Quadric> Q;  // cost quadrics
     std::unique_ptr<ScratchArray<Quadric>> absorbed;  // the original planes of a kMoved vertex
     std::vector<uint32_t> stamp, mark;
@@ -385,6 +393,12 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F)
         nn = Vec3{nn.x / l, nn.y / l, nn.z / l};
         q.addPlane(nn, pa, dot(ev, ev));
     };
+    reserve_huge(N0, size_t(m));
+    N0.resize(size_t(m));
+#pragma omp parallel for schedule(static) if (m > kParallelFrom)
+    for (int f = 0; f < m; ++f)
+        N0[size_t(f)] = cross(P[size_t(Cv[size_t(3 * f + 1)])] - P[size_t(Cv[size_t(3 * f)])],
+                              P[size_t(Cv[size_t(3 * f + 2)])] - P[size_t(Cv[size_t(3 * f)])]);
     reserve_huge(Q, size_t(nv));
     Q.assign(size_t(nv), Quadric());
 #pragma omp parallel for schedule(static) if (nv > kParallelFrom)
@@ -489,7 +503,8 @@ bool QuadricCollapser::collapse(int a, int b)
 
     Vec3 at;
     if (!(cost(s, d, at) < kInf)) return false;
-    // No surviving face around s or d may turn over.
+    // No surviving face around s or d may turn over, or tilt by more than 60
+    // degrees against the original face in its slot.
     const int f0 = cs / 3, f1 = cy / 3;
     bool flips = false;
     auto check = [&](int c) {
@@ -499,7 +514,14 @@ bool QuadricCollapser::collapse(int a, int b)
         if (p == inf || q == inf) return;
         const Vec3 o = P[size_t(Cv[size_t(c)])], pp = P[size_t(p)], pq = P[size_t(q)];
         const Vec3 before = cross(pp - o, pq - o), after = cross(pp - at, pq - at);
-        if (!(dot(before, after) > 0)) flips = true;
+        const double la = std::sqrt(dot(after, after)), l0 = std::sqrt(dot(N0[size_t(f)], N0[size_t(f)]));
+        if (!(dot(before, after) > 0) || !(dot(after, N0[size_t(f)]) > kTurnCos * la * l0)) flips = true;
+        // Nor become a needle or a cap so flat that rounding the result to
+        // floats could turn it (twice its area under kFlat times its longest
+        // edge squared).
+        const Vec3 e0 = pp - at, e1 = pq - at, e2 = pq - pp;
+        const double longest = std::max({dot(e0, e0), dot(e1, e1), dot(e2, e2)});
+        if (!(la > kFlat * longest)) flips = true;
     };
     aroundVertex(cs, check);
     for (int c : fanD) check(c);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -51,26 +52,104 @@ std::vector<uint8_t> hiddenVertices(const Mesh* hitMesh, const Mesh* from, const
     return hidden;
 }
 
+// The open border edges of a mesh, found by their projection along d: a ray
+// along d that passes a hair from one of them may slip past the face it
+// bounds, since no face lies on the far side of the edge to catch it.
+class BorderAlong {
+public:
+    BorderAlong(const Mesh* m, const point& d) : d_(d)
+    {
+        std::vector<std::pair<uint64_t, int>> edges;  // undirected key, direction sign
+        edges.reserve(m->faces.size() * 3);
+        for (const Mesh::Face& f : m->faces)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = uint32_t(f[k]), b = uint32_t(f[(k + 1) % 3]);
+                edges.push_back({uint64_t(std::min(a, b)) << 32 | std::max(a, b), 0});
+            }
+        std::sort(edges.begin(), edges.end());
+        for (size_t i = 0; i < edges.size();) {
+            size_t j = i;
+            while (j < edges.size() && edges[j].first == edges[i].first) ++j;
+            if (j - i == 1) {
+                const point& a = m->vertices[size_t(edges[i].first >> 32)];
+                const point& b = m->vertices[size_t(edges[i].first & 0xffffffffu)];
+                a_.push_back(a);
+                b_.push_back(b);
+                mid_.push_back(flat(0.5f * (a + b)));
+                reach_ = std::max(reach_, 0.5f * len(flat(b) - flat(a)));
+            }
+            i = j;
+        }
+        if (!mid_.empty()) tree_ = std::make_unique<KDtree>(mid_);
+    }
+    // Whether the ray along d from o passes within r of a border edge that lies
+    // more than `above` farther along d than o.
+    bool grazes(const point& o, float r, float above, std::vector<const float*>& near) const
+    {
+        if (!tree_) return false;
+        const point q = flat(o);
+        near.clear();
+        tree_->find_n_closest_to_pt(near, &q[0], reach_ + r);
+        for (const float* m : near) {
+            const size_t i = size_t((m - &mid_[0][0]) / 3);
+            const point a = flat(a_[i]) - q, ab = flat(b_[i]) - flat(a_[i]);
+            const float l2 = dot(ab, ab);
+            const float t = l2 > 0.0f ? std::clamp(-dot(a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+            const point c = a + t * ab;
+            if (dot(c, c) > r * r) continue;
+            const point at = a_[i] + t * (b_[i] - a_[i]);
+            if (dot(at - o, d_) > above) return true;
+        }
+        return false;
+    }
+
+private:
+    point flat(const point& p) const { return p - dot(p, d_) * d_; }
+    point d_;
+    std::vector<point> a_, b_, mid_;
+    float reach_ = 0.0f;
+    std::unique_ptr<KDtree> tree_;
+};
+
 // Also marks (hidden := 1) every vertex from which a ray along d, started a
 // small step `lift` off the surface along the vertex normal (into the air on
 // the side the surface faces), meets the mesh on either side of its faces. The
 // ray from the vertex itself misses what it only grazes (a wall right under a
 // lip's edge) and what it meets from behind (the underside of a sheet turned
-// up); from just off the surface neither escapes.
+// up); from just off the surface neither escapes. Where that ray passes a
+// border edge of the mesh above it by less than `lift` (a lip that ends at an
+// open border right over the vertex), four rays half a lift beside it decide
+// as well: one of them runs through the face the edge bounds.
 void markHiddenFromAbove(const Mesh* hitMesh, const Mesh* from, const point& d, float lift,
                          std::vector<uint8_t>& hidden)
 {
     const long nv = long(from->vertices.size());
     if (from->normals.size() != from->vertices.size()) return;
+    const BorderAlong border(hitMesh, d);
+    // Two directions across d.
+    point u = std::fabs(d[0]) < 0.9f ? cross(d, point(1, 0, 0)) : cross(d, point(0, 1, 0));
+    normalize(u);
+    const point w = cross(d, u);
+    const point beside[4] = {0.5f * lift * u, -0.5f * lift * u, 0.5f * lift * w, -0.5f * lift * w};
     const int threads = nv > 20000 ? std::min(omp_get_max_threads(), 8) : 1;
 #pragma omp parallel num_threads(threads)
     {
         rtCore caster(hitMesh);
+        std::vector<const float*> near;
 #pragma omp for schedule(dynamic, 1024)
         for (long i = 0; i < nv; ++i) {
             if (hidden[size_t(i)]) continue;
             const point origin = from->vertices[size_t(i)] + lift * from->normals[size_t(i)];
-            if (caster.hit(origin, d, 0.0f, 1e30f, false)) hidden[size_t(i)] = 1;
+            if (caster.hit(origin, d, 0.0f, 1e30f, false)) {
+                hidden[size_t(i)] = 1;
+                continue;
+            }
+            if (!border.grazes(origin, lift, lift, near)) continue;
+            for (const point& s : beside)
+                if (caster.hit(origin + s, d, 0.0f, 1e30f, false)) {
+                    hidden[size_t(i)] = 1;
+                    break;
+                }
         }
     }
 }

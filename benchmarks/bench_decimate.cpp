@@ -14,7 +14,12 @@
 // The sphere has radius 10 with bumps of amplitude 0.3.
 //
 // VD_BENCH_SCAN=<file> adds the same runs on a real scan, refined by midpoint
-// subdivision to at least 1M triangles first.
+// subdivision to at least 1M triangles first (input 1); VD_BENCH_TOOTH=<file>
+// adds them on a closed real tooth as it is, down to 8,000 triangles (input 2).
+// On every input CGAL stops at the same face count as ours. More counters:
+// in_open_edges and in_bad_edges (the input's own, which a decimation keeps
+// around its defects) and turned (result faces whose normal points against the
+// input's vertex normal nearest to their centroid).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -30,6 +35,7 @@
 #include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "Decimator.h"
+#include "KDtree.h"
 #include "MeshChanger.h"
 #include "meshDistance.h"
 #include "subdiv.h"
@@ -51,12 +57,16 @@ using meshkernel::Mesh;
 using meshkernel::point;
 
 constexpr int kTarget = 100000;
+constexpr int kToothTarget = 8000;
 
-// 0: the bumpy sphere; 1: the scan named by VD_BENCH_SCAN (null when unset).
+int targetOf(int which) { return which == 2 ? kToothTarget : kTarget; }
+
+// 0: the bumpy sphere; 1: the scan named by VD_BENCH_SCAN, 2: the tooth named by
+// VD_BENCH_TOOTH (null when unset).
 const Mesh* input(int which)
 {
-    static std::unique_ptr<Mesh> meshes[2];
-    static bool made[2] = {false, false};
+    static std::unique_ptr<Mesh> meshes[3];
+    static bool made[3] = {false, false, false};
     if (!made[which]) {
         made[which] = true;
         if (which == 0) {
@@ -66,14 +76,17 @@ const Mesh* input(int which)
                 p = p * bump;
             }
             meshes[0].reset(m);
-        } else if (const char* path = std::getenv("VD_BENCH_SCAN")) {
+        } else if (const char* path = std::getenv("VD_BENCH_SCAN"); which == 1 && path) {
             Mesh* m = Mesh::read(path);
             if (m) {
                 while (m->faces.size() < 1000000 && meshkernel::subdiv(m, 0)) {
                 }
                 meshes[1].reset(m);
             }
+        } else if (const char* tooth = std::getenv("VD_BENCH_TOOTH"); which == 2 && tooth) {
+            meshes[2].reset(Mesh::read(tooth));
         }
+        if (meshes[which]) meshes[which]->need_normals(true);
     }
     return meshes[which].get();
 }
@@ -108,6 +121,23 @@ std::pair<int, int> edgeCheck(const Mesh& m)
     return {open, bad};
 }
 
+// Result faces whose normal points against the input's vertex normal nearest
+// to their centroid.
+int turnedFaces(const Mesh& in, const Mesh& out)
+{
+    const meshkernel::KDtree tree(in.vertices);
+    int turned = 0;
+#pragma omp parallel for reduction(+ : turned)
+    for (int f = 0; f < int(out.faces.size()); ++f) {
+        const Mesh::Face& t = out.faces[size_t(f)];
+        const point a = out.vertices[size_t(t[0])], b = out.vertices[size_t(t[1])], c = out.vertices[size_t(t[2])];
+        const point centroid = (a + b + c) / 3.0f;
+        const int v = tree.closest_to_pt_idx(centroid.data());
+        if (v >= 0 && !(meshkernel::dot(meshkernel::cross(b - a, c - a), in.normals[size_t(v)]) > 0.0f)) ++turned;
+    }
+    return turned;
+}
+
 void report(benchmark::State& state, const Mesh* in, const Mesh* out, int threads = 1)
 {
     if (!out) {
@@ -124,12 +154,16 @@ void report(benchmark::State& state, const Mesh* in, const Mesh* out, int thread
     const auto [open, bad] = edgeCheck(*out);
     state.counters["open_edges"] = open;
     state.counters["bad_edges"] = bad;
+    const auto [inOpen, inBad] = edgeCheck(*in);
+    state.counters["in_open_edges"] = inOpen;
+    state.counters["in_bad_edges"] = inBad;
+    state.counters["turned"] = turnedFaces(*in, *out);
 }
 
 const Mesh* inputOrSkip(benchmark::State& state)
 {
     const Mesh* in = input(int(state.range(0)));
-    if (!in) state.SkipWithError("VD_BENCH_SCAN not set or unreadable");
+    if (!in) state.SkipWithError("VD_BENCH_SCAN or VD_BENCH_TOOTH not set, or unreadable");
     return in;
 }
 
@@ -142,7 +176,7 @@ void BM_Decimator(benchmark::State& state)
     std::unique_ptr<Mesh> out;
     for (auto _ : state) {
         meshkernel::Decimator d(const_cast<Mesh*>(in));
-        out.reset(d.decimate(kTarget, 7.0f, state.range(1) != 0, false));
+        out.reset(d.decimate(targetOf(int(state.range(0))), 7.0f, state.range(1) != 0, false));
     }
     report(state, in, out.get());
 }
@@ -158,7 +192,7 @@ void BM_MeshChangerQuadric(benchmark::State& state)
         bench::ThreadScope scope(threads);
         for (auto _ : state) {
             meshkernel::MeshChanger changer(const_cast<Mesh*>(in));
-            out.reset(changer.simpleQuadric(kTarget));
+            out.reset(changer.simpleQuadric(targetOf(int(state.range(0)))));
         }
     }
     report(state, in, out.get(), threads);
@@ -177,7 +211,8 @@ void BM_Meshoptimizer(benchmark::State& state)
     for (auto _ : state) {
         std::vector<unsigned> dst(indices.size());
         const size_t n = meshopt_simplify(dst.data(), indices.data(), indices.size(), &in->vertices[0][0],
-                                          in->vertices.size(), sizeof(point), size_t(kTarget) * 3, 1.0f, 0, nullptr);
+                                          in->vertices.size(), sizeof(point), size_t(targetOf(int(state.range(0)))) * 3,
+                                          1.0f, 0, nullptr);
         out = std::make_unique<Mesh>();
         out->vertices = in->vertices;
         for (size_t i = 0; i + 2 < n; i += 3)
@@ -216,8 +251,12 @@ void BM_CgalGarlandHeckbert(benchmark::State& state)
         for (const point& p : in->vertices) vi.push_back(sm.add_vertex(K::Point_3(p[0], p[1], p[2])));
         for (const Mesh::Face& f : in->faces) sm.add_face(vi[size_t(f[0])], vi[size_t(f[1])], vi[size_t(f[2])]);
         state.ResumeTiming();
-        // The edge count of a closed mesh is 1.5 times its face count.
-        SMS::Count_stop_predicate<SM> stop(size_t(kTarget) * 3 / 2 + 1);
+        // Stops at the face count ours is given (open borders make the edge
+        // count no multiple of it).
+        const size_t target = size_t(targetOf(int(state.range(0))));
+        auto stop = [&sm, target](const auto&, const auto&, std::size_t, std::size_t) {
+            return sm.number_of_faces() <= target;
+        };
         SMS::GarlandHeckbert_plane_policies<SM, K> policies(sm);
         SMS::edge_collapse(sm, stop,
                            CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
@@ -242,7 +281,7 @@ void BM_CgalGarlandHeckbert(benchmark::State& state)
 void args(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"input"});
-    b->Arg(0)->Arg(1);
+    b->Arg(0)->Arg(1)->Arg(2);
     b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 
@@ -253,6 +292,7 @@ BENCHMARK(BM_Decimator)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({2, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -263,6 +303,7 @@ BENCHMARK(BM_MeshChangerQuadric)
     ->Args({0, 0})
     ->Args({1, 1})
     ->Args({1, 0})
+    ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

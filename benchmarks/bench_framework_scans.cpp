@@ -4,13 +4,16 @@
 // orientation step does, given bands around its first molars, an arm, a support
 // bar, retentions and an expander connector, and built by the full builder and
 // by the bands builder at cells 0.2 and 0.12 mm, on one thread and on the cores
-// given (the result must not change). Every solid is checked with CGAL: closed,
-// edge- and vertex-manifold, free of self-intersections; the counters give the
+// given (the result must not change). The expander connector comes with its
+// handle quad, as in the program, so that its seats are smoothed after the
+// mesher. Every solid is checked with CGAL: closed, outward, edge- and
+// vertex-manifold, free of self-intersections; the counters give the
 // faults found (0 everywhere is the sound result) and how many pieces touch no
 // band. Run one row per process to keep the peaks apart.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
@@ -109,6 +112,7 @@ struct Design {
     std::unique_ptr<Object3D> refined;
     std::vector<std::unique_ptr<Object3D>> objects;
     std::vector<std::unique_ptr<Curve3D>> curves;
+    std::unique_ptr<Mesh> handle;
     WorkerMakeFramework rec;
     point molar[2];
     bool ok = false;
@@ -233,9 +237,19 @@ Design& design(int scan)
     // 1 mm wider across the long axis, so an arm coming in across it would end
     // short of it.
     Mesh* con = ec.make_roundedbox(point(2, 2, 3), 0.3f, 3);
-    meshkernel::trans(con, d.rec.armCurves.back()->getPointById(60));
+    const point conAt = d.rec.armCurves.back()->getPointById(60);
+    meshkernel::trans(con, conAt);
     d.objects.push_back(object(con, "connectors"));
     d.rec.connectors.push_back(d.objects.back().get());
+    // The handle quad of the expander, as the program gives it: the corners of
+    // the connector's face toward the incisors; the seats at its corners are
+    // smoothed after the mesher.
+    {
+        d.handle = std::make_unique<Mesh>();
+        d.handle->vertices = {conAt + point(-1, -1, 1.5f), conAt + point(-1, 1, 1.5f), conAt + point(1, -1, 1.5f),
+                              conAt + point(1, 1, 1.5f)};
+        d.rec.handleMeshes.push_back(d.handle.get());
+    }
     d.rec.expanderSchemes = {11};
     d.rec.expanderBoxFlags = {true};
     d.rec.scheme = 11;
@@ -264,6 +278,7 @@ Design& design(int scan)
 struct Verdict {
     bool surface = false;  // edge- and vertex-manifold, consistently oriented
     bool closed = false;
+    bool outward = false;  // closed and bounding its inside (every piece turned outward)
     int selfPairs = 0;
     int pieces = 0;
     int offBand = 0;  // pieces farther than 0.5 mm from every band area
@@ -282,6 +297,7 @@ Verdict judge(Mesh* m, const std::vector<Object3D*>& bands)
         SurfaceMesh sm;
         PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
         v.closed = CGAL::is_closed(sm);
+        v.outward = v.closed && PMP::is_outward_oriented(sm);
         std::vector<std::pair<SurfaceMesh::Face_index, SurfaceMesh::Face_index>> pairs;
         PMP::self_intersections(sm, std::back_inserter(pairs));
         v.selfPairs = int(pairs.size());
@@ -333,6 +349,7 @@ void report(benchmark::State& state, const char* prefix, Mesh* m, const std::vec
     state.counters[p + "_faces"] = m ? double(m->faces.size()) : 0.0;
     state.counters[p + "_manifold"] = v.surface;
     state.counters[p + "_closed"] = v.closed;
+    state.counters[p + "_outward"] = v.outward;
     state.counters[p + "_selfpairs"] = v.selfPairs;
     state.counters[p + "_pieces"] = v.pieces;
     state.counters[p + "_offband"] = v.offBand;

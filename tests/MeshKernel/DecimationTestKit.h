@@ -78,6 +78,62 @@ inline Mesh* bumpyGrid(int n)
     return m;
 }
 
+// A thin closed ring: a tube of four sides (radius 0.5) around a circle of
+// radius 5, in 60 steps (480 faces). Collapsed far, the ends of an edge soon
+// share more neighbours than the edge's own two.
+inline Mesh* thinRing()
+{
+    Mesh* m = new Mesh;
+    const int nu = 60, nv = 4;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const float u = float(2 * M_PI * i / nu), v = float(2 * M_PI * j / nv);
+            const float w = 5.0f + 0.5f * std::cos(v);
+            m->vertices.push_back(point(w * std::cos(u), w * std::sin(u), 0.5f * std::sin(v)));
+        }
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const int a = i * nv + j, b = ((i + 1) % nu) * nv + j, c = ((i + 1) % nu) * nv + (j + 1) % nv,
+                      d = i * nv + (j + 1) % nv;
+            m->faces.push_back(Mesh::Face(a, b, c));
+            m->faces.push_back(Mesh::Face(a, c, d));
+        }
+    return m;
+}
+
+// Adds to an open mesh what a scan can carry at its border: a flap of two faces
+// back to back on a border edge (the edge then has three faces, one of its
+// directions twice).
+inline void addBorderFlap(Mesh& m)
+{
+    std::map<std::pair<int, int>, int> directed;
+    for (const Mesh::Face& f : m.faces)
+        for (int c = 0; c < 3; ++c) ++directed[{f[c], f[(c + 1) % 3]}];
+    for (const auto& [e, n] : directed)
+        if (!directed.count({e.second, e.first})) {
+            const int u = e.first, w = e.second, x = int(m.vertices.size());
+            m.vertices.push_back((m.vertices[size_t(u)] + m.vertices[size_t(w)]) * 0.5f + point(0, 0, 0.4f));
+            m.faces.push_back(Mesh::Face(u, x, w));
+            m.faces.push_back(Mesh::Face(w, x, u));
+            return;
+        }
+}
+
+// Directed edges used by more than one face (a non-manifold edge or a face
+// turned against its neighbour), and edges with one face (open).
+inline std::pair<int, int> badAndOpenEdges(const Mesh& m)
+{
+    std::map<std::pair<int, int>, int> directed;
+    for (const Mesh::Face& f : m.faces)
+        for (int c = 0; c < 3; ++c) ++directed[{f[c], f[(c + 1) % 3]}];
+    int bad = 0, open = 0;
+    for (const auto& [e, n] : directed) {
+        bad += n > 1;
+        open += !directed.count({e.second, e.first});
+    }
+    return {bad, open};
+}
+
 // Octree over a mesh as its users set it up: bounding sphere, radius / 30.
 inline std::unique_ptr<meshkernel::Octree> makeOctree(Mesh* m)
 {

@@ -73,6 +73,45 @@ TEST(Decimator, ClosedSurfaceKeepsShapeManifoldAndOrientation)
     EXPECT_TRUE(decimtest::closedManifold(*further));
 }
 
+// No collapse breaks the surface: a thin ring collapsed as far as it goes stays
+// a closed, edge-manifold, outward surface (it stops short of the target rather
+// than fold two faces onto one edge), and a scan with a flap on its border is
+// decimated around the flap's vertices with no new faulty edge and, when asked,
+// its border in place.
+TEST(Decimator, NoCollapseBreaksTheSurface)
+{
+    std::unique_ptr<Mesh> ring(decimtest::thinRing());
+    for (const int target : {24, 40, 80}) {
+        Decimator d(ring.get());
+        std::unique_ptr<Mesh> out(d.decimate(target, 7.0f, false, false));
+        ASSERT_TRUE(out) << target;
+        EXPECT_LT(out->faces.size(), ring->faces.size() / 4) << target;
+        EXPECT_TRUE(decimtest::closedManifold(*out)) << target;
+        double volume = 0;  // outward: positive
+        for (const Mesh::Face& f : out->faces)
+            volume += double(dot(out->vertices[size_t(f[0])],
+                                 cross(out->vertices[size_t(f[1])], out->vertices[size_t(f[2])])));
+        EXPECT_GT(volume, 0.0) << target;
+    }
+
+    std::unique_ptr<Mesh> scan(decimtest::bumpyGrid(30));
+    decimtest::addBorderFlap(*scan);
+    const auto [badIn, openIn] = decimtest::badAndOpenEdges(*scan);
+    ASSERT_EQ(badIn, 1);
+    for (const bool preserve : {true, false}) {
+        Decimator d(scan.get());
+        std::unique_ptr<Mesh> out(d.decimate(300, 7.0f, preserve, false));
+        ASSERT_TRUE(out);
+        EXPECT_LE(out->faces.size(), 300u);
+        const auto [bad, open] = decimtest::badAndOpenEdges(*out);
+        EXPECT_LE(bad, badIn) << preserve;  // no new faulty edge
+        if (preserve) {
+            EXPECT_EQ(open, openIn);
+            EXPECT_LT(decimtest::hausdorff(*scan, *out), 0.3);
+        }
+    }
+}
+
 TEST(Decimator, PreservedBorderKeepsItsVertices)
 {
     std::unique_ptr<Mesh> grid(decimtest::bumpyGrid(30));

@@ -14,6 +14,7 @@
 #include "DecimationTestKit.h"
 #include "EdgeCollapse.h"
 #include "MeshChanger.h"
+#include "MolarSlopePatch.h"
 #include "remesher.h"
 
 using meshkernel::Mesh;
@@ -191,7 +192,12 @@ TEST(MeshChanger, DecimationTargetsAndRefusals)
                                              {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}));
     MeshChanger bad(fin.get());
     EXPECT_EQ(bad.simpleEdgeDecimation(1), nullptr);
-    EXPECT_EQ(bad.simpleQuadric(1), nullptr);
+    // The quadric form heals it first (the corners of the edge go) and decimates
+    // what is left.
+    std::unique_ptr<Mesh> healed(bad.simpleQuadric(1));
+    ASSERT_TRUE(healed);
+    EXPECT_LE(healed->faces.size(), 1u);
+    EXPECT_EQ(decimtest::badAndOpenEdges(*healed).first, 0);
     std::unique_ptr<Mesh> none(bad.simpleTest(1));
     EXPECT_TRUE(none->faces.empty());
 }
@@ -234,8 +240,8 @@ TEST(MeshChanger, QuadricVerticesKeepToTheCurrentSurface)
 
 // Two spheres touching at one vertex (two fans of faces around it): that vertex
 // stays where it is and each side stays closed; a face naming a vertex twice is
-// declined like a non-manifold mesh.
-TEST(MeshChanger, QuadricKeepsPinchedVerticesAndDeclinesDegenerateFaces)
+// healed away like the faults of a non-manifold mesh.
+TEST(MeshChanger, QuadricKeepsPinchedVerticesAndHealsDegenerateFaces)
 {
     std::unique_ptr<Mesh> a(testmesh::sphere(10.0f, 32, 16)), b(testmesh::sphere(10.0f, 32, 16));
     const int pinch = int(a->vertices.size()) - 1;  // a's top pole, at (0, 0, 10)
@@ -256,9 +262,54 @@ TEST(MeshChanger, QuadricKeepsPinchedVerticesAndDeclinesDegenerateFaces)
     EXPECT_TRUE(decimtest::hasVertexAt(*out, point(0, 0, 10)));
     EXPECT_LT(decimtest::hausdorff(both, *out), 4.0);  // 20 faces per sphere of radius 10
 
+    // A face naming a vertex twice goes with the healing; the rest is decimated.
     std::unique_ptr<Mesh> degenerate(testmesh::tetrahedron());
     degenerate->faces[0] = Mesh::Face(degenerate->faces[0][0], degenerate->faces[0][0], degenerate->faces[0][1]);
-    EXPECT_EQ(MeshChanger(degenerate.get()).simpleQuadric(1), nullptr);
+    std::unique_ptr<Mesh> rest(MeshChanger(degenerate.get()).simpleQuadric(2));
+    ASSERT_TRUE(rest);
+    EXPECT_LE(rest->faces.size(), 2u);
+    EXPECT_EQ(decimtest::badAndOpenEdges(*rest).first, 0);
+}
+
+// No face turns over, not even by steps: every collapse keeps each face it
+// moves within 60 degrees of the original face in its place. On a patch of a
+// scanned molar the faces once kept turning a little with every collapse until
+// a needle stood across the surface (its normal against the scan's).
+TEST(MeshChanger, QuadricTurnsNoFaceOverStepByStep)
+{
+    Mesh patch;
+    for (size_t i = 0; i + 2 < std::size(decimtest::kMolarSlopeVertices); i += 3)
+        patch.vertices.push_back(point(decimtest::kMolarSlopeVertices[i], decimtest::kMolarSlopeVertices[i + 1],
+                                       decimtest::kMolarSlopeVertices[i + 2]));
+    for (size_t i = 0; i + 2 < std::size(decimtest::kMolarSlopeFaces); i += 3)
+        patch.faces.push_back(Mesh::Face(decimtest::kMolarSlopeFaces[i], decimtest::kMolarSlopeFaces[i + 1],
+                                         decimtest::kMolarSlopeFaces[i + 2]));
+    ASSERT_EQ(patch.faces.size(), 224u);
+    MeshChanger changer(&patch);
+    for (const int target : {40, 50, 56, 62}) {
+        std::unique_ptr<Mesh> out(changer.simpleQuadric(target));
+        ASSERT_TRUE(out) << target;
+        EXPECT_LE(out->faces.size(), size_t(target));
+        EXPECT_EQ(decimtest::flippedFaces(patch, *out), 0) << target;
+    }
+}
+
+// A scan whose border carries a flap of two faces back to back (an edge of
+// three faces) is healed and decimated, not refused: the result is
+// edge-manifold and keeps an open border where the scan's was.
+TEST(MeshChanger, QuadricHealsAFlapOnTheBorderFirst)
+{
+    std::unique_ptr<Mesh> scan(decimtest::bumpyGrid(30));
+    decimtest::addBorderFlap(*scan);
+    ASSERT_EQ(decimtest::badAndOpenEdges(*scan).first, 1);
+    std::unique_ptr<Mesh> out(MeshChanger(scan.get()).simpleQuadric(300));
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->faces.size(), 300u);
+    const auto [bad, open] = decimtest::badAndOpenEdges(*out);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(open, 0);
+    EXPECT_EQ(decimtest::flippedFaces(*scan, *out), 0);
+    EXPECT_LT(decimtest::hausdorff(*scan, *out), 0.45);  // the flap's tip stands 0.4 off the grid
 }
 
 // A sheet of zero thickness (two faces back to back on every border edge, as the

@@ -194,7 +194,9 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
     // rebuilt surface keeps no point of what lies under it: a wall standing
     // right under a lip's edge (rays from it graze the lip), the floor under a
     // lip, a wall under a folded lip, and a floor under a shelf turned up (its
-    // underside is its back, which the rays meet first).
+    // underside is its back, which the rays meet first); also at the sheets'
+    // open ends, where the rays from the last row graze the covering part's
+    // border edge.
     struct Case {
         const char* name;
         std::vector<std::pair<double, double>> profile, shelf;
@@ -209,7 +211,7 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
     };
     const point d(0, 1, 0);
     for (const Case& c : cases) {
-        for (const double step : {0.1, 0.13}) {
+        for (const double step : {0.07, 0.1, 0.13}) {
             SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step));
             std::unique_ptr<Mesh> sheet(profileSheet(c.profile, step));
             if (!c.shelf.empty()) {
@@ -221,10 +223,12 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
             }
             Rebuilt r = rebuild(sheet.get(), d);
             ASSERT_TRUE(r.mesh);
+            // Inside the shadow, not on its edge across the sheet; the rows at
+            // the sheet's open ends count too (the covering part ends there
+            // right above them).
             int under = 0;
             for (const point& p : r.mesh->vertices)
-                under += p[0] > c.shadowFrom + 1e-3 && p[0] < c.shadowTo - 1e-3 && p[1] < c.low - 0.06 &&
-                         std::fabs(p[2]) < 3.0f - 1e-3f;  // inside the shadow, not on its edge
+                under += p[0] > c.shadowFrom + 1e-3 && p[0] < c.shadowTo - 1e-3 && p[1] < c.low - 0.06;
             EXPECT_EQ(under, 0);
         }
     }
@@ -386,3 +390,4 @@ TEST(SurfaceWorkers, DelaunayWorkerProjectsAlongTheDirection)
     ASSERT_TRUE(line.mesh);
     EXPECT_EQ(line.mesh->faces.size(), 1u);
 }
+

@@ -935,3 +935,61 @@ TEST(MelvoBuilders, OpenScansGiveSolidInternalModelsAndAnApplianceInsideTheTempl
     w.appliance = nullptr;
     EXPECT_TRUE(solidcheck::isSolid(appliance.get())) << "from the folded template";
 }
+
+namespace {
+
+// A box with sharp edges, centred at c.
+Mesh* sharpBox(const point& c, const point& size)
+{
+    EntityConstructor ec;
+    Mesh* m = ec.make_cube(1);  // spans -1 .. 1
+    for (point& p : m->vertices)
+        p = point(c[0] + 0.5f * size[0] * p[0], c[1] + 0.5f * size[1] * p[1], c[2] + 0.5f * size[2] * p[2]);
+    return m;
+}
+
+}  // namespace
+
+TEST(TransferBites, ACutBiteIsASolidWhereverTheCutLies)
+{
+    // A box bite over a closed arch, cut by a slab 2 thick across it (as a
+    // bracket or molar relief can be): through the middle, with a face on the
+    // bite's face, grazing the bite's face from inside, astride the bite's face.
+    // The cut's crossing curves make faces a rounding step thin; none may turn
+    // over into its neighbours.
+    Design d;
+    Object3D* arch = d.addObject(closedArch(0.5), "upper_undercut");
+    const point c = buildtest::archPoint(0.3, M_PI / 2, -2.0);
+    const point half(6, 6, 4.5);
+    Object3D* bite = d.addObject(boxAt(c, half * 2.0f), "bite_upper");
+    struct Slab {
+        int axis;
+        float offset;
+    };
+    std::vector<Slab> slabs;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float off : {0.0f, half[axis] - 1.0f, half[axis] - 1.0f + 1e-4f, half[axis]})
+            slabs.push_back({axis, off});
+    slabs.push_back({1, 3.5f});
+    for (const Slab& s : slabs) {
+        point size(40, 40, 40), at = c;
+        size[s.axis] = 2.0f;
+        at[s.axis] += s.offset;
+        std::unique_ptr<Mesh> cutter(sharpBox(at, size));
+        SCOPED_TRACE("slab across axis " + std::to_string(s.axis) + " at " + std::to_string(s.offset));
+        WorkerMakeTransferBite w;
+        w.workingArchObject = arch;
+        w.biteDefinition = bite;
+        w.cutMeshes = {cutter.get()};
+        workerTransferBite(&w);
+        std::unique_ptr<Mesh> plain(w.bite);
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(plain.get()));
+        WorkerMakeDigitalDistalizerTransferBite dd;
+        dd.workingArchObject = arch;
+        dd.rightBite = bite;
+        dd.cutMeshes = {cutter.get()};
+        workerDigitalDistalizerTransferBite(&dd);
+        std::unique_ptr<Mesh> distalizer(dd.rightResult);
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(distalizer.get()));
+    }
+}
