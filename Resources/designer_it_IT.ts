@@ -2082,12 +2082,6 @@ select the point on the retainer surface</source>
 seleziona il punto sulla superficie del retainer</translation>
         </message>
         <message>
-            <source>Please select the hole position
-on the retainer bands</source>
-            <translation>Seleziona la posizione del foro
-sulle bande del retainer</translation>
-        </message>
-        <message>
             <source>Remove the hole?</source>
             <translation>Rimuovere il foro?</translation>
         </message>
@@ -2363,20 +2357,6 @@ che collega due volte lo stesso oggetto</translation>
 Please redefine the support bar to a different position.</source>
             <translation>La barra di supporto è in collisione con l'espansore.
 Ridefinire la barra di supporto in un'altra posizione.</translation>
-        </message>
-        <message>
-            <source>Support 1</source>
-            <translation>Supporto 1</translation>
-        </message>
-        <message>
-            <source>Supports to define again</source>
-            <translation>Supporti da definire di nuovo</translation>
-        </message>
-        <message>
-            <source>These supports no longer start and end on the bands, and were removed:
-%1</source>
-            <translation>Questi supporti non iniziano e non finiscono più sulle bande, e sono stati rimossi:
-%1</translation>
         </message>
         <message>
             <source>Redefine this parameter?</source>

@@ -289,20 +289,25 @@ void CmdMakeOrthoFrame::onToggleRetentions(bool on)
 
 void CmdMakeOrthoFrame::onRetentionChangeValue(double)
 {
-    // Values of switched-off retentions build nothing: nothing to drop.
+    // The marker carries the values of switched-on retentions; a change drops
+    // the framework either way, asked first when there is one (its sculpture
+    // would go with it).
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("use_retention"));
-    if (!m_cbRetentions || !m_cbRetentions->isChecked() || !marker) return;
     if (scene->getObjectByName(QStringLiteral("frameWork")) &&
         !confirmAction(tr("Internal retentions"),
                        tr("Are you sure you want to change the internal retentions?\n\nAll elements build later "
                           "using this element will be deleted."))) {
-        const QSignalBlocker b1(m_dsbRetentionDiameter), b2(m_dsbRetentionDepth);
-        m_dsbRetentionDiameter->setValue(double(marker->getMarkerPoint()[0]));
-        m_dsbRetentionDepth->setValue(double(marker->getMarkerPoint()[1]));
+        if (marker) {
+            const QSignalBlocker b1(m_dsbRetentionDiameter), b2(m_dsbRetentionDepth);
+            m_dsbRetentionDiameter->setValue(double(marker->getMarkerPoint()[0]));
+            m_dsbRetentionDepth->setValue(double(marker->getMarkerPoint()[1]));
+        }
         return;
     }
-    const float at[3] = {float(m_dsbRetentionDiameter->value()), float(m_dsbRetentionDepth->value()), 0.0f};
-    marker->setPos(at);
+    if (marker) {
+        const float at[3] = {float(m_dsbRetentionDiameter->value()), float(m_dsbRetentionDepth->value()), 0.0f};
+        marker->setPos(at);
+    }
     cleanPreview();
     markModified();
 }

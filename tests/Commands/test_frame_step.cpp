@@ -316,7 +316,7 @@ TEST_F(FrameStep, ToolTabsFollowSchemeAndScene)
     }
 }
 
-TEST_F(FrameStep, RetentionValuesDropTheFrameworkOnlyWhenTheyCountAndAfterAsking)
+TEST_F(FrameStep, RetentionValuesDropTheFrameworkAfterAsking)
 {
     designscene::addDesign(scene);
     addBuiltFramework();
@@ -327,13 +327,24 @@ TEST_F(FrameStep, RetentionValuesDropTheFrameworkOnlyWhenTheyCountAndAfterAsking
     EXPECT_FALSE(step->retentionsBox()->isChecked());
     EXPECT_DOUBLE_EQ(diameter->value(), 0.8);
 
-    // Retentions off: a value change builds nothing and drops nothing.
-    diameter->setValue(1.0);
+    // Retentions off: a value change makes no marker, and still drops the
+    // framework and its sculpture once the user agrees; declined, it keeps them.
+    answer = QMessageBox::Cancel;
+    diameter->setValue(0.9);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, "Internal retentions");
     EXPECT_NE(scene->getObjectByName(QStringLiteral("frameWork_refined")), nullptr);
+    answer = QMessageBox::Ok;
+    diameter->setValue(1.0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("frameWork")), nullptr);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("frameWork_refined")), nullptr);
     EXPECT_EQ(scene->getMarkerByName(QStringLiteral("use_retention")), nullptr);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(step->isBuilding());
 
     // Switched on (asked, since a framework exists): the marker carries the values.
+    addBuiltFramework();
+    boxes.clear();
     step->retentionsBox()->click();
     ASSERT_EQ(boxes.size(), 1u);
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("use_retention"));
