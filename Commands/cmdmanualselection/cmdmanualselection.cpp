@@ -167,7 +167,7 @@ void CmdManualSelection::connectUI()
     if (retainer) {
         ui->lb0_Bands->setText(tr("Retainer's definition"));
         ui->lbBandsParameters->setText(tr("Retainer's parameters"));
-        ui->lbExtensionsParameters->setText(latin("Positioners's parameters"));
+        ui->lbExtensionsParameters->setText(tr("Positioners's parameters"));
         ui->pbBandsSelection->setText(tr("Retainer's\ndefinition"));
         ui->pbExtensionsSelection->setText(tr("Positioners's\ndefinition"));
     } else if (framework) {

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QXmlStreamReader>
 #include <ostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,134 @@ TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
     EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QLatin1Char('\n')).toStdString();
 }
 
+// ---- texts handed to the screen without the translation ----
+
+// The source with its comments blanked (line breaks kept), strings and
+// character literals left as they are.
+QString sourceWithoutComments(const QString& s)
+{
+    QString out = s;
+    const int n = int(s.size());
+    for (int i = 0; i < n;) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n && s.at(j) != c) j += s.at(j) == QLatin1Char('\\') ? 2 : 1;
+            i = j + 1;
+        } else if (s.mid(i, 2) == QLatin1String("//")) {
+            while (i < n && s.at(i) != QLatin1Char('\n')) out[i++] = QLatin1Char(' ');
+        } else if (s.mid(i, 2) == QLatin1String("/*")) {
+            const int end = s.indexOf(QLatin1String("*/"), i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            for (; i < stop; ++i)
+                if (s.at(i) != QLatin1Char('\n')) out[i] = QLatin1Char(' ');
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The top-level arguments of the call whose '(' stands at `open`, as spans of s.
+QList<std::pair<int, int>> callArguments(const QString& s, int open)
+{
+    QList<std::pair<int, int>> args;
+    int depth = 0, start = open + 1;
+    for (int i = open; i < int(s.size()); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < int(s.size()) && s.at(j) != c) j += s.at(j) == QLatin1Char('\\') ? 2 : 1;
+            i = j;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth == 0) {
+                args.append({start, i});
+                return args;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            args.append({start, i});
+            start = i + 1;
+        }
+    }
+    return args;
+}
+
+// The string literals of an expression that no tr(), translate() or
+// QT_TRANSLATE_NOOP() takes in.
+QStringList literalsOutsideTranslation(QString expression)
+{
+    static const QRegularExpression translated(
+        QStringLiteral("\\b(tr|translate|QT_TR_NOOP|QT_TRANSLATE_NOOP)\\s*\\("));
+    for (auto m = translated.match(expression); m.hasMatch(); m = translated.match(expression)) {
+        const auto args = callArguments(expression, int(m.capturedEnd()) - 1);
+        const int end = args.isEmpty() ? int(expression.size()) : args.last().second + 1;
+        expression.replace(int(m.capturedStart()), end - int(m.capturedStart()),
+                           QString(end - int(m.capturedStart()), QLatin1Char(' ')));
+    }
+    QStringList found;
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    for (auto it = literal.globalMatch(expression); it.hasNext();) found << it.next().captured(1);
+    return found;
+}
+
+// Whether a literal reads as words for the user. Not: file filters, resource
+// paths and suffixes, markup, numbers and units, the product's name, and the
+// form's placeholders that the commands replace before the page shows.
+bool readsAsWords(const QString& literal)
+{
+    if (literal.contains(QLatin1String("(*")) || literal.startsWith(QLatin1Char(':')) ||
+        literal.startsWith(QLatin1Char('/')) || literal.startsWith(QLatin1Char('.')))
+        return false;
+    static const QStringList notWords{QStringLiteral("Vistrada Designer"), QStringLiteral("mm"),
+                                      QStringLiteral("workflow_name"), QStringLiteral("message"),
+                                      QStringLiteral("ptype"), QStringLiteral("Model")};
+    QString text = literal;
+    text.replace(QRegularExpression(QStringLiteral("\\\\.")), QStringLiteral(" "));
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>|%\\d+|[0-9.,]+")), QStringLiteral(" "));
+    text = text.simplified();
+    return !notWords.contains(text) && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")));
+}
+
+// A text built in the code as a plain literal stays English under the Italian
+// translation (lupdate does not see it): every text handed to a widget, a menu,
+// a box, the busy page or the view goes through tr() / translate().
+TEST(ItalianTranslationFile, TextsForTheScreenGoThroughTheTranslation)
+{
+    static const QRegularExpression call(QStringLiteral(
+        "(?<![\\w])(setText|setTitle|setToolTip|setStatusTip|setWindowTitle|setPlaceholderText|setTabText|addTab|"
+        "insertTab|setInformativeText|setDetailedText|setSpecialValueText|setHeaderLabels|setLabelText|setSuffix|"
+        "setPrefix|addMenu|addAction|showMessage|showCommandTip|showWaiter|warningMessage|confirmAction|runBox|"
+        "getSaveFileName|getOpenFileName|getExistingDirectory|QMenu|QAction|QLabel|QPushButton|QToolButton|"
+        "QCheckBox|QRadioButton|QGroupBox)\\s*\\("));
+    QStringList bare;
+    int calls = 0;
+    for (const char* folder : {"app", "Commands", "3DView", "3DTools", "3DObjects"}) {
+        QDirIterator it(QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QString::fromLatin1(folder)),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const QString source = sourceWithoutComments(QString::fromUtf8(file.readAll()));
+            for (auto m = call.globalMatch(source); m.hasNext();) {
+                const auto found = m.next();
+                ++calls;
+                for (const auto& [from, to] : callArguments(source, int(found.capturedEnd()) - 1))
+                    for (const QString& literal : literalsOutsideTranslation(source.mid(from, to - from)))
+                        if (readsAsWords(literal))
+                            bare << QStringLiteral("%1:%2: %3(\"%4\")")
+                                        .arg(QDir(QString::fromUtf8(vdtest::sourceDir())).relativeFilePath(path))
+                                        .arg(source.left(int(found.capturedStart())).count(QLatin1Char('\n')) + 1)
+                                        .arg(found.captured(1), literal);
+            }
+        }
+    }
+    EXPECT_GT(calls, 1000);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join(QLatin1Char('\n')).toStdString();
+}
+
 // What the window shows in one language.
 struct LanguageCase {
     int preference;  // the stored "Preferences/Language"
@@ -182,8 +311,7 @@ const LanguageCase kEnglish{0,
                             "The project file is damaged: it ends too early (shells)."};
 const LanguageCase kItalian{1,
                             true,
-                            // The internals menu is a developer's menu and stays in English.
-                            {"File", "Vista", "Preferenze", "Informazioni", "Internals"},
+                            {"File", "Vista", "Preferenze", "Informazioni", "Interni"},
                             {"Nuovo progetto", "-", "Apri progetto...", "Apri recenti", "-", "Salva progetto...",
                              "Salva progetto come...", "-", "Esci da Vistrada Designer"},
                             "Frontale",
