@@ -3297,6 +3297,10 @@ left</source>
             <translation>Monolaterale
 sinistro</translation>
         </message>
+        <message>
+            <source>Choose a workflow first: the models are imported for it</source>
+            <translation>Scegli prima un flusso di lavoro: i modelli vengono importati per quello</translation>
+        </message>
     </context>
     <context>
         <name>Command</name>
