@@ -493,11 +493,13 @@ void CmdManualSelection::onBandsSelection()
     removeNamed({latin("frameWork_preview")});
     if (!bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = true;
+        if (mainWindow) mainWindow->showWaiterNow(tr("Bands creation"));
         makeBands(1);
         bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_0"), latin("band_1"), latin("selection_0"), latin("selection_1")}, false);
         setObjectsVisible({latin("band_2"), latin("band_3")}, true);
         replaySelection();
+        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (scene) scene->update();
 }
@@ -507,11 +509,13 @@ void CmdManualSelection::onExtensionsSelection()
     removeNamed({latin("frameWork_preview")});
     if (bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = false;
+        if (mainWindow) mainWindow->showWaiterNow(tr("Bands creation"));
         makeBands(0);
         bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_2"), latin("band_3"), latin("selection_2"), latin("selection_3")}, false);
         setObjectsVisible({latin("band_0"), latin("band_1")}, true);
         replaySelection();
+        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (scene) scene->update();
 }
