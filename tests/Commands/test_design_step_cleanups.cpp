@@ -96,7 +96,8 @@ TEST_F(StepCleanups, ArmsStepStartRepairsTheAdditionalArms)
         ASSERT_TRUE(arms->isStarted());
 
         QStringList definitions;
-        for (Object3D* o : scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_"))) definitions << o->getName();
+        for (Object3D* o : scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")))
+            definitions << o->getName();
         definitions.sort();
         EXPECT_EQ(definitions, c.definitionsAfter);
         EXPECT_EQ(curveNames(), c.curvesAfter);

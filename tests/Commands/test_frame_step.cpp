@@ -570,7 +570,8 @@ TEST_F(FrameStep, LetteringRunsAlongTheBarOnItsOwnSide)
                 step->buildModelTag(QStringLiteral("expander_K3158_08D"));
             else
                 step->buildLabel(text);
-            Object3D* placed = scene->getObjectByName(tag ? QStringLiteral("model_tag") : QStringLiteral("label_") + text);
+            Object3D* placed =
+                scene->getObjectByName(tag ? QStringLiteral("model_tag") : QStringLiteral("label_") + text);
             ASSERT_NE(placed, nullptr);
             const std::vector<point>& P = placed->getMesh()->vertices;
             ASSERT_EQ(P.size(), flat->vertices.size());
