@@ -4577,7 +4577,8 @@ dei denti</translation>
         </message>
         <message>
             <source>Back to previous</source>
-            <translation>Torna al precedente</translation>
+            <translation>Torna al
+precedente</translation>
         </message>
         <message>
             <source>Skip back to a previous undefined tooth</source>
@@ -4595,8 +4596,8 @@ successivo</translation>
         <message>
             <source>Edit axis
 definition</source>
-            <translation>Modifica la
-definizione dell'asse</translation>
+            <translation>Modifica
+l'asse</translation>
         </message>
         <message>
             <source>Edit
@@ -5160,7 +5161,8 @@ sinistro</translation>
         </message>
         <message>
             <source>Connection gap</source>
-            <translation>Distanza di connessione</translation>
+            <translation>Distanza di
+connessione</translation>
         </message>
         <message>
             <source>Conformed</source>
@@ -5502,7 +5504,8 @@ preferenza</translation>
         </message>
         <message>
             <source>Palatal expander model definition</source>
-            <translation>Definizione del modello di espansore palatale</translation>
+            <translation>Definizione del modello
+di espansore palatale</translation>
         </message>
         <message>
             <source>Right
