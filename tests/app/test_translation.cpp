@@ -455,29 +455,24 @@ QStringList textsCutOnPage(QWidget* page, QWidget* column, const QString& where)
         return shown.right() > column->width() || shown.left() < 0 ||
                (!visible.isEmpty() && (visible.left() > 0 || visible.right() < w->width() - 1));
     };
+    const auto check = [&](QWidget* w, const char* kind, const QString& text, const QSize& need) {
+        if (w->width() < need.width() || w->height() < need.height() || past(w))
+            cut << QStringLiteral("%1: %2 %3 \"%4\" is %5x%6, its text needs %7x%8")
+                       .arg(where, QLatin1String(kind), w->objectName(), oneLine(text))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    };
     for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
         if (!button->isVisible() || button->text().isEmpty()) continue;
         // As wide as the style wants it; as high as the lines of its text.
-        const QSize need(button->sizeHint().width(), button->fontMetrics().size(0, button->text()).height());
-        if (button->width() < need.width() || button->height() < need.height() || past(button))
-            cut << QStringLiteral("%1: button %2 \"%3\" is %4x%5, its text needs %6x%7")
-                       .arg(where, button->objectName(), oneLine(button->text()))
-                       .arg(button->width())
-                       .arg(button->height())
-                       .arg(need.width())
-                       .arg(need.height());
+        check(button, "button", button->text(),
+              QSize(button->sizeHint().width(), button->fontMetrics().size(0, button->text()).height()));
     }
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
-        const QSize need = label->sizeHint();
-        if (label->width() < need.width() || label->height() < need.height() || past(label))
-            cut << QStringLiteral("%1: label %2 \"%3\" is %4x%5, its text needs %6x%7")
-                       .arg(where, label->objectName(), oneLine(label->text()))
-                       .arg(label->width())
-                       .arg(label->height())
-                       .arg(need.width())
-                       .arg(need.height());
-    }
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty() && !label->wordWrap())
+            check(label, "label", label->text(), label->sizeHint());
     for (QTabBar* bar : page->findChildren<QTabBar*>()) {
         if (!bar->isVisible()) continue;
         // The scroll buttons, when shown, cover the right end of the bar.
