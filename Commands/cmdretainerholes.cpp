@@ -231,14 +231,10 @@ void CmdRetainerHoles::onAddHole()
     cleanPreview();
 }
 
-void CmdRetainerHoles::onPointPickedOnMesh(point p, int, QString name)
+void CmdRetainerHoles::onPointPickedOnMesh(point p, int, QString)
 {
-    // Holes are cut only where the bands are: a pick elsewhere would vanish at
+    // Any model takes the pick; a hole off the bands cuts nothing and goes at
     // the next start of the step.
-    if (name != QLatin1String("band_0") && name != QLatin1String("band_1")) {
-        scene->showMessage(tr("Please select the hole position\non the retainer bands"), false, false, false);
-        return;
-    }
     scene->hideMessage();
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);

@@ -562,7 +562,7 @@ void CmdTeethSegmentation::cleanPoints()
 void CmdTeethSegmentation::setRunUI(bool on)
 {
     m_runOn = on;
-    ui->pbStartSegmentation->setText(on ? "Stop segmentation" : "Start segmentation");
+    ui->pbStartSegmentation->setText(on ? tr("Stop segmentation") : tr("Start segmentation"));
     ui->frSkipToothDefinition->setVisible(on);
     ui->stackedWidgetArches->setEnabled(!on);
     scene->setActiveMesh(QString());

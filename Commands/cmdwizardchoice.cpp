@@ -712,8 +712,12 @@ void CmdWizardChoice::enableArchSelector()
         ui->rbWorkLower->setChecked(true);
     else
         ui->rbWorkUpper->setChecked(true);
-    ui->pbImportUpperArch->setEnabled(s >= 0);
-    ui->pbImportLowerArch->setEnabled(s >= 0);
+    // Before a workflow is chosen the pictures import nothing, and say why.
+    const QString why = s >= 0 ? QString() : tr("Choose a workflow first: the models are imported for it");
+    for (QToolButton* import : {ui->pbImportUpperArch, ui->pbImportLowerArch}) {
+        import->setEnabled(s >= 0);
+        import->setToolTip(why);
+    }
 }
 
 void CmdWizardChoice::updateWorkFlowSelected()

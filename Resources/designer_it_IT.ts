@@ -435,13 +435,13 @@ Confermare la modifica deselezionando il braccio nell'elenco</translation>
         </message>
         <message>
             <source>Transfer bite definition</source>
-            <translation>Definizione del transfer bite</translation>
+            <translation>Definizione della mascherina di trasferimento</translation>
         </message>
         <message>
             <source>Transfer bite
 definition</source>
-            <translation>Definizione del
-transfer bite</translation>
+            <translation>Definizione della
+mascherina di trasferimento</translation>
         </message>
         <message>
             <source>Brackets</source>
@@ -554,45 +554,45 @@ Vuoi regolare l'altezza di tutti gli altri bracket?</translation>
         <name>CmdDDTransferBite</name>
         <message>
             <source>DigitalDistalizer Transfer Bite</source>
-            <translation>Bite di trasferimento del distalizzatore digitale</translation>
+            <translation>Mascherine di trasferimento del distalizzatore digitale</translation>
         </message>
         <message>
             <source>Usage tip: Define or edit each transfer bite by selecting the correspondent button.</source>
-            <translation>Suggerimento: definisci o modifica ogni bite di trasferimento selezionando il pulsante corrispondente.</translation>
+            <translation>Suggerimento: definisci o modifica ogni mascherina di trasferimento selezionando il pulsante corrispondente.</translation>
         </message>
         <message>
             <source>Transfer bite
 creation</source>
-            <translation>Creazione del bite
-di trasferimento</translation>
+            <translation>Creazione della
+mascherina di trasferimento</translation>
         </message>
         <message>
             <source>The transfer bites could not be finished.</source>
-            <translation>Non è stato possibile completare i bite di trasferimento.</translation>
+            <translation>Non è stato possibile completare le mascherine di trasferimento.</translation>
         </message>
         <message>
             <source>Edit left transfer bite?</source>
-            <translation>Modificare il bite di trasferimento sinistro?</translation>
+            <translation>Modificare la mascherina di trasferimento sinistra?</translation>
         </message>
         <message>
             <source>Edit right transfer bite?</source>
-            <translation>Modificare il bite di trasferimento destro?</translation>
+            <translation>Modificare la mascherina di trasferimento destra?</translation>
         </message>
         <message>
             <source>Are you sure you want to change the transfer bite?</source>
-            <translation>Sei sicuro di voler modificare il bite di trasferimento?</translation>
+            <translation>Sei sicuro di voler modificare la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Reset left transfer bite?</source>
-            <translation>Ripristinare il bite di trasferimento sinistro?</translation>
+            <translation>Ripristinare la mascherina di trasferimento sinistra?</translation>
         </message>
         <message>
             <source>Reset right transfer bite?</source>
-            <translation>Ripristinare il bite di trasferimento destro?</translation>
+            <translation>Ripristinare la mascherina di trasferimento destra?</translation>
         </message>
         <message>
             <source>Are you sure you want to reset the transfer bite?</source>
-            <translation>Sei sicuro di voler ripristinare il bite di trasferimento?</translation>
+            <translation>Sei sicuro di voler ripristinare la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Change holes offset</source>
@@ -1593,6 +1593,10 @@ La struttura potrebbe non inserirsi in posizione.</translation>
             <source>Undercuts evaluation</source>
             <translation>Valutazione dei sottosquadri</translation>
         </message>
+        <message>
+            <source>Positioners's parameters</source>
+            <translation>Parametri dei posizionatori</translation>
+        </message>
     </context>
     <context>
         <name>CmdMeasures</name>
@@ -2082,12 +2086,6 @@ select the point on the retainer surface</source>
 seleziona il punto sulla superficie del retainer</translation>
         </message>
         <message>
-            <source>Please select the hole position
-on the retainer bands</source>
-            <translation>Seleziona la posizione del foro
-sulle bande del retainer</translation>
-        </message>
-        <message>
             <source>Remove the hole?</source>
             <translation>Rimuovere il foro?</translation>
         </message>
@@ -2363,20 +2361,6 @@ che collega due volte lo stesso oggetto</translation>
 Please redefine the support bar to a different position.</source>
             <translation>La barra di supporto è in collisione con l'espansore.
 Ridefinire la barra di supporto in un'altra posizione.</translation>
-        </message>
-        <message>
-            <source>Support 1</source>
-            <translation>Supporto 1</translation>
-        </message>
-        <message>
-            <source>Supports to define again</source>
-            <translation>Supporti da definire di nuovo</translation>
-        </message>
-        <message>
-            <source>These supports no longer start and end on the bands, and were removed:
-%1</source>
-            <translation>Questi supporti non iniziano e non finiscono più sulle bande, e sono stati rimossi:
-%1</translation>
         </message>
         <message>
             <source>Redefine this parameter?</source>
@@ -2937,36 +2921,46 @@ con un doppio clic</translation>
             <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
             <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
         </message>
+        <message>
+            <source>Start segmentation</source>
+            <translation>Avvia la segmentazione
+dei denti</translation>
+        </message>
+        <message>
+            <source>Stop segmentation</source>
+            <translation>Ferma la segmentazione
+dei denti</translation>
+        </message>
     </context>
     <context>
         <name>CmdTransferBite</name>
         <message>
             <source>Transfer Bite</source>
-            <translation>Transfer bite</translation>
+            <translation>Mascherina di trasferimento</translation>
         </message>
         <message>
             <source>Edit transfer bite?</source>
-            <translation>Modificare il transfer bite?</translation>
+            <translation>Modificare la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Are you sure you want to change the transfer bite?</source>
-            <translation>Vuoi davvero modificare il transfer bite?</translation>
+            <translation>Vuoi davvero modificare la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Reset transfer bite?</source>
-            <translation>Ripristinare il transfer bite?</translation>
+            <translation>Ripristinare la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Are you sure you want to reset the transfer bite?</source>
-            <translation>Vuoi davvero ripristinare il transfer bite?</translation>
+            <translation>Vuoi davvero ripristinare la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Transfer bite reference plane</source>
-            <translation>Piano di riferimento del transfer bite</translation>
+            <translation>Piano di riferimento della mascherina di trasferimento</translation>
         </message>
         <message>
             <source>Do you want to use the occlusal plane instead of the local reference plane for constructing the bite transfer?</source>
-            <translation>Vuoi usare il piano occlusale invece del piano di riferimento locale per costruire il transfer bite?</translation>
+            <translation>Vuoi usare il piano occlusale invece del piano di riferimento locale per costruire la mascherina di trasferimento?</translation>
         </message>
         <message>
             <source>Yes</source>
@@ -2978,7 +2972,7 @@ con un doppio clic</translation>
         </message>
         <message>
             <source>The transfer bite was not defined anew.</source>
-            <translation>Il transfer bite non è stato ridefinito.</translation>
+            <translation>La mascherina di trasferimento non è stata ridefinita.</translation>
         </message>
         <message>
             <source>Change holes offset</source>
@@ -2990,11 +2984,11 @@ con un doppio clic</translation>
         </message>
         <message>
             <source>The transfer bite cannot be built.</source>
-            <translation>Il transfer bite non può essere costruito.</translation>
+            <translation>La mascherina di trasferimento non può essere costruita.</translation>
         </message>
         <message>
             <source>The arch has no transfer-bite definition.</source>
-            <translation>L'arcata non ha una definizione del transfer bite.</translation>
+            <translation>L'arcata non ha una definizione della mascherina di trasferimento.</translation>
         </message>
         <message>
             <source>The arch has no model with blocked undercuts.</source>
@@ -3003,12 +2997,12 @@ con un doppio clic</translation>
         <message>
             <source>Transfer bite
 creation</source>
-            <translation>Creazione del
-transfer bite</translation>
+            <translation>Creazione della
+mascherina di trasferimento</translation>
         </message>
         <message>
             <source>The transfer bite could not be built.</source>
-            <translation>Non è stato possibile costruire il transfer bite.</translation>
+            <translation>Non è stato possibile costruire la mascherina di trasferimento.</translation>
         </message>
         <message>
             <source>The construction returned no solid.</source>
@@ -3020,7 +3014,7 @@ transfer bite</translation>
         </message>
         <message>
             <source>The transfer bite was not exported.</source>
-            <translation>Il transfer bite non è stato esportato.</translation>
+            <translation>La mascherina di trasferimento non è stata esportata.</translation>
         </message>
         <message>
             <source>The file %1 could not be written.</source>
@@ -3302,6 +3296,10 @@ destro</translation>
 left</source>
             <translation>Monolaterale
 sinistro</translation>
+        </message>
+        <message>
+            <source>Choose a workflow first: the models are imported for it</source>
+            <translation>Scegli prima un flusso di lavoro: i modelli vengono importati per quello</translation>
         </message>
     </context>
     <context>
@@ -4579,7 +4577,8 @@ dei denti</translation>
         </message>
         <message>
             <source>Back to previous</source>
-            <translation>Torna al precedente</translation>
+            <translation>Torna al
+precedente</translation>
         </message>
         <message>
             <source>Skip back to a previous undefined tooth</source>
@@ -4597,8 +4596,8 @@ successivo</translation>
         <message>
             <source>Edit axis
 definition</source>
-            <translation>Modifica la
-definizione dell'asse</translation>
+            <translation>Modifica
+l'asse</translation>
         </message>
         <message>
             <source>Edit
@@ -5162,7 +5161,8 @@ sinistro</translation>
         </message>
         <message>
             <source>Connection gap</source>
-            <translation>Distanza di connessione</translation>
+            <translation>Distanza di
+connessione</translation>
         </message>
         <message>
             <source>Conformed</source>
@@ -5504,7 +5504,8 @@ preferenza</translation>
         </message>
         <message>
             <source>Palatal expander model definition</source>
-            <translation>Definizione del modello di espansore palatale</translation>
+            <translation>Definizione del modello
+di espansore palatale</translation>
         </message>
         <message>
             <source>Right
@@ -6016,6 +6017,22 @@ Replace it with this document? Choose No to keep that file; this document can th
 è stato modificato da un altro programma o da un'altra finestra di Vistrada Designer dopo che è stato aperto o salvato qui.
 
 Sostituirlo con questo documento? Scegli No per conservare quel file; questo documento potrà poi essere salvato con un altro nome con "Salva progetto come...".</translation>
+        </message>
+        <message>
+            <source>Internals</source>
+            <translation>Interni</translation>
+        </message>
+        <message>
+            <source>ReImport model</source>
+            <translation>Reimporta il modello</translation>
+        </message>
+        <message>
+            <source>SpaceMouse log</source>
+            <translation>Registro dello SpaceMouse</translation>
+        </message>
+        <message>
+            <source>Save report</source>
+            <translation>Salva il rapporto</translation>
         </message>
     </context>
     <context>
@@ -6902,11 +6919,11 @@ e non può essere modificato!</translation>
         <name>TransferBite</name>
         <message>
             <source>The bite solid is not closed.</source>
-            <translation>Il solido del bite non è chiuso.</translation>
+            <translation>Il solido della mascherina di trasferimento non è chiuso.</translation>
         </message>
         <message>
             <source>The bite solid does not reach past the arch.</source>
-            <translation>Il solido del bite non supera l'arcata.</translation>
+            <translation>Il solido della mascherina di trasferimento non supera l'arcata.</translation>
         </message>
         <message>
             <source>The holes of the brackets could not be cut.</source>
@@ -6918,7 +6935,7 @@ e non può essere modificato!</translation>
         </message>
         <message>
             <source>The working arch or the bite solid is missing.</source>
-            <translation>Manca l'arcata di lavoro o il solido del bite.</translation>
+            <translation>Manca l'arcata di lavoro o il solido della mascherina di trasferimento.</translation>
         </message>
     </context>
     <context>
@@ -7732,19 +7749,19 @@ tray</translation>
         <name>scBracketPositioner</name>
         <message>
             <source>The transfer bite needs at least three segmented teeth of the arch.</source>
-            <translation>Il transfer bite richiede almeno tre denti segmentati dell'arcata.</translation>
+            <translation>La mascherina di trasferimento richiede almeno tre denti segmentati dell'arcata.</translation>
         </message>
         <message>
             <source>No segmented tooth of the arch carries a bracket: there is no transfer bite to define.</source>
-            <translation>Nessun dente segmentato dell'arcata porta un bracket: non c'è alcun transfer bite da definire.</translation>
+            <translation>Nessun dente segmentato dell'arcata porta un bracket: non c'è alcuna mascherina di trasferimento da definire.</translation>
         </message>
         <message>
             <source>No used bracket has a positioning jig: the level of the transfer bite cannot be set.</source>
-            <translation>Nessun bracket usato ha un jig di posizionamento: non è possibile stabilire il livello del transfer bite.</translation>
+            <translation>Nessun bracket usato ha un jig di posizionamento: non è possibile stabilire il livello della mascherina di trasferimento.</translation>
         </message>
         <message>
             <source>The first molar or its jig is missing: the transfer bite of that side cannot be defined.</source>
-            <translation>Manca il primo molare o il suo jig: non è possibile definire il transfer bite di quel lato.</translation>
+            <translation>Manca il primo molare o il suo jig: non è possibile definire la mascherina di trasferimento di quel lato.</translation>
         </message>
     </context>
     <context>

@@ -173,6 +173,9 @@ public:
     // Busy page on (busy) or off. Unless keepUI, the navigation strip is shown and
     // the step bar and menu bar are enabled exactly when not busy.
     void showWaiter(bool busy, const QString& text, bool switchPage, bool keepUI);
+    // The busy page (showWaiter with busy, text, switchPage and not keepUI) put
+    // on screen at once, before work that holds the GUI thread for a while.
+    void showWaiterNow(const QString& text);
     // Animates the step progress ring to the value (per cent).
     void updateProgress(float value);
     // Runs one update check through the registry for the feed of the settings

@@ -81,6 +81,13 @@ void MainWindow::showWaiter(bool busy, const QString& text, bool switchPage, boo
     }
 }
 
+void MainWindow::showWaiterNow(const QString& text)
+{
+    showWaiter(true, text, true, false);
+    // Painted now; no user input is taken meanwhile, so nothing starts in between.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void MainWindow::updateProgress(float value)
 {
     QRoundProgressBar* ring = ui->qrpProgress;

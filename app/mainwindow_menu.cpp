@@ -257,18 +257,18 @@ void MainWindow::prepareMenu()
     connect(logAction, &QAction::triggered, this, [] { OS_application::exportLogFile(); });
     aboutMenu->addAction(logAction);
 
-    // 8. Into the bar, then the developers' menu (not translated).
+    // 8. Into the bar, then the developers' menu.
     mainMenuBar->addMenu(fileMenu);
     mainMenuBar->addMenu(viewMenu);
     mainMenuBar->addMenu(prefsMenu);
     mainMenuBar->addMenu(aboutMenu);
 
-    QMenu* internalsMenu = new QMenu(QStringLiteral("Internals"), mainMenuBar);
+    QMenu* internalsMenu = new QMenu(tr("Internals"), mainMenuBar);
     internalsMenu->setObjectName(QStringLiteral("menuInternals"));
-    QAction* reImportAction = new QAction(QStringLiteral("ReImport model"), this);
+    QAction* reImportAction = new QAction(tr("ReImport model"), this);
     connect(reImportAction, &QAction::triggered, this, &MainWindow::reImportModel);
     internalsMenu->addAction(reImportAction);
-    QAction* deviceLogAction = new QAction(QStringLiteral("SpaceMouse log"), this);
+    QAction* deviceLogAction = new QAction(tr("SpaceMouse log"), this);
     connect(deviceLogAction, &QAction::triggered, this, &MainWindow::saveSpaceMouseLog);
     internalsMenu->addAction(deviceLogAction);
     mainMenuBar->addMenu(internalsMenu);
@@ -307,7 +307,7 @@ void MainWindow::manualCheckUpdates()
 void MainWindow::saveSpaceMouseLog()
 {
     const QString path =
-        OS_application::getSaveFileName(nullptr, QStringLiteral("Save report"), QString(), QStringLiteral("(*.txt)"));
+        OS_application::getSaveFileName(nullptr, tr("Save report"), QString(), QStringLiteral("(*.txt)"));
     if (path.isEmpty() || !spaceMouse) return;
     spaceMouse->printDevicesReport(path);
 }
@@ -315,7 +315,7 @@ void MainWindow::saveSpaceMouseLog()
 void MainWindow::reImportModel()
 {
     if (!scene) return;
-    const QString path = OS_application::getOpenFileName(nullptr, QStringLiteral("ReImport model"), getDocumentName(),
+    const QString path = OS_application::getOpenFileName(nullptr, tr("ReImport model"), getDocumentName(),
                                                          QStringLiteral("Model files (*.stl *.ply *.obj *.off)"));
     if (path.isEmpty()) return;
 

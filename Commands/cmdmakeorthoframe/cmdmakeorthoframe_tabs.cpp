@@ -18,13 +18,15 @@
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "wholetabwidget.h"
 #include "wizard.h"
 
 namespace {
 
+// A tab is at least 1.6em tall, taller for a title of two lines.
 const char* const kTabStyle =
     "QTabWidget::pane {background: rgba(0,0,0,30); border-radius: 5px; border:0;}QTabWidget::tab-bar {alignment: "
-    "center;}QTabBar::tab {color: white; background-color: rgba(0,0,0,30); height: 1.6em; min-width: 6em; padding: "
+    "center;}QTabBar::tab {color: white; background-color: rgba(0,0,0,30); min-height: 1.6em; min-width: 6em; padding: "
     "2px; border-top: 2px solid transparent; border-left: 2px solid transparent; border-right: 2px solid "
     "transparent; border-top-left-radius: 4px; border-top-right-radius: 4px;}QTabBar::tab:!enabled {color: rgb(200, "
     "200, 200); background-color: transparent;}QTabBar::tab:selected {color: rgb(19, 153, 199); background-color: "
@@ -75,7 +77,9 @@ void CmdMakeOrthoFrame::appendTabWidget()
     if (m_tabWidget) removeTabWidget();
     m_labelTabIndex = -1;
     m_modelLabelTabIndex = -1;
-    m_tabWidget = new QTabWidget;
+    // Tabs that never show a cut title: the column is narrower than five or six
+    // titles side by side.
+    m_tabWidget = new WholeTabsWidget;
     m_tabWidget->setUsesScrollButtons(true);
     m_tabWidget->setStyleSheet(QLatin1String(kTabStyle));
     m_tabIndexes.clear();
@@ -289,20 +293,25 @@ void CmdMakeOrthoFrame::onToggleRetentions(bool on)
 
 void CmdMakeOrthoFrame::onRetentionChangeValue(double)
 {
-    // Values of switched-off retentions build nothing: nothing to drop.
+    // The marker carries the values of switched-on retentions; a change drops
+    // the framework either way, asked first when there is one (its sculpture
+    // would go with it).
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("use_retention"));
-    if (!m_cbRetentions || !m_cbRetentions->isChecked() || !marker) return;
     if (scene->getObjectByName(QStringLiteral("frameWork")) &&
         !confirmAction(tr("Internal retentions"),
                        tr("Are you sure you want to change the internal retentions?\n\nAll elements build later "
                           "using this element will be deleted."))) {
-        const QSignalBlocker b1(m_dsbRetentionDiameter), b2(m_dsbRetentionDepth);
-        m_dsbRetentionDiameter->setValue(double(marker->getMarkerPoint()[0]));
-        m_dsbRetentionDepth->setValue(double(marker->getMarkerPoint()[1]));
+        if (marker) {
+            const QSignalBlocker b1(m_dsbRetentionDiameter), b2(m_dsbRetentionDepth);
+            m_dsbRetentionDiameter->setValue(double(marker->getMarkerPoint()[0]));
+            m_dsbRetentionDepth->setValue(double(marker->getMarkerPoint()[1]));
+        }
         return;
     }
-    const float at[3] = {float(m_dsbRetentionDiameter->value()), float(m_dsbRetentionDepth->value()), 0.0f};
-    marker->setPos(at);
+    if (marker) {
+        const float at[3] = {float(m_dsbRetentionDiameter->value()), float(m_dsbRetentionDepth->value()), 0.0f};
+        marker->setPos(at);
+    }
     cleanPreview();
     markModified();
 }

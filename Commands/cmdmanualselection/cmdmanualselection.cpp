@@ -167,7 +167,7 @@ void CmdManualSelection::connectUI()
     if (retainer) {
         ui->lb0_Bands->setText(tr("Retainer's definition"));
         ui->lbBandsParameters->setText(tr("Retainer's parameters"));
-        ui->lbExtensionsParameters->setText(latin("Positioners's parameters"));
+        ui->lbExtensionsParameters->setText(tr("Positioners's parameters"));
         ui->pbBandsSelection->setText(tr("Retainer's\ndefinition"));
         ui->pbExtensionsSelection->setText(tr("Positioners's\ndefinition"));
     } else if (framework) {
@@ -493,11 +493,13 @@ void CmdManualSelection::onBandsSelection()
     removeNamed({latin("frameWork_preview")});
     if (!bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = true;
+        if (mainWindow) mainWindow->showWaiterNow(tr("Bands creation"));
         makeBands(1);
         bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_0"), latin("band_1"), latin("selection_0"), latin("selection_1")}, false);
         setObjectsVisible({latin("band_2"), latin("band_3")}, true);
         replaySelection();
+        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (scene) scene->update();
 }
@@ -507,11 +509,13 @@ void CmdManualSelection::onExtensionsSelection()
     removeNamed({latin("frameWork_preview")});
     if (bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = false;
+        if (mainWindow) mainWindow->showWaiterNow(tr("Bands creation"));
         makeBands(0);
         bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_2"), latin("band_3"), latin("selection_2"), latin("selection_3")}, false);
         setObjectsVisible({latin("band_0"), latin("band_1")}, true);
         replaySelection();
+        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (scene) scene->update();
 }

@@ -181,7 +181,15 @@ void CmdManualSelection::onPreview()
 {
     if (!scene || !wizard) return;
     const bool results = ui && !ui->pbRedefineSelection->isHidden();
-    if (!results && !makeBands(-1)) return;
+    if (!results) {
+        // Bands smoothed from a painted selection of a refined scan take a while:
+        // the busy page covers them as it covers the build.
+        if (mainWindow) mainWindow->showWaiterNow(tr("FrameWork creation"));
+        if (!makeBands(-1)) {
+            if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+            return;
+        }
+    }
     removeNamed({latin("frameWork_preview")});
     startBandsBuild(false);
 }

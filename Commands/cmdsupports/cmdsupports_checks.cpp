@@ -32,7 +32,6 @@ void CmdSupports::check_supports()
         bands[i] = scene->getObjectByName(QStringLiteral("band_%1").arg(i));
         if (bands[i] && bands[i]->getMesh()) bands[i]->getMesh()->need_adjacentfaces(false);
     }
-    QStringList dropped;
     if (bands[0] && bands[1]) {
         const auto onBand = [&bands](const point& q) {
             for (Object3D* band : bands) {
@@ -57,8 +56,9 @@ void CmdSupports::check_supports()
                 emit definitionAdded();
                 markModified();
             } else {
+                // Its ends left the bands (the bands were defined again): the
+                // support is drawn anew in this step.
                 scene->removeObject(def, false);
-                dropped << (i == 0 ? tr("Support 1") : tr("Support 2"));
             }
         }
     }
@@ -66,10 +66,6 @@ void CmdSupports::check_supports()
     support1Curve = scene->getCurveByName(latin("bar_1"));
     if (support1Curve && !support0Curve && (wizard->isDistalizer() || wizard->schemeHaveThreeExpanders()))
         generateDistalizerSupport();
-    if (!dropped.isEmpty())
-        warningMessage(tr("Supports to define again"),
-                       tr("These supports no longer start and end on the bands, and were removed:\n%1")
-                           .arg(dropped.join(QStringLiteral(", "))));
 }
 
 float CmdSupports::editedDiameter() const

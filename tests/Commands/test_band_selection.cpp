@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <omp.h>
 
 #include "FrameworkStepKit.h"
@@ -264,6 +265,50 @@ TEST_F(BandSelection, PreviewBuildsTheBandFrameworkOnlyWhenComplete)
     ASSERT_EQ(boxes.size(), shown + 1);
     EXPECT_EQ(boxes.back().text, "The bands could not be built");
     EXPECT_EQ(boxes.back().informative, "No working arch");
+}
+
+// Making the bands from the painted areas holds the GUI thread for a while on a
+// refined scan (seconds on a real one): the busy page is on screen before they
+// are made, for the preview of a retainer and when the user switches between
+// the two groups, and gives the page back afterwards.
+TEST_F(BandSelection, BusyPageShowsWhileTheBandsAreMade)
+{
+    ASSERT_NO_FATAL_FAILURE(start(10));
+    QStackedWidget* pages = ui->stackedWidgetCommandUI;
+    const int bandPage = pages->currentIndex();
+    // What the scene held each time the busy page came.
+    QStringList madeWhenBusy;
+    QObject::connect(pages, &QStackedWidget::currentChanged, pages, [&](int index) {
+        if (index != Ui_MainFrame::PageWaiterIndex) return;
+        QStringList made;
+        for (const char* name : {"band_0", "band_1", "band_2", "band_3"})
+            if (exists(name)) made << QLatin1String(name);
+        madeWhenBusy << made.join(QLatin1Char(' '));
+    });
+    ui->hsLocalSelectionRadius->setValue(300);
+    const struct {
+        const char* what;
+        QAbstractButton* button;
+        double at;
+        const char* before;  // the bands made when the busy page comes
+        const char* after;   // the band the action makes
+    } cases[] = {
+        {"preview of one retainer band", ui->pbPreview_Bands, 0.4, "", "band_0"},
+        {"to the positioners, the other side painted", ui->pbExtensionsSelection, 2.8, "", "band_1"},
+        {"back to the retainer", ui->pbBandsSelection, 0.55, "band_0 band_1", "band_2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.at >= 0) stroke({crown(c.at)});
+        madeWhenBusy.clear();
+        c.button->click();
+        if (c.button == ui->pbPreview_Bands) ASSERT_TRUE(waitJob(command));
+        ASSERT_FALSE(madeWhenBusy.isEmpty()) << "no busy page";
+        EXPECT_EQ(madeWhenBusy.first(), QLatin1String(c.before));
+        EXPECT_TRUE(exists(c.after));
+        EXPECT_EQ(pages->currentIndex(), bandPage);
+        EXPECT_TRUE(ui->wizardframe->isEnabled());
+    }
 }
 
 TEST_F(BandSelection, RecordOfThePreviewReadsTheProjectAndPreferences)

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "Axis3D.h"
+#include "Curve3D.h"
 #include "DesignSceneKit.h"
 #include "Lettering.h"
 #include "Marker3D.h"
@@ -316,7 +318,7 @@ TEST_F(FrameStep, ToolTabsFollowSchemeAndScene)
     }
 }
 
-TEST_F(FrameStep, RetentionValuesDropTheFrameworkOnlyWhenTheyCountAndAfterAsking)
+TEST_F(FrameStep, RetentionValuesDropTheFrameworkAfterAsking)
 {
     designscene::addDesign(scene);
     addBuiltFramework();
@@ -327,13 +329,24 @@ TEST_F(FrameStep, RetentionValuesDropTheFrameworkOnlyWhenTheyCountAndAfterAsking
     EXPECT_FALSE(step->retentionsBox()->isChecked());
     EXPECT_DOUBLE_EQ(diameter->value(), 0.8);
 
-    // Retentions off: a value change builds nothing and drops nothing.
-    diameter->setValue(1.0);
+    // Retentions off: a value change makes no marker, and still drops the
+    // framework and its sculpture once the user agrees; declined, it keeps them.
+    answer = QMessageBox::Cancel;
+    diameter->setValue(0.9);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, "Internal retentions");
     EXPECT_NE(scene->getObjectByName(QStringLiteral("frameWork_refined")), nullptr);
+    answer = QMessageBox::Ok;
+    diameter->setValue(1.0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("frameWork")), nullptr);
+    EXPECT_EQ(scene->getObjectByName(QStringLiteral("frameWork_refined")), nullptr);
     EXPECT_EQ(scene->getMarkerByName(QStringLiteral("use_retention")), nullptr);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(step->isBuilding());
 
     // Switched on (asked, since a framework exists): the marker carries the values.
+    addBuiltFramework();
+    boxes.clear();
     step->retentionsBox()->click();
     ASSERT_EQ(boxes.size(), 1u);
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("use_retention"));
@@ -361,6 +374,71 @@ TEST_F(FrameStep, RetentionValuesDropTheFrameworkOnlyWhenTheyCountAndAfterAsking
     EXPECT_TRUE(step->isBuilding());
     ASSERT_TRUE(scenetest::waitFor([this] { return !step->isBuilding(); }, 120000));
     step->leave();
+}
+
+// The ring type and the common TAD direction each drop the framework with its
+// sculpture and build it again, after asking; declined, the scene, the boxes,
+// the stored type and the axes stay as they were.
+TEST_F(FrameStep, RingTypeAndCommonTadDirectionAskBeforeTheyRebuild)
+{
+    const struct {
+        const char* what;
+        bool ring;  // the ring box clicked, else the common direction
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {"ring type, declined", true, QMessageBox::Cancel},
+        {"ring type, agreed", true, QMessageBox::Ok},
+        {"common direction, declined", false, QMessageBox::Cancel},
+        {"common direction, agreed", false, QMessageBox::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->deleteAll();
+        useScheme(2);
+        wizard->processPrefs().TRingType = 0;
+        designscene::addDesign(scene, {true, false, false, 60, 10});
+        addBuiltFramework();
+        addShell(QStringLiteral("frameWork_refined"));
+        addShell(QStringLiteral("supports"));
+        const float o[3] = {5, 0, 10}, up[3] = {0, 1, 0};
+        for (const char* axis : {"tad_axis_0", "tads_axis"})
+            scene->setAxis(o, up, 8.0f, QColor(Qt::red), 2, QLatin1String(axis))->setVisible(false);
+        step->initialize();
+        ASSERT_FALSE(step->isBuilding());
+        QCheckBox* rings[3] = {ui->cbRingStandard_FrameWorks, ui->cbRingTolerant_FrameWorks,
+                               ui->cbRingOvalized_FrameWorks};
+        QCheckBox* common = ui->cbUseSingleTadsDirection;
+        ASSERT_TRUE(common->isEnabled());
+        QStringList before;
+        for (Object3D* obj : scene->getAllObject()) before << obj->getName();
+        Object3D* frame = scene->getObjectByName(QStringLiteral("frameWork"));
+        ASSERT_NE(frame, nullptr);
+
+        boxes.clear();
+        answer = c.answer;
+        (c.ring ? rings[1] : common)->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.ring ? "Ring type change" : "Common TADs axis direction change");
+        const bool agreed = c.answer == QMessageBox::Ok;
+        QStringList after;
+        for (Object3D* obj : scene->getAllObject()) after << obj->getName();
+        if (!agreed) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(scene->getObjectByName(QStringLiteral("frameWork")), frame);
+            EXPECT_FALSE(step->isBuilding());
+        } else {
+            EXPECT_EQ(scene->getObjectByName(QStringLiteral("frameWork_refined")), nullptr) << "the sculpture goes";
+            EXPECT_NE(scene->getObjectByName(QStringLiteral("frameWork")), frame);
+            EXPECT_TRUE(step->isBuilding());
+        }
+        EXPECT_EQ(wizard->processPrefs().TRingType, c.ring && agreed ? 1 : 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(rings[i]->isChecked(), i == (c.ring && agreed ? 1 : 0)) << i;
+        EXPECT_EQ(common->isChecked(), !c.ring && agreed);
+        for (const char* axis : {"tad_axis_0", "tads_axis"})
+            EXPECT_EQ(scene->getAxisByName(QLatin1String(axis))->isVisible(), !c.ring && agreed) << axis;
+        ASSERT_TRUE(scenetest::waitFor([this] { return !step->isBuilding(); }, 120000));
+        step->leave();
+    }
 }
 
 TEST_F(FrameStep, ModelTagTextsAndPlacement)
@@ -439,6 +517,80 @@ TEST_F(FrameStep, FrameLabelFollowsTheTextOnTheBar)
     EXPECT_TRUE(scene->getAllObjectStartingWithName(QStringLiteral("label")).isEmpty());
     EXPECT_TRUE(edit->text().isEmpty());
     step->leave();
+}
+
+// The model tag and the frame label on bar 1, by working arch and scheme: the
+// letters run along the bar (its direction turned towards +x) on a lower arch
+// and against it on an upper one; the tag stands 2 mm to the side of world z
+// from the bar's middle, the label 2 mm to the other side; a four-TAD scheme
+// places them on the curve "bar_1" even where the bar's definition lies
+// elsewhere.
+TEST_F(FrameStep, LetteringRunsAlongTheBarOnItsOwnSide)
+{
+    const struct {
+        const char* what;
+        int scheme;
+        bool upper, onCurve;
+    } schemes[] = {
+        {"upper arch", 0, true, false},
+        {"lower arch", 14, false, false},
+        {"four TADs", 29, true, true},
+    };
+    for (const auto& sc : schemes)
+        for (const bool tag : {true, false}) {
+            SCOPED_TRACE(std::string(sc.what) + (tag ? ", model tag" : ", frame label"));
+            scene->deleteAll();
+            useScheme(sc.scheme);
+            designscene::addDesign(scene);
+            ASSERT_EQ(wizard->isUpperWorkingArch(), sc.upper);
+            // The definition moved off the curve, so that the anchor shows.
+            std::vector<point>& def = scene->getObjectByName(QStringLiteral("bar_def_1"))->getMesh()->vertices;
+            for (point& v : def) v += point(0, -3, 0);
+            point d, c;
+            if (sc.onCurve) {
+                Curve3D* bar = scene->getCurveByName(QStringLiteral("bar_1"));
+                const int m = bar->getPointsCount() / 2;
+                d = bar->getPointById(m - 1) - bar->getPointById(m + 1);
+                c = bar->getPointById(m);
+            } else {
+                const point a = def[def.size() / 2 - 1], b = def[def.size() / 2];
+                d = a - b;
+                c = 0.5f * (a + b);
+            }
+            d = meshkernel::normalized(d);
+            if (d[0] < 0) d = -d;
+            const point z(0, 0, 1);
+            const point side = meshkernel::normalized(z - meshkernel::dot(d, z) * d);
+
+            const QString text = tag ? QStringLiteral("K3158-08D") : QStringLiteral("AB7");
+            meshkernel::box box;
+            std::unique_ptr<Mesh> flat(labelMesh(text, box, tag ? 0.6f : 1.0f, tag, wizard->schemeHaveFourTADS()));
+            ASSERT_NE(flat, nullptr);
+            if (tag)
+                step->buildModelTag(QStringLiteral("expander_K3158_08D"));
+            else
+                step->buildLabel(text);
+            Object3D* placed =
+                scene->getObjectByName(tag ? QStringLiteral("model_tag") : QStringLiteral("label_") + text);
+            ASSERT_NE(placed, nullptr);
+            const std::vector<point>& P = placed->getMesh()->vertices;
+            ASSERT_EQ(P.size(), flat->vertices.size());
+
+            // The first and the last letter, in the lettering's own x.
+            size_t first = 0, last = 0;
+            for (size_t i = 0; i < P.size(); ++i) {
+                if (flat->vertices[i][0] < flat->vertices[first][0]) first = i;
+                if (flat->vertices[i][0] > flat->vertices[last][0]) last = i;
+            }
+            const float along = meshkernel::dot(P[last] - P[first], d);
+            EXPECT_GT(sc.upper ? -along : along, 0.9f * (flat->vertices[last][0] - flat->vertices[first][0]));
+            point centre(0, 0, 0);
+            for (const point& v : P) centre += v;
+            centre /= float(P.size());
+            EXPECT_NEAR(meshkernel::dot(centre - c, side), tag ? 2.0f : -2.0f, 0.75f);
+            // On the bar's middle across it as well (the anchor moved 3 mm off).
+            EXPECT_LT(std::abs(meshkernel::dot(centre - c, meshkernel::cross(d, side))), 1.0f);
+        }
 }
 
 TEST_F(FrameStep, ShortBarDefinitionFallsBackToTheCurveOrGivesNoLettering)

@@ -1,7 +1,7 @@
 // The two retainer steps in a real main window. Holes: numbering that fills
 // gaps, the list in creation order, names that carry the radius, hole 1 never
-// mistaken for hole 10, redefinition, picks only on the bands, and holes that
-// left the bands reported. Supports: the six definition points, picking on the
+// mistaken for hole 10, redefinition, picks anywhere, and holes off the bands
+// dropped and reported at the next start. Supports: the six definition points, picking on the
 // bands, definitions that left the bands reported, the diameter parameter, and
 // the final build that stays on the step when it makes nothing.
 #include <QDoubleSpinBox>
@@ -164,29 +164,30 @@ TEST_F(RetainerStep, HolesAreNumberedListedAndEditedByNumber)
     holes->leave();
 }
 
-TEST_F(RetainerStep, HolesStayOnTheBands)
+TEST_F(RetainerStep, HolesOffTheBandsLastUntilTheNextStart)
 {
     holes->initialize();
-    holes->onAddHole();
-    // A pick on the arch is refused and said; picking goes on.
-    holes->onPointPickedOnMesh(point(0, -5, 20), 0, QStringLiteral("upperArch"));
-    EXPECT_TRUE(holeNames().isEmpty());
-    EXPECT_TRUE(scene->getPickMode());
-    EXPECT_EQ(sceneMessage(), "Please select the hole position\non the retainer bands");
     const auto [p, f] = onBand(1);
+    holes->onAddHole();
     holes->onPointPickedOnMesh(p, f, QStringLiteral("band_1"));
-    EXPECT_EQ(holeNames().size(), 1);
+    // A pick on the arch places a hole as well, while the page is open.
+    holes->onAddHole();
+    holes->onPointPickedOnMesh(point(0, -5, 20), 0, QStringLiteral("upperArch"));
+    EXPECT_EQ(holeNames(), QStringList({"rhole_0_0.45", "rhole_1_0.45"}));
+    EXPECT_FALSE(scene->getPickMode());
+    EXPECT_EQ(entries(), QStringList({"Hole 0", "Hole 1"}));
     holes->leave();
 
-    // A hole the bands no longer carry (the bands were made again) is dropped
-    // at the next start, and said.
+    // At the next start the holes the bands do not carry (placed off them, or
+    // the bands were made again) are dropped, and said.
     const float away[3] = {0, 40, 0};
     Marker3D* stray = scene->setMarker(away, 0.45f, QColor(Qt::darkYellow), QStringLiteral("rhole_5_0.45"));
     stray->setRefPoint(true);
     holes->initialize();
+    EXPECT_EQ(holes->holeMarker(1), nullptr);
     EXPECT_EQ(holes->holeMarker(5), nullptr);
     EXPECT_EQ(entries(), QStringList{"Hole 0"});
-    EXPECT_TRUE(sceneMessage().contains("5")) << sceneMessage().toStdString();
+    EXPECT_TRUE(sceneMessage().contains("1, 5") || sceneMessage().contains("5, 1")) << sceneMessage().toStdString();
     holes->leave();
 }
 

@@ -294,7 +294,9 @@ TEST_F(Supports, GenericTubesArePlacedOutsideTheBandAndRebuiltInPlace)
               5.0f);
 }
 
-TEST_F(Supports, DefinitionsOffTheBandsAreNamedAndDropped)
+// A definition whose ends left the bands goes without a word; the step shows the
+// support as missing.
+TEST_F(Supports, DefinitionsOffTheBandsAreDroppedSilently)
 {
     struct Case {
         float off;
@@ -319,12 +321,8 @@ TEST_F(Supports, DefinitionsOffTheBandsAreNamedAndDropped)
                 << pts.front()[0] << " " << pts.front()[1] << " " << pts.front()[2];
             EXPECT_NEAR(meshkernel::dist(pts.back(), point(10, 0, c.off)), 0.0f, 1e-5f)
                 << pts.back()[0] << " " << pts.back()[1] << " " << pts.back()[2];
-            EXPECT_EQ(boxes.size(), asked);
-        } else {
-            ASSERT_EQ(boxes.size(), asked + 1);
-            EXPECT_EQ(boxes.back().text, "Supports to define again");
-            EXPECT_TRUE(boxes.back().informative.endsWith("Support 1"));
         }
+        EXPECT_EQ(boxes.size(), asked);
         command->leave();
     }
 }

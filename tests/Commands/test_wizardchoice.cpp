@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QFile>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -213,10 +215,20 @@ TEST_F(WizardChoice, WithoutSchemeThePageOpensOnTheChooser)
     for (QToolButton* edit : {ui->tbEditUpperModel, ui->tbEditLowerModel, ui->tbEditFaceModel})
         EXPECT_TRUE(edit->isHidden());
 
-    // A disabled import button does nothing.
+    // A disabled import button does nothing, and its tool tip, shown on the
+    // disabled button as well, says why.
     ui->pbImportUpperArch->click();
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(command->pendingImports(), 0);
+    for (QToolButton* import : {ui->pbImportUpperArch, ui->pbImportLowerArch}) {
+        QHelpEvent hover(QEvent::ToolTip, import->rect().center(), import->mapToGlobal(import->rect().center()));
+        QCoreApplication::sendEvent(import, &hover);
+        EXPECT_EQ(QToolTip::text(), "Choose a workflow first: the models are imported for it");
+        QToolTip::hideText();
+    }
+    choose(2);
+    EXPECT_TRUE(ui->pbImportUpperArch->toolTip().isEmpty());
+    EXPECT_TRUE(ui->pbImportLowerArch->toolTip().isEmpty());
 }
 
 TEST_F(WizardChoice, ChoosingASchemeShowsItOnTheImportPage)

@@ -16,6 +16,9 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QMenu>
+#include <QTabBar>
+#include <QScreen>
+#include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSettings>
@@ -25,10 +28,14 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "../Commands/DesignSceneKit.h"
+#include "GLTestContext.h"
 #include "MainWindowTestKit.h"
 #include "TestPaths.h"
 #include "mainwindow.h"
@@ -142,6 +149,134 @@ TEST(ItalianTranslationFile, HoldsEveryTextOfTheSources)
     EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QLatin1Char('\n')).toStdString();
 }
 
+// ---- texts handed to the screen without the translation ----
+
+// The source with its comments blanked (line breaks kept), strings and
+// character literals left as they are.
+QString sourceWithoutComments(const QString& s)
+{
+    QString out = s;
+    const int n = int(s.size());
+    for (int i = 0; i < n;) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n && s.at(j) != c) j += s.at(j) == QLatin1Char('\\') ? 2 : 1;
+            i = j + 1;
+        } else if (s.mid(i, 2) == QLatin1String("//")) {
+            while (i < n && s.at(i) != QLatin1Char('\n')) out[i++] = QLatin1Char(' ');
+        } else if (s.mid(i, 2) == QLatin1String("/*")) {
+            const int end = s.indexOf(QLatin1String("*/"), i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            for (; i < stop; ++i)
+                if (s.at(i) != QLatin1Char('\n')) out[i] = QLatin1Char(' ');
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The top-level arguments of the call whose '(' stands at `open`, as spans of s.
+QList<std::pair<int, int>> callArguments(const QString& s, int open)
+{
+    QList<std::pair<int, int>> args;
+    int depth = 0, start = open + 1;
+    for (int i = open; i < int(s.size()); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < int(s.size()) && s.at(j) != c) j += s.at(j) == QLatin1Char('\\') ? 2 : 1;
+            i = j;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth == 0) {
+                args.append({start, i});
+                return args;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            args.append({start, i});
+            start = i + 1;
+        }
+    }
+    return args;
+}
+
+// The string literals of an expression that no tr(), translate() or
+// QT_TRANSLATE_NOOP() takes in.
+QStringList literalsOutsideTranslation(QString expression)
+{
+    static const QRegularExpression translated(
+        QStringLiteral("\\b(tr|translate|QT_TR_NOOP|QT_TRANSLATE_NOOP)\\s*\\("));
+    for (auto m = translated.match(expression); m.hasMatch(); m = translated.match(expression)) {
+        const auto args = callArguments(expression, int(m.capturedEnd()) - 1);
+        const int end = args.isEmpty() ? int(expression.size()) : args.last().second + 1;
+        expression.replace(int(m.capturedStart()), end - int(m.capturedStart()),
+                           QString(end - int(m.capturedStart()), QLatin1Char(' ')));
+    }
+    QStringList found;
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    for (auto it = literal.globalMatch(expression); it.hasNext();) found << it.next().captured(1);
+    return found;
+}
+
+// Whether a literal reads as words for the user. Not: file filters, resource
+// paths and suffixes, markup, numbers and units, the product's name, and the
+// form's placeholders that the commands replace before the page shows.
+bool readsAsWords(const QString& literal)
+{
+    if (literal.contains(QLatin1String("(*")) || literal.startsWith(QLatin1Char(':')) ||
+        literal.startsWith(QLatin1Char('/')) || literal.startsWith(QLatin1Char('.')))
+        return false;
+    static const QStringList notWords{QStringLiteral("Vistrada Designer"), QStringLiteral("mm"),
+                                      QStringLiteral("workflow_name"), QStringLiteral("message"),
+                                      QStringLiteral("ptype"), QStringLiteral("Model")};
+    QString text = literal;
+    text.replace(QRegularExpression(QStringLiteral("\\\\.")), QStringLiteral(" "));
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>|%\\d+|[0-9.,]+")), QStringLiteral(" "));
+    text = text.simplified();
+    return !notWords.contains(text) && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")));
+}
+
+// A text built in the code as a plain literal stays English under the Italian
+// translation (lupdate does not see it): every text handed to a widget, a menu,
+// a box, the busy page or the view goes through tr() / translate().
+TEST(ItalianTranslationFile, TextsForTheScreenGoThroughTheTranslation)
+{
+    static const QRegularExpression call(QStringLiteral(
+        "(?<![\\w])(setText|setTitle|setToolTip|setStatusTip|setWindowTitle|setPlaceholderText|setTabText|addTab|"
+        "insertTab|setInformativeText|setDetailedText|setSpecialValueText|setHeaderLabels|setLabelText|setSuffix|"
+        "setPrefix|addMenu|addAction|showMessage|showCommandTip|showWaiter|warningMessage|confirmAction|runBox|"
+        "getSaveFileName|getOpenFileName|getExistingDirectory|QMenu|QAction|QLabel|QPushButton|QToolButton|"
+        "QCheckBox|QRadioButton|QGroupBox)\\s*\\("));
+    QStringList bare;
+    int calls = 0;
+    for (const char* folder : {"app", "Commands", "3DView", "3DTools", "3DObjects"}) {
+        QDirIterator it(QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QString::fromLatin1(folder)),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const QString source = sourceWithoutComments(QString::fromUtf8(file.readAll()));
+            for (auto m = call.globalMatch(source); m.hasNext();) {
+                const auto found = m.next();
+                ++calls;
+                for (const auto& [from, to] : callArguments(source, int(found.capturedEnd()) - 1))
+                    for (const QString& literal : literalsOutsideTranslation(source.mid(from, to - from)))
+                        if (readsAsWords(literal))
+                            bare << QStringLiteral("%1:%2: %3(\"%4\")")
+                                        .arg(QDir(QString::fromUtf8(vdtest::sourceDir())).relativeFilePath(path))
+                                        .arg(source.left(int(found.capturedStart())).count(QLatin1Char('\n')) + 1)
+                                        .arg(found.captured(1), literal);
+            }
+        }
+    }
+    EXPECT_GT(calls, 1000);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join(QLatin1Char('\n')).toStdString();
+}
+
 // What the window shows in one language.
 struct LanguageCase {
     int preference;  // the stored "Preferences/Language"
@@ -182,8 +317,7 @@ const LanguageCase kEnglish{0,
                             "The project file is damaged: it ends too early (shells)."};
 const LanguageCase kItalian{1,
                             true,
-                            // The internals menu is a developer's menu and stays in English.
-                            {"File", "Vista", "Preferenze", "Informazioni", "Internals"},
+                            {"File", "Vista", "Preferenze", "Informazioni", "Interni"},
                             {"Nuovo progetto", "-", "Apri progetto...", "Apri recenti", "-", "Salva progetto...",
                              "Salva progetto come...", "-", "Esci da Vistrada Designer"},
                             "Frontale",
@@ -304,12 +438,77 @@ TEST_P(WindowLanguage, MenusStepBarPagesAndMessageBoxesFollowThePreference)
     EXPECT_TRUE(boxes.back().informative.contains(c.projectReason)) << boxes.back().informative.toStdString();
 }
 
-// Every button of the command pages shows its whole text in the program's own
-// look (its style sheet and, where installed, its Poppins faces), with every
-// frame a command may show on its page shown: no button narrower than its text,
-// no page wider than the column that shows it.
-TEST_P(WindowLanguage, CommandPageButtonsShowTheirWholeText)
+// The texts of one command page that the user cannot read whole: a button or a
+// label narrower or lower than its text, a widget past the right edge of the
+// column or cut at its side, a tab whose title is wider or taller than the tab, or a tab the bar
+// shows only in part. Widgets below the fold of a scrolling page are read by
+// scrolling and count as whole.
+QStringList textsCutOnPage(QWidget* page, QWidget* column, const QString& where)
 {
+    QStringList cut;
+    const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1String("\\n")); };
+    // Out of the column, or cut at the side by what shows it (a scroll area's
+    // viewport); cut at the bottom only by the fold of a scrolling page.
+    const auto past = [column](QWidget* w) {
+        const QRect shown(w->mapTo(column, QPoint(0, 0)), w->size());
+        const QRect visible = w->visibleRegion().boundingRect();
+        return shown.right() > column->width() || shown.left() < 0 ||
+               (!visible.isEmpty() && (visible.left() > 0 || visible.right() < w->width() - 1));
+    };
+    const auto check = [&](QWidget* w, const char* kind, const QString& text, const QSize& need) {
+        if (w->width() < need.width() || w->height() < need.height() || past(w))
+            cut << QStringLiteral("%1: %2 %3 \"%4\" is %5x%6, its text needs %7x%8")
+                       .arg(where, QLatin1String(kind), w->objectName(), oneLine(text))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    };
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        // As wide as the style wants it; as high as the lines of its text.
+        check(button, "button", button->text(),
+              QSize(button->sizeHint().width(), button->fontMetrics().size(0, button->text()).height()));
+    }
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty() && !label->wordWrap())
+            check(label, "label", label->text(), label->sizeHint());
+    for (QTabBar* bar : page->findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        // The scroll buttons, when shown, cover the right end of the bar.
+        int visible = bar->width();
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            if (arrow->isVisible()) visible = std::min(visible, arrow->x());
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const QSize text = bar->fontMetrics().size(0, bar->tabText(i));
+            const bool partly = tab.left() < visible && tab.right() >= 0 && (tab.left() < 0 || tab.right() >= visible);
+            if (text.width() > tab.width() || text.height() > tab.height() || partly)
+                cut << QStringLiteral("%1: tab \"%2\" is %3x%4 at %5 of %6 visible, its title needs %7x%8")
+                           .arg(where, oneLine(bar->tabText(i)))
+                           .arg(tab.width())
+                           .arg(tab.height())
+                           .arg(tab.left())
+                           .arg(visible)
+                           .arg(text.width())
+                           .arg(text.height());
+        }
+    }
+    return cut;
+}
+
+// Every text of the command pages is whole as the user first sees it, in the
+// program's own look (its style sheet and, where installed, its Poppins faces),
+// in a window of the size it opens at (the screen's): each page measured right
+// after it is shown, as the event loop first paints it, with every frame a
+// command may show on it shown; then the texts the steps write on their pages by
+// scheme (the band step of a framework, a retainer and bands, the framework
+// step's tool tabs, the busy texts of the long jobs, the segmentation run).
+TEST_P(WindowLanguage, CommandPagesShowTheirWholeTextsAtTheFirstShow)
+{
+    // A shown main window (its view is an OpenGL widget) needs a display.
+    VD_REQUIRE_DISPLAY(QGuiApplication::platformName() != QLatin1String("offscreen"),
+                       "no display for a shown main window");
     std::vector<int> fonts;
     for (const char* face :
          {"Poppins-Regular", "Poppins-Thin", "Poppins-Bold", "Poppins-ExtraLight", "Poppins-SemiBold"}) {
@@ -320,29 +519,74 @@ TEST_P(WindowLanguage, CommandPageButtonsShowTheirWholeText)
     QFile style(QStringLiteral(":/styles/Resources/styles/quarnel.qss"));
     ASSERT_TRUE(style.open(QIODevice::ReadOnly | QIODevice::Text));
     qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
-    window->resize(1200, 900);
+    // The size the window opens at when no geometry is stored: the screen's.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    window->resize(screen->geometry().size().expandedTo(window->minimumSize()));
     window->show();
+    QCoreApplication::processEvents();
 
     QStringList cut;
-    QStackedWidget* stack = window->getUI()->stackedWidgetCommandUI;
-    for (int i = 0; i < stack->count(); ++i) {
-        stack->setCurrentIndex(i);
-        for (QFrame* frame : stack->widget(i)->findChildren<QFrame*>()) frame->show();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Ui_MainWindow* ui = window->getUI();
+    QStackedWidget* stack = ui->stackedWidgetCommandUI;
+    const auto firstShow = [&](const QString& where) {
         QCoreApplication::processEvents();
-        for (QAbstractButton* button : stack->widget(i)->findChildren<QAbstractButton*>()) {
-            if (!button->isVisible() || button->text().isEmpty()) continue;
-            const QRect shown(button->mapTo(stack, QPoint(0, 0)), button->size());
-            if (button->width() < button->sizeHint().width() || shown.right() > stack->width() || shown.left() < 0)
-                cut << QStringLiteral("page %1 %2 \"%3\": %4 wide, text needs %5, right edge %6 of %7")
-                           .arg(i)
-                           .arg(button->objectName(), button->text())
-                           .arg(button->width())
-                           .arg(button->sizeHint().width())
-                           .arg(shown.right())
-                           .arg(stack->width());
+        cut << textsCutOnPage(stack->currentWidget(), stack, where);
+    };
+    for (int i = 0; i < stack->count(); ++i) {
+        for (QFrame* frame : stack->widget(i)->findChildren<QFrame*>()) frame->show();
+        stack->setCurrentIndex(i);
+        firstShow(QStringLiteral("page %1").arg(i));
+        // The panels a page switches between (the bracket panel and its editor).
+        for (QStackedWidget* inner : stack->widget(i)->findChildren<QStackedWidget*>()) {
+            const int shown = inner->currentIndex();
+            for (int k = 0; k < inner->count(); ++k) {
+                if (k == shown) continue;
+                inner->setCurrentIndex(k);
+                firstShow(QStringLiteral("page %1, %2 %3").arg(i).arg(inner->objectName()).arg(k));
+            }
+            inner->setCurrentIndex(shown);
         }
     }
+
+    Wizard* wizard = window->getWizard();
+    const auto design = [&](int scheme, bool framework) {
+        scene->deleteAll();
+        wizard->setWizardSchemeSilently(scheme);
+        designscene::addDesign(scene, {true, true, false, 40, 8});
+        if (framework) addShell(QStringLiteral("frameWork"));
+    };
+    for (const int scheme : {0, 10, 21}) {
+        design(scheme, false);
+        Command* bands = wizard->getCommand(3);
+        ASSERT_NE(bands, nullptr);
+        wizard->setCurrentStep(int(wizard->getSteps().indexOf(3)));
+        bands->initialize();
+        firstShow(QStringLiteral("band step of scheme %1").arg(scheme));
+        bands->leave();
+    }
+    for (const int scheme : {0, 10, 29}) {
+        design(scheme, true);
+        Command* frame = wizard->getCommand(4);
+        ASSERT_NE(frame, nullptr);
+        wizard->setCurrentStep(int(wizard->getSteps().indexOf(4)));
+        frame->initialize();
+        firstShow(QStringLiteral("framework step of scheme %1").arg(scheme));
+        frame->leave();
+    }
+    for (const auto& [context, text] :
+         {std::pair{"CmdTransferBite", "Transfer bite\ncreation"}, std::pair{"CmdManualSelection", "Bands creation"},
+          std::pair{"CmdMakeOrthoFrame", "FrameWork creation"}, std::pair{"CmdManualSelection", "Undercuts evaluation"}}) {
+        window->showWaiter(true, QCoreApplication::translate(context, text), true, false);
+        firstShow(QStringLiteral("busy page"));
+        window->showWaiter(false, QString(), true, false);
+    }
+    stack->setCurrentIndex(Ui_PageTeethSegmenter::PageTeethSegmenterIndex);
+    for (const char* text : {"Stop segmentation", "Start segmentation"}) {
+        ui->pbStartSegmentation->setText(QCoreApplication::translate("CmdTeethSegmentation", text));
+        firstShow(QStringLiteral("segmentation run"));
+    }
+
     qApp->setStyleSheet(QString());
     for (int id : fonts) QFontDatabase::removeApplicationFont(id);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();

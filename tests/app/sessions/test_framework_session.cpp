@@ -25,6 +25,7 @@
 #include "SyntheticArch.h"
 #include "../../Commands/FrameworkStepKit.h"
 #include "cmdarms.h"
+#include "cmdmakeorthoframe.h"
 #include "cmdmanualselection.h"
 #include "cmdsupports.h"
 #include "wizard.h"
@@ -128,16 +129,19 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     const std::vector<point> barPoints = verticesOf(QStringLiteral("bar_def_1"));
     ASSERT_EQ(barPoints.size(), 4u);
 
-    // Moving on builds the framework in the background. The step after this
-    // one has no command of its own yet: a plain one stands in for it.
+    // Moving on builds the framework in the background; the framework step
+    // that follows shows it and builds nothing again.
     const int supportsStep = int(wizard->getSteps().indexOf(6));
     ASSERT_LT(supportsStep + 1, wizard->getStepCount());
-    wizard->installStepCommand(wizard->getSteps().at(supportsStep + 1),
-                               new Command(nullptr, nullptr, false, ENTITY_ANY, 0, window.get()));
-    wizard->onUpdateNextPrev();
+    ASSERT_EQ(wizard->getSteps().at(supportsStep + 1), 4);
+    auto* frameStep = dynamic_cast<CmdMakeOrthoFrame*>(wizard->getCommand(4));
+    ASSERT_NE(frameStep, nullptr);
     QSignalSpy built(supports, &Command::completedPostProcessing);
     click(ui->tbNext);
     ASSERT_TRUE(built.count() > 0 || built.wait(120000));
+    ASSERT_TRUE(onStep(supportsStep + 1));
+    EXPECT_TRUE(frameStep->isStarted());
+    EXPECT_FALSE(frameStep->isBuilding());
     Object3D* frame = scene->getObjectByName(QStringLiteral("frameWork"));
     ASSERT_NE(frame, nullptr);
     // Nothing was left out: the builders reported no problem.
