@@ -47,16 +47,8 @@ std::string realScanPath(const char* name)
 
 class RealScanBonding : public sessiontest::SessionTest {
 protected:
-    bool standsOn(int commandId)
-    {
-        Wizard* wizard = window->getWizard();
-        return scenetest::waitFor(
-            [wizard, commandId] {
-                return wizard->getCurrentStep() >= 0 &&
-                       wizard->getSteps().value(wizard->getCurrentStep()) == commandId;
-            },
-            120000);
-    }
+    // Waits for the wizard to stand, usable, on the step of the command.
+    bool standsOn(int commandId) { return onStep(int(window->getWizard()->getSteps().indexOf(commandId))); }
 };
 
 }  // namespace
