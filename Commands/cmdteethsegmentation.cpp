@@ -429,6 +429,7 @@ void CmdTeethSegmentation::disconnecUI()
     for (const QMetaObject::Connection& c : m_connections) disconnect(c);
     m_connections.clear();
     disconnect(m_pickConnection);
+    disconnect(m_missConnection);
     disconnect(m_editConnection);
     for (size_t i = 0; i < m_removeButtons.size(); ++i) {
         m_removeButtons[i]->setToolTip(QString());
@@ -609,6 +610,8 @@ void CmdTeethSegmentation::onSegmentation(bool start)
         m_pickCount = 0;
         m_pickConnection = connect(scene, &CustomOpenGLScene::pointPickedOnObject, this,
                                    &CmdTeethSegmentation::onPointPickedOnMesh);
+        m_missConnection =
+            connect(scene, &CustomOpenGLScene::objectPicked, this, &CmdTeethSegmentation::onObjectPicked);
         scene->showMessage(getPickPointMessageFor(m_queue.first(), 0), true, false, false);
         showPickView();
         scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
@@ -617,6 +620,7 @@ void CmdTeethSegmentation::onSegmentation(bool start)
     }
 
     disconnect(m_pickConnection);
+    disconnect(m_missConnection);
     scene->showMessage(tr("Segmentation completed."), false, false, false);
     scene->showCommandTip(tr("Usage tip: Select a tool for segment or edit the identified teeth."));
     m_queueIndex = -1;
@@ -649,6 +653,15 @@ void CmdTeethSegmentation::onPointPickedOnMesh(point p, int, QString)
     }
     scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
     showPickView();
+}
+
+void CmdTeethSegmentation::onObjectPicked(const QString& name)
+{
+    // Picks on a model come with its name and go to onPointPickedOnMesh.
+    if (!name.isEmpty() || m_identification || m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
+    scene->showMessage(tr("There is no arch where you clicked.") + '\n' +
+                           getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount),
+                       true, false, false);
 }
 
 void CmdTeethSegmentation::showPickView()

@@ -93,6 +93,9 @@ public slots:
     void onSkipTooth();
     void onPrevTooth();
     void onPointPickedOnMesh(meshkernel::point point, int face, QString name);
+    // A double click during a run: one beside every model (an empty name) is
+    // answered with the pick asked for again.
+    void onObjectPicked(const QString& name);
     void updateMarginLinePos(QString name, meshkernel::point point);
     void onEditWCS(bool on);
     void onEditMarginLine(bool on);
@@ -146,6 +149,7 @@ private:
     bool m_runOn = false;
     QList<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_pickConnection;
+    QMetaObject::Connection m_missConnection;
     QMetaObject::Connection m_editConnection;
     QFutureWatcher<WorkerToothIdentification*>* m_identification = nullptr;
 };

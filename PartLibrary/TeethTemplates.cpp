@@ -173,27 +173,126 @@ point borderAxis(const Mesh& crown, const xform& placement, const point& occlusa
     return meshkernel::normalized(area);
 }
 
+// The margin paths follow the strongest curvature. The gum line and the
+// embrasures between crowns are valleys; the crowns' ridges (incisal edges,
+// cusps, marginal ridges) curve as strongly but are no margin: on the
+// neighbourhood the paths run on, their curvature counts this much (damped
+// further, the rim of a groove round a crown would count for nothing and a
+// crease of the gum draw the path off the crown's border).
+constexpr float kRidgeWeight = 0.3f;
+
+// Damps the ridges of the neighbourhood's curvature (the table the path
+// searches read). A ridge bulges out of the surface: its mean curvature has
+// the sign a crown's occlusal surface has, found from the surface's side
+// facing the occlusal end (a scan wound either way).
+void dampRidges(Mesh* neighbourhood, const point& occlusal)
+{
+    neighbourhood->need_curvatures();
+    point area(0, 0, 0);
+    for (const Mesh::Face& f : neighbourhood->faces) {
+        const point& p0 = neighbourhood->vertices[size_t(f[0])];
+        area = area + cross(neighbourhood->vertices[size_t(f[1])] - p0, neighbourhood->vertices[size_t(f[2])] - p0);
+    }
+    // Outward normals see a convex ridge with a positive mean curvature.
+    const float ridgeSign = dot(area, occlusal) >= 0.0f ? 1.0f : -1.0f;
+    std::vector<float>& k1 = neighbourhood->principalCurv1;
+    std::vector<float>& k2 = neighbourhood->principalCurv2;
+    for (size_t v = 0; v < k1.size() && v < k2.size(); ++v)
+        if ((k1[v] + k2[v]) * ridgeSign > 0.0f) {
+            k1[v] *= kRidgeWeight;
+            k2[v] *= kRidgeWeight;
+        }
+}
+
+// The loop does not split the arch (a scan whose surface runs through a
+// tunnel under the contact of two crowns, which no single loop can close
+// off): the tooth is the largest connected part of `region` lying inside the
+// loop seen along its axis (the normal of its mean plane). Those vertices get
+// the flag `label`, which is returned; 0 when there are none.
+unsigned int insideLoopSeenAlongItsAxis(Mesh* arch, const std::vector<int>& loop, unsigned int region,
+                                        unsigned int label)
+{
+    std::vector<point> ring;
+    for (int v : loop) ring.push_back(arch->vertices[size_t(v)]);
+    point c(0, 0, 0);
+    for (const point& p : ring) c = c + p;
+    c = c / float(ring.size());
+    point axis(0, 0, 0);
+    for (size_t i = 0; i < ring.size(); ++i) axis = axis + cross(ring[i] - c, ring[(i + 1) % ring.size()] - c);
+    if (len(axis) == 0.0f) return 0;
+    axis = meshkernel::normalized(axis);
+    const point e1 = meshkernel::normalized(
+        point(std::fabs(axis[0]) < 0.9f ? cross(axis, point(1, 0, 0)) : cross(axis, point(0, 1, 0))));
+    const point e2 = cross(axis, e1);
+    std::vector<std::pair<float, float>> polygon;
+    for (const point& p : ring) polygon.emplace_back(dot(p - c, e1), dot(p - c, e2));
+    // Even-odd rule on the loop seen along its axis.
+    auto seenInside = [&](const point& p) {
+        const float x = dot(p - c, e1), y = dot(p - c, e2);
+        bool in = false;
+        for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+            const auto [xi, yi] = polygon[i];
+            const auto [xj, yj] = polygon[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    };
+    std::vector<unsigned int>& flags = arch->flags;
+    const size_t nv = arch->vertices.size();
+    auto candidate = [&](size_t v) { return flags[v] == region && seenInside(arch->vertices[v]); };
+    std::vector<int> part(nv, -1);
+    std::vector<size_t> sizes;
+    for (size_t s = 0; s < nv; ++s) {
+        if (part[s] >= 0 || !candidate(s)) continue;
+        const int id = int(sizes.size());
+        sizes.push_back(0);
+        std::vector<int> stack = {int(s)};
+        part[s] = id;
+        while (!stack.empty()) {
+            const int v = stack.back();
+            stack.pop_back();
+            ++sizes.back();
+            for (int w : arch->neighbors[size_t(v)])
+                if (part[size_t(w)] < 0 && candidate(size_t(w))) {
+                    part[size_t(w)] = id;
+                    stack.push_back(w);
+                }
+        }
+    }
+    if (sizes.empty()) return 0;
+    const int largest = int(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    for (size_t v = 0; v < nv; ++v)
+        if (part[v] == largest) flags[v] = label;
+    return label;
+}
+
 // Starting poses besides the picks' one are turned by this much (degrees).
 constexpr double kStartTurn = 15.0;
 // How far a fitted template may lie from the arch and still be a tooth: its
-// occlusal axis within this of the arch's (degrees), its buccal side within
-// this of the picks' (degrees, about the arch's axis).
+// occlusal axis within this of the arch's (degrees), and, for a template that
+// fits the crown closely, its buccal side within this of the picks' (degrees,
+// about the arch's axis).
 constexpr double kFitTilt = 45.0, kFitTurn = 60.0;
-// How far a crown's axis leans from the arch's at most (degrees): the front
-// teeth lean by nature, premolars and molars stand upright.
-constexpr double kFrontLean = 50.0, kPosteriorLean = 40.0;
+// How far a crown leans from the arch's axis at most (degrees), by its margin
+// line and by the frame stood on it: further, it lies on its side. Front teeth
+// lean by nature, and the gum line of a molar can run high on its buccal side
+// and low on its lingual one (a crown inclined to the cheek): on real scans
+// crowns lean up to 57 degrees.
+constexpr double kMostLean = 65.0;
 // Fit distances (mm): a template closer than kCloseFit to the crown is the
 // crown (a scan's noise); one as far as kLooseFit is a stand-in shape on a real
 // crown, whose tilt and turn the crown and the picks set.
 constexpr double kCloseFit = 0.05, kLooseFit = 0.1;
 
 // A fitted frame that is upright in the arch: not turned over nor on its side,
-// its buccal side out of the arch.
-bool fitUpright(const point& occlusalAxis, const point& buccalAxis, const point& archOcclusal, const point& outward)
+// and, when `checkTurn`, its buccal side out of the arch.
+bool fitUpright(const point& occlusalAxis, const point& buccalAxis, const point& archOcclusal, const point& outward,
+                bool checkTurn)
 {
+    if (degreesBetween(occlusalAxis, archOcclusal) > kFitTilt) return false;
+    if (!checkTurn) return true;
     const point flat = buccalAxis - archOcclusal * dot(buccalAxis, archOcclusal);
-    return degreesBetween(occlusalAxis, archOcclusal) <= kFitTilt && len(flat) > 0.0f &&
-           degreesBetween(flat, outward) <= kFitTurn;
+    return len(flat) > 0.0f && degreesBetween(flat, outward) <= kFitTurn;
 }
 
 // A rotation by `degrees` about the axis through `centre`.
@@ -418,15 +517,34 @@ Mesh* TeethTemplates::cutInsideLoop(Mesh* arch, const std::vector<int>& loop, co
         if (dist2(arch->vertices[v], centre) > reach2) within[f - 10u] = 0;
     }
     unsigned int inside = 0;
-    size_t largestWithin = 0;
-    for (size_t r = 0; r < sizes.size(); ++r)
-        if (within[r] && sizes[r] > largestWithin) largestWithin = sizes[r], inside = 10u + unsigned(r);
-    if (regions < 2 && marked) inside = 0;
-    if (!inside && regions >= 2) {
-        std::vector<unsigned int> order(sizes.size());
-        for (size_t r = 0; r < order.size(); ++r) order[r] = unsigned(r);
+    if (!marked) {
+        // A loop along the border all round: its one region is the tooth when
+        // it stays within reach.
+        for (size_t r = 0; r < sizes.size(); ++r)
+            if (within[r] && (!inside || sizes[r] > sizes[inside - 10u])) inside = 10u + unsigned(r);
+    } else {
+        // Only regions the loop bounds can be the tooth, not a piece of the
+        // scan floating apart.
+        std::vector<char> bounded(sizes.size(), 0);
+        for (size_t v = 0; v < nv; ++v) {
+            if (flags[v] != 1u && flags[v] != 2u) continue;
+            for (int w : arch->neighbors[v]) {
+                const unsigned int f = flags[size_t(w)];
+                if (f >= 10u && f < 10u + unsigned(regions)) bounded[f - 10u] = 1;
+            }
+        }
+        std::vector<unsigned int> order;
+        for (size_t r = 0; r < sizes.size(); ++r)
+            if (bounded[r]) order.push_back(unsigned(r));
         std::stable_sort(order.begin(), order.end(), [&](unsigned x, unsigned y) { return sizes[x] > sizes[y]; });
-        inside = 10u + order[1];
+        for (unsigned r : order)
+            if (within[r]) {
+                inside = 10u + r;
+                break;
+            }
+        if (!inside && order.size() >= 2) inside = 10u + order[1];
+        if (!inside && order.size() == 1)
+            inside = insideLoopSeenAlongItsAxis(arch, loop, 10u + order[0], 10u + unsigned(regions));
     }
 
     Mesh* cut = nullptr;
@@ -530,6 +648,7 @@ bool TeethTemplates::identifyTooth(int q, int t, point buccal, point lingual, st
         std::unique_ptr<Mesh> neighbourhood(new Mesh(arch, near));
         meshkernel::cleanAllSingularVertices(neighbourhood.get());
         meshkernel::remove_unused_vertices(neighbourhood.get());
+        dampRidges(neighbourhood.get(), upperSet(q) ? -u : u);
         // Margin line through the vertices nearest to the picks.
         KDtree local(neighbourhood->vertices);
         const int a = neighbourhood->faces.empty() ? -1 : local.closest_to_pt_idx(lingual.data(), 0.0f);
@@ -618,7 +737,9 @@ bool TeethTemplates::fitTemplate(int q, int t, const point& buccal, const point&
         fittedTransform = working;
         point o, a, b, c;
         getTemplateWCS(q, t, o, a, b, c, true);
-        if (!fitUpright(c, a, occlusal, outward)) continue;
+        // A loose fit's turn about its axis is set by the picks afterwards: a
+        // round crown may have turned it anywhere.
+        if (!fitUpright(c, a, occlusal, outward, distance < kLooseFit)) continue;
         if (!found || distance < bestRMS) {
             found = true;
             best = working;
@@ -656,7 +777,8 @@ bool TeethTemplates::fitTemplate(int q, int t, const point& buccal, const point&
             turnAbout(o, meshkernel::normalized(axisTurn), degreesBetween(a, side) * loose) * fittedTransform;
         getTemplateWCS(q, t, o, a, b, c, true);
     }
-    if (degreesBetween(c, occlusal) > (t <= 3 ? kFrontLean : kPosteriorLean)) {
+    if (degreesBetween(c, occlusal) > kMostLean ||
+        (haveCrownAxis && degreesBetween(crownAxis, occlusal) > kMostLean)) {
         fittedTransform = xform();
         fitRMS = 100.0f;
         return false;

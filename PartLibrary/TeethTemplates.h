@@ -94,22 +94,25 @@ public:
     // pick and placed with its cervical border between the picks. An empty
     // margin line is traced on the arch around the template: a path on either
     // side of the plane through the picks along the up direction, each
-    // following the strongest curvature, joined at the picks (when both picks
+    // following the strongest curvature of a valley (a ridge's counts three
+    // tenths), joined at the picks (when both picks
     // lie on one border loop of a scan that holds little more than the crown,
     // the margin line is that border). A given margin line (read only) is used
     // as the user's. The tooth is the part of the arch the margin line
-    // encloses, up to the line itself; the template is fitted onto it (rigid,
+    // encloses, up to the line itself (where the scan runs through a tunnel
+    // under a contact, so that the line encloses nothing, the part inside the
+    // line seen along its axis); the template is fitted onto it (rigid,
     // then with uniform scale) from the picks' pose, from that pose stood up
     // along the crown's axis (the normal of the margin line's mean plane) and
     // from the picks' pose turned 15 degrees each way about three axes. A fit
     // must agree with the arch: its occlusal axis within 45 degrees of the
-    // arch's (up for lower teeth, down for upper ones) and its buccal side
-    // within 60 degrees of the picks' about it; of those that do, the closest
-    // is kept. It is then stood on the crown (its cervical border turned into
+    // arch's (up for lower teeth, down for upper ones) and, for a fit closer
+    // than 0.1 mm, its buccal side within 60 degrees of the picks' about it;
+    // of those that do, the closest is kept. It is then stood on the crown (its cervical border turned into
     // the margin line's plane, weighted three to one against where the fit
     // had it) and turned about its axis to face the buccal pick. A tooth whose
-    // axis then leans more than 50 degrees (incisors and canines) or 40
-    // degrees (premolars and molars) from the arch's is not taken.
+    // axis, or whose margin line, then leans more than 65 degrees from the
+    // arch's is not taken.
     // Reference points A and B, when they differ, align the template's
     // mesio-distal landmarks instead of the picks.
     // False when the quadrant's arch or tree is missing, there is no template,

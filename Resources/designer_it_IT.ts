@@ -2892,6 +2892,10 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
             <translation>Non è stato possibile identificare il dente %1.%2.</translation>
         </message>
         <message>
+            <source>There is no arch where you clicked.</source>
+            <translation>Nel punto cliccato non c'è l'arcata.</translation>
+        </message>
+        <message>
             <source>buccal</source>
             <translation>vestibolare</translation>
         </message>

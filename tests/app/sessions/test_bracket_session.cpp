@@ -22,6 +22,7 @@
 #include "SolidCheck.h"
 #include "meshDistance.h"
 #include "Marker3D.h"
+#include "MessageOnScene.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
@@ -69,6 +70,26 @@ protected:
                        wizard->getSteps().value(wizard->getCurrentStep()) == commandId;
             },
             60000);
+    }
+
+    // A view pixel that shows no model (no overlay item over it either), or
+    // (-1, -1): a double click there lands on nothing.
+    QPoint pixelBesideTheModels() const
+    {
+        const QRect r = view()->rect();
+        for (int y : {r.height() / 2, r.height() / 3, 2 * r.height() / 3})
+            for (int x = 5; x < r.width() - 5; x += 10) {
+                const QPoint at(x, y);
+                if (!scene->items(QPointF(at)).isEmpty()) continue;
+                float origin[3], direction[3], hit[3];
+                scene->getPickingData(at, origin, direction);
+                int face = -1;
+                bool onModel = false;
+                for (Object3D* o : scene->getAllObject(true))
+                    onModel = onModel || (o->isOpaque() && o->IntersectWithRay(origin, direction, hit, face));
+                if (!onModel) return at;
+            }
+        return QPoint(-1, -1);
     }
 
     templatearch::SyntheticArch arch = templatearch::buildArch(true);
@@ -193,7 +214,8 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
 }
 
 // The whole road of indirect bonding with a tooth done again after the brackets
-// step: every pick made in the view the segmentation turns the arch to; after
+// step: a double click beside the arch answered, every pick made in the view the
+// segmentation turns the arch to; after
 // the brackets, back to the segmentation, tooth 15 deleted with its button and
 // segmented anew; brackets again, the transfer bite defined behind the busy
 // page, finalized, exported and read back from disk as a printable solid (CGAL).
@@ -214,6 +236,16 @@ TEST_F(BracketSession, ToothSegmentedAgainAfterTheBracketsThenBiteExportedAsASol
     auto* segmentation = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(kSegmentationStep));
     ASSERT_NE(segmentation, nullptr);
     click(ui->pbStartSegmentation);
+    // A double click beside the arch is said, and the pick is asked again.
+    const QPoint beside = pixelBesideTheModels();
+    ASSERT_NE(beside, QPoint(-1, -1));
+    QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, beside);
+    EXPECT_EQ(scene->getMessageItem()->getMessage(),
+              CmdTeethSegmentation::tr("There is no arch where you clicked.") + '\n' +
+                  segmentation->getPickPointMessageFor(QStringLiteral("17"), 0));
+    EXPECT_TRUE(scene->getMessageItem()->isVisible());
+    EXPECT_EQ(segmentation->getPickCount(), 0);
+    EXPECT_EQ(scene->getMarkerByName(QStringLiteral("tooth_point_0")), nullptr);
     for (int tooth : {17, 16, 15, 14, 13}) ASSERT_NO_FATAL_FAILURE(segmentNext(segmentation, tooth));
     click(ui->pbStartSegmentation);
     click(ui->tbNext);

@@ -1,0 +1,55 @@
+// Tooth identification on the labelled real arch scans (the folder named by
+// VD_REAL_SCANS, else ../shared/testdata/real beside the checkout; skipped
+// without them): every tooth picked on its gum line, and half a millimetre up
+// the crown or down the gum, is identified, its patch covers its crown, and its
+// frame stands on the crown's own axis and faces the crown's buccal side.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LabelledScan.h"
+#include "TestPaths.h"
+
+namespace {
+
+std::string realScanFolder()
+{
+    const char* named = std::getenv("VD_REAL_SCANS");
+    return named && *named ? std::string(named) : std::string(vdtest::sourceDir()) + "/../shared/testdata/real";
+}
+
+}  // namespace
+
+TEST(RealScanIdentification, EveryToothStandsOnItsCrown)
+{
+    const std::string folder = realScanFolder();
+    const auto scans = labelledscan::scansIn(folder);
+    if (scans.empty()) GTEST_SKIP() << "no labelled real arch scans in " << folder;
+
+    for (const float offset : {0.0f, 0.5f, -0.5f}) {
+        SCOPED_TRACE(offset);
+        int teeth = 0, within = 0;
+        double coverage = 0.0;
+        for (const auto& scan : scans)
+            for (const labelledscan::Scan::Tooth& t : scan->teeth) {
+                const std::string id = scan->name + " " + std::to_string(t.quadrant * 10 + t.position);
+                ASSERT_TRUE(t.picked && t.haveAxis) << id;
+                const labelledscan::Result r = labelledscan::identify(*scan, t, offset);
+                ++teeth;
+                EXPECT_TRUE(r.identified) << id;
+                if (!r.identified) continue;
+                coverage += r.coverage;
+                EXPECT_GT(r.coverage, 0.6) << id;
+                EXPECT_LT(r.offCrown, 0.2) << id;
+                // Against the crown's own axes: within 15 degrees on both but
+                // for a few crowns (a scan running through a tunnel between two
+                // incisors, picks askew on a rotated incisor), none past 25.
+                EXPECT_LE(r.axisError, 25.0) << id;
+                EXPECT_LE(r.buccalError, 25.0) << id;
+                within += r.axisError <= 15.0 && r.buccalError <= 15.0 ? 1 : 0;
+            }
+        EXPECT_GE(within, teeth - 5);
+        EXPECT_GT(coverage / teeth, 0.94);
+    }
+}
