@@ -32,7 +32,10 @@ scEditableCurve::scEditableCurve(const QString& toolName, bool isRounded, std::v
     controlPoints = std::move(points);
     model = archModel;
     for (Object3D* o : obstacles)
-        if (o && o->getKdTree()) obstacleTrees.push_back(o->getKdTree());
+        if (o && o->getKdTree()) {
+            obstacleTrees.push_back(o->getKdTree());
+            obstacleDistances.push_back(o->getMeshDistance());
+        }
     maxPathRadius = pathRadius;
     armDistanceSquared = armDistance * armDistance;
     armRadiusSquared = armRadius * armRadius;
@@ -113,6 +116,7 @@ void scEditableCurve::rebuild(bool recreateHandles)
     if (sectionWidth > 0.0f) up = meshkernel::transportUpVectors(samples, upVectors);
 
     QColor uniform = color;
+    stretches.clear();
     meshkernel::KDtree* modelTree = model ? model->getKdTree() : nullptr;
     if (model && (modelTree || !obstacleTrees.empty())) {
         meshkernel::CurveCollisionQuery query;
@@ -125,9 +129,11 @@ void scEditableCurve::rebuild(bool recreateHandles)
         query.sectionHeight = sectionHeight;
         query.sectionReach = sectionReach;
         query.distances.assign(meshDistances.begin(), meshDistances.end());
+        query.obstacleDistances.assign(obstacleDistances.begin(), obstacleDistances.end());
         const int from = (rounded && (firstFixed || checkFromStart)) ? 0 : 10;
         const int to = lastFixed ? m - 23 : m;
         const std::vector<char> hit = meshkernel::findCurveCollisions(samples, up, from, to, query);
+        if (sectionWidth <= 0.0f) stretches = meshkernel::collisionStretches(samples, hit, query);
         bool any = false;
         for (int i = 0; i < m; ++i)
             if (hit[size_t(i)]) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <vector>
 
+#include "ArmCurveGeometry.h"
 #include "Handler3D.h"
 #include "KernelMetaTypes.h"
 #include "specialconstructor.h"
@@ -85,6 +86,8 @@ public:
     Curve3D* getDisplayedCurve() const { return curve; }
     const std::vector<Handler3D*>& getHandlers() const { return handles; }
     bool isAdditional() const { return additional; }
+    // The colliding stretches of the line as last drawn (circular sections).
+    const std::vector<meshkernel::CollisionStretch>& collisions() const { return stretches; }
     // Up direction at position i of n from the up vectors alone.
     meshkernel::point interpUp(int i, int n) const;
 
@@ -138,6 +141,9 @@ private:
     Object3D* model = nullptr;
     std::vector<meshkernel::KDtree*> obstacleTrees;
     std::vector<meshkernel::meshDistance*> meshDistances;
+    // The obstacles' signed distances: where the line leaves the part it starts on.
+    std::vector<meshkernel::meshDistance*> obstacleDistances;
+    std::vector<meshkernel::CollisionStretch> stretches;
     float maxPathRadius = 0.0f;
     float armDistanceSquared = 0.0f;
     float armRadiusSquared = 0.0f;

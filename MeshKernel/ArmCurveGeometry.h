@@ -49,12 +49,21 @@ struct CurveCollisionQuery {
     // Circular section: the model's vertex tree (may be null) within
     // sqrt(armDistanceSquared), then, with obstacleCheck and beyond
     // sqrt(armRadiusSquared) from the first sample, the obstacle trees within
-    // sqrt(armRadiusSquared).
+    // sqrt(armRadiusSquared) less contactTolerance.
     const KDtree* modelTree = nullptr;
     std::vector<const KDtree*> obstacleTrees;
     bool obstacleCheck = true;
     float armDistanceSquared = 0.0f;
     float armRadiusSquared = 0.0f;
+    // An obstacle the arm overlaps by no more than this does not count (an
+    // overlap no print shows).
+    float contactTolerance = 0.05f;
+    // The signed distances of the obstacles (circular section): where given,
+    // the stretch where the line leaves the part it starts on, up to
+    // junctionLength along the line, is its joint with that part and is not
+    // tested against the obstacles (see junctionEnd).
+    std::vector<const meshDistance*> obstacleDistances;
+    float junctionLength = 5.0f;
     // Rectangular section (width and height above 0): the section rectangle at
     // each sample, turned by the up vectors, against the signed distances (the
     // model's first, then the obstacles').
@@ -71,6 +80,27 @@ float sectionReachOf(float width, float height);
 // others are 0. up holds one up vector per sample for a rectangular section.
 std::vector<char> findCurveCollisions(const std::vector<point>& samples, const std::vector<point>& up, int from,
                                       int to, const CurveCollisionQuery& query);
+
+// The first sample after the line's joint with the obstacle it starts on: the
+// leading samples that lie closer than the arm radius to an obstacle's surface
+// (inside it included), within junctionLength along the line. 0 without
+// obstacle distances, or when the first sample is clear of every obstacle.
+int junctionEnd(const std::vector<point>& samples, const CurveCollisionQuery& query);
+
+// A colliding stretch of a centre line: samples [from, to), where it lies along
+// the line (millimetres from the first sample), how deep it reaches into the
+// clearance it must keep (millimetres) and what it comes too close to.
+struct CollisionStretch {
+    int from = 0, to = 0;
+    float startLength = 0.0f, endLength = 0.0f, lineLength = 0.0f;
+    float depth = 0.0f;
+    bool model = false;  // the arch model (else an obstacle)
+};
+// The stretches of the flagged samples, in order, for a circular section: the
+// depth is the arm distance less the nearest model vertex's distance, or the
+// arm radius less the nearest obstacle vertex's distance.
+std::vector<CollisionStretch> collisionStretches(const std::vector<point>& samples, const std::vector<char>& hit,
+                                                 const CurveCollisionQuery& query);
 
 // The outline points of the rectangle of width w and height h about the centre
 // with axes A (width) and B (height): its four edges cut into parts of at most

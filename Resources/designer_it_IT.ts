@@ -171,6 +171,20 @@ Questa operazione non può essere annullata</translation>
     <context>
         <name>CmdArms</name>
         <message>
+            <source>the arch model</source>
+            <translation>al modello dell'arcata</translation>
+        </message>
+        <message>
+            <source>the expander</source>
+            <translation>all'espansore</translation>
+        </message>
+        <message>
+            <source>Arm &quot;%1&quot; comes %2 mm too close to %3, %4 mm from its start (shown in red).
+Drag the control points there away from it, or redefine the arm.</source>
+            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3, a %4 mm dal suo inizio (in rosso).
+Trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
+        </message>
+        <message>
             <source>Usage tip: Define or edit each arm by selecting the correspondent button. Use the handlers for edit the arms paths.</source>
             <translation>Suggerimento: definire o modificare ogni braccio con il pulsante corrispondente. Usare le maniglie per modificare il percorso dei bracci.</translation>
         </message>

@@ -1,0 +1,195 @@
+// Expander frameworks on the real scans, walked as a user walks them in a
+// shown main window: the scan opened and oriented, the workflow chosen, the
+// expander placed by the program, both bands painted around the first molars,
+// every required arm drawn from its handle to its band by two picks. The arms
+// the program routes itself are clear of the arch, so that the step is done.
+// Skipped where the scans are absent.
+#include <QPushButton>
+#include <QSignalSpy>
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Curve3D.h"
+#include "Marker3D.h"
+#include "Mesh.h"
+#include "Object3D.h"
+#include "RealScanKit.h"
+#include "SessionTestKit.h"
+#include "armnames.h"
+#include "cmdarms.h"
+#include "cmdmanualselection.h"
+#include "cmdrpepositioner.h"
+#include "cmdwizardchoice.h"
+#include "orientationjobs.h"
+#include "scEditableCurve.h"
+#include "wizard.h"
+
+namespace {
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+constexpr int kExpanderCommand = 2;
+constexpr int kBandsCommand = 3;
+constexpr int kArmsCommand = 5;
+
+class RealScanExpander : public sessiontest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        if (realscan::folder().isEmpty()) GTEST_SKIP() << "no real scans beside the checkout";
+        SessionTest::SetUp();
+    }
+
+    // The scan opened as the upper arch, the scheme's workflow chosen, the
+    // orientation's results made as its job makes them, the expander placed.
+    void startAtExpander(const realscan::Scan& scan, int scheme)
+    {
+        arch.reset(realscan::orientedUpperScan(scan));
+        ASSERT_NE(arch, nullptr) << scan.file;
+        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+        window->openStartupModel(writeMesh(QStringLiteral("case.stl"), new Mesh(*arch)));
+        ASSERT_TRUE(read.wait(30000));
+        ASSERT_TRUE(read.at(0).at(0).toBool());
+        wizard = window->getWizard();
+        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+        ASSERT_NE(choice, nullptr);
+        int button = -1;
+        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
+            if (CmdWizardChoice::schemeOfWorkflowButton(id) == scheme && choice->workflowButton(id)) button = id;
+        ASSERT_GE(button, 0);
+        click(ui->pbWorkFlows);
+        click(choice->workflowButton(button));
+        ASSERT_EQ(wizard->getWizardScheme(), scheme);
+
+        orientation::ArchJob job;
+        job.source = new Mesh(*arch);
+        job.direction = point(0, -1, 0);
+        job.run();
+        ASSERT_NE(job.refined, nullptr);
+        ASSERT_NE(job.undercut, nullptr);
+        job.refined->need_normals(true);
+        scene->setObject(job.refined, QStringLiteral("upper_refined"), false, true);
+        job.refined = nullptr;
+        job.undercut->need_normals(true);
+        scene->setObject(job.undercut, QStringLiteral("upper_undercut"), false, true);
+        job.undercut = nullptr;
+        orientation::ArchPicks frame;
+        ASSERT_TRUE(orientation::archPicksFrame(realscan::orientationPicks(arch.get()), point(0, -1, 0), false, frame));
+        const point ref = orientation::applianceReference(frame, {}, false, false, scheme);
+        ASSERT_NE(scene->setMarker(&ref[0], 0.2f, QColor(Qt::darkMagenta), QStringLiteral("expRefPts")), nullptr);
+
+        wizard->navigateTo(stepOf(kExpanderCommand));
+        ASSERT_TRUE(onStep(stepOf(kExpanderCommand)));
+        auto* expander = dynamic_cast<CmdRPEPositioner*>(wizard->getCommand(kExpanderCommand));
+        ASSERT_NE(expander, nullptr);
+        ASSERT_NE(expander->getWorkingExpander(), nullptr);
+    }
+    // On to the arms: the expander applied, a band painted around each first
+    // molar's crown, the arms step entered (which makes the bands).
+    void walkToArms(const realscan::Scan& scan, int scheme)
+    {
+        ASSERT_NO_FATAL_FAILURE(startAtExpander(scan, scheme));
+        ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+        ASSERT_TRUE(onStep(stepOf(kBandsCommand)));
+        ui->hsLocalSelectionRadius->setValue(300);
+        for (float side : {-1.0f, 1.0f}) paintMolar(realscan::molarCrown(arch.get(), side));
+        ASSERT_TRUE(wizard->getCommand(kBandsCommand)->isDefined());
+        ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+        ASSERT_TRUE(onStep(stepOf(kArmsCommand)));
+        arms = dynamic_cast<CmdArms*>(wizard->getCommand(kArmsCommand));
+        ASSERT_NE(arms, nullptr);
+        for (const char* name : {"band_0", "band_1"}) ASSERT_NE(scene->getObjectByName(QLatin1String(name)), nullptr);
+    }
+    // One stroke of the brush over the crown's side walls, from the cusps
+    // 5 mm toward the gum, all around the molar.
+    void paintMolar(const point& c)
+    {
+        const float tip = realscan::crownTip(arch.get());
+        for (const point& p : arch->vertices) {
+            const float dx = p[0] - c[0], dz = p[2] - c[2];
+            if (dx * dx + dz * dz < 5.5f * 5.5f && p[1] > tip + 1.0f && p[1] < tip + 5.0f) emit scene->pointPicked(p);
+        }
+        emit scene->pickContinuoslyEnd();
+    }
+    int stepOf(int command) const { return int(wizard->getSteps().indexOf(command)); }
+
+    // The point of a band a user picks for an arm: on the band's side toward
+    // the palate, at its front (anterior arm) or back (posterior arm) half,
+    // the one nearest to where the arm leaves the expander.
+    std::pair<point, int> bandPick(const QString& band, bool anterior, const point& from) const
+    {
+        const Mesh* m = scene->getObjectByName(band)->getMesh();
+        point centre(0, 0, 0);
+        for (const point& p : m->vertices) centre += p;
+        centre = centre / float(m->vertices.size());
+        size_t best = 0;
+        float bestDistance = 1e30f;
+        for (size_t f = 0; f < m->faces.size(); ++f) {
+            const auto& F = m->faces[f];
+            const point p = (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
+            if (std::fabs(p[0]) > std::fabs(centre[0])) continue;  // the palate's side
+            if (anterior != (p[2] > centre[2])) continue;
+            const float d = meshkernel::dist2(p, from);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = f;
+            }
+        }
+        const auto& F = m->faces[best];
+        return {(m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f,
+                int(best)};
+    }
+
+    std::unique_ptr<Mesh> arch;
+    Wizard* wizard = nullptr;
+    CmdArms* arms = nullptr;
+};
+
+struct ArmCase {
+    const realscan::Scan* scan;
+    int scheme;
+    const char* name;
+};
+
+class RealScanArms : public RealScanExpander, public ::testing::WithParamInterface<ArmCase> {};
+
+// Arms drawn by their button and a pick on the band, where the program routes
+// them itself: none collides, so the step is done.
+TEST_P(RealScanArms, RoutedArmsAreClear)
+{
+    const ArmCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(walkToArms(*c.scan, c.scheme));
+    QPushButton* buttons[4] = {ui->pbArm0, ui->pbArm1, ui->pbArm2, ui->pbArm3};
+    Object3D* handles = scene->getObjectByName(QStringLiteral("handlers"));
+    for (const QString& name : armnames::requiredArms(c.scheme)) {
+        const int arm = armnames::numberAfter(name, 4);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(click(buttons[arm]));
+        const bool right = arm == 0 || arm == 2;
+        const QString band = QStringLiteral("band_%1").arg(right ? 0 : 1);
+        point from(0, 0, 0);
+        if (handles && handles->getMesh() && !handles->getMesh()->vertices.empty())
+            from = handles->getMesh()->vertices[size_t(std::min<int>(arm, int(handles->getMesh()->vertices.size()) - 1))];
+        const auto [at, face] = bandPick(band, arm < 2, from);
+        emit scene->pointPickedOnObject(at, face, band);
+        Curve3D* curve = scene->getCurveByName(name);
+        ASSERT_NE(curve, nullptr);
+        int red = 0;
+        for (int i = 0; i < curve->getPointsCount(); ++i)
+            if (curve->getPointColorById(i) == point(1, 0, 0)) ++red;
+        EXPECT_NE(curve->getUniformColor(), QColor(Qt::red))
+            << red << " of " << curve->getPointsCount() << " samples collide: " << arms->collisionReport().toStdString();
+    }
+    EXPECT_TRUE(arms->isCompleted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, RealScanArms,
+                         ::testing::Values(ArmCase{&realscan::kUpperA, 0, "FourArmsOnA"},
+                                           ArmCase{&realscan::kUpperB, 19, "TwoArmsOnB"},
+                                           ArmCase{&realscan::kUpperC, 11, "PlenkOnC"}),
+                         [](const ::testing::TestParamInfo<ArmCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
