@@ -7819,4 +7819,47 @@ tray</translation>
             <translation>il modello non ha facce</translation>
         </message>
     </context>
+    <context>
+        <name>WorkerExporter</name>
+        <message>
+            <source>a part</source>
+            <translation>una parte</translation>
+        </message>
+        <message>
+            <source>the support bar %1</source>
+            <translation>la barra di supporto %1</translation>
+        </message>
+        <message>
+            <source>the arm %1</source>
+            <translation>il braccio %1</translation>
+        </message>
+        <message>
+            <source>the additional arm %1</source>
+            <translation>il braccio aggiuntivo %1</translation>
+        </message>
+        <message>
+            <source>its surface is not manifold (an edge or corner shared by too many faces)</source>
+            <translation>la sua superficie non è manifold (un lato o un vertice condiviso da troppe facce)</translation>
+        </message>
+        <message>
+            <source>it is not closed (%1 open edges)</source>
+            <translation>non è chiuso (%1 lati aperti)</translation>
+        </message>
+        <message>
+            <source>it crosses itself (%1 pairs of faces)</source>
+            <translation>si autointerseca (%1 coppie di facce)</translation>
+        </message>
+        <message>
+            <source>its faces are turned inward</source>
+            <translation>le sue facce sono rivolte verso l'interno</translation>
+        </message>
+        <message>
+            <source>%1 was not written: %2.</source>
+            <translation>%1 non è stato scritto: %2.</translation>
+        </message>
+        <message>
+            <source>%1 was not written: %2 does not join the rest of the appliance. Move its ends onto the bands or the arms, build the framework again and export.</source>
+            <translation>%1 non è stato scritto: %2 non è unita al resto dell'apparecchio. Spostarne le estremità sulle bande o sui bracci, ricostruire la struttura ed esportare.</translation>
+        </message>
+    </context>
 </TS>

@@ -2,7 +2,9 @@
 // layout and printable arch models.
 #include "workerexporter.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "MinimalBoundingBox.h"
 #include "ModelBase.h"
 #include "Object3D.h"
+#include "PrintableSolid.h"
 #include "QuarnelConstructor.h"
 #include "QuarnelTadsConstructor.h"
 #include "cleaner.h"
@@ -361,6 +364,14 @@ QString archSuffixPath(const QString& outputPath, bool upper)
 void sealMesh(Mesh* mesh)
 {
     if (!mesh) return;
+    // Corners at one place are one corner in the file: joined first, so that the
+    // faces they collapse go with the singular vertices.
+    if (Mesh* joined = meshkernel::weldMesh(new Mesh(mesh, false, false), false, false, 1e-6f)) {
+        mesh->clear();
+        mesh->vertices = std::move(joined->vertices);
+        mesh->faces = std::move(joined->faces);
+        delete joined;
+    }
     meshkernel::cleanAllSingularVertices(mesh);
     meshkernel::keepLargerClusters(mesh, 400);
     meshkernel::HoleFiller filler(mesh);
@@ -494,7 +505,93 @@ WorkerExporter* exporter(WorkerExporter* w)
     w->structure = structure;
 
     if (w->exportArches && w->scene) exportArches(w);
+    checkExportedSolids(w);
     return w;
+}
+
+QString loosePartName(const Mesh* piece, CustomOpenGLScene* scene)
+{
+    if (!piece || !scene || piece->vertices.empty()) return QCoreApplication::translate("WorkerExporter", "a part");
+    // The design line whose samples the piece holds most of.
+    const KDtree tree(piece->vertices);
+    QString best;
+    int bestCount = 0;
+    const auto consider = [&](const QString& name, const QString& label) {
+        Curve3D* c = scene->getCurveByName(name);
+        if (!c) return;
+        int count = 0;
+        for (int i = 0; i < c->getPointsCount(); ++i)
+            if (tree.closest_to_pt(c->getPointById(i), 1.5f * 1.5f)) ++count;
+        if (count > bestCount) {
+            bestCount = count;
+            best = label;
+        }
+    };
+    for (int i = 0; i < 4; ++i)
+        consider(QStringLiteral("bar_%1").arg(i),
+                 QCoreApplication::translate("WorkerExporter", "the support bar %1").arg(i + 1));
+    for (int i = 0; i <= 6; ++i)
+        consider(QStringLiteral("arm_%1").arg(i), QCoreApplication::translate("WorkerExporter", "the arm %1").arg(i + 1));
+    for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("armAdd_")))
+        consider(c->getName(), QCoreApplication::translate("WorkerExporter", "the additional arm %1")
+                                   .arg(c->getName().mid(7).toInt() + 1));
+    return best.isEmpty() ? QCoreApplication::translate("WorkerExporter", "a part") : best;
+}
+
+void checkExportedSolids(WorkerExporter* w)
+{
+    struct Result {
+        Mesh** mesh;
+        const QString* path;
+        bool onePiece;
+    } results[] = {{&w->structure, &w->structurePath, !isFrameworkExportScheme(w->scheme)},
+                   {&w->workingArch, &w->workingArchPath, false},
+                   {&w->opposingArchMesh, &w->opposingArchPath, false}};
+    for (const Result& r : results) {
+        Mesh*& m = *r.mesh;
+        if (!m || m->faces.empty()) continue;
+        meshkernel::SolidVerdict v = meshkernel::judgeSolid(m);
+        if (!v.sound()) v = meshkernel::mendSolid(m);
+        const QString file = QFileInfo(*r.path).fileName();
+        QString refused;
+        if (!v.sound()) {
+            QString fault;
+            if (!v.manifold)
+                fault = QCoreApplication::translate(
+                    "WorkerExporter", "its surface is not manifold (an edge or corner shared by too many faces)");
+            else if (!v.closed)
+                fault = QCoreApplication::translate("WorkerExporter", "it is not closed (%1 open edges)")
+                            .arg(v.borderEdges);
+            else if (v.selfIntersections > 0)
+                fault = QCoreApplication::translate("WorkerExporter", "it crosses itself (%1 pairs of faces)")
+                            .arg(v.selfIntersections);
+            else
+                fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
+            refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
+        } else if (r.onePiece && v.pieces > 1) {
+            // The largest piece is the appliance; the others name what stays apart.
+            std::vector<int> comps, sizes;
+            meshkernel::find_comps(m, comps, sizes, false);
+            const int largest = int(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+            QStringList loose;
+            for (int k = 0; k < int(sizes.size()); ++k) {
+                if (k == largest) continue;
+                std::unique_ptr<Mesh> piece(copyOf(m));
+                meshkernel::select_comp(piece.get(), comps, k);
+                loose << loosePartName(piece.get(), w->scene);
+            }
+            loose.removeDuplicates();
+            refused = QCoreApplication::translate("WorkerExporter",
+                                                  "%1 was not written: %2 does not join the rest of the appliance. "
+                                                  "Move its ends onto the bands or the arms, build the framework "
+                                                  "again and export.")
+                          .arg(file, loose.join(QStringLiteral(", ")));
+        }
+        if (refused.isEmpty()) continue;
+        w->problems << refused;
+        delete m;
+        m = nullptr;
+    }
 }
 
 bool writeExporterResults(WorkerExporter* w)

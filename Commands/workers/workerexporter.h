@@ -51,8 +51,17 @@ struct WorkerExporter {
 
 // The structure and, when asked, the arch models.
 WorkerExporter* exporter(WorkerExporter* w);
-// Singular vertices cleaned, the 400 largest components kept, holes closed.
+// Coincident corners joined, singular vertices cleaned, the 400 largest
+// components kept, holes closed.
 void sealMesh(meshkernel::Mesh* mesh);
+// Every result judged as the printer's software reads it: mended where it is no
+// sound solid, and dropped with the reason (naming its file) where it stays
+// one; a structure of several pieces (outside the framework schemes) is dropped
+// too, naming the design part that stays apart.
+void checkExportedSolids(WorkerExporter* w);
+// The design part (support bar, arm, additional arm) a loose piece of the
+// structure holds, in words.
+QString loosePartName(const meshkernel::Mesh* piece, CustomOpenGLScene* scene);
 // The vertex of the tool placed on "screw_<i>" farthest along dir.
 bool extremePointOnScrew(int i, const meshkernel::Mesh* tool, CustomOpenGLScene* scene, meshkernel::point& out,
                          meshkernel::point dir);

@@ -15,7 +15,11 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "MeshComponents.h"
 #include "RealScanKit.h"
+#include "SessionSolidKit.h"
+#include "cleaner.h"
+#include "cmdmakeorthoframe.h"
 #include "SessionTestKit.h"
 #include "armnames.h"
 #include "cmdarms.h"
@@ -34,6 +38,8 @@ using meshkernel::point;
 constexpr int kExpanderCommand = 2;
 constexpr int kBandsCommand = 3;
 constexpr int kArmsCommand = 5;
+constexpr int kSupportsCommand = 6;
+constexpr int kReviewCommand = 4;
 
 class RealScanExpander : public sessiontest::SessionTest {
 protected:
@@ -143,6 +149,33 @@ protected:
                 int(best)};
     }
 
+    // Every required arm drawn by its button and a pick on its band, where the
+    // program routes it itself; the number of colliding samples of each arm.
+    void drawRequiredArms(int scheme, std::vector<std::pair<QString, int>>& red)
+    {
+        QPushButton* buttons[4] = {ui->pbArm0, ui->pbArm1, ui->pbArm2, ui->pbArm3};
+        Object3D* handles = scene->getObjectByName(QStringLiteral("handlers"));
+        for (const QString& name : armnames::requiredArms(scheme)) {
+            const int arm = armnames::numberAfter(name, 4);
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_NO_FATAL_FAILURE(click(buttons[arm]));
+            const bool right = arm == 0 || arm == 2;
+            const QString band = QStringLiteral("band_%1").arg(right ? 0 : 1);
+            point from(0, 0, 0);
+            if (handles && handles->getMesh() && !handles->getMesh()->vertices.empty())
+                from = handles->getMesh()->vertices[size_t(std::min<int>(arm, int(handles->getMesh()->vertices.size()) - 1))];
+            const auto [at, face] = bandPick(band, arm < 2, from);
+            emit scene->pointPickedOnObject(at, face, band);
+            Curve3D* curve = scene->getCurveByName(name);
+            ASSERT_NE(curve, nullptr);
+            int count = 0;
+            for (int i = 0; i < curve->getPointsCount(); ++i)
+                if (curve->getPointColorById(i) == point(1, 0, 0)) ++count;
+            red.emplace_back(name + QStringLiteral(": ") + arms->collisionReport(), count);
+            if (curve->getUniformColor() != QColor(Qt::red)) red.back().second = 0;
+        }
+    }
+
     std::unique_ptr<Mesh> arch;
     Wizard* wizard = nullptr;
     CmdArms* arms = nullptr;
@@ -162,28 +195,65 @@ TEST_P(RealScanArms, RoutedArmsAreClear)
 {
     const ArmCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(walkToArms(*c.scan, c.scheme));
-    QPushButton* buttons[4] = {ui->pbArm0, ui->pbArm1, ui->pbArm2, ui->pbArm3};
-    Object3D* handles = scene->getObjectByName(QStringLiteral("handlers"));
-    for (const QString& name : armnames::requiredArms(c.scheme)) {
-        const int arm = armnames::numberAfter(name, 4);
-        SCOPED_TRACE(name.toStdString());
-        ASSERT_NO_FATAL_FAILURE(click(buttons[arm]));
-        const bool right = arm == 0 || arm == 2;
-        const QString band = QStringLiteral("band_%1").arg(right ? 0 : 1);
-        point from(0, 0, 0);
-        if (handles && handles->getMesh() && !handles->getMesh()->vertices.empty())
-            from = handles->getMesh()->vertices[size_t(std::min<int>(arm, int(handles->getMesh()->vertices.size()) - 1))];
-        const auto [at, face] = bandPick(band, arm < 2, from);
-        emit scene->pointPickedOnObject(at, face, band);
-        Curve3D* curve = scene->getCurveByName(name);
-        ASSERT_NE(curve, nullptr);
-        int red = 0;
-        for (int i = 0; i < curve->getPointsCount(); ++i)
-            if (curve->getPointColorById(i) == point(1, 0, 0)) ++red;
-        EXPECT_NE(curve->getUniformColor(), QColor(Qt::red))
-            << red << " of " << curve->getPointsCount() << " samples collide: " << arms->collisionReport().toStdString();
-    }
+    std::vector<std::pair<QString, int>> red;
+    ASSERT_NO_FATAL_FAILURE(drawRequiredArms(c.scheme, red));
+    for (const auto& [what, count] : red) EXPECT_EQ(count, 0) << what.toStdString();
     EXPECT_TRUE(arms->isCompleted());
+}
+
+// On to the export: the support bar between the bands, the framework built by
+// moving on, the framework and the arch model exported. Every file is a
+// printable solid (CGAL) in one piece.
+TEST_P(RealScanArms, ExportedFilesAreSolidsInOnePiece)
+{
+    const ArmCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(walkToArms(*c.scan, c.scheme));
+    std::vector<std::pair<QString, int>> red;
+    ASSERT_NO_FATAL_FAILURE(drawRequiredArms(c.scheme, red));
+    ASSERT_TRUE(arms->isCompleted());
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(onStep(stepOf(kSupportsCommand)));
+    // A bar the step does not lay itself: between the bands, at their front
+    // (bar 0) or back (bar 1).
+    const std::pair<QPushButton*, bool> bars[2] = {{ui->pbSupport0, true}, {ui->pbSupport1, false}};
+    for (int b = 0; b < 2; ++b) {
+        const auto [button, front] = bars[b];
+        if (scene->getCurveByName(QStringLiteral("bar_%1").arg(b)) || !button->isVisible()) continue;
+        ASSERT_NO_FATAL_FAILURE(click(button));
+        for (int k : {1, 0}) {
+            const QString band = QStringLiteral("band_%1").arg(k);
+            const auto [at, face] = bandPick(band, front, point(0, 0, front ? 100 : -100));
+            emit scene->pointPickedOnObject(at, face, band);
+        }
+        EXPECT_NE(scene->getCurveByName(QStringLiteral("bar_%1").arg(b)), nullptr) << b;
+    }
+    auto* frame = qobject_cast<CmdMakeOrthoFrame*>(wizard->getCommand(kReviewCommand));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(scenetest::waitFor(
+        [&] {
+            return wizard->getCurrentStep() == stepOf(kReviewCommand) && !frame->isBuilding() &&
+                   scene->getObjectByName(QStringLiteral("frameWork"));
+        },
+        180000));
+    ui->cbExportArches->setChecked(true);
+    const QString path = dir.filePath(QStringLiteral("frame.stl"));
+    fileAnswer = path;
+    click(ui->pbExportFrameWork);
+    ASSERT_TRUE(scenetest::waitFor([frame] { return !frame->isExporting(); }, 120000));
+    EXPECT_TRUE(frame->lastProblems().isEmpty()) << frame->lastProblems().join('\n').toStdString();
+    const QStringList written = frame->lastExported();
+    EXPECT_EQ(written.size(), 2) << written.join(' ').toStdString();
+    for (const QString& file : written) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_TRUE(sessiontest::closedManifoldFile(file, true));
+        std::unique_ptr<Mesh> m(readModelFile(file));
+        ASSERT_NE(m, nullptr);
+        m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
+        std::vector<int> comps, sizes;
+        meshkernel::find_comps(m.get(), comps, sizes, false);
+        EXPECT_EQ(sizes.size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, RealScanArms,
