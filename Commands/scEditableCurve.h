@@ -122,6 +122,9 @@ private:
     meshkernel::point nearestModelVertex(meshkernel::point p) const;
     std::vector<meshkernel::point> sampleColours() const;
     int deepestOfFirstRun() const;
+    // The sample of the first colliding stretch that comes nearest to an
+    // obstacle, and that obstacle's vertex; false when no stretch touches one.
+    bool deepestObstacleContact(meshkernel::point& sample, meshkernel::point& vertex) const;
     bool removeCollidingControlPoint();
     void thinOutPairs(const meshkernel::ThinOutPlan& plan);
 
@@ -141,8 +144,6 @@ private:
     Object3D* model = nullptr;
     std::vector<meshkernel::KDtree*> obstacleTrees;
     std::vector<meshkernel::meshDistance*> meshDistances;
-    // The obstacles' signed distances: where the line leaves the part it starts on.
-    std::vector<meshkernel::meshDistance*> obstacleDistances;
     std::vector<meshkernel::CollisionStretch> stretches;
     float maxPathRadius = 0.0f;
     float armDistanceSquared = 0.0f;

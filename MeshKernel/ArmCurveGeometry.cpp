@@ -225,41 +225,19 @@ std::vector<char> findCurveCollisions(const std::vector<point>& S, const std::ve
     }
 
     // One or two tree queries per sample: threads pay off only on long lines.
-    const int joint = q.obstacleCheck ? junctionEnd(S, q) : 0;
-    const float reach = std::max(std::sqrt(q.armRadiusSquared) - q.contactTolerance, 0.0f);
-    const float reachSquared = reach * reach;
 #pragma omp parallel for schedule(dynamic, 64) if (to - from > 4096)
     for (int i = from; i < to; ++i) {
         const point& s = S[size_t(i)];
         bool collides = q.modelTree && q.modelTree->closest_to_pt(s, q.armDistanceSquared);
-        if (!collides && q.obstacleCheck && i >= joint && dist2(S[0], s) > q.armRadiusSquared)
+        if (!collides && q.obstacleCheck && dist2(S[0], s) > q.armRadiusSquared)
             for (const KDtree* tree : q.obstacleTrees)
-                if (tree && tree->closest_to_pt(s, reachSquared)) {
+                if (tree && tree->closest_to_pt(s, q.armRadiusSquared)) {
                     collides = true;
                     break;
                 }
         hit[size_t(i)] = collides ? 1 : 0;
     }
     return hit;
-}
-
-int junctionEnd(const std::vector<point>& S, const CurveCollisionQuery& q)
-{
-    if (q.obstacleDistances.empty() || S.empty()) return 0;
-    const float radius = std::sqrt(q.armRadiusSquared);
-    const auto touching = [&](const point& s) {
-        for (const meshDistance* D : q.obstacleDistances)
-            if (D && D->getSignedDistanceFrom(s) < radius) return true;
-        return false;
-    };
-    float length = 0.0f;
-    int i = 0;
-    while (i < int(S.size()) && touching(S[size_t(i)])) {
-        if (i + 1 < int(S.size())) length += dist(S[size_t(i)], S[size_t(i + 1)]);
-        ++i;
-        if (length > q.junctionLength) break;
-    }
-    return i;
 }
 
 std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, const std::vector<char>& hit,
@@ -297,7 +275,7 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
         while (i < m && hit[size_t(i)]) {
             bool model = false;
             const float d = depthAt(S[size_t(i)], model);
-            if (d > c.depth || (model && !c.model)) c.depth = std::max(c.depth, d);
+            c.depth = std::max(c.depth, d);
             c.model = c.model || model;
             ++i;
         }

@@ -49,21 +49,12 @@ struct CurveCollisionQuery {
     // Circular section: the model's vertex tree (may be null) within
     // sqrt(armDistanceSquared), then, with obstacleCheck and beyond
     // sqrt(armRadiusSquared) from the first sample, the obstacle trees within
-    // sqrt(armRadiusSquared) less contactTolerance.
+    // sqrt(armRadiusSquared).
     const KDtree* modelTree = nullptr;
     std::vector<const KDtree*> obstacleTrees;
     bool obstacleCheck = true;
     float armDistanceSquared = 0.0f;
     float armRadiusSquared = 0.0f;
-    // An obstacle the arm overlaps by no more than this does not count (an
-    // overlap no print shows).
-    float contactTolerance = 0.05f;
-    // The signed distances of the obstacles (circular section): where given,
-    // the stretch where the line leaves the part it starts on, up to
-    // junctionLength along the line, is its joint with that part and is not
-    // tested against the obstacles (see junctionEnd).
-    std::vector<const meshDistance*> obstacleDistances;
-    float junctionLength = 5.0f;
     // Rectangular section (width and height above 0): the section rectangle at
     // each sample, turned by the up vectors, against the signed distances (the
     // model's first, then the obstacles').
@@ -80,12 +71,6 @@ float sectionReachOf(float width, float height);
 // others are 0. up holds one up vector per sample for a rectangular section.
 std::vector<char> findCurveCollisions(const std::vector<point>& samples, const std::vector<point>& up, int from,
                                       int to, const CurveCollisionQuery& query);
-
-// The first sample after the line's joint with the obstacle it starts on: the
-// leading samples that lie closer than the arm radius to an obstacle's surface
-// (inside it included), within junctionLength along the line. 0 without
-// obstacle distances, or when the first sample is clear of every obstacle.
-int junctionEnd(const std::vector<point>& samples, const CurveCollisionQuery& query);
 
 // A colliding stretch of a centre line: samples [from, to), where it lies along
 // the line (millimetres from the first sample), how deep it reaches into the

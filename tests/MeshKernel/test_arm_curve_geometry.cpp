@@ -146,7 +146,6 @@ TEST(ArmCurveCollisions, CircularSectionAgainstModelAndObstacles)
         q.modelTree = &modelTree;
         q.armDistanceSquared = 1.5f * 1.5f;
         q.armRadiusSquared = 0.65f * 0.65f;
-        q.contactTolerance = 0.0f;  // the exact reach
         q.obstacleCheck = c.obstacleCheck;
         if (c.withObstacle) q.obstacleTrees.push_back(&obstacleTree);
         const std::vector<char> hit = meshkernel::findCurveCollisions(lineAt(c.height), {}, c.from, c.to, q);
@@ -176,11 +175,11 @@ TEST(ArmCurveCollisions, CircularSectionAgainstModelAndObstacles)
     EXPECT_EQ(std::count(hit.begin(), hit.end(), 1), 0);
 }
 
-// An arm leaves the expander it starts on: where it runs alongside that part
-// from its first sample on, it is joined to it, not in collision; a part it
-// meets again beyond that joint collides, unless the overlap is too small to
-// print. The stretches say where along the line and how deep.
-TEST(ArmCurveCollisions, TheJointWithThePartTheArmStartsOnIsNoCollision)
+// The colliding stretches of a line say where along it they lie and how deep
+// they reach into the clearance: against an obstacle, past one arm radius from
+// the first sample (nearer, the line leaves the part it starts on), and against
+// the model.
+TEST(ArmCurveCollisions, CollidingStretchesSayWhereAndHowDeep)
 {
     // Spheres of radius 2 whose surfaces pass `gap` below the line z = 3 (the
     // line's samples run from x = -5 to 5).
@@ -190,40 +189,27 @@ TEST(ArmCurveCollisions, TheJointWithThePartTheArmStartsOnIsNoCollision)
     struct Case {
         const char* what;
         std::vector<Ball> balls;
-        float junctionLength;
-        int hits;
         float from, to;  // where the hits lie along x
         float depth;     // the deepest hit's overlap with the arm
     } cases[] = {
-        {"alongside the part it starts on", {{-5.0f, 0.3f}}, 5.0f, 0, 0, 0, 0},
         // Past the arm radius from the start, where the gap has grown to 0.4.
-        {"a joint longer than the junction", {{-5.0f, 0.3f}}, 0.3f, -1, -4.4f, -3.7f, 0.25f},
-        {"a part met beyond the joint", {{-5.0f, 0.3f}, {2.0f, 0.3f}}, 5.0f, -1, 0.6f, 3.4f, 0.35f},
-        {"an overlap of 0.03 mm", {{2.0f, 0.62f}}, 5.0f, 0, 0, 0, 0},
+        {"alongside the part it starts on", {{-5.0f, 0.3f}}, -4.4f, -3.65f, 0.25f},
+        {"a part met along the way", {{2.0f, 0.3f}}, 0.6f, 3.4f, 0.35f},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<meshkernel::Mesh>> balls;
         std::vector<std::unique_ptr<meshkernel::KDtree>> trees;
-        std::vector<std::unique_ptr<meshkernel::meshDistance>> distances;
         meshkernel::CurveCollisionQuery q;
         q.armRadiusSquared = 0.65f * 0.65f;
-        q.junctionLength = c.junctionLength;
         for (const Ball& b : c.balls) {
             balls.emplace_back(testmesh::sphere(2.0f, 192, 96));
             for (point& v : balls.back()->vertices) v += point(b.x, 0.0f, 3.0f - 2.0f - b.gap);
             trees.push_back(std::make_unique<meshkernel::KDtree>(balls.back()->vertices));
-            distances.push_back(std::make_unique<meshkernel::meshDistance>(balls.back().get()));
             q.obstacleTrees.push_back(trees.back().get());
-            q.obstacleDistances.push_back(distances.back().get());
         }
         const std::vector<point> line = lineAt(3.0f);
         const std::vector<char> hit = meshkernel::findCurveCollisions(line, {}, 0, 101, q);
-        const int count = int(std::count(hit.begin(), hit.end(), 1));
-        if (c.hits == 0) {
-            EXPECT_EQ(count, 0) << c.what;
-            continue;
-        }
-        EXPECT_GT(count, 0) << c.what;
+        EXPECT_GT(std::count(hit.begin(), hit.end(), 1), 0) << c.what;
         for (int i = 0; i < 101; ++i)
             if (hit[size_t(i)]) EXPECT_TRUE(line[size_t(i)][0] > c.from && line[size_t(i)][0] < c.to) << c.what << " " << i;
         const auto stretches = meshkernel::collisionStretches(line, hit, q);
