@@ -73,15 +73,6 @@ SolidVerdict judgeWelded(const Mesh* m)
 
 }  // namespace
 
-std::string SolidVerdict::fault() const
-{
-    if (!manifold) return "its surface is not manifold (an edge or corner shared by too many faces)";
-    if (!closed) return "it is not closed (" + std::to_string(borderEdges) + " open edges)";
-    if (selfIntersections > 0) return "it crosses itself (" + std::to_string(selfIntersections) + " pairs of faces)";
-    if (!outward) return "its faces are turned inward";
-    return std::string();
-}
-
 SolidVerdict judgeSolid(const Mesh* mesh)
 {
     if (!mesh || mesh->faces.empty()) return SolidVerdict();

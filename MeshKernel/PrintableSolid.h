@@ -8,8 +8,6 @@
 // faces outward and, when faces still cross, rebuilds the crossing patches.
 #pragma once
 
-#include <string>
-
 namespace meshkernel {
 
 class Mesh;
@@ -22,8 +20,6 @@ struct SolidVerdict {
     int pieces = 0;
     int borderEdges = 0;
     bool sound() const { return manifold && closed && outward && selfIntersections == 0; }
-    // What is wrong, in words for a message ("not closed: 12 open edges"); empty when sound.
-    std::string fault() const;
 };
 
 SolidVerdict judgeSolid(const Mesh* mesh);

@@ -7822,22 +7822,6 @@ tray</translation>
     <context>
         <name>WorkerExporter</name>
         <message>
-            <source>a part</source>
-            <translation>una parte</translation>
-        </message>
-        <message>
-            <source>the support bar %1</source>
-            <translation>la barra di supporto %1</translation>
-        </message>
-        <message>
-            <source>the arm %1</source>
-            <translation>il braccio %1</translation>
-        </message>
-        <message>
-            <source>the additional arm %1</source>
-            <translation>il braccio aggiuntivo %1</translation>
-        </message>
-        <message>
             <source>its surface is not manifold (an edge or corner shared by too many faces)</source>
             <translation>la sua superficie non è manifold (un lato o un vertice condiviso da troppe facce)</translation>
         </message>
@@ -7858,8 +7842,52 @@ tray</translation>
             <translation>%1 non è stato scritto: %2.</translation>
         </message>
         <message>
-            <source>%1 was not written: %2 does not join the rest of the appliance. Move its ends onto the bands or the arms, build the framework again and export.</source>
-            <translation>%1 non è stato scritto: %2 non è unita al resto dell'apparecchio. Spostarne le estremità sulle bande o sui bracci, ricostruire la struttura ed esportare.</translation>
+            <source>band %1</source>
+            <translation>banda %1</translation>
+        </message>
+        <message>
+            <source>support bar %1</source>
+            <translation>barra di supporto %1</translation>
+        </message>
+        <message>
+            <source>the arm "%1"</source>
+            <translation>il braccio "%1"</translation>
+        </message>
+        <message>
+            <source>additional arm %1</source>
+            <translation>braccio aggiuntivo %1</translation>
+        </message>
+        <message>
+            <source>the frame label</source>
+            <translation>l'etichetta della struttura</translation>
+        </message>
+        <message>
+            <source>the model tag</source>
+            <translation>la targhetta del modello</translation>
+        </message>
+        <message>
+            <source>the tag plate</source>
+            <translation>la piastrina identificativa</translation>
+        </message>
+        <message>
+            <source>a piece of %1 faces that belongs to no part of the design</source>
+            <translation>un pezzo di %1 facce che non appartiene a nessuna parte del progetto</translation>
+        </message>
+        <message>
+            <source>%1 and %2 do not join the rest of the appliance</source>
+            <translation>%1 e %2 non si uniscono al resto dell'apparecchio</translation>
+        </message>
+        <message>
+            <source>%1 does not join the rest of the appliance</source>
+            <translation>%1 non si unisce al resto dell'apparecchio</translation>
+        </message>
+        <message>
+            <source>a part of it</source>
+            <translation>una sua parte</translation>
+        </message>
+        <message>
+            <source>%1 was not written: %2. Change the design so that it touches the appliance, build the framework again and export.</source>
+            <translation>%1 non è stato scritto: %2. Modificare il progetto in modo che tocchi l'apparecchio, ricostruire la struttura ed esportare.</translation>
         </message>
     </context>
 </TS>

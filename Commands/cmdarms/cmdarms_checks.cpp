@@ -1,8 +1,8 @@
 // The arms step: the definitions kept in step with the arm editor (TAD arm ends
 // held on their screws' circles), control points inserted and removed by picks,
 // and the check that repairs and completes the arms when the step starts.
+#include <QCoreApplication>
 #include <QFrame>
-#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
@@ -76,12 +76,8 @@ QString CmdArms::collisionReport() const
     const meshkernel::CollisionStretch* worst = &all.front();
     for (const meshkernel::CollisionStretch& c : all)
         if (c.depth > worst->depth) worst = &c;
-    int label = currentArm;
-    if (wizard->isLowerWorkingArch() && (label == 0 || label == 1)) label = 1 - label;
-    if (wizard->schemeHaveOneExpander() && (label == 4 || label == 5)) label += 2;
-    QLabel* labels[8] = {ui->lbArm0, ui->lbArm1, ui->lbArm2, ui->lbArm3,
-                         ui->lbArm4, ui->lbArm5, ui->lbArm6, ui->lbArm7};
-    const QString name = labels[label]->text().simplified();
+    const int row = armnames::armRow(currentArm, wizard->isLowerWorkingArch(), wizard->schemeHaveOneExpander());
+    const QString name = QCoreApplication::translate("MainWindow", armnames::armRowCaption(row)).simplified();
     const QString what = worst->model ? tr("the arch model") : tr("the expander");
     const QString where = QString::number(0.5 * double(worst->startLength + worst->endLength), 'f', 1);
     const QString depth = QString::number(std::max(0.1, double(worst->depth)), 'f', 1);

@@ -29,8 +29,10 @@
 #include "QuarnelConstructor.h"
 #include "QuarnelTadsConstructor.h"
 #include "cleaner.h"
+#include "armnames.h"
 #include "customopenglscene.h"
 #include "rt/basicraytracing.h"
+#include "wizard.h"
 
 using meshkernel::KDtree;
 using meshkernel::Mesh;
@@ -416,6 +418,83 @@ void growFacingRegion(GrowContext& ctx, Mesh* mesh, const point& hit, float maxD
     }
 }
 
+namespace {
+
+// The tag plate of a tag-plate scheme on "bar_0", placed; null without one.
+Mesh* placedTagPlate(const WorkerExporter* w)
+{
+    Curve3D* bar0 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_0")) : nullptr;
+    if (!bar0 || !isTagPlateScheme(w->scheme) || bar0->getPointsCount() < 2) return nullptr;
+    // The plate sits on the bar's middle point, or between the two points
+    // of a bar that has no middle point.
+    const int count = bar0->getPointsCount(), n = count / 2;
+    const point a = bar0->getPointById(count == 2 ? 0 : n - 1), b = bar0->getPointById(count == 2 ? 1 : n + 1);
+    const point c = count == 2 ? 0.5f * (a + b) : bar0->getPointById(n);
+    point d = unitOr(a - b);
+    if (d[0] < 0) d = -d;
+    const point up = unitOr(meshkernel::cross(meshkernel::cross(d, point(0, 0, 1)), d));
+    QuarnelConstructor qc;
+    Mesh* plate = qc.pyrelleModel();
+    if (plate) meshkernel::apply_xform(plate, placement(point(0, 0, 1), c, -d, up), true, true);
+    return plate;
+}
+
+// A part of the design that a piece of the structure may hold: its name in
+// words, points of it (a line's samples, a mesh's vertices) and whether it is
+// one of the bands.
+struct DesignPart {
+    QString name;
+    std::vector<point> points;
+    bool band = false;
+};
+
+// At most about 400 of the points, evenly taken.
+std::vector<point> someOf(const std::vector<point>& all)
+{
+    const size_t step = std::max<size_t>(1, all.size() / 400);
+    std::vector<point> out;
+    for (size_t i = 0; i < all.size(); i += step) out.push_back(all[i]);
+    return out;
+}
+
+std::vector<DesignPart> designParts(const WorkerExporter* w)
+{
+    std::vector<DesignPart> parts;
+    CustomOpenGLScene* scene = w->scene;
+    if (!scene) return parts;
+    const auto line = [&](const QString& curve, const QString& name) {
+        Curve3D* c = scene->getCurveByName(curve);
+        if (!c || c->getPointsCount() == 0) return;
+        DesignPart p{name, {}, false};
+        for (int i = 0; i < c->getPointsCount(); ++i) p.points.push_back(c->getPointById(i));
+        parts.push_back(std::move(p));
+    };
+    const auto mesh = [&](const Mesh* m, const QString& name, bool band) {
+        if (m && !m->vertices.empty()) parts.push_back({name, someOf(m->vertices), band});
+    };
+    for (int k = 0; k < 2; ++k)
+        if (Object3D* band = objectNamed(scene, QStringLiteral("band_%1").arg(k)))
+            mesh(band->mesh, QCoreApplication::translate("WorkerExporter", "band %1").arg(k + 1), true);
+    for (int i = 0; i < 4; ++i) line(QStringLiteral("bar_%1").arg(i), QCoreApplication::translate("WorkerExporter", "support bar %1").arg(i + 1));
+    const bool oneExpander = Wizard::schemeHas(Wizard::SchemeTrait::HaveOneExpander, w->scheme);
+    for (int i = 0; i < 8; ++i) {
+        const char* caption = armnames::armRowCaption(armnames::armRow(i, !w->upperWorkingArch, oneExpander));
+        line(armnames::armCurveName(i), QCoreApplication::translate("WorkerExporter", "the arm \"%1\"")
+                                            .arg(QCoreApplication::translate("MainWindow", caption).simplified()));
+    }
+    for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("armAdd_")))
+        line(c->getName(), QCoreApplication::translate("WorkerExporter", "additional arm %1").arg(armnames::numberAfter(c->getName(), 7) + 1));
+    if (Object3D* label = scene->getFirstObjectStartingWithName(QStringLiteral("label_")))
+        mesh(label->mesh, QCoreApplication::translate("WorkerExporter", "the frame label"), false);
+    if (Object3D* tag = objectNamed(scene, QStringLiteral("model_tag")); tag && w->modelTag)
+        mesh(tag->mesh, QCoreApplication::translate("WorkerExporter", "the model tag"), false);
+    if (std::unique_ptr<Mesh> plate{placedTagPlate(w)})
+        mesh(plate.get(), QCoreApplication::translate("WorkerExporter", "the tag plate"), false);
+    return parts;
+}
+
+}  // namespace
+
 WorkerExporter* exporter(WorkerExporter* w)
 {
     Mesh* fw = w->framework ? w->framework->mesh : nullptr;
@@ -464,22 +543,7 @@ WorkerExporter* exporter(WorkerExporter* w)
     if (!S) return w;
 
     auto* P = new Mesh;
-    Curve3D* bar0 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_0")) : nullptr;
-    if (bar0 && isTagPlateScheme(w->scheme) && bar0->getPointsCount() >= 2) {
-        // The plate sits on the bar's middle point, or between the two points
-        // of a bar that has no middle point.
-        const int count = bar0->getPointsCount(), n = count / 2;
-        const point a = bar0->getPointById(count == 2 ? 0 : n - 1), b = bar0->getPointById(count == 2 ? 1 : n + 1);
-        const point c = count == 2 ? 0.5f * (a + b) : bar0->getPointById(n);
-        point d = unitOr(a - b);
-        if (d[0] < 0) d = -d;
-        const point up = unitOr(meshkernel::cross(meshkernel::cross(d, point(0, 0, 1)), d));
-        QuarnelConstructor qc;
-        if (Mesh* plate = qc.pyrelleModel()) {
-            meshkernel::apply_xform(plate, placement(point(0, 0, 1), c, -d, up), true, true);
-            meshkernel::catMeshes(P, plate, true);
-        }
-    }
+    if (Mesh* plate = placedTagPlate(w)) meshkernel::catMeshes(P, plate, true);
     Object3D* label = w->scene ? w->scene->getFirstObjectStartingWithName(QStringLiteral("label_")) : nullptr;
     if (!frameworkScheme && w->scene) {
         Object3D* tag = objectNamed(w->scene, QStringLiteral("model_tag"));
@@ -509,33 +573,61 @@ WorkerExporter* exporter(WorkerExporter* w)
     return w;
 }
 
-QString loosePartName(const Mesh* piece, CustomOpenGLScene* scene)
+QStringList loosePartNames(Mesh* structure, const WorkerExporter* w)
 {
-    if (!piece || !scene || piece->vertices.empty()) return QCoreApplication::translate("WorkerExporter", "a part");
-    // The design line whose samples the piece holds most of.
-    const KDtree tree(piece->vertices);
-    QString best;
-    int bestCount = 0;
-    const auto consider = [&](const QString& name, const QString& label) {
-        Curve3D* c = scene->getCurveByName(name);
-        if (!c) return;
-        int count = 0;
-        for (int i = 0; i < c->getPointsCount(); ++i)
-            if (tree.closest_to_pt(c->getPointById(i), 1.5f * 1.5f)) ++count;
-        if (count > bestCount) {
-            bestCount = count;
-            best = label;
+    std::vector<int> comps, sizes;
+    if (!structure) return {};
+    meshkernel::find_comps(structure, comps, sizes, false);
+    if (sizes.size() < 2) return {};
+    std::vector<std::vector<point>> pieces(sizes.size());
+    {
+        std::vector<char> seen(structure->vertices.size(), 0);
+        for (size_t f = 0; f < structure->faces.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int v = structure->faces[f][k];
+                if (seen[size_t(v)]) continue;
+                seen[size_t(v)] = 1;
+                pieces[size_t(comps[f])].push_back(structure->vertices[size_t(v)]);
+            }
+    }
+    // How much of each design part lies on each piece (within 1.5 mm of its
+    // surface: a line's samples run inside a bar or arm, a band's surface
+    // inside the framework's band).
+    const std::vector<DesignPart> parts = designParts(w);
+    std::vector<std::vector<float>> share(pieces.size(), std::vector<float>(parts.size(), 0.0f));
+#pragma omp parallel for schedule(dynamic)
+    for (int k = 0; k < int(pieces.size()); ++k) {
+        const KDtree tree(pieces[size_t(k)]);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            int on = 0;
+            for (const point& q : parts[p].points)
+                if (tree.closest_to_pt(q, 1.5f * 1.5f)) ++on;
+            share[size_t(k)][p] = float(on) / float(parts[p].points.size());
         }
+    }
+    // The appliance is the largest piece that holds a band (components come
+    // largest first), or the largest piece when none does; the others stay
+    // apart from it.
+    const auto holdsBand = [&](int k) {
+        for (size_t p = 0; p < parts.size(); ++p)
+            if (parts[p].band && share[size_t(k)][p] >= 0.5f) return true;
+        return false;
     };
-    for (int i = 0; i < 4; ++i)
-        consider(QStringLiteral("bar_%1").arg(i),
-                 QCoreApplication::translate("WorkerExporter", "the support bar %1").arg(i + 1));
-    for (int i = 0; i <= 6; ++i)
-        consider(QStringLiteral("arm_%1").arg(i), QCoreApplication::translate("WorkerExporter", "the arm %1").arg(i + 1));
-    for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("armAdd_")))
-        consider(c->getName(), QCoreApplication::translate("WorkerExporter", "the additional arm %1")
-                                   .arg(c->getName().mid(7).toInt() + 1));
-    return best.isEmpty() ? QCoreApplication::translate("WorkerExporter", "a part") : best;
+    int main = 0;
+    while (main < int(pieces.size()) && !holdsBand(main)) ++main;
+    if (main == int(pieces.size())) main = 0;
+    QStringList names;
+    for (int k = 0; k < int(pieces.size()); ++k) {
+        if (k == main) continue;
+        int best = -1;
+        for (size_t p = 0; p < parts.size(); ++p)
+            if (share[size_t(k)][p] >= 0.25f && (best < 0 || share[size_t(k)][p] > share[size_t(k)][size_t(best)]))
+                best = int(p);
+        names << (best >= 0 ? parts[size_t(best)].name
+                            : QCoreApplication::translate("WorkerExporter", "a piece of %1 faces that belongs to no part of the design").arg(sizes[size_t(k)]));
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 void checkExportedSolids(WorkerExporter* w)
@@ -569,23 +661,15 @@ void checkExportedSolids(WorkerExporter* w)
                 fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
             refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
         } else if (r.onePiece && v.pieces > 1) {
-            // The largest piece is the appliance; the others name what stays apart.
-            std::vector<int> comps, sizes;
-            meshkernel::find_comps(m, comps, sizes, false);
-            const int largest = int(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
-            QStringList loose;
-            for (int k = 0; k < int(sizes.size()); ++k) {
-                if (k == largest) continue;
-                std::unique_ptr<Mesh> piece(copyOf(m));
-                meshkernel::select_comp(piece.get(), comps, k);
-                loose << loosePartName(piece.get(), w->scene);
-            }
-            loose.removeDuplicates();
-            refused = QCoreApplication::translate("WorkerExporter",
-                                                  "%1 was not written: %2 does not join the rest of the appliance. "
-                                                  "Move its ends onto the bands or the arms, build the framework "
-                                                  "again and export.")
-                          .arg(file, loose.join(QStringLiteral(", ")));
+            const QStringList loose = loosePartNames(m, w);
+            const QString what = loose.size() > 1
+                                     ? QCoreApplication::translate("WorkerExporter", "%1 and %2 do not join the rest of the appliance")
+                                           .arg(loose.mid(0, loose.size() - 1).join(QStringLiteral(", ")), loose.last())
+                                     : QCoreApplication::translate("WorkerExporter", "%1 does not join the rest of the appliance")
+                                           .arg(loose.value(0, QCoreApplication::translate("WorkerExporter", "a part of it")));
+            refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2. Change the design so that it touches the appliance, "
+                                   "build the framework again and export.")
+                          .arg(file, what);
         }
         if (refused.isEmpty()) continue;
         w->problems << refused;

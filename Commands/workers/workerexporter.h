@@ -59,9 +59,11 @@ void sealMesh(meshkernel::Mesh* mesh);
 // one; a structure of several pieces (outside the framework schemes) is dropped
 // too, naming the design part that stays apart.
 void checkExportedSolids(WorkerExporter* w);
-// The design part (support bar, arm, additional arm) a loose piece of the
-// structure holds, in words.
-QString loosePartName(const meshkernel::Mesh* piece, CustomOpenGLScene* scene);
+// The pieces of a structure that stay apart from the appliance (the largest
+// piece that holds a band), each named by the design part it holds (band,
+// support bar, arm, additional arm, frame label, model tag, tag plate); empty
+// for a structure in one piece.
+QStringList loosePartNames(meshkernel::Mesh* structure, const WorkerExporter* w);
 // The vertex of the tool placed on "screw_<i>" farthest along dir.
 bool extremePointOnScrew(int i, const meshkernel::Mesh* tool, CustomOpenGLScene* scene, meshkernel::point& out,
                          meshkernel::point dir);

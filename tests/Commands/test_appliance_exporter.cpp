@@ -21,6 +21,7 @@
 #include "SceneTestKit.h"
 #include "TestMeshes.h"
 #include "cleaner.h"
+#include "subdiv.h"
 #include "SyntheticArch.h"
 #include "workerexporter.h"
 
@@ -214,34 +215,55 @@ TEST(ApplianceExporter, SealedStructuresKeepNoFaceThatCollapsesInTheFile)
     EXPECT_TRUE(closed(m.get()));
 }
 
-// A support bar that only touches the framework stays a piece of its own: the
-// structure is not written, and the problem names its file and the bar.
+// A part that does not join the appliance (the largest piece that holds a
+// band) leaves the structure in pieces: it is not written, and the problem
+// names its file and each loose part as the design calls it, also when the
+// loose part is the largest piece.
 TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
 {
-    auto scene = scenetest::makeScene();
-    WorkerExporter w;
-    w.scene = scene.get();
-    w.scheme = 19;
-    w.outputPath = "case.stl";
-    w.framework = scene->setObject(box(point(0, 0, 0), point(10, 4, 4)), "frameWork");
-    w.supports = scene->setObject(box(point(0, 0, 12), point(12, 2, 2)), "supports");
-    std::vector<point> bar;
-    for (int i = 0; i <= 20; ++i) bar.emplace_back(-5.0f + 0.5f * float(i), 0.0f, 12.0f);
-    scene->setCurve(bar, QColor(Qt::green), "bar_1", false);
-    exporter(&w);
-    EXPECT_EQ(w.structure, nullptr);
-    ASSERT_EQ(w.problems.size(), 1) << w.problems.join('\n').toStdString();
-    EXPECT_TRUE(w.problems[0].startsWith("case.stl was not written: the support bar 2 does not join the rest"))
-        << w.problems[0].toStdString();
-
-    // Joined to it, the bar makes one piece, written.
-    w.problems.clear();
-    scene->removeObject(w.supports, false);
-    w.supports = scene->setObject(box(point(0, 0, 3), point(12, 2, 4)), "supports");
-    exporter(&w);
-    EXPECT_NE(w.structure, nullptr);
-    EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join('\n').toStdString();
-    delete w.structure;
+    struct Case {
+        const char* what;
+        float barFrom;  // where the support bar starts along x (the band ends at 2.2)
+        bool label;     // a frame label away from the bar
+        bool barLine;   // the bar's line in the scene
+        const char* told;
+    } cases[] = {
+        {"a bar that starts off the band", 6.0f, false, true, "support bar 2 does not join the rest of the appliance. "},
+        {"a label off the bar", 1.5f, true, true, "the frame label does not join the rest of the appliance. "},
+        {"both", 6.0f, true, true, "support bar 2 and the frame label do not join the rest of the appliance. "},
+        {"a piece of nothing designed", 6.0f, false, false, "a piece of "},
+        {"a bar that starts in the band", 1.5f, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto scene = scenetest::makeScene();
+        WorkerExporter w;
+        w.scene = scene.get();
+        w.scheme = 19;
+        w.outputPath = "case.stl";
+        scene->setObject(box(point(0, 0, 0), point(4, 4, 4)), "band_0");
+        w.framework = scene->setObject(box(point(0, 0, 0), point(4.4f, 4.4f, 4.4f)), "frameWork");
+        // The bar has more faces than the framework.
+        Mesh* bar = box(point((c.barFrom + 20.0f) / 2, 0, 0), point(20.0f - c.barFrom, 1.5f, 1.5f));
+        meshkernel::subdiv(bar, 0);
+        w.supports = scene->setObject(bar, "supports");
+        if (c.barLine) {
+            std::vector<point> line;
+            for (float x = c.barFrom; x <= 20.0f; x += 0.5f) line.emplace_back(x, 0.0f, 0.0f);
+            scene->setCurve(line, QColor(Qt::green), "bar_1", false);
+        }
+        if (c.label) scene->setObject(box(point(10, 5, 0), point(3, 1, 1)), "label_AB");
+        exporter(&w);
+        if (!c.told) {
+            EXPECT_NE(w.structure, nullptr) << c.what;
+            EXPECT_TRUE(w.problems.isEmpty()) << c.what << ": " << w.problems.join('\n').toStdString();
+            delete w.structure;
+            continue;
+        }
+        EXPECT_EQ(w.structure, nullptr) << c.what;
+        ASSERT_EQ(w.problems.size(), 1) << c.what << ": " << w.problems.join('\n').toStdString();
+        EXPECT_TRUE(w.problems[0].startsWith(QStringLiteral("case.stl was not written: ") + c.told))
+            << c.what << ": " << w.problems[0].toStdString();
+    }
 }
 
 // Results that cross themselves are mended, or left unwritten with the reason;
