@@ -30,6 +30,12 @@ protected:
         command = dynamic_cast<CmdArms*>(wizard->getCommand(5));
         ASSERT_NE(command, nullptr);
     }
+    // The expander's four handle points over the front of the crown.
+    void addCrownHandles()
+    {
+        addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
+                                crown(1.8, M_PI / 2, 6)});
+    }
     void enter()
     {
         command->initialize();
@@ -179,8 +185,7 @@ TEST_F(Arms, MainArmPicksThatDoNotFitAreRefusedWithAMessage)
 TEST_F(Arms, APickOnTheArchNextToABandDefinesTheArm)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     Object3D* band = addBand(0, 2.6);
     ASSERT_NO_FATAL_FAILURE(enter());
     ui->pbArm2->click();
@@ -202,8 +207,7 @@ TEST_F(Arms, APickOnTheArchNextToABandDefinesTheArm)
 TEST_F(Arms, ACollidingArmIsToldWhereAndByHowMuch)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     Object3D* band = addBand(0, 2.6);
     ASSERT_NO_FATAL_FAILURE(enter());
     prefs->setConformRPEsArms(false);
@@ -362,8 +366,7 @@ TEST_F(Arms, ShiftPickOnAHandleRemovesThatControlPoint)
 TEST_F(Arms, BothQuestionsComeBeforeTheDesignChanges)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     Object3D* band = addBand(0, 2.6);
     addBand(1, 0.5);
     ASSERT_NO_FATAL_FAILURE(enter());
@@ -394,8 +397,7 @@ TEST_F(Arms, BothQuestionsComeBeforeTheDesignChanges)
 TEST_F(Arms, TheStepStartNamesTheArmsItDrops)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     addBand(0, 2.6);
     addBand(1, 0.5);
     // Arm 3's definition lies nowhere near a band, handle or TAD; its curve is gone.

@@ -55,20 +55,7 @@ protected:
     {
         arch.reset(realscan::orientedUpperScan(scan));
         ASSERT_NE(arch, nullptr) << scan.file;
-        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
-        window->openStartupModel(writeMesh(QStringLiteral("case.stl"), new Mesh(*arch)));
-        ASSERT_TRUE(read.wait(30000));
-        ASSERT_TRUE(read.at(0).at(0).toBool());
-        wizard = window->getWizard();
-        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
-        ASSERT_NE(choice, nullptr);
-        int button = -1;
-        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-            if (CmdWizardChoice::schemeOfWorkflowButton(id) == scheme && choice->workflowButton(id)) button = id;
-        ASSERT_GE(button, 0);
-        click(ui->pbWorkFlows);
-        click(choice->workflowButton(button));
-        ASSERT_EQ(wizard->getWizardScheme(), scheme);
+        ASSERT_NO_FATAL_FAILURE(openScanAndChoose(QStringLiteral("case.stl"), new Mesh(*arch), scheme, wizard));
 
         orientation::ArchJob job;
         job.source = new Mesh(*arch);
