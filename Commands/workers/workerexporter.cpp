@@ -511,6 +511,16 @@ WorkerExporter* exporter(WorkerExporter* w)
         S = booleanOrFail(0, fw, nullptr, sup, nullptr, w, "Joining the supports");
     if (S) sealMesh(S);
 
+    if (S && w->tubes && w->scene && !frameworkScheme) {
+        // The tube seats keep the largest piece only: a part that does not join
+        // the appliance is said before it could be left out unseen.
+        const QString refused = looseRefusal(S, w, QFileInfo(w->outputPath).fileName());
+        if (!refused.isEmpty()) {
+            w->problems << refused;
+            delete S;
+            return w;
+        }
+    }
     if (S && w->tubes && w->scene) {
         QList<Object3D*> tubes = w->scene->getAllObjectStartingWithName(QStringLiteral("tube_"));
         if (!tubes.isEmpty()) {
@@ -630,6 +640,26 @@ QStringList loosePartNames(Mesh* structure, const WorkerExporter* w)
     return names;
 }
 
+QString looseRefusalText(const QString& file, const QStringList& loose)
+{
+    const QString what =
+        loose.size() > 1
+            ? QCoreApplication::translate("WorkerExporter", "%1 and %2 do not join the rest of the appliance")
+                  .arg(loose.mid(0, loose.size() - 1).join(QStringLiteral(", ")), loose.last())
+            : QCoreApplication::translate("WorkerExporter", "%1 does not join the rest of the appliance")
+                  .arg(loose.value(0, QCoreApplication::translate("WorkerExporter", "a part of it")));
+    return QCoreApplication::translate("WorkerExporter",
+                                       "%1 was not written: %2. Change the design so that it touches the "
+                                       "appliance, build the framework again and export.")
+        .arg(file, what);
+}
+
+QString looseRefusal(Mesh* structure, const WorkerExporter* w, const QString& file)
+{
+    const QStringList loose = loosePartNames(structure, w);
+    return loose.isEmpty() ? QString() : looseRefusalText(file, loose);
+}
+
 void checkExportedSolids(WorkerExporter* w)
 {
     struct Result {
@@ -661,15 +691,8 @@ void checkExportedSolids(WorkerExporter* w)
                 fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
             refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
         } else if (r.onePiece && v.pieces > 1) {
-            const QStringList loose = loosePartNames(m, w);
-            const QString what = loose.size() > 1
-                                     ? QCoreApplication::translate("WorkerExporter", "%1 and %2 do not join the rest of the appliance")
-                                           .arg(loose.mid(0, loose.size() - 1).join(QStringLiteral(", ")), loose.last())
-                                     : QCoreApplication::translate("WorkerExporter", "%1 does not join the rest of the appliance")
-                                           .arg(loose.value(0, QCoreApplication::translate("WorkerExporter", "a part of it")));
-            refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2. Change the design so that it touches the appliance, "
-                                   "build the framework again and export.")
-                          .arg(file, what);
+            refused = looseRefusal(m, w, file);
+            if (refused.isEmpty()) refused = looseRefusalText(file, {});
         }
         if (refused.isEmpty()) continue;
         w->problems << refused;

@@ -64,6 +64,11 @@ void checkExportedSolids(WorkerExporter* w);
 // support bar, arm, additional arm, frame label, model tag, tag plate); empty
 // for a structure in one piece.
 QStringList loosePartNames(meshkernel::Mesh* structure, const WorkerExporter* w);
+// The problem that refuses a structure with such pieces (file: the name it
+// would have been written under), empty for a structure in one piece; and its
+// text for the loose parts named (an empty list: "a part of it").
+QString looseRefusal(meshkernel::Mesh* structure, const WorkerExporter* w, const QString& file);
+QString looseRefusalText(const QString& file, const QStringList& loose);
 // The vertex of the tool placed on "screw_<i>" farthest along dir.
 bool extremePointOnScrew(int i, const meshkernel::Mesh* tool, CustomOpenGLScene* scene, meshkernel::point& out,
                          meshkernel::point dir);

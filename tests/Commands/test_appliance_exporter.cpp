@@ -226,13 +226,18 @@ TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
         float barFrom;  // where the support bar starts along x (the band ends at 2.2)
         bool label;     // a frame label away from the bar
         bool barLine;   // the bar's line in the scene
+        bool tube;      // a tube seat cut into the framework (which keeps the largest piece)
         const char* told;
     } cases[] = {
-        {"a bar that starts off the band", 6.0f, false, true, "support bar 2 does not join the rest of the appliance. "},
-        {"a label off the bar", 1.5f, true, true, "the frame label does not join the rest of the appliance. "},
-        {"both", 6.0f, true, true, "support bar 2 and the frame label do not join the rest of the appliance. "},
-        {"a piece of nothing designed", 6.0f, false, false, "a piece of "},
-        {"a bar that starts in the band", 1.5f, false, true, nullptr},
+        {"a bar that starts off the band", 6.0f, false, true, false,
+         "support bar 2 does not join the rest of the appliance. "},
+        {"a label off the bar", 1.5f, true, true, false, "the frame label does not join the rest of the appliance. "},
+        {"both", 6.0f, true, true, false, "support bar 2 and the frame label do not join the rest of the appliance. "},
+        {"a piece of nothing designed", 6.0f, false, false, false, "a piece of "},
+        {"a loose bar and a tube seat", 6.0f, false, true, true,
+         "support bar 2 does not join the rest of the appliance. "},
+        {"a bar that starts in the band", 1.5f, false, true, false, nullptr},
+        {"a bar that starts in the band and a tube seat", 1.5f, false, true, true, nullptr},
     };
     for (const Case& c : cases) {
         auto scene = scenetest::makeScene();
@@ -252,6 +257,10 @@ TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
             scene->setCurve(line, QColor(Qt::green), "bar_1", false);
         }
         if (c.label) scene->setObject(box(point(10, 5, 0), point(3, 1, 1)), "label_AB");
+        if (c.tube) {
+            w.tubes = true;
+            scene->setObject(box(point(0, 2.2f, 0), point(2, 2, 2)), "tube_left");
+        }
         exporter(&w);
         if (!c.told) {
             EXPECT_NE(w.structure, nullptr) << c.what;
