@@ -475,7 +475,9 @@ std::vector<DesignPart> designParts(const WorkerExporter* w)
     for (int k = 0; k < 2; ++k)
         if (Object3D* band = objectNamed(scene, QStringLiteral("band_%1").arg(k)))
             mesh(band->mesh, QCoreApplication::translate("WorkerExporter", "band %1").arg(k + 1), true);
-    for (int i = 0; i < 4; ++i) line(QStringLiteral("bar_%1").arg(i), QCoreApplication::translate("WorkerExporter", "support bar %1").arg(i + 1));
+    for (int i = 0; i < 4; ++i)
+        line(QStringLiteral("bar_%1").arg(i),
+             QCoreApplication::translate("WorkerExporter", "support bar %1").arg(i + 1));
     const bool oneExpander = Wizard::schemeHas(Wizard::SchemeTrait::HaveOneExpander, w->scheme);
     for (int i = 0; i < 8; ++i) {
         const char* caption = armnames::armRowCaption(armnames::armRow(i, !w->upperWorkingArch, oneExpander));
@@ -483,7 +485,8 @@ std::vector<DesignPart> designParts(const WorkerExporter* w)
                                             .arg(QCoreApplication::translate("MainWindow", caption).simplified()));
     }
     for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("armAdd_")))
-        line(c->getName(), QCoreApplication::translate("WorkerExporter", "additional arm %1").arg(armnames::numberAfter(c->getName(), 7) + 1));
+        line(c->getName(), QCoreApplication::translate("WorkerExporter", "additional arm %1")
+                               .arg(armnames::numberAfter(c->getName(), 7) + 1));
     if (Object3D* label = scene->getFirstObjectStartingWithName(QStringLiteral("label_")))
         mesh(label->mesh, QCoreApplication::translate("WorkerExporter", "the frame label"), false);
     if (Object3D* tag = objectNamed(scene, QStringLiteral("model_tag")); tag && w->modelTag)
@@ -623,18 +626,22 @@ QStringList loosePartNames(Mesh* structure, const WorkerExporter* w)
             if (parts[p].band && share[size_t(k)][p] >= 0.5f) return true;
         return false;
     };
-    int main = 0;
-    while (main < int(pieces.size()) && !holdsBand(main)) ++main;
-    if (main == int(pieces.size())) main = 0;
+    int appliance = 0;
+    while (appliance < int(pieces.size()) && !holdsBand(appliance)) ++appliance;
+    if (appliance == int(pieces.size())) appliance = 0;
     QStringList names;
     for (int k = 0; k < int(pieces.size()); ++k) {
-        if (k == main) continue;
+        if (k == appliance) continue;
         int best = -1;
         for (size_t p = 0; p < parts.size(); ++p)
             if (share[size_t(k)][p] >= 0.25f && (best < 0 || share[size_t(k)][p] > share[size_t(k)][size_t(best)]))
                 best = int(p);
-        names << (best >= 0 ? parts[size_t(best)].name
-                            : QCoreApplication::translate("WorkerExporter", "a piece of %1 faces that belongs to no part of the design").arg(sizes[size_t(k)]));
+        if (best >= 0)
+            names << parts[size_t(best)].name;
+        else
+            names << QCoreApplication::translate("WorkerExporter",
+                                                 "a piece of %1 faces that belongs to no part of the design")
+                         .arg(sizes[size_t(k)]);
     }
     names.removeDuplicates();
     return names;
