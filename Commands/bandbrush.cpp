@@ -33,7 +33,7 @@ bool BandBrush::take(Object3D* o, bool setOpaque)
     workingMesh->need_adjacentfaces(false);
     workingMesh->need_SelectionFlags();
     workingMesh->flags.assign(workingMesh->vertices.size(), 0u);
-    lastSeed = -1;
+    endStroke();
     return true;
 }
 
@@ -41,7 +41,7 @@ void BandBrush::forget()
 {
     workingObject = nullptr;
     workingMesh = nullptr;
-    lastSeed = -1;
+    endStroke();
 }
 
 void BandBrush::makeSphere(CustomOpenGLScene* scene, const QString& baseName)
@@ -98,6 +98,17 @@ bool BandBrush::deselecting(const Preferences* prefs, Qt::KeyboardModifiers modi
                                               : modifiers.testFlag(Qt::ShiftModifier);
 }
 
+bool BandBrush::paintRegion(int s, const point& c, bool deselect)
+{
+    editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, c, brushRadius2, scratch, region);
+    changed.clear();
+    editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+    if (changed.empty()) return false;
+    // Only the faces around a changed vertex can change under the face rule.
+    editorbrush::refreshFacesAround(*workingMesh, changed);
+    return true;
+}
+
 bool BandBrush::strokeStep(const point& p, bool deselect)
 {
     if (brushSphere) {
@@ -109,14 +120,23 @@ bool BandBrush::strokeStep(const point& p, bool deselect)
     const meshkernel::KDtree* tree = workingObject->getKdTree();
     const int s = tree ? tree->closest_to_pt_idx(p, brushRadius2) : -1;
     if (s < 0 || s == lastSeed) return false;
+    bool any = false;
+    // The way from the previous point: the model's vertices nearest to points
+    // half a radius apart on it (within two radii), each painted as a step.
+    if (havePoint) {
+        const float r = std::sqrt(brushRadius2);
+        const int steps = r > 0.0f ? int(meshkernel::dist(lastPoint, p) / (0.5f * r)) : 0;
+        for (int k = 1; k < steps; ++k) {
+            const point q = lastPoint + (p - lastPoint) * (float(k) / float(steps));
+            const int t = tree->closest_to_pt_idx(q, 4.0f * brushRadius2);
+            if (t >= 0 && paintRegion(t, workingMesh->vertices[size_t(t)], deselect)) any = true;
+        }
+    }
     lastSeed = s;
-    editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, p, brushRadius2, scratch, region);
-    changed.clear();
-    editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
-    if (changed.empty()) return false;
-    // Only the faces around a changed vertex can change under the face rule.
-    editorbrush::refreshFacesAround(*workingMesh, changed);
-    return true;
+    lastPoint = p;
+    havePoint = true;
+    if (paintRegion(s, p, deselect)) any = true;
+    return any;
 }
 
 void BandBrush::paint(CustomOpenGLScene* scene, const point& p, bool deselect, bool rebuild)

@@ -113,6 +113,7 @@ void scEditableCurve::rebuild(bool recreateHandles)
     if (sectionWidth > 0.0f) up = meshkernel::transportUpVectors(samples, upVectors);
 
     QColor uniform = color;
+    stretches.clear();
     meshkernel::KDtree* modelTree = model ? model->getKdTree() : nullptr;
     if (model && (modelTree || !obstacleTrees.empty())) {
         meshkernel::CurveCollisionQuery query;
@@ -128,6 +129,7 @@ void scEditableCurve::rebuild(bool recreateHandles)
         const int from = (rounded && (firstFixed || checkFromStart)) ? 0 : 10;
         const int to = lastFixed ? m - 23 : m;
         const std::vector<char> hit = meshkernel::findCurveCollisions(samples, up, from, to, query);
+        if (sectionWidth <= 0.0f) stretches = meshkernel::collisionStretches(samples, hit, query);
         bool any = false;
         for (int i = 0; i < m; ++i)
             if (hit[size_t(i)]) {
@@ -335,6 +337,28 @@ int scEditableCurve::deepestOfFirstRun() const
     return best;
 }
 
+bool scEditableCurve::deepestObstacleContact(point& sample, point& vertex) const
+{
+    if (!curve) return false;
+    for (const meshkernel::CollisionStretch& c : stretches) {
+        float best = FLT_MAX;
+        for (int i = c.from; i < c.to && i < curve->getPointsCount(); ++i) {
+            const point s = curve->getPointById(i);
+            for (const meshkernel::KDtree* tree : obstacleTrees)
+                if (const float* v = tree->closest_to_pt(s, armRadiusSquared)) {
+                    const point q(v[0], v[1], v[2]);
+                    if (meshkernel::dist2(s, q) < best) {
+                        best = meshkernel::dist2(s, q);
+                        sample = s;
+                        vertex = q;
+                    }
+                }
+        }
+        if (best < FLT_MAX) return true;
+    }
+    return false;
+}
+
 // Removes the first inner control point with a sample of the collision colour
 // within 0.3 mm; false when none qualifies.
 bool scEditableCurve::removeCollidingControlPoint()
@@ -424,6 +448,22 @@ void scEditableCurve::conformeCurve(bool simplify, bool pushOut, bool removeInRe
 
     obstacleCheck = true;
     rebuild(true);
+
+    // The passes above look at the model alone; the line is kept off the
+    // expander as well. Where it touches an expander part, the sample nearest
+    // to the part becomes a control point moved away from it to the arm radius
+    // and 0.1 more, 0.1 further at every new attempt (the rounding of the
+    // corners cuts a little into each).
+    if (refine)
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            point sample, vertex;
+            if (!deepestObstacleContact(sample, vertex)) break;
+            const point away = sample == vertex ? point(1, 0, 0) : meshkernel::normalized(sample - vertex);
+            const std::vector<point> before = controlPoints;
+            insertPoint(vertex + away * (std::sqrt(armRadiusSquared) + 0.1f * float(attempt + 1)));
+            if (controlPoints == before) break;
+            rebuild(true);
+        }
 }
 
 // Replaces every planned pair by its midpoint. The pairs and the midpoints are

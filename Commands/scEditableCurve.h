@@ -13,6 +13,7 @@
 #include <QString>
 #include <vector>
 
+#include "ArmCurveGeometry.h"
 #include "Handler3D.h"
 #include "KernelMetaTypes.h"
 #include "specialconstructor.h"
@@ -85,6 +86,8 @@ public:
     Curve3D* getDisplayedCurve() const { return curve; }
     const std::vector<Handler3D*>& getHandlers() const { return handles; }
     bool isAdditional() const { return additional; }
+    // The colliding stretches of the line as last drawn (circular sections).
+    const std::vector<meshkernel::CollisionStretch>& collisions() const { return stretches; }
     // Up direction at position i of n from the up vectors alone.
     meshkernel::point interpUp(int i, int n) const;
 
@@ -119,6 +122,9 @@ private:
     meshkernel::point nearestModelVertex(meshkernel::point p) const;
     std::vector<meshkernel::point> sampleColours() const;
     int deepestOfFirstRun() const;
+    // The sample of the first colliding stretch that comes nearest to an
+    // obstacle, and that obstacle's vertex; false when no stretch touches one.
+    bool deepestObstacleContact(meshkernel::point& sample, meshkernel::point& vertex) const;
     bool removeCollidingControlPoint();
     void thinOutPairs(const meshkernel::ThinOutPlan& plan);
 
@@ -138,6 +144,7 @@ private:
     Object3D* model = nullptr;
     std::vector<meshkernel::KDtree*> obstacleTrees;
     std::vector<meshkernel::meshDistance*> meshDistances;
+    std::vector<meshkernel::CollisionStretch> stretches;
     float maxPathRadius = 0.0f;
     float armDistanceSquared = 0.0f;
     float armRadiusSquared = 0.0f;

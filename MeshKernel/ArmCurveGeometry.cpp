@@ -240,6 +240,54 @@ std::vector<char> findCurveCollisions(const std::vector<point>& S, const std::ve
     return hit;
 }
 
+std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, const std::vector<char>& hit,
+                                                 const CurveCollisionQuery& q)
+{
+    std::vector<CollisionStretch> out;
+    const int m = int(std::min(S.size(), hit.size()));
+    std::vector<float> along(size_t(m), 0.0f);
+    for (int i = 1; i < m; ++i) along[size_t(i)] = along[size_t(i - 1)] + dist(S[size_t(i - 1)], S[size_t(i)]);
+    const float armDistance = std::sqrt(q.armDistanceSquared), armRadius = std::sqrt(q.armRadiusSquared);
+    // How far into the clearance a sample reaches, and whether the model is what
+    // it comes too close to.
+    const auto depthAt = [&](const point& s, bool& model) {
+        float depth = 0.0f;
+        model = false;
+        if (q.modelTree)
+            if (const float* v = q.modelTree->closest_to_pt(s, q.armDistanceSquared)) {
+                depth = armDistance - dist(s, point(v[0], v[1], v[2]));
+                model = true;
+            }
+        for (const KDtree* tree : q.obstacleTrees)
+            if (const float* v = tree ? tree->closest_to_pt(s, q.armRadiusSquared) : nullptr) {
+                const float d = armRadius - dist(s, point(v[0], v[1], v[2]));
+                if (!model && d > depth) depth = d;
+            }
+        return depth;
+    };
+    for (int i = 0; i < m;) {
+        if (!hit[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        CollisionStretch c;
+        c.from = i;
+        while (i < m && hit[size_t(i)]) {
+            bool model = false;
+            const float d = depthAt(S[size_t(i)], model);
+            c.depth = std::max(c.depth, d);
+            c.model = c.model || model;
+            ++i;
+        }
+        c.to = i;
+        c.startLength = along[size_t(c.from)];
+        c.endLength = along[size_t(c.to - 1)];
+        c.lineLength = m > 0 ? along[size_t(m - 1)] : 0.0f;
+        out.push_back(c);
+    }
+    return out;
+}
+
 std::vector<std::pair<int, int>> colourRuns(const std::vector<point>& colours)
 {
     std::vector<std::pair<int, int>> runs;

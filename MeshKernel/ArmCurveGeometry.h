@@ -72,6 +72,21 @@ float sectionReachOf(float width, float height);
 std::vector<char> findCurveCollisions(const std::vector<point>& samples, const std::vector<point>& up, int from,
                                       int to, const CurveCollisionQuery& query);
 
+// A colliding stretch of a centre line: samples [from, to), where it lies along
+// the line (millimetres from the first sample), how deep it reaches into the
+// clearance it must keep (millimetres) and what it comes too close to.
+struct CollisionStretch {
+    int from = 0, to = 0;
+    float startLength = 0.0f, endLength = 0.0f, lineLength = 0.0f;
+    float depth = 0.0f;
+    bool model = false;  // the arch model (else an obstacle)
+};
+// The stretches of the flagged samples, in order, for a circular section: the
+// depth is the arm distance less the nearest model vertex's distance, or the
+// arm radius less the nearest obstacle vertex's distance.
+std::vector<CollisionStretch> collisionStretches(const std::vector<point>& samples, const std::vector<char>& hit,
+                                                 const CurveCollisionQuery& query);
+
 // The outline points of the rectangle of width w and height h about the centre
 // with axes A (width) and B (height): its four edges cut into parts of at most
 // 0.2, closed (the first corner again at the end).

@@ -171,6 +171,20 @@ Questa operazione non può essere annullata</translation>
     <context>
         <name>CmdArms</name>
         <message>
+            <source>the arch model</source>
+            <translation>al modello dell'arcata</translation>
+        </message>
+        <message>
+            <source>the expander</source>
+            <translation>all'espansore</translation>
+        </message>
+        <message>
+            <source>Arm &quot;%1&quot; comes %2 mm too close to %3, %4 mm from its start (shown in red).
+Drag the control points there away from it, or redefine the arm.</source>
+            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3, a %4 mm dal suo inizio (in rosso).
+Trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
+        </message>
+        <message>
             <source>Usage tip: Define or edit each arm by selecting the correspondent button. Use the handlers for edit the arms paths.</source>
             <translation>Suggerimento: definire o modificare ogni braccio con il pulsante corrispondente. Usare le maniglie per modificare il percorso dei bracci.</translation>
         </message>
@@ -7824,6 +7838,77 @@ tray</translation>
         <message>
             <source>the model has no faces</source>
             <translation>il modello non ha facce</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkerExporter</name>
+        <message>
+            <source>its surface is not manifold (an edge or corner shared by too many faces)</source>
+            <translation>la sua superficie non è manifold (un lato o un vertice condiviso da troppe facce)</translation>
+        </message>
+        <message>
+            <source>it is not closed (%1 open edges)</source>
+            <translation>non è chiuso (%1 lati aperti)</translation>
+        </message>
+        <message>
+            <source>it crosses itself (%1 pairs of faces)</source>
+            <translation>si autointerseca (%1 coppie di facce)</translation>
+        </message>
+        <message>
+            <source>its faces are turned inward</source>
+            <translation>le sue facce sono rivolte verso l'interno</translation>
+        </message>
+        <message>
+            <source>%1 was not written: %2.</source>
+            <translation>%1 non è stato scritto: %2.</translation>
+        </message>
+        <message>
+            <source>band %1</source>
+            <translation>banda %1</translation>
+        </message>
+        <message>
+            <source>support bar %1</source>
+            <translation>barra di supporto %1</translation>
+        </message>
+        <message>
+            <source>the arm "%1"</source>
+            <translation>il braccio "%1"</translation>
+        </message>
+        <message>
+            <source>additional arm %1</source>
+            <translation>braccio aggiuntivo %1</translation>
+        </message>
+        <message>
+            <source>the frame label</source>
+            <translation>l'etichetta della struttura</translation>
+        </message>
+        <message>
+            <source>the model tag</source>
+            <translation>la targhetta del modello</translation>
+        </message>
+        <message>
+            <source>the tag plate</source>
+            <translation>la piastrina identificativa</translation>
+        </message>
+        <message>
+            <source>a piece of %1 faces that belongs to no part of the design</source>
+            <translation>un pezzo di %1 facce che non appartiene a nessuna parte del progetto</translation>
+        </message>
+        <message>
+            <source>%1 and %2 do not join the rest of the appliance</source>
+            <translation>%1 e %2 non si uniscono al resto dell'apparecchio</translation>
+        </message>
+        <message>
+            <source>%1 does not join the rest of the appliance</source>
+            <translation>%1 non si unisce al resto dell'apparecchio</translation>
+        </message>
+        <message>
+            <source>a part of it</source>
+            <translation>una sua parte</translation>
+        </message>
+        <message>
+            <source>%1 was not written: %2. Change the design so that it touches the appliance, build the framework again and export.</source>
+            <translation>%1 non è stato scritto: %2. Modificare il progetto in modo che tocchi l'apparecchio, ricostruire la struttura ed esportare.</translation>
         </message>
     </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "armnames.h"
 
+#include <QtGlobal>
+
 #include "Mesh.h"
 
 using meshkernel::point;
@@ -28,6 +30,24 @@ int numberAfter(const QString& name, int skip)
     bool ok = false;
     const int n = name.mid(skip).toInt(&ok);
     return ok ? n : 0;
+}
+
+int armRow(int arm, bool lowerArch, bool oneExpander)
+{
+    int row = arm;
+    if (lowerArch && (row == 0 || row == 1)) row = 1 - row;
+    if (oneExpander && (row == 4 || row == 5)) row += 2;
+    return row;
+}
+
+const char* armRowCaption(int row)
+{
+    static const char* const captions[8] = {
+        QT_TRANSLATE_NOOP("MainWindow", "Anterior right"), QT_TRANSLATE_NOOP("MainWindow", "Anterior left"),
+        QT_TRANSLATE_NOOP("MainWindow", "Posterior right"), QT_TRANSLATE_NOOP("MainWindow", "Posterior left"),
+        QT_TRANSLATE_NOOP("MainWindow", "Right\nside"),     QT_TRANSLATE_NOOP("MainWindow", "Left\nside"),
+        QT_TRANSLATE_NOOP("MainWindow", "Optional right"), QT_TRANSLATE_NOOP("MainWindow", "Optional left")};
+    return row >= 0 && row < 8 ? captions[row] : "";
 }
 
 QStringList requiredArms(int s)

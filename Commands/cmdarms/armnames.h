@@ -29,6 +29,14 @@ QString additionalArmDefinitionName(int n, double radius, double distance);
 // with 7 gives 12); 0 when no number follows.
 int numberAfter(const QString& name, int skip);
 
+// The row of the arms page that shows main arm `arm`: on the lower arch the two
+// anterior arms change places, and a scheme with one expander shows its side
+// arms 4 and 5 in the optional rows 6 and 7.
+int armRow(int arm, bool lowerArch, bool oneExpander);
+// The caption of a row of the arms page ("Anterior right", ...), untranslated
+// (context "MainWindow"); empty for a row that does not exist.
+const char* armRowCaption(int row);
+
 // The curves of the main arms that the scheme requires, in order.
 QStringList requiredArms(int scheme);
 // False for the arms whose red colour does not make the step incomplete.

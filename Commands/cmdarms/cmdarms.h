@@ -106,10 +106,17 @@ public slots:
     void curveChanged();
     void onPickCurvePoint(meshkernel::point p, const QString& curveName);
     void onPickHandlerPoint(const QString& handleName, Qt::KeyboardModifiers modifiers);
+    // Tells on the view which part of the edited main arm collides, with what,
+    // by how much and how to clear it; takes the message back once it is clear.
+    void reportCollisions();
 
 signals:
     // The preview build has been taken back.
     void jobFinished();
+
+public:
+    // The text reportCollisions shows for the edited main arm; empty when it is clear.
+    QString collisionReport() const;
 
 private:
     void connectUI();
@@ -160,4 +167,5 @@ private:
     ObjectTransformer* hookTransformer = nullptr;
 
     QList<QMetaObject::Connection> connections;
+    QString shownCollisionReport;
 };

@@ -1,11 +1,13 @@
 // The arms step: the definitions kept in step with the arm editor (TAD arm ends
 // held on their screws' circles), control points inserted and removed by picks,
 // and the check that repairs and completes the arms when the step starts.
+#include <QCoreApplication>
 #include <QFrame>
 #include <QPushButton>
 #include <QStringList>
 
 #include "Curve3D.h"
+#include "MessageOnScene.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "armnames.h"
@@ -64,6 +66,37 @@ void CmdArms::curveChanged()
         }
     }
     m->vertices = editor->getHandlerPoints();
+}
+
+QString CmdArms::collisionReport() const
+{
+    if (!editor || currentArm < 0 || editor->collisions().empty()) return QString();
+    // The stretch that reaches deepest into its clearance.
+    const auto& all = editor->collisions();
+    const meshkernel::CollisionStretch* worst = &all.front();
+    for (const meshkernel::CollisionStretch& c : all)
+        if (c.depth > worst->depth) worst = &c;
+    const int row = armnames::armRow(currentArm, wizard->isLowerWorkingArch(), wizard->schemeHaveOneExpander());
+    const QString name = QCoreApplication::translate("MainWindow", armnames::armRowCaption(row)).simplified();
+    const QString what = worst->model ? tr("the arch model") : tr("the expander");
+    const QString where = QString::number(0.5 * double(worst->startLength + worst->endLength), 'f', 1);
+    const QString depth = QString::number(std::max(0.1, double(worst->depth)), 'f', 1);
+    return tr("Arm \"%1\" comes %2 mm too close to %3, %4 mm from its start (shown in red).\nDrag the "
+              "control points there away from it, or redefine the arm.")
+        .arg(name, depth, what, where);
+}
+
+void CmdArms::reportCollisions()
+{
+    const QString text = collisionReport();
+    if (!text.isEmpty()) {
+        scene->showMessage(text, true, false, false);
+        shownCollisionReport = text;
+    } else if (!shownCollisionReport.isEmpty()) {
+        if (scene->getMessageItem() && scene->getMessageItem()->getMessage() == shownCollisionReport)
+            scene->hideMessage();
+        shownCollisionReport.clear();
+    }
 }
 
 void CmdArms::onPickCurvePoint(point p, const QString& curveName)

@@ -203,6 +203,8 @@ void CmdArms::initEditor(const QString& name, const std::vector<point>& points, 
                                  sectionWidth, sectionHeight);
     connect(editor, &scEditableCurve::curveChanged, this, &Command::definitionAdded);
     connect(editor, &scEditableCurve::curveChanged, this, &CmdArms::curveChanged);
+    connect(editor, &scEditableCurve::curveChanged, this, &CmdArms::reportCollisions);
+    reportCollisions();
 }
 
 Object3D* CmdArms::additionalDefinition(int n) const
@@ -230,6 +232,7 @@ void CmdArms::deleteEditor()
     scene->setActiveCurvePicking(false);
     disconnect(editor, &scEditableCurve::curveChanged, this, &Command::definitionAdded);
     disconnect(editor, &scEditableCurve::curveChanged, this, &CmdArms::curveChanged);
+    disconnect(editor, &scEditableCurve::curveChanged, this, &CmdArms::reportCollisions);
     delete editor;
     editor = nullptr;
 }

@@ -2,7 +2,9 @@
 // layout and printable arch models.
 #include "workerexporter.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -23,11 +25,14 @@
 #include "MinimalBoundingBox.h"
 #include "ModelBase.h"
 #include "Object3D.h"
+#include "PrintableSolid.h"
 #include "QuarnelConstructor.h"
 #include "QuarnelTadsConstructor.h"
 #include "cleaner.h"
+#include "armnames.h"
 #include "customopenglscene.h"
 #include "rt/basicraytracing.h"
+#include "wizard.h"
 
 using meshkernel::KDtree;
 using meshkernel::Mesh;
@@ -361,6 +366,14 @@ QString archSuffixPath(const QString& outputPath, bool upper)
 void sealMesh(Mesh* mesh)
 {
     if (!mesh) return;
+    // Corners at one place are one corner in the file: joined first, so that the
+    // faces they collapse go with the singular vertices.
+    if (Mesh* joined = meshkernel::weldMesh(new Mesh(mesh, false, false), false, false, 1e-6f)) {
+        mesh->clear();
+        mesh->vertices = std::move(joined->vertices);
+        mesh->faces = std::move(joined->faces);
+        delete joined;
+    }
     meshkernel::cleanAllSingularVertices(mesh);
     meshkernel::keepLargerClusters(mesh, 400);
     meshkernel::HoleFiller filler(mesh);
@@ -405,6 +418,86 @@ void growFacingRegion(GrowContext& ctx, Mesh* mesh, const point& hit, float maxD
     }
 }
 
+namespace {
+
+// The tag plate of a tag-plate scheme on "bar_0", placed; null without one.
+Mesh* placedTagPlate(const WorkerExporter* w)
+{
+    Curve3D* bar0 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_0")) : nullptr;
+    if (!bar0 || !isTagPlateScheme(w->scheme) || bar0->getPointsCount() < 2) return nullptr;
+    // The plate sits on the bar's middle point, or between the two points
+    // of a bar that has no middle point.
+    const int count = bar0->getPointsCount(), n = count / 2;
+    const point a = bar0->getPointById(count == 2 ? 0 : n - 1), b = bar0->getPointById(count == 2 ? 1 : n + 1);
+    const point c = count == 2 ? 0.5f * (a + b) : bar0->getPointById(n);
+    point d = unitOr(a - b);
+    if (d[0] < 0) d = -d;
+    const point up = unitOr(meshkernel::cross(meshkernel::cross(d, point(0, 0, 1)), d));
+    QuarnelConstructor qc;
+    Mesh* plate = qc.pyrelleModel();
+    if (plate) meshkernel::apply_xform(plate, placement(point(0, 0, 1), c, -d, up), true, true);
+    return plate;
+}
+
+// A part of the design that a piece of the structure may hold: its name in
+// words, points of it (a line's samples, a mesh's vertices) and whether it is
+// one of the bands.
+struct DesignPart {
+    QString name;
+    std::vector<point> points;
+    bool band = false;
+};
+
+// At most about 400 of the points, evenly taken.
+std::vector<point> someOf(const std::vector<point>& all)
+{
+    const size_t step = std::max<size_t>(1, all.size() / 400);
+    std::vector<point> out;
+    for (size_t i = 0; i < all.size(); i += step) out.push_back(all[i]);
+    return out;
+}
+
+std::vector<DesignPart> designParts(const WorkerExporter* w)
+{
+    std::vector<DesignPart> parts;
+    CustomOpenGLScene* scene = w->scene;
+    if (!scene) return parts;
+    const auto line = [&](const QString& curve, const QString& name) {
+        Curve3D* c = scene->getCurveByName(curve);
+        if (!c || c->getPointsCount() == 0) return;
+        DesignPart p{name, {}, false};
+        for (int i = 0; i < c->getPointsCount(); ++i) p.points.push_back(c->getPointById(i));
+        parts.push_back(std::move(p));
+    };
+    const auto mesh = [&](const Mesh* m, const QString& name, bool band) {
+        if (m && !m->vertices.empty()) parts.push_back({name, someOf(m->vertices), band});
+    };
+    for (int k = 0; k < 2; ++k)
+        if (Object3D* band = objectNamed(scene, QStringLiteral("band_%1").arg(k)))
+            mesh(band->mesh, QCoreApplication::translate("WorkerExporter", "band %1").arg(k + 1), true);
+    for (int i = 0; i < 4; ++i)
+        line(QStringLiteral("bar_%1").arg(i),
+             QCoreApplication::translate("WorkerExporter", "support bar %1").arg(i + 1));
+    const bool oneExpander = Wizard::schemeHas(Wizard::SchemeTrait::HaveOneExpander, w->scheme);
+    for (int i = 0; i < 8; ++i) {
+        const char* caption = armnames::armRowCaption(armnames::armRow(i, !w->upperWorkingArch, oneExpander));
+        line(armnames::armCurveName(i), QCoreApplication::translate("WorkerExporter", "the arm \"%1\"")
+                                            .arg(QCoreApplication::translate("MainWindow", caption).simplified()));
+    }
+    for (Curve3D* c : scene->getAllCurvesStartingWithName(QStringLiteral("armAdd_")))
+        line(c->getName(), QCoreApplication::translate("WorkerExporter", "additional arm %1")
+                               .arg(armnames::numberAfter(c->getName(), 7) + 1));
+    if (Object3D* label = scene->getFirstObjectStartingWithName(QStringLiteral("label_")))
+        mesh(label->mesh, QCoreApplication::translate("WorkerExporter", "the frame label"), false);
+    if (Object3D* tag = objectNamed(scene, QStringLiteral("model_tag")); tag && w->modelTag)
+        mesh(tag->mesh, QCoreApplication::translate("WorkerExporter", "the model tag"), false);
+    if (std::unique_ptr<Mesh> plate{placedTagPlate(w)})
+        mesh(plate.get(), QCoreApplication::translate("WorkerExporter", "the tag plate"), false);
+    return parts;
+}
+
+}  // namespace
+
 WorkerExporter* exporter(WorkerExporter* w)
 {
     Mesh* fw = w->framework ? w->framework->mesh : nullptr;
@@ -421,6 +514,16 @@ WorkerExporter* exporter(WorkerExporter* w)
         S = booleanOrFail(0, fw, nullptr, sup, nullptr, w, "Joining the supports");
     if (S) sealMesh(S);
 
+    if (S && w->tubes && w->scene && !frameworkScheme) {
+        // The tube seats keep the largest piece only: a part that does not join
+        // the appliance is said before it could be left out unseen.
+        const QString refused = looseRefusal(S, w, QFileInfo(w->outputPath).fileName());
+        if (!refused.isEmpty()) {
+            w->problems << refused;
+            delete S;
+            return w;
+        }
+    }
     if (S && w->tubes && w->scene) {
         QList<Object3D*> tubes = w->scene->getAllObjectStartingWithName(QStringLiteral("tube_"));
         if (!tubes.isEmpty()) {
@@ -453,22 +556,7 @@ WorkerExporter* exporter(WorkerExporter* w)
     if (!S) return w;
 
     auto* P = new Mesh;
-    Curve3D* bar0 = w->scene ? w->scene->getCurveByName(QStringLiteral("bar_0")) : nullptr;
-    if (bar0 && isTagPlateScheme(w->scheme) && bar0->getPointsCount() >= 2) {
-        // The plate sits on the bar's middle point, or between the two points
-        // of a bar that has no middle point.
-        const int count = bar0->getPointsCount(), n = count / 2;
-        const point a = bar0->getPointById(count == 2 ? 0 : n - 1), b = bar0->getPointById(count == 2 ? 1 : n + 1);
-        const point c = count == 2 ? 0.5f * (a + b) : bar0->getPointById(n);
-        point d = unitOr(a - b);
-        if (d[0] < 0) d = -d;
-        const point up = unitOr(meshkernel::cross(meshkernel::cross(d, point(0, 0, 1)), d));
-        QuarnelConstructor qc;
-        if (Mesh* plate = qc.pyrelleModel()) {
-            meshkernel::apply_xform(plate, placement(point(0, 0, 1), c, -d, up), true, true);
-            meshkernel::catMeshes(P, plate, true);
-        }
-    }
+    if (Mesh* plate = placedTagPlate(w)) meshkernel::catMeshes(P, plate, true);
     Object3D* label = w->scene ? w->scene->getFirstObjectStartingWithName(QStringLiteral("label_")) : nullptr;
     if (!frameworkScheme && w->scene) {
         Object3D* tag = objectNamed(w->scene, QStringLiteral("model_tag"));
@@ -494,7 +582,130 @@ WorkerExporter* exporter(WorkerExporter* w)
     w->structure = structure;
 
     if (w->exportArches && w->scene) exportArches(w);
+    checkExportedSolids(w);
     return w;
+}
+
+QStringList loosePartNames(Mesh* structure, const WorkerExporter* w)
+{
+    std::vector<int> comps, sizes;
+    if (!structure) return {};
+    meshkernel::find_comps(structure, comps, sizes, false);
+    if (sizes.size() < 2) return {};
+    std::vector<std::vector<point>> pieces(sizes.size());
+    {
+        std::vector<char> seen(structure->vertices.size(), 0);
+        for (size_t f = 0; f < structure->faces.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int v = structure->faces[f][k];
+                if (seen[size_t(v)]) continue;
+                seen[size_t(v)] = 1;
+                pieces[size_t(comps[f])].push_back(structure->vertices[size_t(v)]);
+            }
+    }
+    // How much of each design part lies on each piece (within 1.5 mm of its
+    // surface: a line's samples run inside a bar or arm, a band's surface
+    // inside the framework's band).
+    const std::vector<DesignPart> parts = designParts(w);
+    std::vector<std::vector<float>> share(pieces.size(), std::vector<float>(parts.size(), 0.0f));
+#pragma omp parallel for schedule(dynamic)
+    for (int k = 0; k < int(pieces.size()); ++k) {
+        const KDtree tree(pieces[size_t(k)]);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            int on = 0;
+            for (const point& q : parts[p].points)
+                if (tree.closest_to_pt(q, 1.5f * 1.5f)) ++on;
+            share[size_t(k)][p] = float(on) / float(parts[p].points.size());
+        }
+    }
+    // The appliance is the largest piece that holds a band (components come
+    // largest first), or the largest piece when none does; the others stay
+    // apart from it.
+    const auto holdsBand = [&](int k) {
+        for (size_t p = 0; p < parts.size(); ++p)
+            if (parts[p].band && share[size_t(k)][p] >= 0.5f) return true;
+        return false;
+    };
+    int appliance = 0;
+    while (appliance < int(pieces.size()) && !holdsBand(appliance)) ++appliance;
+    if (appliance == int(pieces.size())) appliance = 0;
+    QStringList names;
+    for (int k = 0; k < int(pieces.size()); ++k) {
+        if (k == appliance) continue;
+        int best = -1;
+        for (size_t p = 0; p < parts.size(); ++p)
+            if (share[size_t(k)][p] >= 0.25f && (best < 0 || share[size_t(k)][p] > share[size_t(k)][size_t(best)]))
+                best = int(p);
+        if (best >= 0)
+            names << parts[size_t(best)].name;
+        else
+            names << QCoreApplication::translate("WorkerExporter",
+                                                 "a piece of %1 faces that belongs to no part of the design")
+                         .arg(sizes[size_t(k)]);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+QString looseRefusalText(const QString& file, const QStringList& loose)
+{
+    const QString what =
+        loose.size() > 1
+            ? QCoreApplication::translate("WorkerExporter", "%1 and %2 do not join the rest of the appliance")
+                  .arg(loose.mid(0, loose.size() - 1).join(QStringLiteral(", ")), loose.last())
+            : QCoreApplication::translate("WorkerExporter", "%1 does not join the rest of the appliance")
+                  .arg(loose.value(0, QCoreApplication::translate("WorkerExporter", "a part of it")));
+    return QCoreApplication::translate("WorkerExporter",
+                                       "%1 was not written: %2. Change the design so that it touches the "
+                                       "appliance, build the framework again and export.")
+        .arg(file, what);
+}
+
+QString looseRefusal(Mesh* structure, const WorkerExporter* w, const QString& file)
+{
+    const QStringList loose = loosePartNames(structure, w);
+    return loose.isEmpty() ? QString() : looseRefusalText(file, loose);
+}
+
+void checkExportedSolids(WorkerExporter* w)
+{
+    struct Result {
+        Mesh** mesh;
+        const QString* path;
+        bool onePiece;
+    } results[] = {{&w->structure, &w->structurePath, !isFrameworkExportScheme(w->scheme)},
+                   {&w->workingArch, &w->workingArchPath, false},
+                   {&w->opposingArchMesh, &w->opposingArchPath, false}};
+    for (const Result& r : results) {
+        Mesh*& m = *r.mesh;
+        if (!m || m->faces.empty()) continue;
+        meshkernel::SolidVerdict v = meshkernel::judgeSolid(m);
+        if (!v.sound()) v = meshkernel::mendSolid(m);
+        const QString file = QFileInfo(*r.path).fileName();
+        QString refused;
+        if (!v.sound()) {
+            QString fault;
+            if (!v.manifold)
+                fault = QCoreApplication::translate(
+                    "WorkerExporter", "its surface is not manifold (an edge or corner shared by too many faces)");
+            else if (!v.closed)
+                fault = QCoreApplication::translate("WorkerExporter", "it is not closed (%1 open edges)")
+                            .arg(v.borderEdges);
+            else if (v.selfIntersections > 0)
+                fault = QCoreApplication::translate("WorkerExporter", "it crosses itself (%1 pairs of faces)")
+                            .arg(v.selfIntersections);
+            else
+                fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
+            refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
+        } else if (r.onePiece && v.pieces > 1) {
+            refused = looseRefusal(m, w, file);
+            if (refused.isEmpty()) refused = looseRefusalText(file, {});
+        }
+        if (refused.isEmpty()) continue;
+        w->problems << refused;
+        delete m;
+        m = nullptr;
+    }
 }
 
 bool writeExporterResults(WorkerExporter* w)

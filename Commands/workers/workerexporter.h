@@ -51,8 +51,24 @@ struct WorkerExporter {
 
 // The structure and, when asked, the arch models.
 WorkerExporter* exporter(WorkerExporter* w);
-// Singular vertices cleaned, the 400 largest components kept, holes closed.
+// Coincident corners joined, singular vertices cleaned, the 400 largest
+// components kept, holes closed.
 void sealMesh(meshkernel::Mesh* mesh);
+// Every result judged as the printer's software reads it: mended where it is no
+// sound solid, and dropped with the reason (naming its file) where it stays
+// one; a structure of several pieces (outside the framework schemes) is dropped
+// too, naming the design part that stays apart.
+void checkExportedSolids(WorkerExporter* w);
+// The pieces of a structure that stay apart from the appliance (the largest
+// piece that holds a band), each named by the design part it holds (band,
+// support bar, arm, additional arm, frame label, model tag, tag plate); empty
+// for a structure in one piece.
+QStringList loosePartNames(meshkernel::Mesh* structure, const WorkerExporter* w);
+// The problem that refuses a structure with such pieces (file: the name it
+// would have been written under), empty for a structure in one piece; and its
+// text for the loose parts named (an empty list: "a part of it").
+QString looseRefusal(meshkernel::Mesh* structure, const WorkerExporter* w, const QString& file);
+QString looseRefusalText(const QString& file, const QStringList& loose);
 // The vertex of the tool placed on "screw_<i>" farthest along dir.
 bool extremePointOnScrew(int i, const meshkernel::Mesh* tool, CustomOpenGLScene* scene, meshkernel::point& out,
                          meshkernel::point dir);

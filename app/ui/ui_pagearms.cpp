@@ -6,14 +6,15 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "armnames.h"
 #include "ui_formparts.h"
 
 using namespace formparts;
 
 namespace {
 
-// The eight arm positions: frame, label and button by arm number, with the
-// caption each label reads.
+// The eight arm positions: frame, label and button by arm number (the label
+// reads the row's caption, armnames::armRowCaption).
 struct Arm {
     QFrame* Ui_PageArms::*frame;
     QLabel* Ui_PageArms::*label;
@@ -21,25 +22,16 @@ struct Arm {
     const char* frameName;
     const char* labelName;
     const char* buttonName;
-    const char* caption;
 };
 const Arm kArms[Ui_PageArms::ArmCount] = {
-    {&Ui_PageArms::frArm0, &Ui_PageArms::lbArm0, &Ui_PageArms::pbArm0, "frArm0", "lbArm0", "pbArm0",
-     QT_TRANSLATE_NOOP("MainWindow", "Anterior right")},
-    {&Ui_PageArms::frArm1, &Ui_PageArms::lbArm1, &Ui_PageArms::pbArm1, "frArm1", "lbArm1", "pbArm1",
-     QT_TRANSLATE_NOOP("MainWindow", "Anterior left")},
-    {&Ui_PageArms::frArm2, &Ui_PageArms::lbArm2, &Ui_PageArms::pbArm2, "frArm2", "lbArm2", "pbArm2",
-     QT_TRANSLATE_NOOP("MainWindow", "Posterior right")},
-    {&Ui_PageArms::frArm3, &Ui_PageArms::lbArm3, &Ui_PageArms::pbArm3, "frArm3", "lbArm3", "pbArm3",
-     QT_TRANSLATE_NOOP("MainWindow", "Posterior left")},
-    {&Ui_PageArms::frArm4, &Ui_PageArms::lbArm4, &Ui_PageArms::pbArm4, "frArm4", "lbArm4", "pbArm4",
-     QT_TRANSLATE_NOOP("MainWindow", "Right\nside")},
-    {&Ui_PageArms::frArm5, &Ui_PageArms::lbArm5, &Ui_PageArms::pbArm5, "frArm5", "lbArm5", "pbArm5",
-     QT_TRANSLATE_NOOP("MainWindow", "Left\nside")},
-    {&Ui_PageArms::frArm6, &Ui_PageArms::lbArm6, &Ui_PageArms::pbArm6, "frArm6", "lbArm6", "pbArm6",
-     QT_TRANSLATE_NOOP("MainWindow", "Optional right")},
-    {&Ui_PageArms::frArm7, &Ui_PageArms::lbArm7, &Ui_PageArms::pbArm7, "frArm7", "lbArm7", "pbArm7",
-     QT_TRANSLATE_NOOP("MainWindow", "Optional left")},
+    {&Ui_PageArms::frArm0, &Ui_PageArms::lbArm0, &Ui_PageArms::pbArm0, "frArm0", "lbArm0", "pbArm0"},
+    {&Ui_PageArms::frArm1, &Ui_PageArms::lbArm1, &Ui_PageArms::pbArm1, "frArm1", "lbArm1", "pbArm1"},
+    {&Ui_PageArms::frArm2, &Ui_PageArms::lbArm2, &Ui_PageArms::pbArm2, "frArm2", "lbArm2", "pbArm2"},
+    {&Ui_PageArms::frArm3, &Ui_PageArms::lbArm3, &Ui_PageArms::pbArm3, "frArm3", "lbArm3", "pbArm3"},
+    {&Ui_PageArms::frArm4, &Ui_PageArms::lbArm4, &Ui_PageArms::pbArm4, "frArm4", "lbArm4", "pbArm4"},
+    {&Ui_PageArms::frArm5, &Ui_PageArms::lbArm5, &Ui_PageArms::pbArm5, "frArm5", "lbArm5", "pbArm5"},
+    {&Ui_PageArms::frArm6, &Ui_PageArms::lbArm6, &Ui_PageArms::pbArm6, "frArm6", "lbArm6", "pbArm6"},
+    {&Ui_PageArms::frArm7, &Ui_PageArms::lbArm7, &Ui_PageArms::pbArm7, "frArm7", "lbArm7", "pbArm7"},
 };
 // Cells of the arms in gridLayoutArms (the side arms 4 and 5 sit in hlCentralArmsWidgets).
 struct Cell {
@@ -275,8 +267,9 @@ QWidget* Ui_PageArms::setupPageArms()
 
 void Ui_PageArms::retranslatePageArms()
 {
-    for (const Arm& a : kArms) {
-        (this->*a.label)->setText(translated(a.caption));
+    for (int k = 0; k < ArmCount; ++k) {
+        const Arm& a = kArms[k];
+        (this->*a.label)->setText(translated(armnames::armRowCaption(k)));
         (this->*a.button)->setText(QCoreApplication::translate("MainWindow", "Edit"));
     }
     tbRPEIcon_Arms->setText(QCoreApplication::translate("MainWindow", "K3158"));

@@ -1,12 +1,15 @@
 // A finished design in a real main window's scene, as the design steps leave
 // it for the framework, retainer and export steps: the synthetic upper arch
 // (crown turned towards -y, as an upper scan), its refined copy, two band
-// selections with their bands, a support bar with its definition points, and
-// on request the opposing arch. Everything is made by name, the way the steps
-// hand it over.
+// selections with their bands, a support bar across the palate with its
+// definition points, and on request the opposing arch. Everything is made by
+// name, the way the steps hand it over: the bar's ends are points on the
+// bands, its line and definition what picking them gives.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Curve3D.h"
@@ -34,11 +37,28 @@ inline Mesh* turnedCopy(const Mesh* m)
     return out;
 }
 
-inline std::vector<point> turnedPath(double s0, double s1, int n, double lift)
+// The band's vertex nearest to p: a point picked on the band.
+inline point onBandNear(const Mesh* band, const point& p)
 {
-    std::vector<point> pts = buildtest::crownPath(s0, s1, n, M_PI / 2, lift);
-    for (point& p : pts) p = turned(p);
+    point best = band->vertices.front();
+    for (const point& v : band->vertices)
+        if (meshkernel::dist2(v, p) < meshkernel::dist2(best, p)) best = v;
+    return best;
+}
+
+// A support bar picked from e0 to e1: its line, points 0.2 apart with both
+// ends, and its definition points e0, e0 + s, e1 - s, e1 (s an eighth of the way).
+inline std::vector<point> barLine(const point& e0, const point& e1)
+{
+    const int m = std::max(1, int(meshkernel::dist(e0, e1) / 0.2f));
+    std::vector<point> pts;
+    for (int i = 0; i <= m; ++i) pts.push_back(e0 + (e1 - e0) * (float(i) / float(m)));
     return pts;
+}
+inline std::vector<point> barDefinition(const point& e0, const point& e1)
+{
+    const point s = (e1 - e0) / 8.0f;
+    return {e0, e0 + s, e1 - s, e1};
 }
 
 struct Options {
@@ -60,16 +80,21 @@ inline void addDesign(CustomOpenGLScene* scene, const Options& o = {})
     refined->need_normals(true);
     scene->setObject(turnedCopy(arch.get()), QStringLiteral("upperArch"));
     scene->setObject(turnedCopy(refined.get()), QStringLiteral("upper_refined"), false, true);
-    if (o.bands)
-        for (const auto& [name, s] : {std::pair{"0", 0.4}, std::pair{"1", 2.7}}) {
-            std::unique_ptr<Mesh> p(buildtest::patch(refined.get(), buildtest::archPoint(s), 4.0f));
-            scene->setObject(turnedCopy(p.get()), QStringLiteral("selection_") + name, false, true);
-            scene->setObject(turnedCopy(p.get()), QStringLiteral("band_") + name);
-        }
+    const double bandAt[2] = {0.4, 2.7};
+    std::vector<point> barEnds;
+    for (int k = 0; k < 2; ++k) {
+        std::unique_ptr<Mesh> p(buildtest::patch(refined.get(), buildtest::archPoint(bandAt[k]), 4.0f));
+        // The palatal side of the band, where a bar across the palate starts.
+        barEnds.push_back(onBandNear(p.get(), buildtest::archPoint(bandAt[k], M_PI / 2 + 0.45)));
+        if (!o.bands) continue;
+        scene->setObject(turnedCopy(p.get()), QStringLiteral("selection_%1").arg(k), false, true);
+        scene->setObject(turnedCopy(p.get()), QStringLiteral("band_%1").arg(k));
+    }
     if (o.bar) {
-        scene->setCurve(turnedPath(0.5, 2.6, 60, 4.0), QColor(Qt::gray), QStringLiteral("bar_1"), false);
+        const point e0 = turned(barEnds[0]), e1 = turned(barEnds[1]);
+        scene->setCurve(barLine(e0, e1), QColor(Qt::gray), QStringLiteral("bar_1"), false);
         auto* def = new Mesh;
-        def->vertices = turnedPath(0.5, 2.6, 3, 4.0);  // the bar's four control points
+        def->vertices = barDefinition(e0, e1);
         scene->setObject(def, QStringLiteral("bar_def_1"), false, true);
     }
     if (o.opposingArch) {

@@ -14,8 +14,14 @@
 #include "EntityConstructor.h"
 #include "Mesh.h"
 #include "MeshTransforms.h"
+#include "AppMeshFiles.h"
+#include "MeshComponents.h"
 #include "Object3D.h"
+#include "PrintableSolid.h"
 #include "SceneTestKit.h"
+#include "TestMeshes.h"
+#include "cleaner.h"
+#include "subdiv.h"
 #include "SyntheticArch.h"
 #include "workerexporter.h"
 
@@ -144,6 +150,150 @@ TEST(ApplianceExporter, EmptyResultsAreNotWritten)
     EXPECT_TRUE(writeExporterResults(&w));
     EXPECT_TRUE(QFile::exists(w.structurePath));
     delete w.structure;
+}
+
+// A vertex split in two at one place, its fan closed by two faces of no area
+// between the halves: sound as indices, but a file keeps only the places, and
+// read back those two faces collapse onto their edges.
+TEST(ApplianceExporter, SealedStructuresKeepNoFaceThatCollapsesInTheFile)
+{
+    std::unique_ptr<Mesh> m(testmesh::sphere(5.0f, 24, 12));
+    m->need_neighbors(true);
+    m->need_adjacentfaces(true);
+    // The vertex on the equator and its fan in order around it.
+    const int v = 12 * 6;
+    std::vector<int> fan;
+    {
+        std::vector<int> faces = m->adjacentfaces[size_t(v)];
+        int f = faces.front();
+        for (size_t n = 0; n < faces.size(); ++n) {
+            fan.push_back(f);
+            const auto& F = m->faces[size_t(f)];
+            const int k = F[0] == v ? 0 : F[1] == v ? 1 : 2;
+            const int next = F[(k + 2) % 3];  // the corner before v: the face beyond shares (next, v)
+            for (int g : faces)
+                if (g != f) {
+                    const auto& G = m->faces[size_t(g)];
+                    const int j = G[0] == v ? 0 : G[1] == v ? 1 : 2;
+                    if (G[(j + 1) % 3] == next) {
+                        f = g;
+                        break;
+                    }
+                }
+        }
+    }
+    ASSERT_GE(fan.size(), 4u);
+    const int twin = int(m->vertices.size());
+    m->vertices.push_back(m->vertices[size_t(v)]);
+    const size_t half = fan.size() / 2;
+    for (size_t n = half; n < fan.size(); ++n)
+        for (int k = 0; k < 3; ++k)
+            if (m->faces[size_t(fan[n])][k] == v) m->faces[size_t(fan[n])][k] = twin;
+    // The corners where the halves meet: shared by a face of each half.
+    const auto cornerAfter = [&](int f, int centre) {
+        const auto& F = m->faces[size_t(f)];
+        const int k = F[0] == centre ? 0 : F[1] == centre ? 1 : 2;
+        return std::pair<int, int>(F[(k + 1) % 3], F[(k + 2) % 3]);
+    };
+    const int a = cornerAfter(fan[half - 1], v).second, b = cornerAfter(fan.back(), twin).second;
+    m->faces.emplace_back(v, a, twin);
+    m->faces.emplace_back(twin, b, v);
+    m->clear_edges();
+    m->neighbors.clear();
+    m->adjacentfaces.clear();
+    ASSERT_TRUE(closed(m.get())) << "the fixture is closed as indices";
+
+    sealMesh(m.get());
+    // No face keeps two corners at one place, and what is left is closed.
+    int collapsing = 0;
+    for (const auto& f : m->faces)
+        if (m->vertices[size_t(f[0])] == m->vertices[size_t(f[1])] ||
+            m->vertices[size_t(f[1])] == m->vertices[size_t(f[2])] ||
+            m->vertices[size_t(f[0])] == m->vertices[size_t(f[2])])
+            ++collapsing;
+    EXPECT_EQ(collapsing, 0);
+    EXPECT_TRUE(closed(m.get()));
+}
+
+// A part that does not join the appliance (the largest piece that holds a
+// band) leaves the structure in pieces: it is not written, and the problem
+// names its file and each loose part as the design calls it, also when the
+// loose part is the largest piece.
+TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
+{
+    struct Case {
+        const char* what;
+        float barFrom;  // where the support bar starts along x (the band ends at 2.2)
+        bool label;     // a frame label away from the bar
+        bool barLine;   // the bar's line in the scene
+        bool tube;      // a tube seat cut into the framework (which keeps the largest piece)
+        const char* told;
+    } cases[] = {
+        {"a bar that starts off the band", 6.0f, false, true, false,
+         "support bar 2 does not join the rest of the appliance. "},
+        {"a label off the bar", 1.5f, true, true, false, "the frame label does not join the rest of the appliance. "},
+        {"both", 6.0f, true, true, false, "support bar 2 and the frame label do not join the rest of the appliance. "},
+        {"a piece of nothing designed", 6.0f, false, false, false, "a piece of "},
+        {"a loose bar and a tube seat", 6.0f, false, true, true,
+         "support bar 2 does not join the rest of the appliance. "},
+        {"a bar that starts in the band", 1.5f, false, true, false, nullptr},
+        {"a bar that starts in the band and a tube seat", 1.5f, false, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto scene = scenetest::makeScene();
+        WorkerExporter w;
+        w.scene = scene.get();
+        w.scheme = 19;
+        w.outputPath = "case.stl";
+        scene->setObject(box(point(0, 0, 0), point(4, 4, 4)), "band_0");
+        w.framework = scene->setObject(box(point(0, 0, 0), point(4.4f, 4.4f, 4.4f)), "frameWork");
+        // The bar has more faces than the framework.
+        Mesh* bar = box(point((c.barFrom + 20.0f) / 2, 0, 0), point(20.0f - c.barFrom, 1.5f, 1.5f));
+        meshkernel::subdiv(bar, 0);
+        w.supports = scene->setObject(bar, "supports");
+        if (c.barLine) {
+            std::vector<point> line;
+            for (float x = c.barFrom; x <= 20.0f; x += 0.5f) line.emplace_back(x, 0.0f, 0.0f);
+            scene->setCurve(line, QColor(Qt::green), "bar_1", false);
+        }
+        if (c.label) scene->setObject(box(point(10, 5, 0), point(3, 1, 1)), "label_AB");
+        if (c.tube) {
+            w.tubes = true;
+            scene->setObject(box(point(0, 2.2f, 0), point(2, 2, 2)), "tube_left");
+        }
+        exporter(&w);
+        if (!c.told) {
+            EXPECT_NE(w.structure, nullptr) << c.what;
+            EXPECT_TRUE(w.problems.isEmpty()) << c.what << ": " << w.problems.join('\n').toStdString();
+            delete w.structure;
+            continue;
+        }
+        EXPECT_EQ(w.structure, nullptr) << c.what;
+        ASSERT_EQ(w.problems.size(), 1) << c.what << ": " << w.problems.join('\n').toStdString();
+        EXPECT_TRUE(w.problems[0].startsWith(QStringLiteral("case.stl was not written: ") + c.told))
+            << c.what << ": " << w.problems[0].toStdString();
+    }
+}
+
+// Results that cross themselves are mended, or left unwritten with the reason;
+// never kept as they are.
+TEST(ApplianceExporter, ResultsThatCrossThemselvesAreMendedOrRefused)
+{
+    WorkerExporter w;
+    w.scheme = 10;
+    w.workingArch = box(point(0, 0, 0), point(6, 6, 6));
+    meshkernel::catMeshes(w.workingArch, box(point(3, 1, 0.5f), point(6, 6, 6)), true);
+    w.workingArchPath = "case_upper.stl";
+    ASSERT_GT(meshkernel::judgeSolid(w.workingArch).selfIntersections, 0);
+    checkExportedSolids(&w);
+    if (w.workingArch) {
+        EXPECT_TRUE(meshkernel::judgeSolid(w.workingArch).sound());
+        EXPECT_TRUE(w.problems.isEmpty());
+    } else {
+        ASSERT_EQ(w.problems.size(), 1);
+        EXPECT_TRUE(w.problems[0].startsWith("case_upper.stl was not written: ")) << w.problems[0].toStdString();
+    }
+    delete w.workingArch;
 }
 
 TEST(PreviewServiceFile, FieldsInOrderWithTheUpperArchFirst)

@@ -6,6 +6,7 @@
 // that the step start can no longer keep.
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "FrameworkStepKit.h"
 #include "MessageOnScene.h"
@@ -28,6 +29,12 @@ protected:
         setUpScheme(scheme, 60, 12);
         command = dynamic_cast<CmdArms*>(wizard->getCommand(5));
         ASSERT_NE(command, nullptr);
+    }
+    // The expander's four handle points over the front of the crown.
+    void addCrownHandles()
+    {
+        addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
+                                crown(1.8, M_PI / 2, 6)});
     }
     void enter()
     {
@@ -178,8 +185,7 @@ TEST_F(Arms, MainArmPicksThatDoNotFitAreRefusedWithAMessage)
 TEST_F(Arms, APickOnTheArchNextToABandDefinesTheArm)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     Object3D* band = addBand(0, 2.6);
     ASSERT_NO_FATAL_FAILURE(enter());
     ui->pbArm2->click();
@@ -193,6 +199,38 @@ TEST_F(Arms, APickOnTheArchNextToABandDefinesTheArm)
     EXPECT_NE(scene->getObjectByName("arm_def2_0"), nullptr);
     EXPECT_TRUE(ui->pbPreview_Arms->isEnabled());
     EXPECT_TRUE(ui->wizardframe->isEnabled());
+}
+
+// An arm that keeps too little distance from the arch is told on the view:
+// which arm, how much too close, where along it and what to do; the message
+// goes once the arm is clear.
+TEST_F(Arms, ACollidingArmIsToldWhereAndByHowMuch)
+{
+    ASSERT_NO_FATAL_FAILURE(start(0));
+    addCrownHandles();
+    Object3D* band = addBand(0, 2.6);
+    ASSERT_NO_FATAL_FAILURE(enter());
+    prefs->setConformRPEsArms(false);
+    wizard->setArmDistanceFromRef(3.0f);
+    ui->pbArm2->click();
+    pick(band->getMesh()->vertices.front(), "upperArch");
+    scEditableCurve* editor = command->getEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->collisions().empty());
+    const QRegularExpression told(
+        "^Arm \"Posterior right\" comes ([0-9.]+) mm too close to the arch model, ([0-9.]+) mm from its start "
+        "\\(shown in red\\)\\.\nDrag the control points there away from it, or redefine the arm\\.$");
+    const QRegularExpressionMatch m = told.match(message());
+    ASSERT_TRUE(m.hasMatch()) << message().toStdString();
+    EXPECT_GT(m.captured(1).toFloat(), 0.0f);
+    EXPECT_LE(m.captured(1).toFloat(), 3.0f + wizard->getArmsRadius());
+    EXPECT_GE(m.captured(2).toFloat(), 0.0f);
+    EXPECT_LE(m.captured(2).toFloat(), editor->collisions().front().lineLength);
+
+    editor->changeArmParams(wizard->processPrefs().ArmMaxPathRadius, 0.05f);
+    EXPECT_TRUE(editor->collisions().empty());
+    EXPECT_FALSE(scene->getMessageItem()->isVisible());
+    prefs->setConformRPEsArms(true);
 }
 
 TEST_F(Arms, APickWithNoArmChosenDefinesNothing)
@@ -328,8 +366,7 @@ TEST_F(Arms, ShiftPickOnAHandleRemovesThatControlPoint)
 TEST_F(Arms, BothQuestionsComeBeforeTheDesignChanges)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     Object3D* band = addBand(0, 2.6);
     addBand(1, 0.5);
     ASSERT_NO_FATAL_FAILURE(enter());
@@ -360,8 +397,7 @@ TEST_F(Arms, BothQuestionsComeBeforeTheDesignChanges)
 TEST_F(Arms, TheStepStartNamesTheArmsItDrops)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));
-    addHandles("handlers", {crown(1.2, M_PI / 2, 4), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
-                            crown(1.8, M_PI / 2, 6)});
+    addCrownHandles();
     addBand(0, 2.6);
     addBand(1, 0.5);
     // Arm 3's definition lies nowhere near a band, handle or TAD; its curve is gone.

@@ -149,6 +149,31 @@ TEST_F(BandSelection, BrushPaintsTheConnectedPatchInsideItsSphere)
     EXPECT_FALSE(editorbrush::anyFaceSelected(*m));
 }
 
+// A quick drag whose samples lie farther apart than the brush is wide paints
+// the way between them too: one stroke, one continuous band without rings.
+TEST_F(BandSelection, AQuickStrokePaintsTheWayBetweenItsSamples)
+{
+    ASSERT_NO_FATAL_FAILURE(start(0));
+    ui->hsLocalSelectionRadius->setValue(150);  // about 1.2 mm
+    const float r = command->getBrushRadius();
+    const point a = crown(0.4), b = crown(0.65);
+    ASSERT_GT(meshkernel::dist(a, b), 4.0f * r) << "samples wider apart than the brush";
+    stroke({a, b});
+    Mesh* m = refined->getMesh();
+    // Every vertex of the crown's top line between the samples is painted.
+    int unpainted = 0;
+    for (double s = 0.41; s < 0.64; s += 0.005) {
+        const int v = refined->getNearestPointID(crown(s), 0.0f);
+        ASSERT_GE(v, 0);
+        if (!m->selectionVertices[size_t(v)]) ++unpainted;
+    }
+    EXPECT_EQ(unpainted, 0);
+    // Two strokes are two: the way between them stays unpainted.
+    stroke({crown(1.4)}, false);
+    stroke({crown(1.6)}, false);
+    EXPECT_FALSE(m->selectionVertices[size_t(refined->getNearestPointID(crown(1.5), 0.0f))]);
+}
+
 TEST_F(BandSelection, OneSidePaintedGivesItsSelectionAndTheFirstBand)
 {
     ASSERT_NO_FATAL_FAILURE(start(0));

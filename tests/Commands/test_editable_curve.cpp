@@ -254,6 +254,29 @@ TEST_F(EditableCurve, ConformingPushesInnerPointsOutOfTheModel)
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(add->getDefPoint(i)[2], 1.75f, 1e-4f) << i;
 }
 
+// The passes look at the model alone; then the line is moved off the expander
+// where it touches one of its parts: the arm comes out clear and blue, with its
+// ends where they were.
+TEST_F(EditableCurve, ConformingAlsoClearsTheExpander)
+{
+    meshkernel::Mesh* ball = testmesh::sphere(2.0f, 96, 48);
+    for (point& v : ball->vertices) v += point(0.5f, 0, 5.0f - 2.0f - 0.2f);  // its top 0.2 below the line
+    ball->need_normals(true);
+    Object3D* part = scene->setObject(ball, "expander_part");
+    const std::vector<point> points = along({-8, -4, 4, 8}, 5);
+    scEditableCurve tool("editor", true, points, "arm_0", Qt::blue, 2.0f, 1.5f, 0.5f, model,
+                         std::vector<Object3D*>{part}, scene.get(), true);
+    ASSERT_FALSE(tool.collisions().empty());
+    EXPECT_FALSE(tool.collisions().front().model);
+    EXPECT_EQ(tool.getDisplayedCurve()->getUniformColor(), QColor(Qt::red));
+
+    tool.conformeCurve(true, true, true, true, true, false);
+    EXPECT_TRUE(tool.collisions().empty());
+    EXPECT_EQ(tool.getDisplayedCurve()->getUniformColor(), QColor(Qt::blue));
+    EXPECT_EQ(tool.getDefPoint(0), points.front());
+    EXPECT_EQ(tool.getDefPoint(tool.getHandersPointsCount() - 1), points.back());
+}
+
 TEST_F(EditableCurve, ThinningMergesClosePairsIntoOnePoint)
 {
     struct Case {

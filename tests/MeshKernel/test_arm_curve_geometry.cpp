@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -172,6 +173,69 @@ TEST(ArmCurveCollisions, CircularSectionAgainstModelAndObstacles)
     q.obstacleTrees.push_back(&startTree);
     const std::vector<char> hit = meshkernel::findCurveCollisions(lineAt(3.0f), {}, 0, 101, q);
     EXPECT_EQ(std::count(hit.begin(), hit.end(), 1), 0);
+}
+
+// The colliding stretches of a line say where along it they lie and how deep
+// they reach into the clearance: against an obstacle, past one arm radius from
+// the first sample (nearer, the line leaves the part it starts on), and against
+// the model.
+TEST(ArmCurveCollisions, CollidingStretchesSayWhereAndHowDeep)
+{
+    // Spheres of radius 2 whose surfaces pass `gap` below the line z = 3 (the
+    // line's samples run from x = -5 to 5).
+    struct Ball {
+        float x, gap;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ball> balls;
+        float from, to;  // where the hits lie along x
+        float depth;     // the deepest hit's overlap with the arm
+    } cases[] = {
+        // Past the arm radius from the start, where the gap has grown to 0.4.
+        {"alongside the part it starts on", {{-5.0f, 0.3f}}, -4.4f, -3.65f, 0.25f},
+        {"a part met along the way", {{2.0f, 0.3f}}, 0.6f, 3.4f, 0.35f},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<meshkernel::Mesh>> balls;
+        std::vector<std::unique_ptr<meshkernel::KDtree>> trees;
+        meshkernel::CurveCollisionQuery q;
+        q.armRadiusSquared = 0.65f * 0.65f;
+        for (const Ball& b : c.balls) {
+            balls.emplace_back(testmesh::sphere(2.0f, 192, 96));
+            for (point& v : balls.back()->vertices) v += point(b.x, 0.0f, 3.0f - 2.0f - b.gap);
+            trees.push_back(std::make_unique<meshkernel::KDtree>(balls.back()->vertices));
+            q.obstacleTrees.push_back(trees.back().get());
+        }
+        const std::vector<point> line = lineAt(3.0f);
+        const std::vector<char> hit = meshkernel::findCurveCollisions(line, {}, 0, 101, q);
+        EXPECT_GT(std::count(hit.begin(), hit.end(), 1), 0) << c.what;
+        for (int i = 0; i < 101; ++i)
+            if (hit[size_t(i)]) EXPECT_TRUE(line[size_t(i)][0] > c.from && line[size_t(i)][0] < c.to) << c.what << " " << i;
+        const auto stretches = meshkernel::collisionStretches(line, hit, q);
+        ASSERT_EQ(stretches.size(), 1u) << c.what;
+        EXPECT_FALSE(stretches[0].model);
+        EXPECT_NEAR(stretches[0].depth, c.depth, 0.03f) << c.what;
+        EXPECT_NEAR(stretches[0].lineLength, 10.0f, 1e-3f);
+        EXPECT_GE(stretches[0].startLength, c.from + 5.0f) << c.what;
+        EXPECT_LE(stretches[0].endLength, c.to + 5.0f) << c.what;
+    }
+
+    // Against the model: how much closer than the arm distance it comes.
+    const std::vector<point> model = planePoints();
+    const meshkernel::KDtree modelTree(model);
+    meshkernel::CurveCollisionQuery q;
+    q.modelTree = &modelTree;
+    q.armDistanceSquared = 1.5f * 1.5f;
+    const std::vector<point> low = lineAt(1.0f);
+    const auto stretches = meshkernel::collisionStretches(low, meshkernel::findCurveCollisions(low, {}, 20, 60, q), q);
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_TRUE(stretches[0].model);
+    EXPECT_EQ(stretches[0].from, 20);
+    EXPECT_EQ(stretches[0].to, 60);
+    EXPECT_NEAR(stretches[0].startLength, 2.0f, 1e-3f);
+    EXPECT_NEAR(stretches[0].endLength, 5.9f, 1e-3f);
+    EXPECT_NEAR(stretches[0].depth, 0.5f, 1e-3f);
 }
 
 TEST(ArmCurveCollisions, RectangularSectionTouchesWhenItsOutlineReachesTheSurface)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -143,6 +145,61 @@ TEST(ExpanderHandlers, PointsAndNormalsInInterfaceOrder)
     MeshPtr k5537(q.K5537_6D_handlers());
     expectPoint(k5537->vertices[1], 5.79f, 1.39f, 0.03f, 0);
     expectPoint(k5537->normals[1], -1, 0, 0, 0);
+}
+
+// The screws whose sub-boxes are the middle of the body and the body over its
+// full length: beyond the middle, the body is no more than its full-length box.
+// Their arms leave the handler points past the middle, outside that box, so
+// nothing of the body may lie there across their way.
+TEST(ExpanderParts, BeyondItsMiddleABodyKeepsToItsFullLengthBox)
+{
+    QuarnelConstructor q;
+    using Body = std::function<Mesh*()>;
+    using Boxes = std::function<SubBoxes()>;
+    struct Screw {
+        const char* name;
+        Body body;
+        Boxes boxes;
+    };
+#define VD_SCREW(B, S) Screw{#B, [&q] { return q.B(); }, [&q] { return q.S(0.0f); }}
+#define VD_TURNABLE(B, S) Screw{#B, [&q] { return q.B(false); }, [&q] { return q.S(0.0f, false); }}
+    const Screw screws[] = {
+        VD_SCREW(K3282_08D, getCollisionSubBoxesK3282_08D), VD_SCREW(K3282_10D, getCollisionSubBoxesK3282_10D),
+        VD_SCREW(K3282_12D, getCollisionSubBoxesK3282_12D),
+        VD_SCREW(K3282_08D_5p, getCollisionSubBoxesK3282_08D_5p),
+        VD_SCREW(K3282_10D_5p, getCollisionSubBoxesK3282_10D_5p),
+        VD_SCREW(K3282_12D_5p, getCollisionSubBoxesK3282_12D_5p),
+        VD_SCREW(K3296_08D, getCollisionSubBoxesK3296_08D), VD_SCREW(K3296_10D, getCollisionSubBoxesK3296_10D),
+        VD_SCREW(K3296_12D, getCollisionSubBoxesK3296_12D), VD_SCREW(K3158_08D, getCollisionSubBoxesK3158_08D),
+        VD_SCREW(K3158_09D, getCollisionSubBoxesK3158_09D), VD_SCREW(K3158_11D, getCollisionSubBoxesK3158_11D),
+        VD_SCREW(K3158_13D, getCollisionSubBoxesK3158_13D), VD_SCREW(K3158D08, getCollisionSubBoxesK3158D08),
+        VD_SCREW(K3158D09, getCollisionSubBoxesK3158D09), VD_SCREW(K3158D11, getCollisionSubBoxesK3158D11),
+        VD_SCREW(K3158D13, getCollisionSubBoxesK3158D13),
+        VD_TURNABLE(K5726_06D, getCollisionSubBoxesK5726_06D), VD_TURNABLE(K5726_09D, getCollisionSubBoxesK5726_09D),
+        VD_TURNABLE(K5718_06D, getCollisionSubBoxesK5718_06D), VD_TURNABLE(K5718_09D, getCollisionSubBoxesK5718_09D),
+        VD_TURNABLE(K5743_06D, getCollisionSubBoxesK5743_06D), VD_TURNABLE(K5743_09D, getCollisionSubBoxesK5743_09D),
+        VD_TURNABLE(K5739_06D, getCollisionSubBoxesK5739_06D), VD_TURNABLE(K5739_09D, getCollisionSubBoxesK5739_09D),
+    };
+#undef VD_SCREW
+#undef VD_TURNABLE
+    constexpr float tolerance = 0.03f;  // the catalogue rounds some extents by 0.025
+    for (const Screw& s : screws) {
+        SCOPED_TRACE(s.name);
+        MeshPtr body(s.body());
+        const SubBoxes boxes = s.boxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const point &middle = boxes[0].first, &middleHalf = boxes[0].second;
+        const point &along = boxes[1].first, &alongHalf = boxes[1].second;
+        int outside = 0;
+        point worst(0, 0, 0);
+        for (const point& v : body->vertices) {
+            if (std::fabs(v[0] - middle[0]) <= middleHalf[0] + tolerance) continue;
+            bool in = true;
+            for (int k = 0; k < 3; ++k) in = in && std::fabs(v[k] - along[k]) <= alongHalf[k] + tolerance;
+            if (!in && outside++ == 0) worst = v;
+        }
+        EXPECT_EQ(outside, 0) << "first at " << worst[0] << " " << worst[1] << " " << worst[2];
+    }
 }
 
 TEST(ExpanderParts, SideChoiceReflectsAcrossXZeroWithPositiveVolume)

@@ -1,7 +1,10 @@
 // Expander screws: bodies (a housing with a key hole through it along y and
 // two guide rods along the screw's length), connectors (bars through the
 // handler points along the direction the arms leave) and supports, each
-// fitted exactly to the catalogue extents.
+// fitted exactly to the catalogue extents. A body keeps within the places its
+// collision sub-boxes give it: the housing within the middle of the body, the
+// rods within the box of the body over its full length, so that nothing of it
+// lies across the way an arm leaves a handler point.
 #include <cmath>
 
 #include "gen.h"
@@ -93,17 +96,48 @@ const Connector kConnectors[] = {
     {{"K4465_supp", -5.750f, 5.750f, -3.273f, -0.937f, -1.648f, 1.717f}, Stubs::Pair, 5.75f, -1.9f, 0.05f},
 };
 
+// Where a body's parts may lie, from its collision sub-boxes: the housing's
+// half length along x at most (it spans the body's full height and width), and
+// the box of the rods (centre y and z, half sizes in y and z; the rods run the
+// body's full length).
+struct BodyRoom {
+    float housing;
+    float cy, cz, hy, hz;
+};
+
+BodyRoom roomOf(const std::string& name)
+{
+    const auto is = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    const auto sized = [&](float six, float nine) { return name.find("06D") != std::string::npos ? six : nine; };
+    if (is("K3282")) return {name.find("_5p") != std::string::npos ? 5.65f : 5.25f, 0, 0, 1, 2.9f};
+    if (is("K3296")) return {5.25f, 0, 0, 1, 2.9f};
+    if (is("K3158")) return {4.75f, 0, 0, 1, 3.25f};
+    if (is("K5726")) return {sized(5.3f, 5.45f), 0, 0, 1, 3.25f};
+    if (is("K5718")) return {sized(5.25f, 5.3f), 0, 0, 1, 3.25f};
+    if (is("K5743")) return {sized(4.925f, 5.275f), 0, 0, 1, 3.25f};
+    if (is("K5739")) return {sized(4.75f, 4.975f), 0, 0, 1, 3.25f};
+    if (is("K3349")) return {1e9f, 0, 0, 3, 3};
+    if (is("K3164") || is("K4465")) return {5.1f, 0, 0.05f, 1, 2.125f};
+    if (is("K3177")) return {5.2f, 0, 1.13f, 1, 2.125f};
+    // The narrow middle block that alone reaches the full depth.
+    if (is("K5541")) return {name.find("6D") != std::string::npos ? 0.93f : 1.2f, 0, 0, 0.75f, 2};
+    if (is("K5537")) return {6.2f, 0, 0, 1.5f, 3.75f};
+    fail("no sub-boxes for the body " + name);
+}
+
 // Housing with a key hole along y, two guide rods along x.
 Mesh* body(const Extents& e)
 {
+    const BodyRoom room = roomOf(e.name);
     const float lx = e.x1 - e.x0, ly = e.y1 - e.y0, lz = e.z1 - e.z0;
     const point c((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2, (e.z0 + e.z1) / 2);
     const float round = 0.3f * std::min(ly, lz) / 2;
-    Mesh* housing = bar(point(c[0], e.y0, c[2]), point(c[0], e.y1, c[2]), point(1, 0, 0), 0.27f * lx, 0.4f * lz,
-                        round, 3, 2);
-    const float rod = std::min(0.22f * ly, 0.14f * lz);
-    Mesh* rod1 = cylinder(point(e.x0, c[1], c[2] + 0.28f * lz), point(e.x1, c[1], c[2] + 0.28f * lz), rod, 20, 6);
-    Mesh* rod2 = cylinder(point(e.x0, c[1], c[2] - 0.28f * lz), point(e.x1, c[1], c[2] - 0.28f * lz), rod, 20, 6);
+    Mesh* housing = bar(point(c[0], e.y0, c[2]), point(c[0], e.y1, c[2]), point(1, 0, 0),
+                        std::min(0.27f * lx, room.housing), lz / 2, round, 3, 2);
+    const float rod = std::min(room.hy, room.hz / 3);
+    const float rz = room.hz - rod;
+    Mesh* rod1 = cylinder(point(e.x0, room.cy, room.cz + rz), point(e.x1, room.cy, room.cz + rz), rod, 20, 6);
+    Mesh* rod2 = cylinder(point(e.x0, room.cy, room.cz - rz), point(e.x1, room.cy, room.cz - rz), rod, 20, 6);
     Mesh* key = cylinder(point(c[0], e.y0 - 1, c[2]), point(c[0], e.y1 + 1, c[2]), std::min(0.5f, 0.09f * lz), 16);
     Mesh* m = subtract(uniteAll({housing, rod1, rod2}), key);
     fitBox(m, point(e.x0, e.y0, e.z0), point(e.x1, e.y1, e.z1));

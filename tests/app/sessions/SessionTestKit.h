@@ -24,6 +24,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
+#include "cmdwizardchoice.h"
 #include "customgraphicsview.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
@@ -86,6 +87,26 @@ protected:
         QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, a);
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(view(), a + (b - a) * i / 4);
         QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, b);
+    }
+    // The scan (the call owns it) opened at start from a file of that name, then
+    // the workflow of the scheme chosen by its button on the chooser page;
+    // `wizard` is the window's.
+    void openScanAndChoose(const QString& file, meshkernel::Mesh* scan, int scheme, Wizard*& wizard)
+    {
+        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+        window->openStartupModel(writeMesh(file, scan));
+        ASSERT_TRUE(read.wait(30000));
+        ASSERT_TRUE(read.at(0).at(0).toBool());
+        wizard = window->getWizard();
+        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+        ASSERT_NE(choice, nullptr);
+        int button = -1;
+        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
+            if (CmdWizardChoice::schemeOfWorkflowButton(id) == scheme && choice->workflowButton(id)) button = id;
+        ASSERT_GE(button, 0);
+        click(ui->pbWorkFlows);
+        click(choice->workflowButton(button));
+        ASSERT_EQ(wizard->getWizardScheme(), scheme);
     }
     // Waits for the wizard to stand on a step; with `usable`, out of busy mode
     // and with its navigation unlocked.

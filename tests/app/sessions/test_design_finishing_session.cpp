@@ -87,19 +87,8 @@ protected:
     void openAndChoose(int scheme)
     {
         std::unique_ptr<Mesh> arch(testmesh::syntheticArch(80, 12));
-        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
-        window->openStartupModel(writeMesh(QStringLiteral("scan.stl"), designscene::turnedCopy(arch.get())));
-        ASSERT_TRUE(read.wait(20000));
-        wizard = window->getWizard();
-        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
-        ASSERT_NE(choice, nullptr);
-        int button = -1;
-        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-            if (CmdWizardChoice::schemeOfWorkflowButton(id) == scheme && choice->workflowButton(id)) button = id;
-        ASSERT_GE(button, 0);
-        click(ui->pbWorkFlows);
-        click(choice->workflowButton(button));
-        ASSERT_EQ(wizard->getWizardScheme(), scheme);
+        ASSERT_NO_FATAL_FAILURE(
+            openScanAndChoose(QStringLiteral("scan.stl"), designscene::turnedCopy(arch.get()), scheme, wizard));
         wizard->processPrefs().DisabledUndercuts = true;
     }
     void goToCommand(int command)

@@ -74,21 +74,8 @@ protected:
     void startAtExpander()
     {
         arch.reset(testmesh::syntheticArch(80, 16));
-        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
-        window->openStartupModel(writeMesh(QStringLiteral("case.stl"), designscene::turnedCopy(arch.get())));
-        ASSERT_TRUE(read.wait(30000));
-        ASSERT_TRUE(read.at(0).at(0).toBool());
-        wizard = window->getWizard();
-        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
-        ASSERT_NE(choice, nullptr);
-        int button = -1;
-        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-            if (CmdWizardChoice::schemeOfWorkflowButton(id) == kTwoArmScheme && choice->workflowButton(id))
-                button = id;
-        ASSERT_GE(button, 0);
-        click(ui->pbWorkFlows);
-        click(choice->workflowButton(button));
-        ASSERT_EQ(wizard->getWizardScheme(), kTwoArmScheme);
+        ASSERT_NO_FATAL_FAILURE(
+            openScanAndChoose(QStringLiteral("case.stl"), designscene::turnedCopy(arch.get()), kTwoArmScheme, wizard));
         ASSERT_EQ(wizard->getSteps().mid(1, 5),
                   (QList<int>{1, kExpanderStep, kBandsStep, kArmsStep, kSupportsStep}));
 
