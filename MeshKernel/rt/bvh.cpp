@@ -241,7 +241,7 @@ public:
 private:
     struct Split {
         uint32_t mid = 0;
-        float cost = kInf;
+        float cost = kInf;  // of the split, in block tests per test of the whole range
         Aabb lbox = Aabb::empty(), lcbox = Aabb::empty(), rbox = Aabb::empty(), rcbox = Aabb::empty();
     };
 
@@ -486,27 +486,21 @@ private:
     void buildNode(uint32_t node, uint32_t begin, uint32_t end, const Aabb& box, const Aabb& cbox, unsigned depth)
     {
         const uint32_t count = end - begin;
-        if (count <= leafSize_ || depth + 1 >= maxDepth_) {
+        auto makeLeaf = [&] {
             BinNode& n = nodes_[node];
             n.box = box;
             n.left = 0;
             n.first = begin;
             n.count = count;
             n.prims = count;
-            return;
-        }
+        };
+        if (count <= leafSize_ || depth + 1 >= maxDepth_) return makeLeaf();
 
         Split sp;
         const bool found = findSplit(begin, end, box, cbox, depth, sp);
-        if (count <= kSahLeafMax && !(sp.cost < weight(count))) {
-            BinNode& n = nodes_[node];
-            n.box = box;
-            n.left = 0;
-            n.first = begin;
-            n.count = count;
-            n.prims = count;
-            return;
-        }
+        // A small range stays a leaf unless splitting it costs less than testing
+        // its blocks.
+        if (count <= kSahLeafMax && !(sp.cost < weight(count))) return makeLeaf();
         if (!found) {
             // No usable split plane (coinciding centroids, or extents too large to
             // bin): halve the range as it stands.

@@ -525,9 +525,18 @@ void traverse(const TreeView& tree, const PreparedRay& r, const float& tfar, OnL
 
     using V = NodeV;
     const V ox = V::set1(r.org[0]), oy = V::set1(r.org[1]), oz = V::set1(r.org[2]);
-    const V ix = V::set1(r.inv[0]), iy = V::set1(r.inv[1]), iz = V::set1(r.inv[2]);
     const V vtmin = V::set1(r.tmin);
     const V shrink = V::set1(1.0f - kBoxSlack), grow = V::set1(1.0f + kBoxSlack);
+    // Inverse directions for the near and the far planes. With tmin >= 0 the
+    // widening goes into them: a plane's distance is then computed a little
+    // nearer (or farther), by more than rounding can take back, whichever the
+    // direction's sign; a negative distance, which the widening moves the other
+    // way, is clamped to tmin or rejects the box either way.
+    const float nearScale = kAhead ? 1.0f - kBoxSlack : 1.0f, farScale = kAhead ? 1.0f + kBoxSlack : 1.0f;
+    const V inx = V::set1(r.inv[0] * nearScale), iny = V::set1(r.inv[1] * nearScale),
+            inz = V::set1(r.inv[2] * nearScale);
+    const V ifx = V::set1(r.inv[0] * farScale), ify = V::set1(r.inv[1] * farScale),
+            ifz = V::set1(r.inv[2] * farScale);
     const unsigned char* base = tree.base;
     auto nodeAt = [base](uint32_t c) { return reinterpret_cast<const WideNode*>(base + kTreeUnit * c); };
     auto blockAt = [base](uint32_t c) { return reinterpret_cast<const TriBlock*>(base + kTreeUnit * c); };
@@ -550,20 +559,18 @@ void traverse(const TreeView& tree, const PreparedRay& r, const float& tfar, OnL
     for (;;) {
         while (count == 0) {
             const WideNode& n = *nodeAt(child);
-            const V nx = (V::load(n.box[nr0]) - ox) * ix;
-            const V ny = (V::load(n.box[nr1]) - oy) * iy;
-            const V nz = (V::load(n.box[nr2]) - oz) * iz;
-            const V fx = (V::load(n.box[fr0]) - ox) * ix;
-            const V fy = (V::load(n.box[fr1]) - oy) * iy;
-            const V fz = (V::load(n.box[fr2]) - oz) * iz;
+            const V nx = (V::load(n.box[nr0]) - ox) * inx;
+            const V ny = (V::load(n.box[nr1]) - oy) * iny;
+            const V nz = (V::load(n.box[nr2]) - oz) * inz;
+            const V fx = (V::load(n.box[fr0]) - ox) * ifx;
+            const V fy = (V::load(n.box[fr1]) - oy) * ify;
+            const V fz = (V::load(n.box[fr2]) - oz) * ifz;
             // The slab values go first: an undefined slab (0 * inf = NaN) leaves
             // the running bound unchanged.
             V tnear, tfarv;
             if constexpr (kAhead) {
-                // Bounds clamped to [tmin, tfar] with tmin >= 0 are never negative,
-                // so widening them is one product each.
-                tnear = vmax(nx, vmax(ny, vmax(nz, vtmin))) * shrink;
-                tfarv = vmin(fx, vmin(fy, vmin(fz, vtfar))) * grow;
+                tnear = vmax(nx, vmax(ny, vmax(nz, vtmin)));
+                tfarv = vmin(fx, vmin(fy, vmin(fz, vtfar)));
             } else {
                 tnear = vmax(nx, vmax(ny, vmax(nz, V::set1(-kInf))));
                 tfarv = vmin(fx, vmin(fy, vmin(fz, V::set1(kInf))));
