@@ -543,12 +543,14 @@ void traverse(const TreeView& tree, const PreparedRay& r, const float& tfar, OnL
     const int nr0 = r.nearRow[0], nr1 = r.nearRow[1], nr2 = r.nearRow[2];
     const int fr0 = r.farRow[0], fr1 = r.farRow[1], fr2 = r.farRow[2];
 
-    // Children that wait on the stack are fetched meanwhile.
-    // (As many lines as a node has, whatever the child: a leaf's blocks are
-    // about as long.)
+    // Children that wait on the stack are fetched meanwhile: a leaf's blocks, or
+    // a node with the start of the leaf blocks that follow it.
     auto warm = [base](const StackEntry& e) {
         const unsigned char* p = base + kTreeUnit * e.child;
-        for (size_t l = 0; l < sizeof(WideNode); l += 64) prefetch(p + l);
+        const size_t bytes = e.count == 0 ? sizeof(WideNode) + 128
+                                          : (e.count + kBlockLanes - 1) / kBlockLanes * sizeof(TriBlock);
+        const unsigned char* end = p + (bytes < 640 ? bytes : 640);
+        for (; p < end; p += 64) prefetch(p);
     };
 
     // The node being visited; the nearest child hit is visited next without a
