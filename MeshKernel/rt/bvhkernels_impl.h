@@ -37,8 +37,6 @@ constexpr float kBoxSlack = 4.0f * std::numeric_limits<float>::epsilon();
 
 #if defined(__GNUC__)
 inline int lowestBit(unsigned m) { return __builtin_ctz(m); }
-inline bool isFinite(float x) { return __builtin_isfinite(x); }
-inline bool isNan(float x) { return __builtin_isnan(x); }
 inline bool signBit(float x) { return __builtin_signbit(x); }
 inline float absOf(float x) { return __builtin_fabsf(x); }
 #else
@@ -48,8 +46,6 @@ inline int lowestBit(unsigned m)
     while (!(m & 1u)) m >>= 1, ++i;
     return i;
 }
-inline bool isFinite(float x) { return x - x == 0.0f; }
-inline bool isNan(float x) { return x != x; }
 inline bool signBit(float x)
 {
     uint32_t u;
@@ -328,9 +324,11 @@ struct PreparedRay {
 
 bool prepare(const Ray& ray, const TraceOptions& opt, PreparedRay& p)
 {
-    for (int a = 0; a < 3; ++a)
-        if (!isFinite(ray.org[a]) || !isFinite(ray.dir[a])) return false;
-    if (isNan(ray.tmin) || isNan(ray.tmax) || !(ray.tmin < ray.tmax)) return false;
+    // x - x is 0 for a finite x and NaN otherwise; a NaN bound fails the
+    // comparison.
+    float z = 0.0f;
+    for (int a = 0; a < 3; ++a) z += (ray.org[a] - ray.org[a]) + (ray.dir[a] - ray.dir[a]);
+    if (!(z == 0.0f) || !(ray.tmin < ray.tmax)) return false;
     if (ray.dir[0] == 0.0f && ray.dir[1] == 0.0f && ray.dir[2] == 0.0f) return false;
 
     for (int a = 0; a < 3; ++a) {
