@@ -599,12 +599,28 @@ struct PrevFacet {
     uint32_t id[3] = {0, 0, 0};
 };
 
+// The record number of corner bits k given the previous facet's corners p0 .. p2
+// and their numbers; a corner with a NaN coordinate becomes no_key() (so that
+// no later corner takes its number).
+inline uint32_t corner_number(Key& k, Key p0, Key p1, Key p2, uint32_t i0, uint32_t i1, uint32_t i2,
+                              RangeTable& table, Arena& arena)
+{
+    if (same_bits(k, p0)) return i0;
+    if (same_bits(k, p1)) return i1;
+    if (same_bits(k, p2)) return i2;
+    if (has_nan_bits(k)) {
+        const uint32_t id = table.add_alone(k, arena);
+        k = no_key();
+        return id;
+    }
+    return table.find_or_add(k, arena);
+}
+
 // Gives each corner of `count` facets read into buf its record number in the
-// range, handing each facet's three numbers to out(a, b, c). A corner with the
-// bits of one of the previous facet's corners (facets of a mesh follow their
-// neighbours, so most corners do) takes its number without a table lookup.
-template <class Out>
-void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, Out&& out)
+// range, written to ids (three per facet). A corner with the bits of one of the
+// previous facet's corners (facets of a mesh follow their neighbours, so most
+// corners do) takes its number without a table lookup.
+void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, int* ids)
 {
     // The previous facet is kept in registers (locals whose address is never taken).
     Key p0 = prev.k[0], p1 = prev.k[1], p2 = prev.k[2];
@@ -612,22 +628,15 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
     RangeTable& table = w.table;
     Arena& arena = w.arena;
     arena.make_room(3 * count);
-    auto number = [&](Key& k) -> uint32_t {
-        if (same_bits(k, p0)) return i0;
-        if (same_bits(k, p1)) return i1;
-        if (same_bits(k, p2)) return i2;
-        if (has_nan_bits(k)) {
-            const uint32_t id = table.add_alone(k, arena);
-            k = no_key();
-            return id;
-        }
-        return table.find_or_add(k, arena);
-    };
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = buf + 50 * i + 12;
         Key a = load_bits(p), b = load_bits(p + 12), c = load_bits(p + 24);
-        const uint32_t ia = number(a), ib = number(b), ic = number(c);
-        out(ia, ib, ic);
+        const uint32_t ia = corner_number(a, p0, p1, p2, i0, i1, i2, table, arena);
+        const uint32_t ib = corner_number(b, p0, p1, p2, i0, i1, i2, table, arena);
+        const uint32_t ic = corner_number(c, p0, p1, p2, i0, i1, i2, table, arena);
+        ids[3 * i] = int(ia);
+        ids[3 * i + 1] = int(ib);
+        ids[3 * i + 2] = int(ic);
         p0 = a;
         p1 = b;
         p2 = c;
@@ -644,9 +653,8 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
 }
 
 // Reads and welds a range of a regular file with pread from byte offset `data`,
-// handing each facet's numbers to out.
-template <class Out>
-bool weld_range(int fd, off_t data, StlRange& range, Welder& w, Out&& out)
+// writing its corners' numbers to ids.
+bool weld_range(int fd, off_t data, StlRange& range, Welder& w, int* ids)
 {
     range.begin = w.arena.size();
     w.table.start(range.begin);
@@ -655,7 +663,7 @@ bool weld_range(int fd, off_t data, StlRange& range, Welder& w, Out&& out)
         const size_t want = std::min(range.count - done, kBlockFacets);
         if (pread_all(fd, w.buf.get(), 50 * want, data + off_t(50 * (range.first + done))) != 50 * want)
             return false;
-        weld_block(w.buf.get(), want, w, prev, out);
+        weld_block(w.buf.get(), want, w, prev, ids + 3 * done);
         done += want;
     }
     range.records = w.arena.size() - range.begin;
@@ -686,19 +694,13 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     const int T = regular ? int(std::clamp<size_t>(R0, 1, size_t(std::max(1, omp_get_max_threads())))) : 1;
     std::vector<Welder> welders(static_cast<size_t>(T));
     std::vector<StlRange> ranges;
-    // Where one thread reads, the faces grow block by block in file order (the
-    // zeros that resize writes stay in the cache until the numbers overwrite them).
-    int* out = nullptr;
-    auto grow = [mesh, &out](size_t facets) {
+    // Where one thread reads, the faces grow range by range in file order (the
+    // zeros that resize writes stay in the cache until the numbers overwrite
+    // them); the corner numbers of the new faces go to the returned place.
+    auto grow = [mesh](size_t facets) {
         const size_t at = mesh->faces.size();
         mesh->faces.resize(at + facets);
-        out = &mesh->faces[at][0];
-    };
-    auto append = [&out](uint32_t a, uint32_t b, uint32_t c) {
-        out[0] = int(a);
-        out[1] = int(b);
-        out[2] = int(c);
-        out += 3;
+        return &mesh->faces[at][0];
     };
     if (regular) {
         ranges.resize(R0);
@@ -710,25 +712,17 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         for (auto& w : welders) w.arena.reserve(n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
         reserve_huge(mesh->faces, fbase + n);
         if (T == 1) {
-            for (size_t r = 0; r < R0; ++r) {
-                grow(ranges[r].count);
-                if (!weld_range(fd, data, ranges[r], welders[0], append)) return false;
-            }
+            for (size_t r = 0; r < R0; ++r)
+                if (!weld_range(fd, data, ranges[r], welders[0], grow(ranges[r].count))) return false;
         } else {
             mesh->faces.resize(fbase + n);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T)
             for (size_t r = 0; r < R0; ++r) {
                 const int t = omp_get_thread_num();
                 ranges[r].thread = t;
-                int* ids = &mesh->faces[fbase + ranges[r].first][0];
-                auto store = [&ids](uint32_t a, uint32_t b, uint32_t c) {
-                    ids[0] = int(a);
-                    ids[1] = int(b);
-                    ids[2] = int(c);
-                    ids += 3;
-                };
                 try {
-                    ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)], store);
+                    ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
+                                              &mesh->faces[fbase + ranges[r].first][0]);
                 } catch (...) {
                     ranges[r].ok = false;
                 }
@@ -749,10 +743,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             for (size_t done = 0; done < range.count;) {
                 const size_t want = std::min(range.count - done, kBlockFacets);
                 const size_t got = fread_unlocked(w.buf.get(), 50, want, f);
-                if (got > 0) {
-                    grow(got);
-                    weld_block(w.buf.get(), got, w, prev, append);
-                }
+                if (got > 0) weld_block(w.buf.get(), got, w, prev, grow(got));
                 if (got < want) return false;
                 done += want;
             }
