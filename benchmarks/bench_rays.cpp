@@ -233,6 +233,52 @@ void castAll(benchmark::State& state, int nt, const Hit& hit)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+// One ray of the set as our query and as Embree's takes it (tmin 0, tmax 1e30),
+// and whether it hits.
+bvh::Ray ourRay(const point& o, const point& d)
+{
+    bvh::Ray r;
+    for (int a = 0; a < 3; ++a) {
+        r.org[a] = o[a];
+        r.dir[a] = d[a];
+    }
+    r.tmin = 0.0f;
+    r.tmax = 1e30f;
+    return r;
+}
+RTCRayHit embreeRay(const point& o, const point& d)
+{
+    RTCRayHit rh;
+    rh.ray.org_x = o[0];
+    rh.ray.org_y = o[1];
+    rh.ray.org_z = o[2];
+    rh.ray.dir_x = d[0];
+    rh.ray.dir_y = d[1];
+    rh.ray.dir_z = d[2];
+    rh.ray.tnear = 0.0f;
+    rh.ray.tfar = 1e30f;
+    rh.ray.time = 0.0f;
+    rh.ray.mask = 0xffffffffu;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    return rh;
+}
+bool oursHits(const bvh::TriangleBvh& tree, const point& o, const point& d)
+{
+    bvh::Hit h;
+    return tree.nearest(ourRay(o, d), bvh::TraceOptions(), h);
+}
+bool embreeHits(RTCScene scene, const point& o, const point& d)
+{
+    RTCIntersectContext ctx;
+    rtcInitIntersectContext(&ctx);
+    RTCRayHit rh = embreeRay(o, d);
+    rtcIntersect1(scene, &ctx, &rh);
+    return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+}
+
 void BM_BvhNearest(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
@@ -240,17 +286,7 @@ void BM_BvhNearest(benchmark::State& state)
     const Flat flat = flatten(m);
     bvh::TriangleBvh tree;
     tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
-    castAll(state, threadsOf(state), [&](size_t i) {
-        bvh::Ray r;
-        for (int a = 0; a < 3; ++a) {
-            r.org[a] = rays.org[i][a];
-            r.dir[a] = rays.dir[i][a];
-        }
-        r.tmin = 0.0f;
-        r.tmax = 1e30f;
-        bvh::Hit h;
-        return tree.nearest(r, bvh::TraceOptions(), h);
-    });
+    castAll(state, threadsOf(state), [&](size_t i) { return oursHits(tree, rays.org[i], rays.dir[i]); });
 }
 
 void BM_EmbreeIntersect1(benchmark::State& state)
@@ -258,29 +294,7 @@ void BM_EmbreeIntersect1(benchmark::State& state)
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
     EmbreeScene s(m, robustOf(state));
-    castAll(state, threadsOf(state), [&](size_t i) {
-        RTCIntersectContext ctx;
-        rtcInitIntersectContext(&ctx);
-        RTCRayHit rh;
-        const point& o = rays.org[i];
-        const point& d = rays.dir[i];
-        rh.ray.org_x = o[0];
-        rh.ray.org_y = o[1];
-        rh.ray.org_z = o[2];
-        rh.ray.dir_x = d[0];
-        rh.ray.dir_y = d[1];
-        rh.ray.dir_z = d[2];
-        rh.ray.tnear = 0.0f;
-        rh.ray.tfar = 1e30f;
-        rh.ray.time = 0.0f;
-        rh.ray.mask = 0xffffffffu;
-        rh.ray.id = 0;
-        rh.ray.flags = 0;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(s.scene, &ctx, &rh);
-        return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-    });
+    castAll(state, threadsOf(state), [&](size_t i) { return embreeHits(s.scene, rays.org[i], rays.dir[i]); });
 }
 
 // The casters' own query calls: rtCore::hit (one handle per thread, as callers
@@ -336,13 +350,8 @@ void BM_BvhAllHits(benchmark::State& state)
             std::vector<bvh::Hit> found;
 #pragma omp for schedule(dynamic, 1024)
             for (long i = 0; i < n; ++i) {
-                bvh::Ray r;
-                for (int a = 0; a < 3; ++a) {
-                    r.org[a] = rays.org[size_t(i)][a];
-                    r.dir[a] = rays.dir[size_t(i)][a];
-                }
                 found.clear();
-                const size_t k = tree.allHits(r, bvh::TraceOptions(), found);
+                const size_t k = tree.allHits(ourRay(rays.org[size_t(i)], rays.dir[size_t(i)]), bvh::TraceOptions(), found);
                 hits += k > 0;
                 crossings += k;
             }
@@ -375,23 +384,7 @@ void BM_EmbreeAllHits(benchmark::State& state)
 #pragma omp for schedule(dynamic, 1024)
             for (long i = 0; i < n; ++i) {
                 rtcInitIntersectContext(&c.ctx);
-                RTCRayHit rh;
-                const point& o = rays.org[size_t(i)];
-                const point& d = rays.dir[size_t(i)];
-                rh.ray.org_x = o[0];
-                rh.ray.org_y = o[1];
-                rh.ray.org_z = o[2];
-                rh.ray.dir_x = d[0];
-                rh.ray.dir_y = d[1];
-                rh.ray.dir_z = d[2];
-                rh.ray.tnear = 0.0f;
-                rh.ray.tfar = 1e30f;
-                rh.ray.time = 0.0f;
-                rh.ray.mask = 0xffffffffu;
-                rh.ray.id = 0;
-                rh.ray.flags = 0;
-                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                RTCRayHit rh = embreeRay(rays.org[size_t(i)], rays.dir[size_t(i)]);
                 found.clear();
                 rtcIntersect1(s.scene, &c.ctx, &rh);
                 std::sort(found.begin(), found.end());
@@ -407,42 +400,6 @@ void BM_EmbreeAllHits(benchmark::State& state)
     state.counters["crossings"] = double(crossings) / double(n);
     state.counters["threads"] = nt;
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
-}
-
-// One ray through our hierarchy and through an Embree scene: whether it hits.
-bool oursHits(const bvh::TriangleBvh& tree, const point& o, const point& d)
-{
-    bvh::Ray r;
-    for (int a = 0; a < 3; ++a) {
-        r.org[a] = o[a];
-        r.dir[a] = d[a];
-    }
-    r.tmin = 0.0f;
-    r.tmax = 1e30f;
-    bvh::Hit h;
-    return tree.nearest(r, bvh::TraceOptions(), h);
-}
-bool embreeHits(RTCScene scene, const point& o, const point& d)
-{
-    RTCIntersectContext ctx;
-    rtcInitIntersectContext(&ctx);
-    RTCRayHit rh;
-    rh.ray.org_x = o[0];
-    rh.ray.org_y = o[1];
-    rh.ray.org_z = o[2];
-    rh.ray.dir_x = d[0];
-    rh.ray.dir_y = d[1];
-    rh.ray.dir_z = d[2];
-    rh.ray.tnear = 0.0f;
-    rh.ray.tfar = 1e30f;
-    rh.ray.time = 0.0f;
-    rh.ray.mask = 0xffffffffu;
-    rh.ray.id = 0;
-    rh.ray.flags = 0;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(scene, &ctx, &rh);
-    return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
 }
 
 // Our nearest-hit query against Embree's robust rtcIntersect1 on one thread, the
