@@ -233,6 +233,15 @@ void castAll(benchmark::State& state, int nt, const Hit& hit)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+// Our hierarchy over the mesh, built with the default settings.
+bvh::TriangleBvh treeOf(const Mesh& m)
+{
+    const Flat flat = flatten(m);
+    bvh::TriangleBvh tree;
+    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    return tree;
+}
+
 // One ray of the set as our query and as Embree's takes it (tmin 0, tmax 1e30),
 // and whether it hits.
 bvh::Ray ourRay(const point& o, const point& d)
@@ -283,9 +292,7 @@ void BM_BvhNearest(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
-    const Flat flat = flatten(m);
-    bvh::TriangleBvh tree;
-    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    const bvh::TriangleBvh tree = treeOf(m);
     castAll(state, threadsOf(state), [&](size_t i) { return oursHits(tree, rays.org[i], rays.dir[i]); });
 }
 
@@ -337,9 +344,7 @@ void BM_BvhAllHits(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
-    const Flat flat = flatten(m);
-    bvh::TriangleBvh tree;
-    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    const bvh::TriangleBvh tree = treeOf(m);
     const int nt = threadsOf(state);
     const long n = long(kRays);
     size_t hits = 0, crossings = 0;
@@ -410,9 +415,7 @@ void BM_NearestVersusEmbreeRobust(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
-    const Flat flat = flatten(m);
-    bvh::TriangleBvh tree;
-    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    const bvh::TriangleBvh tree = treeOf(m);
     EmbreeScene s(m, true);
     constexpr size_t kChunk = 20000;
     double ours = 0.0, theirs = 0.0;
