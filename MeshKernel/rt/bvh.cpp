@@ -241,7 +241,7 @@ public:
 private:
     struct Split {
         uint32_t mid = 0;
-        float cost = kInf;  // of the split, in block tests per test of the whole range
+        float cost = kInf;  // expected block tests (node visits as boxTestCost) of a ray meeting the range
         Aabb lbox = Aabb::empty(), lcbox = Aabb::empty(), rbox = Aabb::empty(), rcbox = Aabb::empty();
     };
 
