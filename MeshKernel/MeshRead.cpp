@@ -77,6 +77,9 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 // neighbours, so most corners do), any other is looked up in the range's table of
 // positions, held in the core's cache, a new position getting the range's next
 // record number, so records are numbered in file order of first appearance.
+// Records are written once, straight into the thread's arena in the form the
+// sort takes (with one thread that arena is the array that is sorted, and the
+// faces grow in file order without a pass that zeroes them in advance).
 // Positions compare by their bits with -0.0 read as +0.0. The records of all
 // ranges (a position met by several ranges has a record in each) are then sorted
 // by (x, y, z), ties in record order, on order-preserving integer keys (the
@@ -118,7 +121,17 @@ struct Rec {
 
 inline bool has_nan(const Rec& r)
 {
+#if defined(__SSE2__)
+    // NaN keys lie above the key of +inf or below that of -inf (unsigned): with
+    // the top bit flipped, they are the signed values beyond those two.
+    const __m128i k = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&r)),
+                                    _mm_set1_epi32(int(0x80000000u)));
+    const __m128i above = _mm_cmpgt_epi32(k, _mm_set1_epi32(int(0xff800000u ^ 0x80000000u)));
+    const __m128i below = _mm_cmplt_epi32(k, _mm_set1_epi32(int(0x007fffffu ^ 0x80000000u)));
+    return (_mm_movemask_epi8(_mm_or_si128(above, below)) & 0x0fff) != 0;
+#else
     return key_is_nan(r.k[0]) || key_is_nan(r.k[1]) || key_is_nan(r.k[2]);
+#endif
 }
 
 inline bool same_x(const Rec& a, const Rec& b)
@@ -126,9 +139,22 @@ inline bool same_x(const Rec& a, const Rec& b)
     return canon(a.k[0]) == canon(b.k[0]);
 }
 
+#if defined(__SSE2__)
+// The three keys of a record, folded (canon) lane by lane.
+inline __m128i canon_keys(const Rec& r)
+{
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r));
+    return _mm_sub_epi32(k, _mm_cmpeq_epi32(k, _mm_set1_epi32(0x7fffffff)));
+}
+#endif
+
 inline bool same_position(const Rec& a, const Rec& b)
 {
+#if defined(__SSE2__)
+    return (_mm_movemask_epi8(_mm_cmpeq_epi32(canon_keys(a), canon_keys(b))) & 0x0fff) == 0x0fff;
+#else
     return canon(a.k[0]) == canon(b.k[0]) && canon(a.k[1]) == canon(b.k[1]) && canon(a.k[2]) == canon(b.k[2]);
+#endif
 }
 
 // (y, z) order of records with equal x.
@@ -156,6 +182,13 @@ inline point rec_point(const Rec& r)
         std::memcpy(&p[i], &b, 4);
     }
     return p;
+}
+
+// Whether record i of a sorted array starts a vertex: the first, one with a NaN
+// coordinate, or one at another position than the record before it.
+inline bool starts_vertex_at(const Rec* sorted, size_t i)
+{
+    return i == 0 || has_nan(sorted[i]) || !same_position(sorted[i], sorted[i - 1]);
 }
 
 // Record count from which sorting runs on several threads.
@@ -298,26 +331,6 @@ Rec* sort_by_x(Rec* a, Rec* tmp, size_t n)
 // Largest facet count read (3 n corner ids must fit an int).
 constexpr size_t kMaxFacets = size_t(INT_MAX) / 3;
 
-inline bool bits_nan(uint32_t bits)
-{
-    return (bits & 0x7fffffffu) > 0x7f800000u;
-}
-
-// Bits of a position as read: what a record keeps.
-struct Raw {
-    uint32_t k[3];
-};
-
-inline bool has_nan(const Raw& r)
-{
-    return bits_nan(r.k[0]) || bits_nan(r.k[1]) || bits_nan(r.k[2]);
-}
-
-inline Raw load_raw(const unsigned char* q)
-{
-    return Raw{{le32(q), le32(q + 4), le32(q + 8)}};
-}
-
 // A corner position as 16 bytes: the bits of x, y and z and a fourth word. Loaded
 // straight from the facet record (16 bytes, so the read buffer has room after its
 // last facet) with the fourth word 0, the bits as read compare equal only for
@@ -345,20 +358,36 @@ inline bool same_key(Key a, Key b)
 {
     return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0x0fff) == 0x0fff;
 }
+// A NaN among x, y and z (the fourth word of a loaded corner is 0, no NaN).
+inline bool has_nan_bits(Key k)
+{
+    const __m128 f = _mm_castsi128_ps(k);
+    return _mm_movemask_ps(_mm_cmpunord_ps(f, f)) != 0;
+}
 // k (fourth word 0) with the fourth word w.
 inline Key with_tag(Key k, uint32_t w)
 {
     return _mm_or_si128(k, _mm_slli_si128(_mm_cvtsi32_si128(int(w)), 12));
 }
-inline uint32_t tag_of(Key k)
+// The order keys of x, y and z (see order_key) and junk in the fourth word.
+inline Key order_keys(Key k)
 {
-    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0xff)));
+    return _mm_xor_si128(k, _mm_or_si128(_mm_srai_epi32(k, 31), _mm_set1_epi32(int(0x80000000u))));
 }
-inline uint32_t key_word(Key k, int i)
+inline void store_rec(Rec& r, Key orderKeys, uint32_t id)
 {
-    alignas(16) uint32_t v[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), k);
-    return v[i];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&r), orderKeys);
+    r.id = id;
+}
+inline uint64_t key_xy(Key k)
+{
+    uint64_t xy;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&xy), k);
+    return xy;
+}
+inline uint32_t key_z(Key k)
+{
+    return uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(k, 8)));
 }
 // Equal to no corner as loaded (its fourth word is 1): the "previous corner" of a
 // NaN corner or of none.
@@ -388,18 +417,33 @@ inline bool same_key(Key a, Key b)
 {
     return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
 }
+inline bool has_nan_bits(Key k)
+{
+    for (int i = 0; i < 3; ++i)
+        if ((k.v[i] & 0x7fffffffu) > 0x7f800000u) return true;
+    return false;
+}
 inline Key with_tag(Key k, uint32_t w)
 {
     k.v[3] = w;
     return k;
 }
-inline uint32_t tag_of(Key k)
+inline Key order_keys(Key k)
 {
-    return k.v[3];
+    for (int i = 0; i < 3; ++i) k.v[i] = order_key(k.v[i]);
+    return k;
 }
-inline uint32_t key_word(Key k, int i)
+inline void store_rec(Rec& r, Key orderKeys, uint32_t id)
 {
-    return k.v[i];
+    r = Rec{{orderKeys.v[0], orderKeys.v[1], orderKeys.v[2]}, id};
+}
+inline uint64_t key_xy(Key k)
+{
+    return uint64_t(k.v[0]) | uint64_t(k.v[1]) << 32;
+}
+inline uint32_t key_z(Key k)
+{
+    return k.v[2];
 }
 inline Key no_key()
 {
@@ -415,23 +459,25 @@ public:
     void reserve(size_t n)
     {
         if (n <= cap_) return;
-        auto next = std::make_unique<ScratchArray<Raw>>(n);
-        if (size_) std::memcpy(static_cast<void*>(next->get()), data_, size_ * sizeof(Raw));
+        auto next = std::make_unique<ScratchArray<Rec>>(n);
+        if (size_) std::memcpy(static_cast<void*>(next->get()), data_, size_ * sizeof(Rec));
         mem_ = std::move(next);
         data_ = mem_->get();
         cap_ = n;
     }
-    void push_back(const Raw& r)
+    // Room for n more records (so that push() never has to grow the arena).
+    void make_room(size_t n)
     {
-        if (size_ == cap_) reserve(std::max<size_t>(1024, 2 * cap_));
-        data_[size_++] = r;
+        if (cap_ - size_ < n) reserve(std::max(size_ + n, std::max<size_t>(1024, 2 * cap_)));
     }
+    // The next record, which the caller fills (make_room made room for it).
+    Rec& push() { return data_[size_++]; }
     size_t size() const { return size_; }
-    const Raw* data() const { return data_; }
+    Rec* data() const { return data_; }
 
 private:
-    std::unique_ptr<ScratchArray<Raw>> mem_;
-    Raw* data_ = nullptr;
+    std::unique_ptr<ScratchArray<Rec>> mem_;
+    Rec* data_ = nullptr;
     size_t size_ = 0, cap_ = 0;
 };
 
@@ -442,9 +488,10 @@ constexpr size_t kBlockFacets = size_t(1) << 11;
 
 // The distinct positions of one range, numbered in order of first appearance: an
 // open-addressing table (a power of two in size, at most half full) of their keys
-// and numbers; the records (bits as read) are appended to the thread's arena. One
-// table per thread, cleared for every range. Positions with a NaN coordinate are
-// equal to nothing: each gets a record of its own and stays out of the table.
+// and numbers; their records (order keys of the bits as read, and the record's
+// index in the arena) are appended to the thread's arena. One table per thread,
+// cleared for every range. Positions with a NaN coordinate are equal to nothing:
+// each gets a record of its own and stays out of the table.
 class RangeTable {
 public:
     // Starts a range of at most kRangeFacets facets whose records begin at arena
@@ -460,25 +507,28 @@ public:
         }
     }
 
-    uint32_t find_or_add(Key k, const Raw& r, Arena& arena)
+    // The range's number of the position of corner bits k (no NaN).
+    uint32_t find_or_add(Key k, Arena& arena)
     {
-        for (size_t s = slot_of(k);; s = (s + 1) & (kSlots - 1)) {
-            const Key e = slots_[s].key;
-            const uint32_t tag = tag_of(e);
+        const Key f = fold(k);
+        for (size_t s = slot_of(f);; s = (s + 1) & (kSlots - 1)) {
+            Slot& slot = slots_[s];
+            const uint32_t tag = slot.tag();
             if (tag >> 16 != stamp_) {
-                const uint32_t id = uint32_t(arena.size() - base_);
-                slots_[s].key = with_tag(k, stamp_ << 16 | id);
-                arena.push_back(r);
+                const uint32_t index = uint32_t(arena.size()), id = uint32_t(index - base_);
+                slot.key = with_tag(f, stamp_ << 16 | id);
+                store_rec(arena.push(), order_keys(k), index);
                 return id;
             }
-            if (same_key(e, k)) return tag & 0xffffu;
+            if (same_key(slot.key, f)) return tag & 0xffffu;
         }
     }
 
-    uint32_t add_alone(const Raw& r, Arena& arena)
+    uint32_t add_alone(Key k, Arena& arena)
     {
-        arena.push_back(r);
-        return uint32_t(arena.size() - 1 - base_);
+        const uint32_t index = uint32_t(arena.size()), id = uint32_t(index - base_);
+        store_rec(arena.push(), order_keys(k), index);
+        return id;
     }
 
 private:
@@ -493,14 +543,19 @@ private:
     // high bits of products that mix every bit.
     static size_t slot_of(Key k)
     {
-        const uint64_t x = key_word(k, 0), y = key_word(k, 1), z = key_word(k, 2);
-        const uint64_t a = (x << 32 | y) * 0x9E3779B97F4A7C15ull;
-        const uint64_t b = (y << 32 | z) * 0xC2B2AE3D27D4EB4Full;
+        const uint64_t a = key_xy(k) * 0x9E3779B97F4A7C15ull;
+        const uint64_t b = (uint64_t(key_z(k)) << 32 | uint32_t(key_xy(k) >> 32)) * 0xC2B2AE3D27D4EB4Full;
         return size_t((a ^ b) >> (64 - kSlotBits));
     }
 
     struct Slot {
         Key key;  // x, y, z and the tag
+        uint32_t tag() const
+        {
+            uint32_t t;
+            std::memcpy(&t, reinterpret_cast<const unsigned char*>(&key) + 12, 4);
+            return t;
+        }
     };
     std::unique_ptr<Slot[]> slots_;
     size_t base_ = 0;
@@ -538,68 +593,77 @@ size_t pread_all(int fd, unsigned char* buf, size_t n, off_t at)
     return done;
 }
 
-// Gives each corner of `count` facets read into buf its record number in the
-// range. A corner with the bits of one of the previous facet's corners (facets of
-// a mesh follow their neighbours, so most corners do) takes its number without a
-// table lookup; prev and prevId carry the previous facet from block to block.
-void weld_block(const unsigned char* buf, size_t count, int* ids, Welder& w, Key* prev, uint32_t* prevId)
+// The previous facet's corners (bits as read) and their numbers in the range.
+struct PrevFacet {
+    Key k[3] = {no_key(), no_key(), no_key()};
+    uint32_t id[3] = {0, 0, 0};
+};
+
+// The record number of corner bits k given the previous facet's corners p0 .. p2
+// and their numbers; a corner with a NaN coordinate becomes no_key() (so that
+// no later corner takes its number).
+inline uint32_t corner_number(Key& k, Key p0, Key p1, Key p2, uint32_t i0, uint32_t i1, uint32_t i2,
+                              RangeTable& table, Arena& arena)
 {
-    // The previous facet is kept in registers (locals whose address is never taken).
-    Key p0 = prev[0], p1 = prev[1], p2 = prev[2];
-    uint32_t i0 = prevId[0], i1 = prevId[1], i2 = prevId[2];
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* p = buf + 50 * i + 12;
-        Key k[3];
-        uint32_t id[3];
-        for (int c = 0; c < 3; ++c) {
-            const unsigned char* q = p + 12 * c;
-            k[c] = load_bits(q);
-            if (same_bits(k[c], p0)) {
-                id[c] = i0;
-            } else if (same_bits(k[c], p1)) {
-                id[c] = i1;
-            } else if (same_bits(k[c], p2)) {
-                id[c] = i2;
-            } else {
-                const Raw r = load_raw(q);
-                if (has_nan(r)) {
-                    k[c] = no_key();
-                    id[c] = w.table.add_alone(r, w.arena);
-                } else {
-                    id[c] = w.table.find_or_add(fold(k[c]), r, w.arena);
-                }
-            }
-        }
-        ids[3 * i] = int(id[0]);
-        ids[3 * i + 1] = int(id[1]);
-        ids[3 * i + 2] = int(id[2]);
-        p0 = k[0];
-        p1 = k[1];
-        p2 = k[2];
-        i0 = id[0];
-        i1 = id[1];
-        i2 = id[2];
+    if (same_bits(k, p0)) return i0;
+    if (same_bits(k, p1)) return i1;
+    if (same_bits(k, p2)) return i2;
+    if (has_nan_bits(k)) {
+        const uint32_t id = table.add_alone(k, arena);
+        k = no_key();
+        return id;
     }
-    prev[0] = p0;
-    prev[1] = p1;
-    prev[2] = p2;
-    prevId[0] = i0;
-    prevId[1] = i1;
-    prevId[2] = i2;
+    return table.find_or_add(k, arena);
 }
 
-// Reads and welds a range of a regular file with pread from byte offset `data`.
+// Gives each corner of `count` facets read into buf its record number in the
+// range, written to ids (three per facet). A corner with the bits of one of the
+// previous facet's corners (facets of a mesh follow their neighbours, so most
+// corners do) takes its number without a table lookup.
+void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, int* ids)
+{
+    // The previous facet is kept in registers (locals whose address is never taken).
+    Key p0 = prev.k[0], p1 = prev.k[1], p2 = prev.k[2];
+    uint32_t i0 = prev.id[0], i1 = prev.id[1], i2 = prev.id[2];
+    RangeTable& table = w.table;
+    Arena& arena = w.arena;
+    arena.make_room(3 * count);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = buf + 50 * i + 12;
+        Key a = load_bits(p), b = load_bits(p + 12), c = load_bits(p + 24);
+        const uint32_t ia = corner_number(a, p0, p1, p2, i0, i1, i2, table, arena);
+        const uint32_t ib = corner_number(b, p0, p1, p2, i0, i1, i2, table, arena);
+        const uint32_t ic = corner_number(c, p0, p1, p2, i0, i1, i2, table, arena);
+        ids[3 * i] = int(ia);
+        ids[3 * i + 1] = int(ib);
+        ids[3 * i + 2] = int(ic);
+        p0 = a;
+        p1 = b;
+        p2 = c;
+        i0 = ia;
+        i1 = ib;
+        i2 = ic;
+    }
+    prev.k[0] = p0;
+    prev.k[1] = p1;
+    prev.k[2] = p2;
+    prev.id[0] = i0;
+    prev.id[1] = i1;
+    prev.id[2] = i2;
+}
+
+// Reads and welds a range of a regular file with pread from byte offset `data`,
+// writing its corners' numbers to ids.
 bool weld_range(int fd, off_t data, StlRange& range, Welder& w, int* ids)
 {
     range.begin = w.arena.size();
     w.table.start(range.begin);
-    Key prev[3] = {no_key(), no_key(), no_key()};
-    uint32_t prevId[3] = {0, 0, 0};
+    PrevFacet prev;
     for (size_t done = 0; done < range.count;) {
         const size_t want = std::min(range.count - done, kBlockFacets);
         if (pread_all(fd, w.buf.get(), 50 * want, data + off_t(50 * (range.first + done))) != 50 * want)
             return false;
-        weld_block(w.buf.get(), want, ids + 3 * done, w, prev, prevId);
+        weld_block(w.buf.get(), want, w, prev, ids + 3 * done);
         done += want;
     }
     range.records = w.arena.size() - range.begin;
@@ -607,10 +671,11 @@ bool weld_range(int fd, off_t data, StlRange& range, Welder& w, int* ids)
 }
 
 // A regular file is read in ranges of kRangeFacets facets that threads weld at
-// once, taking the ranges as they come free; standard input is read as a stream,
-// in ranges of the same size, on the calling thread. The records of all ranges
-// (a position met by several ranges has a record in each) are then sorted into
-// the full order, each run of equal positions becoming one vertex.
+// once, taking the ranges as they come free; on one thread, and for standard
+// input (read as a stream), the ranges are welded one after the other and the
+// faces are appended as they come. The records of all ranges (a position met by
+// several ranges has a record in each) are then sorted into the full order, each
+// run of equal positions becoming one vertex.
 bool load_stl_impl(FILE* f, Mesh* mesh)
 {
     unsigned char header[84];
@@ -629,6 +694,14 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     const int T = regular ? int(std::clamp<size_t>(R0, 1, size_t(std::max(1, omp_get_max_threads())))) : 1;
     std::vector<Welder> welders(static_cast<size_t>(T));
     std::vector<StlRange> ranges;
+    // Where one thread reads, the faces grow range by range in file order (the
+    // zeros that resize writes stay in the cache until the numbers overwrite
+    // them); the corner numbers of the new faces go to the returned place.
+    auto grow = [mesh](size_t facets) {
+        const size_t at = mesh->faces.size();
+        mesh->faces.resize(at + facets);
+        return &mesh->faces[at][0];
+    };
     if (regular) {
         ranges.resize(R0);
         for (size_t r = 0; r < R0; ++r) {
@@ -638,16 +711,21 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         // A closed mesh has about half as many positions as facets.
         for (auto& w : welders) w.arena.reserve(n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
         reserve_huge(mesh->faces, fbase + n);
-        mesh->faces.resize(fbase + n);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
-        for (size_t r = 0; r < R0; ++r) {
-            const int t = T > 1 ? omp_get_thread_num() : 0;
-            ranges[r].thread = t;
-            try {
-                ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
-                                          &mesh->faces[fbase + ranges[r].first][0]);
-            } catch (...) {
-                ranges[r].ok = false;
+        if (T == 1) {
+            for (size_t r = 0; r < R0; ++r)
+                if (!weld_range(fd, data, ranges[r], welders[0], grow(ranges[r].count))) return false;
+        } else {
+            mesh->faces.resize(fbase + n);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(T)
+            for (size_t r = 0; r < R0; ++r) {
+                const int t = omp_get_thread_num();
+                ranges[r].thread = t;
+                try {
+                    ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
+                                              &mesh->faces[fbase + ranges[r].first][0]);
+                } catch (...) {
+                    ranges[r].ok = false;
+                }
             }
         }
         fseeko(f, data + off_t(50 * n), SEEK_SET);
@@ -661,13 +739,11 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             range.count = std::min(n - first, kRangeFacets);
             range.begin = w.arena.size();
             w.table.start(range.begin);
-            Key prev[3] = {no_key(), no_key(), no_key()};
-            uint32_t prevId[3] = {0, 0, 0};
+            PrevFacet prev;
             for (size_t done = 0; done < range.count;) {
                 const size_t want = std::min(range.count - done, kBlockFacets);
                 const size_t got = fread_unlocked(w.buf.get(), 50, want, f);
-                mesh->faces.resize(fbase + first + done + got);
-                if (got > 0) weld_block(w.buf.get(), got, &mesh->faces[fbase + first + done][0], w, prev, prevId);
+                if (got > 0) weld_block(w.buf.get(), got, w, prev, grow(got));
                 if (got < want) return false;
                 done += want;
             }
@@ -676,6 +752,8 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             ranges.push_back(range);
         }
     }
+    if (T == 1)
+        for (StlRange& range : ranges) range.ok = true;
     const size_t R = ranges.size();
     std::vector<size_t> offset(R + 1, 0);
     for (size_t r = 0; r < R; ++r) {
@@ -691,19 +769,27 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     if (total > size_t(UINT32_MAX)) return false;
 
     // The records of all ranges in one array, numbered in file order, then sorted.
-    ScratchArray<Rec> recs(total);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
-    for (size_t r = 0; r < R; ++r) {
-        const Raw* src = welders[size_t(ranges[r].thread)].arena.data() + ranges[r].begin;
-        Rec* dst = recs.get() + offset[r];
-        for (size_t i = 0; i < ranges[r].records; ++i)
-            dst[i] = Rec{{order_key(src[i].k[0]), order_key(src[i].k[1]), order_key(src[i].k[2])}, uint32_t(offset[r] + i)};
+    // One thread's arena already is that array.
+    std::unique_ptr<ScratchArray<Rec>> gathered;
+    Rec* recs = welders[0].arena.data();
+    if (T > 1) {
+        gathered = std::make_unique<ScratchArray<Rec>>(total);
+        recs = gathered->get();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(T)
+        for (size_t r = 0; r < R; ++r) {
+            const Rec* src = welders[size_t(ranges[r].thread)].arena.data() + ranges[r].begin;
+            Rec* dst = recs + offset[r];
+            for (size_t i = 0; i < ranges[r].records; ++i) {
+                dst[i] = src[i];
+                dst[i].id = uint32_t(offset[r] + i);
+            }
+        }
+        welders.clear();
     }
-    welders.clear();
     ScratchArray<Rec> tmp(total);
     Rec* scratch = tmp.get();
-    Rec* sorted = sort_by_x(recs.get(), scratch, total);
-    Rec* other = sorted == recs.get() ? scratch : recs.get();
+    Rec* sorted = sort_by_x(recs, scratch, total);
+    Rec* other = sorted == recs ? scratch : recs;
     // The other buffer is free again: its first 4 total bytes take the vertex of
     // each record (dense, so that the scattered writes below stay in cache).
     uint32_t* vertexOf = reinterpret_cast<uint32_t*>(other);
@@ -711,19 +797,15 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     // Each run of equal positions (a NaN position is a run of its own) is one
     // vertex, numbered in sorted order; its position is that of the run's first
     // record, the earliest corner in the file.
-    auto starts_vertex = [sorted](size_t i) {
-        return i == 0 || has_nan(sorted[i]) || !same_position(sorted[i], sorted[i - 1]);
-    };
+    auto starts_vertex = [sorted](size_t i) { return starts_vertex_at(sorted, i); };
     const int P = total > size_t(kParallelMin) && omp_get_max_threads() > 1 ? 64 : 1;
     size_t nd = 0;
     if (P == 1) {
         // One pass: each run of equal x is put in (y, z) order as it is met, then
-        // numbered. The vertices get room for every record and are cut to size.
+        // numbered. The vertices are appended (room for every record is reserved).
         if (vbase + total > size_t(INT_MAX) + size_t(1)) return false;
         std::vector<Rec> runScratch;
         reserve_huge(mesh->vertices, vbase + total);
-        mesh->vertices.resize(vbase + total);
-        point* verts = mesh->vertices.data() + vbase;
         // The vertex of each record is written in two steps that stay in cache:
         // (record, vertex) pairs go to the block of kGroup records their record
         // belongs to, in the upper part of the other buffer (records are numbered
@@ -749,14 +831,16 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
                 }
             }
             for (; i < j; ++i) {
-                if (starts_vertex(i)) verts[++v] = rec_point(sorted[i]);
+                if (starts_vertex(i)) {
+                    mesh->vertices.push_back(rec_point(sorted[i]));
+                    ++v;
+                }
                 const uint32_t id = sorted[i].id;
                 pairs[at[id >> kGroupBits]++] = Pair{id, v};
             }
         }
         for (size_t i = 0; i < total; ++i) vertexOf[pairs[i].id] = pairs[i].v;
         nd = size_t(v) + 1;
-        mesh->vertices.resize(vbase + nd);
     } else {
         sort_equal_x_runs(sorted, other, total);
         std::vector<size_t> startsBefore(size_t(P) + 1, 0);
@@ -787,9 +871,13 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     const int vb = int(vbase);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
     for (size_t r = 0; r < R; ++r) {
-        int* ids = &mesh->faces[fbase + ranges[r].first][0];
+        Mesh::Face* face = &mesh->faces[fbase + ranges[r].first];
+        Mesh::Face* const end = face + ranges[r].count;
         const uint32_t* map = vertexOf + offset[r];
-        for (size_t c = 0; c < 3 * ranges[r].count; ++c) ids[c] = vb + int(map[uint32_t(ids[c])]);
+        for (; face != end; ++face) {
+            const uint32_t a = map[uint32_t((*face)[0])], b = map[uint32_t((*face)[1])], c = map[uint32_t((*face)[2])];
+            *face = Mesh::Face(vb + int(a), vb + int(b), vb + int(c));
+        }
     }
 
     Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", double(ncorners / nd), int(nd), int(ncorners - nd));

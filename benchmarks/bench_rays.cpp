@@ -6,7 +6,11 @@
 // with its robust flag (RTC_SCENE_FLAG_ROBUST, its watertight mode): the robust
 // rows are the like-for-like ones. The all-hits query (every crossing of a ray,
 // sorted by distance) is compared with Embree's rtcIntersect1 and an intersection
-// filter that records each hit and rejects it so that traversal goes on.
+// filter that records each hit and rejects it so that traversal goes on. The
+// "versus" rows cast the same rays through our hierarchy and Embree's robust
+// scene on one thread in alternating chunks, so that both sides meet the same
+// load on a busy machine, and report the two times and their ratio. With
+// --benchmark_repetitions the query rows also report their minimum.
 #include <benchmark/benchmark.h>
 
 #include <embree3/rtcore.h>
@@ -19,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "rt/basicraytracing.h"
 #include "rt/bvh.h"
@@ -228,24 +233,67 @@ void castAll(benchmark::State& state, int nt, const Hit& hit)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+// Our hierarchy over the mesh, built with the default settings.
+bvh::TriangleBvh treeOf(const Mesh& m)
+{
+    const Flat flat = flatten(m);
+    bvh::TriangleBvh tree;
+    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    return tree;
+}
+
+// One ray of the set as our query and as Embree's takes it (tmin 0, tmax 1e30),
+// and whether it hits.
+bvh::Ray ourRay(const point& o, const point& d)
+{
+    bvh::Ray r;
+    for (int a = 0; a < 3; ++a) {
+        r.org[a] = o[a];
+        r.dir[a] = d[a];
+    }
+    r.tmin = 0.0f;
+    r.tmax = 1e30f;
+    return r;
+}
+RTCRayHit embreeRay(const point& o, const point& d)
+{
+    RTCRayHit rh;
+    rh.ray.org_x = o[0];
+    rh.ray.org_y = o[1];
+    rh.ray.org_z = o[2];
+    rh.ray.dir_x = d[0];
+    rh.ray.dir_y = d[1];
+    rh.ray.dir_z = d[2];
+    rh.ray.tnear = 0.0f;
+    rh.ray.tfar = 1e30f;
+    rh.ray.time = 0.0f;
+    rh.ray.mask = 0xffffffffu;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    return rh;
+}
+bool oursHits(const bvh::TriangleBvh& tree, const point& o, const point& d)
+{
+    bvh::Hit h;
+    return tree.nearest(ourRay(o, d), bvh::TraceOptions(), h);
+}
+bool embreeHits(RTCScene scene, const point& o, const point& d)
+{
+    RTCIntersectContext ctx;
+    rtcInitIntersectContext(&ctx);
+    RTCRayHit rh = embreeRay(o, d);
+    rtcIntersect1(scene, &ctx, &rh);
+    return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+}
+
 void BM_BvhNearest(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
-    const Flat flat = flatten(m);
-    bvh::TriangleBvh tree;
-    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
-    castAll(state, threadsOf(state), [&](size_t i) {
-        bvh::Ray r;
-        for (int a = 0; a < 3; ++a) {
-            r.org[a] = rays.org[i][a];
-            r.dir[a] = rays.dir[i][a];
-        }
-        r.tmin = 0.0f;
-        r.tmax = 1e30f;
-        bvh::Hit h;
-        return tree.nearest(r, bvh::TraceOptions(), h);
-    });
+    const bvh::TriangleBvh tree = treeOf(m);
+    castAll(state, threadsOf(state), [&](size_t i) { return oursHits(tree, rays.org[i], rays.dir[i]); });
 }
 
 void BM_EmbreeIntersect1(benchmark::State& state)
@@ -253,29 +301,7 @@ void BM_EmbreeIntersect1(benchmark::State& state)
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
     EmbreeScene s(m, robustOf(state));
-    castAll(state, threadsOf(state), [&](size_t i) {
-        RTCIntersectContext ctx;
-        rtcInitIntersectContext(&ctx);
-        RTCRayHit rh;
-        const point& o = rays.org[i];
-        const point& d = rays.dir[i];
-        rh.ray.org_x = o[0];
-        rh.ray.org_y = o[1];
-        rh.ray.org_z = o[2];
-        rh.ray.dir_x = d[0];
-        rh.ray.dir_y = d[1];
-        rh.ray.dir_z = d[2];
-        rh.ray.tnear = 0.0f;
-        rh.ray.tfar = 1e30f;
-        rh.ray.time = 0.0f;
-        rh.ray.mask = 0xffffffffu;
-        rh.ray.id = 0;
-        rh.ray.flags = 0;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(s.scene, &ctx, &rh);
-        return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-    });
+    castAll(state, threadsOf(state), [&](size_t i) { return embreeHits(s.scene, rays.org[i], rays.dir[i]); });
 }
 
 // The casters' own query calls: rtCore::hit (one handle per thread, as callers
@@ -318,9 +344,7 @@ void BM_BvhAllHits(benchmark::State& state)
 {
     const Mesh& m = meshOf(state);
     const Rays& rays = raysOf(state);
-    const Flat flat = flatten(m);
-    bvh::TriangleBvh tree;
-    tree.build(flat.v.data(), flat.v.size() / 3, flat.f.data(), flat.f.size() / 3);
+    const bvh::TriangleBvh tree = treeOf(m);
     const int nt = threadsOf(state);
     const long n = long(kRays);
     size_t hits = 0, crossings = 0;
@@ -331,13 +355,8 @@ void BM_BvhAllHits(benchmark::State& state)
             std::vector<bvh::Hit> found;
 #pragma omp for schedule(dynamic, 1024)
             for (long i = 0; i < n; ++i) {
-                bvh::Ray r;
-                for (int a = 0; a < 3; ++a) {
-                    r.org[a] = rays.org[size_t(i)][a];
-                    r.dir[a] = rays.dir[size_t(i)][a];
-                }
                 found.clear();
-                const size_t k = tree.allHits(r, bvh::TraceOptions(), found);
+                const size_t k = tree.allHits(ourRay(rays.org[size_t(i)], rays.dir[size_t(i)]), bvh::TraceOptions(), found);
                 hits += k > 0;
                 crossings += k;
             }
@@ -370,23 +389,7 @@ void BM_EmbreeAllHits(benchmark::State& state)
 #pragma omp for schedule(dynamic, 1024)
             for (long i = 0; i < n; ++i) {
                 rtcInitIntersectContext(&c.ctx);
-                RTCRayHit rh;
-                const point& o = rays.org[size_t(i)];
-                const point& d = rays.dir[size_t(i)];
-                rh.ray.org_x = o[0];
-                rh.ray.org_y = o[1];
-                rh.ray.org_z = o[2];
-                rh.ray.dir_x = d[0];
-                rh.ray.dir_y = d[1];
-                rh.ray.dir_z = d[2];
-                rh.ray.tnear = 0.0f;
-                rh.ray.tfar = 1e30f;
-                rh.ray.time = 0.0f;
-                rh.ray.mask = 0xffffffffu;
-                rh.ray.id = 0;
-                rh.ray.flags = 0;
-                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                RTCRayHit rh = embreeRay(rays.org[size_t(i)], rays.dir[size_t(i)]);
                 found.clear();
                 rtcIntersect1(s.scene, &c.ctx, &rh);
                 std::sort(found.begin(), found.end());
@@ -404,13 +407,56 @@ void BM_EmbreeAllHits(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+// Our nearest-hit query against Embree's robust rtcIntersect1 on one thread, the
+// rays cast in alternating chunks (which side goes first alternates too); the
+// row's time is ours, the counters give both sides' time per iteration and the
+// ratio ours / Embree. Argument: mesh.
+void BM_NearestVersusEmbreeRobust(benchmark::State& state)
+{
+    const Mesh& m = meshOf(state);
+    const Rays& rays = raysOf(state);
+    const bvh::TriangleBvh tree = treeOf(m);
+    EmbreeScene s(m, true);
+    constexpr size_t kChunk = 20000;
+    double ours = 0.0, theirs = 0.0;
+    size_t hitsOurs = 0, hitsTheirs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        double mine = 0.0;
+        hitsOurs = hitsTheirs = 0;
+        for (size_t lo = 0; lo < kRays; lo += kChunk) {
+            const size_t hi = std::min(kRays, lo + kChunk);
+            for (int side = 0; side < 2; ++side) {
+                const bool oursNow = (side == 0) == (((lo / kChunk) + size_t(round)) % 2 == 0);
+                const double t0 = omp_get_wtime();
+                if (oursNow)
+                    for (size_t i = lo; i < hi; ++i) hitsOurs += oursHits(tree, rays.org[i], rays.dir[i]);
+                else
+                    for (size_t i = lo; i < hi; ++i) hitsTheirs += embreeHits(s.scene, rays.org[i], rays.dir[i]);
+                const double dt = omp_get_wtime() - t0;
+                (oursNow ? mine : theirs) += dt;
+            }
+        }
+        ours += mine;
+        ++round;
+        state.SetIterationTime(mine);
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = 1e3 * ours / n;
+    state.counters["embree_ms"] = 1e3 * theirs / n;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["hit%"] = 100.0 * double(hitsOurs) / double(kRays);
+    state.counters["embree_hit%"] = 100.0 * double(hitsTheirs) / double(kRays);
+    state.counters["load1"] = bench::load_average();
+}
+
 // Arguments: {threads (0 = all cores), mesh (0 sphere, 1 wavy grid)}.
 void queryArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"threads", "mesh"});
     for (int mesh : {0, 1})
         for (int threads : {1, 0}) b->Args({threads, mesh});
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::min_of);
 }
 
 // Embree rows: the same, each with the default and the robust scene.
@@ -420,7 +466,7 @@ void embreeQueryArgs(benchmark::internal::Benchmark* b)
     for (int mesh : {0, 1})
         for (int threads : {1, 0})
             for (int robust : {0, 1}) b->Args({threads, mesh, robust});
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::min_of);
 }
 
 }  // namespace
@@ -438,6 +484,13 @@ BENCHMARK(BM_EmbreeCommit)
     ->UseManualTime();
 BENCHMARK(BM_RtEmbreeConstruct)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BvhNearest)->Apply(queryArgs);
+BENCHMARK(BM_NearestVersusEmbreeRobust)
+    ->ArgNames({"threads", "mesh"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", bench::min_of);
 BENCHMARK(BM_EmbreeIntersect1)->Apply(embreeQueryArgs);
 BENCHMARK(BM_BvhAllHits)->Apply(queryArgs);
 BENCHMARK(BM_EmbreeAllHits)->Apply(embreeQueryArgs);

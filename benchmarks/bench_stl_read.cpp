@@ -6,9 +6,14 @@
 //     which keeps the per-facet normals and so welds little, and with the normals
 //     removed first, which welds by position like Mesh::read and gives the same
 //     vertex count (the like-for-like row);
-//   - a plain read of the file's bytes into memory, the floor for any reader (into
-//     a fresh buffer on one thread and on all cores, and into a buffer reused
-//     across iterations).
+//   - a plain read of the file's bytes into memory, the floor for any reader: into
+//     a buffer reused across iterations (the floor proper: the copy alone) and
+//     into a fresh buffer on one thread and on all cores (the copy plus the page
+//     faults of fresh memory, which swing widely on a busy virtual machine).
+// The warm Mesh::read rows also time the reused-buffer read of the same file
+// right after each read, outside their own timing, and report its fastest time
+// ("floor_ms") and the ratio of the fastest read to it ("x_floor"): the two are
+// measured side by side under the same load.
 // Every row states its thread count, the vertices and faces it produced and the
 // machine's load average. VD_BENCH_STL=<file> reads that binary STL instead of the
 // sphere (a real scan, say), left where it is. The input lives in a private temporary folder that is
@@ -24,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +92,24 @@ struct Cache {
     }
 };
 
+// Reads the whole file into buf (resized, reused from call to call); the seconds
+// it took.
+double read_into(const std::string& path, std::vector<char>& buf)
+{
+    const double t0 = omp_get_wtime();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 1e30;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    buf.resize(static_cast<size_t>(size));
+    const size_t got = std::fread(buf.data(), 1, buf.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(buf.data());
+    const double t1 = omp_get_wtime();
+    return got == buf.size() ? t1 - t0 : 1e30;
+}
+
 // Arguments: threads (0 = all cores), cold.
 void BM_MeshRead(benchmark::State& state)
 {
@@ -93,11 +117,16 @@ void BM_MeshRead(benchmark::State& state)
     meshkernel::Mesh::set_verbose(false);
     const int threads = bench::threads_arg(state.range(0));
     bench::ThreadScope scope(threads);
-    Cache cache{state, path, state.range(1) != 0};
+    const bool cold = state.range(1) != 0;
+    Cache cache{state, path, cold};
     size_t nv = 0, nf = 0;
+    std::vector<char> floorBuffer;
+    double fastestRead = 1e30, fastestFloor = 1e30;
     for (auto _ : state) {
         cache.before();
+        const double t0 = omp_get_wtime();
         meshkernel::Mesh* m = meshkernel::Mesh::read(path);
+        const double t1 = omp_get_wtime();
         if (!m) {
             state.SkipWithError("Mesh::read failed");
             break;
@@ -105,10 +134,20 @@ void BM_MeshRead(benchmark::State& state)
         nv = m->vertices.size();
         nf = m->faces.size();
         delete m;
+        if (!cold) {
+            state.PauseTiming();
+            fastestRead = std::min(fastestRead, t1 - t0);
+            fastestFloor = std::min(fastestFloor, read_into(path, floorBuffer));
+            state.ResumeTiming();
+        }
     }
     state.counters["threads"] = threads;
     state.counters["vertices"] = double(nv);
     state.counters["faces"] = double(nf);
+    if (!cold && fastestFloor < 1e30) {
+        state.counters["floor_ms"] = 1e3 * fastestFloor;
+        state.counters["x_floor"] = fastestRead / fastestFloor;
+    }
 }
 BENCHMARK(BM_MeshRead)
     ->ArgNames({"threads", "cold"})
@@ -238,25 +277,23 @@ BENCHMARK(BM_PlainReadThreads)
     ->ComputeStatistics("min", bench::min_of);
 
 // The same into a buffer allocated once: the copy alone, without the page faults
-// of fresh memory (which cost more than the copy on some virtual machines).
+// of fresh memory (which cost more than the copy on some virtual machines). This
+// is the floor a reader is measured against (warm: the file in the page cache).
 void BM_PlainReadReusedBuffer(benchmark::State& state)
 {
     const std::string& path = stl_path();
     std::vector<char> data;
-    size_t bytes = 0;
+    read_into(path, data);  // the buffer's pages are touched once, before timing
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::fseek(f, 0, SEEK_END);
-        const long size = std::ftell(f);
-        std::fseek(f, 0, SEEK_SET);
-        data.resize(static_cast<size_t>(size));
-        bytes = std::fread(data.data(), 1, data.size(), f);
-        std::fclose(f);
-        benchmark::DoNotOptimize(data.data());
+        if (read_into(path, data) >= 1e30) {
+            state.SkipWithError("read failed");
+            break;
+        }
     }
-    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+    state.counters["load1"] = bench::load_average();
+    state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
 }
-BENCHMARK(BM_PlainReadReusedBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadReusedBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::min_of);
 
 template <class T>
 size_t table_bytes(const std::vector<T>& v)

@@ -1,13 +1,13 @@
-// Binned-SAH build of a binary hierarchy, collapsed into a four-wide tree, and
-// its ray traversal (nearest hit, all hits) with a watertight triangle test run
-// on four leaf triangles at a time.
+// Binned-SAH build of a binary hierarchy, collapsed into an eight-wide tree that
+// is stored with each node's leaf triangles right after it; the queries run the
+// widest kernels of bvhkernels.h the processor has.
 #include "rt/bvh.h"
+#include "rt/bvhkernels.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -41,20 +41,18 @@ namespace meshkernel::bvh {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr unsigned kMaxDepth = 256;
+constexpr unsigned kMaxDepth = unsigned(kMaxTreeDepth);
 constexpr unsigned kMaxBins = 64;
 // Ranges this small get an exact sweep instead of binning.
 constexpr int kSweepMax = 32;
-// Entries a traversal stack may need: at most three pending siblings per level.
-constexpr int kStackSize = 3 * int(kMaxDepth) + 8;
-// Relative slack on box distances so that rounding never drops a box the ray
-// touches (a few ulps of the distances).
-constexpr float kBoxSlack = 4.0f * std::numeric_limits<float>::epsilon();
+// Ranges up to this size become leaves where the split heuristic finds no
+// cheaper split (a few blocks tested in a row cost less than another node).
+constexpr uint32_t kSahLeafMax = 16;
 
 // ---------------------------------------------------------------------------- 4-wide floats
 
-// Four floats with the few operations the build and the traversal need. min and
-// max follow the SSE rule: when either operand is NaN the second one is returned.
+// Four floats with the few operations the build needs. min and max follow the
+// SSE rule: when either operand is NaN the second one is returned.
 #if defined(__SSE2__)
 struct F4 {
     __m128 m;
@@ -67,24 +65,8 @@ struct F4 {
 inline F4 operator+(F4 a, F4 b) { return _mm_add_ps(a.m, b.m); }
 inline F4 operator-(F4 a, F4 b) { return _mm_sub_ps(a.m, b.m); }
 inline F4 operator*(F4 a, F4 b) { return _mm_mul_ps(a.m, b.m); }
-inline F4 operator/(F4 a, F4 b) { return _mm_div_ps(a.m, b.m); }
 inline F4 vmin(F4 a, F4 b) { return _mm_min_ps(a.m, b.m); }
 inline F4 vmax(F4 a, F4 b) { return _mm_max_ps(a.m, b.m); }
-inline F4 operator&(F4 a, F4 b) { return _mm_and_ps(a.m, b.m); }
-inline F4 operator|(F4 a, F4 b) { return _mm_or_ps(a.m, b.m); }
-inline F4 andnot(F4 a, F4 b) { return _mm_andnot_ps(a.m, b.m); }  // ~a & b
-inline F4 cmplt(F4 a, F4 b) { return _mm_cmplt_ps(a.m, b.m); }
-inline F4 cmple(F4 a, F4 b) { return _mm_cmple_ps(a.m, b.m); }
-inline F4 cmpgt(F4 a, F4 b) { return _mm_cmpgt_ps(a.m, b.m); }
-inline F4 cmpeq(F4 a, F4 b) { return _mm_cmpeq_ps(a.m, b.m); }
-inline F4 cmpneq(F4 a, F4 b) { return _mm_cmpneq_ps(a.m, b.m); }
-inline int movemask(F4 a) { return _mm_movemask_ps(a.m); }
-inline F4 lanesBelow(int n)  // all-ones in lanes 0 .. n-1
-{
-    const __m128i idx = _mm_set_epi32(3, 2, 1, 0);
-    return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(n), idx));
-}
-inline void prefetch(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
 // Truncated indices of max(f, 0) (NaN -> 0) capped at lastBin.
 inline void binIndex(F4 f, F4 lastBin, int* idx)
 {
@@ -105,51 +87,11 @@ inline F4 lanewise(F4 a, F4 b, Op op)
     for (int i = 0; i < 4; ++i) r.v[i] = op(a.v[i], b.v[i]);
     return r;
 }
-inline float maskOf(bool b)
-{
-    const uint32_t bits = b ? 0xffffffffu : 0u;
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-inline uint32_t bitsOf(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 inline F4 operator+(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return x + y; }); }
 inline F4 operator-(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return x - y; }); }
 inline F4 operator*(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return x * y; }); }
-inline F4 operator/(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return x / y; }); }
 inline F4 vmin(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return x < y ? x : y; }); }
 inline F4 vmax(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return x > y ? x : y; }); }
-inline F4 bitop(F4 a, F4 b, int op)
-{
-    F4 r;
-    for (int i = 0; i < 4; ++i) {
-        const uint32_t x = bitsOf(a.v[i]), y = bitsOf(b.v[i]);
-        const uint32_t z = op == 0 ? (x & y) : op == 1 ? (x | y) : (~x & y);
-        std::memcpy(&r.v[i], &z, 4);
-    }
-    return r;
-}
-inline F4 operator&(F4 a, F4 b) { return bitop(a, b, 0); }
-inline F4 operator|(F4 a, F4 b) { return bitop(a, b, 1); }
-inline F4 andnot(F4 a, F4 b) { return bitop(a, b, 2); }
-inline F4 cmplt(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return maskOf(x < y); }); }
-inline F4 cmple(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return maskOf(x <= y); }); }
-inline F4 cmpgt(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return maskOf(x > y); }); }
-inline F4 cmpeq(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return maskOf(x == y); }); }
-inline F4 cmpneq(F4 a, F4 b) { return lanewise(a, b, [](float x, float y) { return maskOf(x != y); }); }
-inline int movemask(F4 a)
-{
-    int m = 0;
-    for (int i = 0; i < 4; ++i) m |= int(bitsOf(a.v[i]) >> 31) << i;
-    return m;
-}
-inline F4 lanesBelow(int n) { return F4{{maskOf(0 < n), maskOf(1 < n), maskOf(2 < n), maskOf(3 < n)}}; }
-inline void prefetch(const void*) {}
 inline void binIndex(F4 f, F4 lastBin, int* idx)
 {
     const F4 clamped = vmin(vmax(f, F4::set1(0.0f)), lastBin);
@@ -185,6 +127,17 @@ std::unique_ptr<T[], detail::FreeDeleter> allocateArray(size_t n)
 }
 
 // ---------------------------------------------------------------------------- build
+
+// The tree is stored in units of kUnit bytes: each wide node, then the blocks of
+// its leaf children, then its inner children's subtrees, so that a node's
+// triangles lie next to it.
+constexpr size_t kUnit = kTreeUnit;
+constexpr uint64_t kNodeUnits = sizeof(WideNode) / kUnit, kBlockUnits = sizeof(TriBlock) / kUnit,
+                   kLineUnits = 64 / kUnit;
+static_assert(sizeof(WideNode) % 64 == 0 && sizeof(TriBlock) % kUnit == 0, "units tile the records");
+
+// Leaf blocks of n triangles.
+constexpr uint32_t blocksFor(uint32_t n) { return (n + uint32_t(kBlockLanes) - 1) / uint32_t(kBlockLanes); }
 
 struct alignas(16) Aabb {
     float lo[4];
@@ -240,9 +193,9 @@ struct BinNode {
     uint32_t count;
     // Triangles in the subtree.
     uint32_t prims;
-    // Wide nodes and triangle blocks of this subtree once collapsed.
-    uint32_t wideNodes;
-    uint32_t wideBlocks;
+    // Wide nodes and storage units of this subtree once collapsed.
+    uint64_t wideNodes;
+    uint64_t units;
 };
 
 struct Bin {
@@ -259,7 +212,7 @@ class Builder {
 public:
     Builder(PrimRef* refs, uint32_t count, const BuildOptions& o) : refs_(refs), n_(count)
     {
-        boxCost_ = std::isfinite(o.boxTestCost) && o.boxTestCost >= 0.0f ? o.boxTestCost : 0.2f;
+        boxCost_ = std::isfinite(o.boxTestCost) && o.boxTestCost >= 0.0f ? o.boxTestCost : 1.0f;
         leafSize_ = std::max(1u, o.leafSize);
         maxDepth_ = std::clamp(o.maxDepth, 1u, kMaxDepth);
         bins_ = std::clamp(o.bins, 2u, kMaxBins);
@@ -288,6 +241,7 @@ public:
 private:
     struct Split {
         uint32_t mid = 0;
+        float cost = kInf;  // expected block tests (node visits as boxTestCost) of a ray meeting the range
         Aabb lbox = Aabb::empty(), lcbox = Aabb::empty(), rbox = Aabb::empty(), rcbox = Aabb::empty();
     };
 
@@ -377,7 +331,7 @@ private:
             acc = Aabb::empty();
             for (int i = 1; i < n; ++i) {
                 acc.grow(refs[i - 1]);
-                const float cost = boxCost_ + (acc.halfArea() * float(i) + rightArea[i] * float(n - i)) / parentArea;
+                const float cost = boxCost_ + (acc.halfArea() * weight(uint32_t(i)) + rightArea[i] * weight(uint32_t(n - i))) / parentArea;
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestAxis = a;
@@ -386,6 +340,7 @@ private:
             }
         }
         if (bestAxis < 0) return false;
+        out.cost = bestCost;
         if (bestAxis != 2) sortAlong(refs, n, bestAxis);
         out.mid = begin + uint32_t(bestSplit);
         rangeBounds(begin, out.mid, out.lbox, out.lcbox);
@@ -478,7 +433,7 @@ private:
                 n += bins[i - 1].count;
                 if (n == 0 || rightCount[i] == 0) continue;
                 const float cost =
-                    boxCost_ + (acc.halfArea() * float(n) + rightArea[i] * float(rightCount[i])) / parentArea;
+                    boxCost_ + (acc.halfArea() * weight(n) + rightArea[i] * weight(rightCount[i])) / parentArea;
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestAxis = a;
@@ -487,6 +442,7 @@ private:
             }
         }
         if (bestAxis < 0) return false;
+        out.cost = bestCost;
 
         for (int i = 0; i < nb; ++i) {
             const Bin& b = set.bin[bestAxis][i];
@@ -530,18 +486,22 @@ private:
     void buildNode(uint32_t node, uint32_t begin, uint32_t end, const Aabb& box, const Aabb& cbox, unsigned depth)
     {
         const uint32_t count = end - begin;
-        if (count <= leafSize_ || depth + 1 >= maxDepth_) {
+        auto makeLeaf = [&] {
             BinNode& n = nodes_[node];
             n.box = box;
             n.left = 0;
             n.first = begin;
             n.count = count;
             n.prims = count;
-            return;
-        }
+        };
+        if (count <= leafSize_ || depth + 1 >= maxDepth_) return makeLeaf();
 
         Split sp;
-        if (!findSplit(begin, end, box, cbox, depth, sp)) {
+        const bool found = findSplit(begin, end, box, cbox, depth, sp);
+        // A small range stays a leaf unless splitting it costs less than testing
+        // its blocks.
+        if (count <= kSahLeafMax && !(sp.cost < weight(count))) return makeLeaf();
+        if (!found) {
             // No usable split plane (coinciding centroids, or extents too large to
             // bin): halve the range as it stands.
             sp.mid = begin + count / 2;
@@ -569,6 +529,8 @@ private:
         }
     }
 
+    // Cost of testing n triangles, in block tests.
+    static float weight(uint32_t n) { return float(blocksFor(n)); }
     PrimRef* refs_;
     uint32_t n_;
     std::unique_ptr<BinNode[], detail::FreeDeleter> nodes_;
@@ -585,19 +547,18 @@ private:
 // depth-first order, so that both passes can run as parallel tasks.
 class Collapser {
 public:
-    Collapser(BinNode* bin, const PrimRef* refs, const float* vertices, const uint32_t* faces, Node4* nodes,
-              TriBlock* blocks, bool parallel)
-        : bin_(bin), refs_(refs), vertices_(vertices), faces_(faces), nodes_(nodes), blocks_(blocks),
-          parallel_(parallel)
+    Collapser(BinNode* bin, const PrimRef* refs, const float* vertices, const uint32_t* faces, unsigned char* pool,
+              bool parallel)
+        : bin_(bin), refs_(refs), vertices_(vertices), faces_(faces), pool_(pool), parallel_(parallel)
     {
     }
 
-    // Fills wideNodes / wideBlocks of the subtree under b (and returns b's).
+    // Fills wideNodes / units of the subtree under b.
     void count(uint32_t b)
     {
-        uint32_t kids[4];
+        uint32_t kids[kNodeWidth];
         const int nk = childrenOf(b, kids);
-        uint32_t nodes = 1, blocks = 0;
+        uint64_t nodes = 1, units = kNodeUnits + leafUnits(kids, nk);
         for (int i = 0; i < nk; ++i) {
             BinNode& c = bin_[kids[i]];
             if (c.count > 0) continue;
@@ -611,58 +572,58 @@ public:
 #pragma omp taskwait
         for (int i = 0; i < nk; ++i) {
             const BinNode& c = bin_[kids[i]];
-            if (c.count > 0) {
-                blocks += (c.count + 3) / 4;
-            } else {
-                nodes += c.wideNodes;
-                blocks += c.wideBlocks;
-            }
+            if (c.count > 0) continue;
+            nodes += c.wideNodes;
+            units += c.units;
         }
         bin_[b].wideNodes = nodes;
-        bin_[b].wideBlocks = blocks;
+        bin_[b].units = units;
     }
 
-    // Writes the wide node of b at `node` and its subtree after it; its leaves'
-    // triangles go to the blocks from `block` on.
-    void write(uint32_t b, uint32_t node, uint32_t block)
+    // Writes the wide node of b at unit `at`, the blocks of its leaves right
+    // after it, then the subtrees of its inner children.
+    void write(uint32_t b, uint64_t at)
     {
-        uint32_t kids[4];
+        uint32_t kids[kNodeWidth];
         const int nk = childrenOf(b, kids);
-        Node4& n = nodes_[node];
+        WideNode& n = *reinterpret_cast<WideNode*>(pool_ + kUnit * at);
         for (int r = 0; r < 3; ++r)
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < kNodeWidth; ++i) {
                 n.box[r][i] = kInf;
                 n.box[r + 3][i] = -kInf;
             }
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kNodeWidth; ++i) {
             n.child[i] = 0;
             n.count[i] = 0;
         }
-        uint32_t nextNode = node + 1, nextBlock = block;
+        uint64_t next = at + kNodeUnits;
         for (int i = 0; i < nk; ++i) {
             const BinNode& c = bin_[kids[i]];
             for (int r = 0; r < 3; ++r) {
                 n.box[r][i] = c.box.lo[r];
                 n.box[r + 3][i] = c.box.hi[r];
             }
-            if (c.count > 0) {
-                n.child[i] = nextBlock;
-                n.count[i] = c.count;
-                fillLeaf(c, nextBlock);
-                nextBlock += (c.count + 3) / 4;
+            if (c.count == 0) continue;
+            n.child[i] = uint32_t(next);
+            n.count[i] = c.count;
+            fillLeaf(c, next);
+            next += uint64_t(blocksFor(c.count)) * kBlockUnits;
+        }
+        next = at + kNodeUnits + leafUnits(kids, nk);
+        for (int i = 0; i < nk; ++i) {
+            const BinNode& c = bin_[kids[i]];
+            if (c.count > 0) continue;
+            n.child[i] = uint32_t(next);
+            n.count[i] = 0;
+            const uint32_t k = kids[i];
+            const uint64_t where = next;
+            if (parallel_ && subtreeLarge(c)) {
+#pragma omp task default(shared) firstprivate(k, where)
+                write(k, where);
             } else {
-                n.child[i] = nextNode;
-                n.count[i] = 0;
-                const uint32_t k = kids[i], at = nextNode, from = nextBlock;
-                if (parallel_ && subtreeLarge(c)) {
-#pragma omp task default(shared) firstprivate(k, at, from)
-                    write(k, at, from);
-                } else {
-                    write(k, at, from);
-                }
-                nextNode += c.wideNodes;
-                nextBlock += c.wideBlocks;
+                write(k, where);
             }
+            next += c.units;
         }
     }
 
@@ -680,7 +641,7 @@ private:
         }
         kids[nk++] = root.left;
         kids[nk++] = root.left + 1;
-        while (nk < 4) {
+        while (nk < kNodeWidth) {
             int pick = -1;
             float best = -1.0f;
             for (int i = 0; i < nk; ++i) {
@@ -700,12 +661,22 @@ private:
         return nk;
     }
 
-    void fillLeaf(const BinNode& leaf, uint32_t firstBlock)
+    // Units of the leaf blocks of a node's children, rounded up so that the
+    // next node starts on a cache line.
+    uint64_t leafUnits(const uint32_t* kids, int nk) const
     {
-        for (uint32_t k = 0; k < leaf.count; k += 4) {
-            TriBlock& blk = blocks_[firstBlock + k / 4];
+        uint64_t u = 0;
+        for (int i = 0; i < nk; ++i)
+            if (bin_[kids[i]].count > 0) u += uint64_t(blocksFor(bin_[kids[i]].count)) * kBlockUnits;
+        return (u + kLineUnits - 1) / kLineUnits * kLineUnits;
+    }
+
+    void fillLeaf(const BinNode& leaf, uint64_t at)
+    {
+        for (uint32_t k = 0; k < leaf.count; k += kBlockLanes) {
+            TriBlock& blk = *reinterpret_cast<TriBlock*>(pool_ + kUnit * (at + uint64_t(k / kBlockLanes) * kBlockUnits));
             std::memset(&blk, 0, sizeof blk);
-            for (uint32_t i = 0; i < 4 && k + i < leaf.count; ++i) {
+            for (uint32_t i = 0; i < uint32_t(kBlockLanes) && k + i < leaf.count; ++i) {
                 const uint32_t id = refs_[leaf.first + k + i].id();
                 blk.id[i] = id;
                 const uint32_t* idx = faces_ + 3 * size_t(id);
@@ -719,129 +690,8 @@ private:
     const PrimRef* refs_;
     const float* vertices_;
     const uint32_t* faces_;
-    Node4* nodes_;
-    TriBlock* blocks_;
+    unsigned char* pool_;
     bool parallel_;
-};
-
-// ---------------------------------------------------------------------------- queries
-
-// A ray prepared for box tests (inverse direction, near/far rows) and for the
-// watertight triangle test (axis permutation and shear).
-struct PreparedRay {
-    float org[3];
-    float inv[3];
-    int nearRow[3];
-    int farRow[3];
-    int kx, ky, kz;
-    float sx, sy, sz;
-    float tmin, tmax;
-    bool cull;
-    uint32_t faceBegin, faceEnd;
-};
-
-bool prepare(const Ray& ray, const TraceOptions& opt, PreparedRay& p)
-{
-    for (int a = 0; a < 3; ++a)
-        if (!std::isfinite(ray.org[a]) || !std::isfinite(ray.dir[a])) return false;
-    if (std::isnan(ray.tmin) || std::isnan(ray.tmax) || !(ray.tmin < ray.tmax)) return false;
-    if (ray.dir[0] == 0.0f && ray.dir[1] == 0.0f && ray.dir[2] == 0.0f) return false;
-
-    for (int a = 0; a < 3; ++a) {
-        p.org[a] = ray.org[a];
-        // A zero component gives an infinite inverse with the zero's sign; the box
-        // test treats the resulting undefined slab (origin on the plane) as open.
-        p.inv[a] = 1.0f / ray.dir[a];
-        const bool neg = std::signbit(ray.dir[a]);
-        p.nearRow[a] = neg ? a + 3 : a;
-        p.farRow[a] = neg ? a : a + 3;
-    }
-    const float ax = std::fabs(ray.dir[0]), ay = std::fabs(ray.dir[1]), az = std::fabs(ray.dir[2]);
-    p.kz = (ax >= ay) ? (ax >= az ? 0 : 2) : (ay >= az ? 1 : 2);
-    p.kx = (p.kz + 1) % 3;
-    p.ky = (p.kx + 1) % 3;
-    // Keep the winding: swapping the two other axes when the main one is negative
-    // makes a front-facing triangle give three non-negative edge functions.
-    if (ray.dir[p.kz] < 0.0f) std::swap(p.kx, p.ky);
-    p.sx = ray.dir[p.kx] / ray.dir[p.kz];
-    p.sy = ray.dir[p.ky] / ray.dir[p.kz];
-    p.sz = 1.0f / ray.dir[p.kz];
-    p.tmin = ray.tmin;
-    p.tmax = ray.tmax;
-    p.cull = opt.cullBackFaces;
-    p.faceBegin = opt.faceBegin;
-    p.faceEnd = opt.faceEnd;
-    return true;
-}
-
-// Watertight ray-triangle test on the first `lanes` triangles of a block: the
-// corners are taken relative to the origin, sheared so that the ray runs along
-// the main axis, and the three 2-D edge functions decide inside/outside; exact
-// zeros are recomputed in double so that a ray through a shared edge is not lost
-// between the two triangles. Returns the mask of lanes hit with tmin < t < tmax.
-inline int intersectBlock(const PreparedRay& r, const TriBlock& b, int lanes, float* t, float* u, float* v)
-{
-    const int kx = r.kx, ky = r.ky, kz = r.kz;
-    const F4 sx = F4::set1(r.sx), sy = F4::set1(r.sy), sz = F4::set1(r.sz);
-    const F4 okx = F4::set1(r.org[kx]), oky = F4::set1(r.org[ky]), okz = F4::set1(r.org[kz]);
-    const F4 Akx = F4::load(b.corner[0][kx]) - okx, Aky = F4::load(b.corner[0][ky]) - oky,
-             Akz = F4::load(b.corner[0][kz]) - okz;
-    const F4 Bkx = F4::load(b.corner[1][kx]) - okx, Bky = F4::load(b.corner[1][ky]) - oky,
-             Bkz = F4::load(b.corner[1][kz]) - okz;
-    const F4 Ckx = F4::load(b.corner[2][kx]) - okx, Cky = F4::load(b.corner[2][ky]) - oky,
-             Ckz = F4::load(b.corner[2][kz]) - okz;
-    const F4 Ax = Akx - sx * Akz, Ay = Aky - sy * Akz;
-    const F4 Bx = Bkx - sx * Bkz, By = Bky - sy * Bkz;
-    const F4 Cx = Ckx - sx * Ckz, Cy = Cky - sy * Ckz;
-    F4 U = Cx * By - Cy * Bx;
-    F4 V = Ax * Cy - Ay * Cx;
-    F4 W = Bx * Ay - By * Ax;
-
-    const F4 valid = lanesBelow(lanes);
-    const F4 zero = F4::set1(0.0f);
-    const int zeroLanes = movemask(valid & (cmpeq(U, zero) | cmpeq(V, zero) | cmpeq(W, zero)));
-    if (zeroLanes) {
-        float ax[4], ay[4], bx[4], by[4], cx[4], cy[4], uu[4], vv[4], ww[4];
-        Ax.store(ax), Ay.store(ay), Bx.store(bx), By.store(by), Cx.store(cx), Cy.store(cy);
-        U.store(uu), V.store(vv), W.store(ww);
-        for (int i = 0; i < 4; ++i) {
-            if (!(zeroLanes & (1 << i))) continue;
-            uu[i] = float(double(cx[i]) * double(by[i]) - double(cy[i]) * double(bx[i]));
-            vv[i] = float(double(ax[i]) * double(cy[i]) - double(ay[i]) * double(cx[i]));
-            ww[i] = float(double(bx[i]) * double(ay[i]) - double(by[i]) * double(ax[i]));
-        }
-        U = F4::load(uu);
-        V = F4::load(vv);
-        W = F4::load(ww);
-    }
-
-    const F4 anyNeg = cmplt(U, zero) | cmplt(V, zero) | cmplt(W, zero);
-    F4 ok;
-    if (r.cull) {
-        ok = andnot(anyNeg, valid);
-    } else {
-        const F4 anyPos = cmpgt(U, zero) | cmpgt(V, zero) | cmpgt(W, zero);
-        ok = andnot(anyNeg & anyPos, valid);
-    }
-    if (!movemask(ok)) return 0;
-    const F4 det = U + V + W;
-    const F4 T = U * (sz * Akz) + V * (sz * Bkz) + W * (sz * Ckz);
-    const F4 rcp = F4::set1(1.0f) / det;
-    const F4 tt = T * rcp;
-    ok = ok & cmpneq(det, zero) & cmpgt(tt, F4::set1(r.tmin)) & cmplt(tt, F4::set1(r.tmax));
-    const int mask = movemask(ok);
-    if (mask) {
-        tt.store(t);
-        (V * rcp).store(u);
-        (W * rcp).store(v);
-    }
-    return mask;
-}
-
-struct StackEntry {
-    uint32_t child;
-    uint32_t count;  // 0: inner node
-    float tnear;
 };
 
 }  // namespace
@@ -873,10 +723,8 @@ void detail::FreeDeleter::operator()(void* p) const
 
 void TriangleBvh::clear()
 {
-    nodes_.reset();
+    pool_.reset();
     nodeCount_ = 0;
-    blocks_.reset();
-    blockCount_ = 0;
     triangles_ = 0;
 }
 
@@ -937,7 +785,7 @@ bool TriangleBvh::build(const float* vertices, size_t vertexCount, const uint32_
         builder.run();
 
         // Count the wide nodes and blocks, allocate, then write them.
-        Collapser counter(builder.nodes(), refs.get(), vertices, faces, nullptr, nullptr, builder.parallel());
+        Collapser counter(builder.nodes(), refs.get(), vertices, faces, nullptr, builder.parallel());
         if (builder.parallel()) {
 #pragma omp parallel
 #pragma omp single nowait
@@ -945,19 +793,20 @@ bool TriangleBvh::build(const float* vertices, size_t vertexCount, const uint32_
         } else {
             counter.count(0);
         }
-        nodeCount_ = builder.nodes()[0].wideNodes;
-        blockCount_ = builder.nodes()[0].wideBlocks;
-        nodes_ = allocateArray<Node4>(nodeCount_);
-        blocks_ = allocateArray<TriBlock>(blockCount_);
-        Collapser writer(builder.nodes(), refs.get(), vertices, faces, nodes_.get(), blocks_.get(),
+        const uint64_t units = builder.nodes()[0].units;
+        // Children are addressed by 32-bit unit numbers.
+        if (units > uint64_t(UINT32_MAX)) throw std::bad_alloc();
+        pool_ = allocateArray<detail::Unit>(size_t(units));
+        Collapser writer(builder.nodes(), refs.get(), vertices, faces, reinterpret_cast<unsigned char*>(pool_.get()),
                          builder.parallel());
         if (builder.parallel()) {
 #pragma omp parallel
 #pragma omp single nowait
-            writer.write(0, 0, 0);
+            writer.write(0, 0);
         } else {
-            writer.write(0, 0, 0);
+            writer.write(0, 0);
         }
+        nodeCount_ = size_t(builder.nodes()[0].wideNodes);
         triangles_ = n;
         return true;
     } catch (const std::bad_alloc&) {
@@ -966,87 +815,29 @@ bool TriangleBvh::build(const float* vertices, size_t vertexCount, const uint32_
     }
 }
 
-template <class Pre, class OnHit>
-void TriangleBvh::traverse(const Pre& r, const float& tfar, OnHit&& onHit) const
+namespace {
+
+// The widest query kernels this processor runs.
+detail::Kernels pickKernels()
 {
-    StackEntry stack[kStackSize];
-    int sp = 0;
-
-    const F4 ox = F4::set1(r.org[0]), oy = F4::set1(r.org[1]), oz = F4::set1(r.org[2]);
-    const F4 ix = F4::set1(r.inv[0]), iy = F4::set1(r.inv[1]), iz = F4::set1(r.inv[2]);
-    const F4 vtmin = F4::set1(r.tmin);
-    const F4 shrink = F4::set1(1.0f - kBoxSlack), grow = F4::set1(1.0f + kBoxSlack);
-    const F4 ninf = F4::set1(-kInf), pinf = F4::set1(kInf);
-    const Node4* nodes = nodes_.get();
-    const TriBlock* blocks = blocks_.get();
-    const int nr0 = r.nearRow[0], nr1 = r.nearRow[1], nr2 = r.nearRow[2];
-    const int fr0 = r.farRow[0], fr1 = r.farRow[1], fr2 = r.farRow[2];
-
-    // The node being visited; the nearest child hit is visited next without a
-    // trip through the stack, the others wait there, farthest deepest.
-    uint32_t child = 0, count = 0;
-    for (;;) {
-        if (count > 0) {
-            const TriBlock* b = blocks + child;
-            for (uint32_t k = 0; k < count; k += 4, ++b) onHit(*b, int(std::min<uint32_t>(4, count - k)));
-        } else {
-            const Node4& n = nodes[child];
-            const F4 nx = (F4::load(n.box[nr0]) - ox) * ix;
-            const F4 ny = (F4::load(n.box[nr1]) - oy) * iy;
-            const F4 nz = (F4::load(n.box[nr2]) - oz) * iz;
-            const F4 fx = (F4::load(n.box[fr0]) - ox) * ix;
-            const F4 fy = (F4::load(n.box[fr1]) - oy) * iy;
-            const F4 fz = (F4::load(n.box[fr2]) - oz) * iz;
-            // The slab values go first: an undefined slab (0 * inf = NaN) leaves
-            // the running bound unchanged.
-            F4 tnear = vmax(nx, vmax(ny, vmax(nz, ninf)));
-            F4 tfarv = vmin(fx, vmin(fy, vmin(fz, pinf)));
-            tnear = vmin(tnear * shrink, tnear * grow);
-            tfarv = vmax(tfarv * shrink, tfarv * grow);
-            tnear = vmax(tnear, vtmin);
-            tfarv = vmin(tfarv, F4::set1(tfar));
-            int mask = movemask(cmple(tnear, tfarv));
-            if (mask) {
-                float tn[4];
-                tnear.store(tn);
-                // Children hit, nearest first.
-                StackEntry hits[4];
-                int nh = 0;
-                while (mask) {
-                    const int i = std::countr_zero(unsigned(mask));
-                    mask &= mask - 1;
-                    const StackEntry h{n.child[i], n.count[i], tn[i]};
-                    if (h.count == 0) {
-                        prefetch(nodes + h.child);
-                        prefetch(reinterpret_cast<const char*>(nodes + h.child) + 64);
-                    } else {
-                        prefetch(blocks + h.child);
-                    }
-                    int j = nh++;
-                    while (j > 0 && hits[j - 1].tnear > h.tnear) {
-                        hits[j] = hits[j - 1];
-                        --j;
-                    }
-                    hits[j] = h;
-                }
-                for (int i = nh - 1; i > 0; --i) stack[sp++] = hits[i];
-                child = hits[0].child;
-                count = hits[0].count;
-                continue;
-            }
-        }
-        // Next waiting node that may still hold something nearer.
-        for (;;) {
-            if (sp == 0) return;
-            const StackEntry& e = stack[--sp];
-            if (e.tnear <= tfar) {
-                child = e.child;
-                count = e.count;
-                break;
-            }
-        }
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (const detail::Kernels* k = detail::avx2Kernels()) {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return *k;
     }
+#endif
+    return detail::baselineKernels();
 }
+
+const detail::Kernels& kernels()
+{
+    static const detail::Kernels k = pickKernels();
+    return k;
+}
+
+void appendHit(void* context, const Hit& hit) { static_cast<std::vector<Hit>*>(context)->push_back(hit); }
+
+}  // namespace
 
 bool TriangleBvh::nearest(const Ray& ray, const TraceOptions& options, Hit& hit) const
 {
@@ -1054,54 +845,15 @@ bool TriangleBvh::nearest(const Ray& ray, const TraceOptions& options, Hit& hit)
     hit.t = ray.tmax;
     hit.face = -1;
     if (nodeCount_ == 0) return false;
-    PreparedRay r;
-    if (!prepare(ray, options, r)) return false;
-
-    float best = r.tmax;
-    traverse(r, best, [&](const TriBlock& b, int lanes) {
-        float t[4], u[4], v[4];
-        int mask = intersectBlock(r, b, lanes, t, u, v);
-        while (mask) {
-            const int i = std::countr_zero(unsigned(mask));
-            mask &= mask - 1;
-            const uint32_t id = b.id[i];
-            if (id < r.faceBegin || id >= r.faceEnd) continue;
-            if (t[i] < best || (t[i] == best && int32_t(id) < hit.face)) {
-                best = t[i];
-                hit.t = t[i];
-                hit.u = u[i];
-                hit.v = v[i];
-                hit.face = int32_t(id);
-            }
-        }
-    });
-    return hit.face >= 0;
+    return kernels().nearest(detail::TreeAccess::view(*this), ray, options, hit);
 }
 
 size_t TriangleBvh::allHits(const Ray& ray, const TraceOptions& options, std::vector<Hit>& hits) const
 {
     if (nodeCount_ == 0) return 0;
-    PreparedRay r;
-    if (!prepare(ray, options, r)) return 0;
     const size_t first = hits.size();
-    const float tfar = r.tmax;
     try {
-        traverse(r, tfar, [&](const TriBlock& b, int lanes) {
-            float t[4], u[4], v[4];
-            int mask = intersectBlock(r, b, lanes, t, u, v);
-            while (mask) {
-                const int i = std::countr_zero(unsigned(mask));
-                mask &= mask - 1;
-                const uint32_t id = b.id[i];
-                if (id < r.faceBegin || id >= r.faceEnd) continue;
-                Hit h;
-                h.t = t[i];
-                h.u = u[i];
-                h.v = v[i];
-                h.face = int32_t(id);
-                hits.push_back(h);
-            }
-        });
+        kernels().allHits(detail::TreeAccess::view(*this), ray, options, &appendHit, &hits);
     } catch (const std::bad_alloc&) {
         // Out of memory for the list: return the hits gathered so far.
     }

@@ -1,9 +1,10 @@
 // Bounding volume hierarchy over the triangles of one mesh, for ray queries.
 //
 // The hierarchy is built once over flat arrays (3 floats per vertex, 3 unsigned
-// indices per triangle) with a binned surface-area heuristic, then stored as a
-// four-wide tree whose leaves hold copies of their triangles' corners in
-// traversal order. Queries only read the tree: any number of threads may query
+// indices per triangle) with a binned surface-area heuristic, then stored as an
+// eight-wide tree, each node followed by its leaves' copies of their triangles'
+// corners, so that a query fetches a node and the triangles under it from one
+// stretch of memory. Queries only read the tree: any number of threads may query
 // one hierarchy at once; all per-query state lives on the caller's stack.
 //
 // Triangles are tested with a watertight ray-triangle test (a ray through a
@@ -20,8 +21,10 @@ namespace meshkernel::bvh {
 
 // Build settings.
 struct BuildOptions {
-    // Cost of one box test relative to one triangle test in the split heuristic.
-    float boxTestCost = 0.2f;
+    // Cost of visiting a node relative to testing one block of kBlockLanes
+    // triangles, in the split heuristic (which also turns small nodes into
+    // leaves of a few blocks where no split is cheaper).
+    float boxTestCost = 1.0f;
     // Nodes with this many triangles or fewer are not split.
     unsigned leafSize = 4;
     // Deeper nodes become leaves whatever their size (at most 256).
@@ -59,28 +62,42 @@ struct Hit {
     int32_t face = -1;
 };
 
-// One 4-wide node: the boxes of up to four children in structure-of-arrays form
-// (rows: min x, min y, min z, max x, max y, max z), and per child either an inner
-// node index (count 0) or the first triangle block and triangle count of a leaf.
-// Unused slots have an empty box (min +inf, max -inf) and never pass a box test.
-struct alignas(64) Node4 {
-    float box[6][4];
-    uint32_t child[4];
-    uint32_t count[4];
+// Children per node of the tree, triangles per leaf block, and the deepest tree
+// a build makes.
+constexpr int kNodeWidth = 8;
+constexpr int kBlockLanes = 4;
+constexpr int kMaxTreeDepth = 256;
+
+// One wide node: the boxes of up to kNodeWidth children in structure-of-arrays
+// form (rows: min x, min y, min z, max x, max y, max z), and per child the storage
+// unit of either an inner node (count 0) or the first triangle block of a leaf
+// and its triangle count. Unused slots have an empty box (min +inf, max -inf) and
+// never pass a box test.
+struct alignas(64) WideNode {
+    float box[6][kNodeWidth];
+    uint32_t child[kNodeWidth];
+    uint32_t count[kNodeWidth];
 };
 
-// Up to four leaf triangles side by side: corner[k][a][i] is coordinate a of
-// corner k of triangle i; id[i] its triangle id (unused lanes are all zero).
-struct alignas(32) TriBlock {
-    float corner[3][3][4];
-    uint32_t id[4];
+// Up to kBlockLanes leaf triangles side by side: corner[k][a][i] is coordinate a
+// of corner k of triangle i; id[i] its triangle id (unused lanes are all zero).
+struct alignas(kBlockLanes * 4) TriBlock {
+    float corner[3][3][kBlockLanes];
+    uint32_t id[kBlockLanes];
 };
 
 // True when a triangle with these corners (3 floats each) can be hit: every
 // coordinate finite and the corners not collinear.
 bool usableTriangle(const float* p0, const float* p1, const float* p2);
 
+// Bytes of the storage unit the tree is addressed in.
+constexpr size_t kTreeUnit = 32;
+
 namespace detail {
+struct alignas(kTreeUnit) Unit {
+    unsigned char bytes[kTreeUnit];
+};
+struct TreeAccess;
 // Frees the hierarchy's aligned storage (the arrays hold trivially destructible
 // records only).
 struct FreeDeleter {
@@ -120,15 +137,12 @@ public:
     size_t allHits(const Ray& ray, const TraceOptions& options, std::vector<Hit>& hits) const;
 
 private:
-    template <class Pre, class OnHit>
-    void traverse(const Pre& ray, const float& tfar, OnHit&& onHit) const;
+    friend struct detail::TreeAccess;
 
-    // Wide nodes in depth-first order, the root first.
-    std::unique_ptr<Node4[], detail::FreeDeleter> nodes_;
+    // Wide nodes in depth-first order, the root first, each followed by the
+    // triangle blocks of its leaf children (each leaf starts a new block).
+    std::unique_ptr<detail::Unit[], detail::FreeDeleter> pool_;
     size_t nodeCount_ = 0;
-    // Leaf triangles in traversal order; each leaf starts a new block.
-    std::unique_ptr<TriBlock[], detail::FreeDeleter> blocks_;
-    size_t blockCount_ = 0;
     size_t triangles_ = 0;
 };
 

@@ -1,14 +1,17 @@
 // Ray casting: the hierarchy against an exhaustive search (nearest hit, all hits,
 // culling, different build settings, parallel build), the triangle test against
 // a double-precision reference, watertightness on shared edges and vertices,
-// unusable inputs, concurrent queries, and the rtCore / rtEmbree casters' rules.
+// unusable inputs, concurrent queries, the query kernels of every instruction set
+// against each other, and the rtCore / rtEmbree casters' rules.
 #include <gtest/gtest.h>
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "TestMeshes.h"
 #include "rt/basicraytracing.h"
 #include "rt/bvh.h"
+#include "rt/bvhkernels.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -471,6 +475,61 @@ TEST(TriangleBvh, ConcurrentQueriesMatchSerialOnes)
         ASSERT_EQ(serial[size_t(i)].t, parallel[size_t(i)].t);
         ASSERT_EQ(serialAll[size_t(i)], parallelAll[size_t(i)]);
     }
+}
+
+TEST(TriangleBvh, EveryInstructionSetGivesTheSameAnswersBitForBit)
+{
+    namespace detail = meshkernel::bvh::detail;
+    const detail::Kernels* wide = detail::avx2Kernels();
+    if (!wide) GTEST_SKIP() << "the library carries no AVX2 kernels";
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+    const detail::Kernels base = detail::baselineKernels();
+
+    Mesh* dup = testmesh::grid(12);
+    const size_t nf = dup->faces.size();
+    for (size_t i = 0; i < nf; ++i) dup->faces.push_back(dup->faces[i]);  // ties between equal faces
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    meshes.emplace_back(soup(4000, 23));
+    meshes.emplace_back(testmesh::sphere(3.0f, 64, 32));
+    meshes.emplace_back(dup);
+    struct Collect {
+        static void add(void* c, const bvh::Hit& h) { static_cast<std::vector<bvh::Hit>*>(c)->push_back(h); }
+    };
+    auto byDistance = [](const bvh::Hit& a, const bvh::Hit& b) { return a.t < b.t || (a.t == b.t && a.face < b.face); };
+    auto same = [](const bvh::Hit& a, const bvh::Hit& b) {
+        return a.face == b.face && std::memcmp(&a.t, &b.t, 4) == 0 && std::memcmp(&a.u, &b.u, 4) == 0 &&
+               std::memcmp(&a.v, &b.v, 4) == 0;
+    };
+    size_t hits = 0, crossings = 0;
+    for (const auto& m : meshes) {
+        const Flat flat = flatten(*m);
+        // Leaves of a few triangles, and one leaf of all of them (odd counts of
+        // blocks, so that blocks are taken in pairs and alone).
+        for (const bvh::BuildOptions& opts : {bvh::BuildOptions(), exhaustive()}) {
+            bvh::TriangleBvh tree;
+            ASSERT_TRUE(tree.build(flat.v.data(), flat.nv(), flat.f.data(), flat.nf(), opts));
+            const detail::TreeView view = detail::TreeAccess::view(tree);
+            const RaySet rays = randomRays(*m, 3000, 41, true);
+            for (size_t i = 0; i < rays.rays.size(); ++i) {
+                const bvh::TraceOptions o = traceOpts(rays.cull[i]);
+                bvh::Hit a, b;
+                a.t = b.t = rays.rays[i].tmax;
+                ASSERT_EQ(base.nearest(view, rays.rays[i], o, a), wide->nearest(view, rays.rays[i], o, b)) << i;
+                ASSERT_TRUE(same(a, b)) << "ray " << i;
+                hits += a.face >= 0;
+                std::vector<bvh::Hit> all1, all2;
+                ASSERT_EQ(base.allHits(view, rays.rays[i], o, &Collect::add, &all1),
+                          wide->allHits(view, rays.rays[i], o, &Collect::add, &all2));
+                std::sort(all1.begin(), all1.end(), byDistance);
+                std::sort(all2.begin(), all2.end(), byDistance);
+                for (size_t k = 0; k < all1.size(); ++k) ASSERT_TRUE(same(all1[k], all2[k])) << "ray " << i;
+                crossings += all1.size();
+            }
+        }
+    }
+    EXPECT_GT(hits, 3000u);
+    EXPECT_GT(crossings, 6000u);
 }
 
 // ---------------------------------------------------------------------------- rtCore
