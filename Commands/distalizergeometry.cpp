@@ -172,36 +172,35 @@ void moveBracketToHeight(const QString& tooth, CustomOpenGLScene* scene, int typ
           QStringLiteral("cut_") + tooth, true);
 }
 
-bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int type, point axis, float bandOffset)
-{
-    Object3D* t = shell(scene, QStringLiteral("tooth_") + tooth);
-    Object3D* bracket = shell(scene, QStringLiteral("bracket_") + tooth);
-    if (!t || !bracket) return false;
-    const bool hadCut = scene->getObjectByName(QStringLiteral("cut_") + tooth) != nullptr;
+namespace {
 
-    std::unique_ptr<Mesh> grown(new Mesh(t->getMesh(), false, false));
+// The tooth as a bracket of the distalizer sits on it: a copy, grown by the band
+// offset when that is positive.
+std::unique_ptr<Mesh> seatSurface(Object3D* tooth, float bandOffset)
+{
+    std::unique_ptr<Mesh> grown(new Mesh(tooth->getMesh(), false, false));
     grown->need_normals();
     if (bandOffset > 0.0f) meshkernel::offset(grown.get(), bandOffset);
+    return grown;
+}
 
-    const point Bo = bracket->getMesh()->getXrefO(), By = bracket->getMesh()->getXrefY();
-    meshkernel::rtCore rt(grown.get());
-    float dist = 0.0f;
-    const point start = Bo + By * 50.0f;
-    if (!castRay(rt, start, -By, dist)) return false;
-    const point H = start - By * dist;
-    const point X = meshkernel::normalized(meshkernel::cross(By, axis));
-
+// Bracket, jig and (when the tooth had one) cut of the tooth rebuilt in the
+// frame (H, X, Y), pushed against `surface`; the jig red and shown when the
+// surface enters it, blue and hidden otherwise. True when the jig is clear.
+bool seatParts(const QString& tooth, CustomOpenGLScene* scene, int type, Mesh* surface, meshkernel::rtCore& rt,
+               const point& H, const point& X, const point& Y, float bandOffset, bool hadCut)
+{
     scBracketPositioner positioner(scene, scBracketPositioner::DigitalDistalizer, type, bandOffset);
-    const xform T = positioner.getBracketPosition(tooth, &rt, H, X, By, false);
-
+    const xform T = positioner.getBracketPosition(tooth, &rt, H, X, Y, false);
     if (Mesh* b = positioner.getBracketTemplateModel(scBracketPositioner::BracketElement, tooth, type,
                                                      bandOffset > 0.0f)) {
-        frameMesh(b, T, H, X, By);
+        frameMesh(b, T, H, X, Y);
         if (Object3D* o = replaceShell(scene, QStringLiteral("bracket_") + tooth, b, false)) o->setObjectMetallic(1.0f);
     }
+    bool penetrated = false;
     if (Mesh* j = positioner.getBracketTemplateModel(scBracketPositioner::JigElement, tooth, type, false)) {
-        frameMesh(j, T, H, X, By);
-        const bool penetrated = scBracketPositioner::jigCollides(j, grown.get());
+        frameMesh(j, T, H, X, Y);
+        penetrated = scBracketPositioner::jigCollides(j, surface);
         if (Object3D* o = replaceShell(scene, QStringLiteral("jig_") + tooth, j, !penetrated)) {
             o->setUniformColor(penetrated ? QColor(Qt::red) : QColor(Qt::blue));
             o->setVisible(penetrated);
@@ -211,10 +210,79 @@ bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int ty
     if (hadCut) {
         scene->removeObject(scene->getObjectByName(QStringLiteral("cut_") + tooth));
         if (Mesh* c = positioner.getBracketTemplateModel(scBracketPositioner::CutElement, tooth, 0, false)) {
-            frameMesh(c, T, H, X, By);
+            frameMesh(c, T, H, X, Y);
             replaceShell(scene, QStringLiteral("cut_") + tooth, c, true);
         }
     }
+    return !penetrated;
+}
+
+}  // namespace
+
+bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int type, point axis, float bandOffset)
+{
+    Object3D* t = shell(scene, QStringLiteral("tooth_") + tooth);
+    Object3D* bracket = shell(scene, QStringLiteral("bracket_") + tooth);
+    if (!t || !bracket) return false;
+    const bool hadCut = scene->getObjectByName(QStringLiteral("cut_") + tooth) != nullptr;
+    std::unique_ptr<Mesh> grown = seatSurface(t, bandOffset);
+
+    const point Bo = bracket->getMesh()->getXrefO(), By = bracket->getMesh()->getXrefY();
+    meshkernel::rtCore rt(grown.get());
+    float dist = 0.0f;
+    const point start = Bo + By * 50.0f;
+    if (!castRay(rt, start, -By, dist)) return false;
+    const point H = start - By * dist;
+    const point X = meshkernel::normalized(meshkernel::cross(By, axis));
+    seatParts(tooth, scene, type, grown.get(), rt, H, X, By, bandOffset, hadCut);
+    return true;
+}
+
+bool turnBracketAboutX(const QString& tooth, CustomOpenGLScene* scene, int type, point y, float bandOffset,
+                       bool* jigClear)
+{
+    Object3D* t = shell(scene, QStringLiteral("tooth_") + tooth);
+    Object3D* bracket = shell(scene, QStringLiteral("bracket_") + tooth);
+    if (!t || !bracket) return false;
+    const bool hadCut = scene->getObjectByName(QStringLiteral("cut_") + tooth) != nullptr;
+    std::unique_ptr<Mesh> grown = seatSurface(t, bandOffset);
+    const point H = bracket->getMesh()->getXrefO(), X = bracket->getMesh()->getXrefX();
+    const point Y = meshkernel::normalized(y - X * meshkernel::dot(y, X));
+    meshkernel::rtCore rt(grown.get());
+    const bool clear = seatParts(tooth, scene, type, grown.get(), rt, H, X, Y, bandOffset, hadCut);
+    if (jigClear) *jigClear = clear;
+    return true;
+}
+
+bool slideBracketAlongX(const QString& tooth, CustomOpenGLScene* scene, int type, float distance, float bandOffset,
+                        bool* jigClear)
+{
+    Object3D* t = shell(scene, QStringLiteral("tooth_") + tooth);
+    Object3D* bracket = shell(scene, QStringLiteral("bracket_") + tooth);
+    if (!t || !bracket) return false;
+    const bool hadCut = scene->getObjectByName(QStringLiteral("cut_") + tooth) != nullptr;
+    std::unique_ptr<Mesh> grown = seatSurface(t, bandOffset);
+    const Mesh* b = bracket->getMesh();
+    const point X = b->getXrefX(), Y = b->getXrefY();
+    // Within the crown: 2 mm short of its extremes along the tooth's axis.
+    const Mesh* tm = t->getMesh();
+    const point centre = tm->bsphere.valid ? tm->bsphere.center : tm->getXrefO();
+    const point Zt = tm->getXrefZ();
+    float lo = 0.0f, hi = 0.0f;
+    point loPoint, hiPoint;
+    t->limitsAlongDirection(Zt, lo, hi, loPoint, hiPoint);
+    const float along = meshkernel::dot(X, Zt);
+    const float now = meshkernel::dot(b->getXrefO() - centre, Zt);
+    if (std::fabs(along) > 1e-3f) {
+        const float wanted = std::clamp(now + distance * along, lo + 2.0f, std::max(lo + 2.0f, hi - 2.0f));
+        distance = (wanted - now) / along;
+    }
+    const point start = b->getXrefO() + X * distance + Y * 50.0f;
+    meshkernel::rtCore rt(grown.get());
+    float dist = 0.0f;
+    if (!castRay(rt, start, -Y, dist)) return false;
+    const bool clear = seatParts(tooth, scene, type, grown.get(), rt, start - Y * dist, X, Y, bandOffset, hadCut);
+    if (jigClear) *jigClear = clear;
     return true;
 }
 
