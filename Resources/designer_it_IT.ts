@@ -1617,6 +1617,14 @@ La struttura potrebbe non inserirsi in posizione.</translation>
             <source>Undercuts evaluation</source>
             <translation>Valutazione dei sottosquadri</translation>
         </message>
+        <message>
+            <source>No bands to preview</source>
+            <translation>Nessuna fascia da visualizzare</translation>
+        </message>
+        <message>
+            <source>Paint the areas of the bands on the arch with the brush first: double-click and drag over the teeth.</source>
+            <translation>Dipingi prima le aree delle fasce sull'arcata con il pennello: fai doppio clic e trascina sui denti.</translation>
+        </message>
     </context>
     <context>
         <name>CmdMeasures</name>

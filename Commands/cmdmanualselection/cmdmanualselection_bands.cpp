@@ -182,6 +182,12 @@ void CmdManualSelection::onPreview()
     if (!scene || !wizard) return;
     const bool results = ui && !ui->pbRedefineSelection->isHidden();
     if (!results && !makeBands(-1)) return;
+    if (scene->getAllObjectStartingWithName(latin("selection_")).isEmpty()) {
+        // Nothing painted (the distalizer's bands are optional): nothing to build.
+        warningMessage(tr("No bands to preview"), tr("Paint the areas of the bands on the arch with the brush "
+                                                     "first: double-click and drag over the teeth."));
+        return;
+    }
     removeNamed({latin("frameWork_preview")});
     startBandsBuild(false);
 }
