@@ -376,9 +376,9 @@ void CmdTeethSegmentation::connectUI()
     for (const char* t : {"18", "28", "38", "48"}) setToothButtonsEnabled(t, false);
     if (wizard->isDigitalDistalizer()) {
         scene->showCommandTip(isDefined()
-                                  ? tr("Usage tip: Define the supporting teeth of the Digital Distalizer and proceed "
-                                       "to segmentation.")
-                                  : tr("Usage tip: Edit the teeth segmentation."));
+                                  ? tr("Usage tip: Edit the teeth segmentation.")
+                                  : tr("Usage tip: Define the supporting teeth of the Digital Distalizer and proceed "
+                                       "to segmentation."));
         for (const char* t : {"17", "27", "11", "21", "12", "22", "15", "25"}) setToothButtonsEnabled(t, m_mode != 1);
     } else {
         scene->showCommandTip(tr("Usage tip: Start or edit teeth segmentation."));

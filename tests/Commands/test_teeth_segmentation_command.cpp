@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OverlayLogFrame.h"
+
 #include "Axis3D.h"
 #include "brackets/BracketSceneKit.h"
 #include "Curve3D.h"
@@ -414,5 +416,34 @@ TEST_F(TeethSegmentationTest, SupportingTeethOfTheDistalizer)
     EXPECT_TRUE(button("tbToothA13")->isChecked());
     EXPECT_FALSE(button("tbToothA14")->isChecked());
     EXPECT_EQ(scene->getObjectByName("tooth_14"), nullptr);
+    distalizer->leave();
+}
+
+// The distalizer's tip asks for what is missing: the supporting teeth before any
+// is segmented, the editing of their segmentation once they are.
+TEST_F(TeethSegmentationTest, TheDistalizersTipFollowsTheSupportingTeeth)
+{
+    addArch();
+    Wizard* wizard = window->getWizard();
+    wizard->setWizardSchemeSilently(54);
+    // The wizard at the step: a changed definition cleans only the later steps.
+    wizard->setCurrentStep(int(wizard->getSteps().indexOf(19)));
+    auto* distalizer = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(19));
+    ASSERT_NE(distalizer, nullptr);
+    distalizer->initialize();
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(),
+              "Usage tip: Define the supporting teeth of the Digital Distalizer and proceed to segmentation.");
+    button("tbToothA16")->click();
+    button("tbToothA14")->click();
+    ui->pbStartSegmentation->click();
+    for (const char* tooth : {"16", "14"}) {
+        point buccal, lingual;
+        templatearch::picksFor(arch, QString(tooth).toInt(), buccal, lingual);
+        ASSERT_TRUE(pickAndWait(distalizer, tooth, buccal, lingual)) << tooth;
+    }
+    ASSERT_TRUE(distalizer->isDefined());
+    distalizer->leave();
+    distalizer->initialize();
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(), "Usage tip: Edit the teeth segmentation.");
     distalizer->leave();
 }
