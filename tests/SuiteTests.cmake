@@ -1,6 +1,7 @@
 # Run by ctest before it runs the tests (see vd_add_test_programs): lists the cases
 # of one test program and adds one ctest test per test suite, named
-# "<prefix><Suite>", that runs the suite's cases in one process. The cases of the
+# "<prefix><Suite>", that runs the suite's cases in one process (a process whose
+# cases all skipped exits with 77, which ctest shows as skipped). The cases of the
 # OpenGL 2.1 set (names ending in "/Compat21") get a test of their own,
 # "<prefix><Suite>.Compat21", so that their process holds the 2.1 context.
 #
@@ -66,7 +67,7 @@ if(NOT EXISTS "${VD_LIST_FILE}" OR
       endif()
       string(APPEND script
              "add_test([==[${name}]==] [==[${VD_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
-             "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} ${VD_PROPERTIES})\n")
+             "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77 ${VD_PROPERTIES})\n")
     endmacro()
     foreach(suite IN LISTS suites)
       string(MAKE_C_IDENTIFIER "${VD_PREFIX}${suite}" key)

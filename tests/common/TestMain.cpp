@@ -70,7 +70,9 @@ bool runCompatCasesInChild(const std::vector<std::string>& names)
     std::cout << "\n[ OpenGL 2.1 ] " << names.size() << " cases in a process held to OpenGL 2.1:\n"
               << out << std::flush;
     const int ran = testsRunIn(out);
-    const bool ok = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+    // A child whose cases all skipped (no 2.1 context) failed none of them.
+    const bool ok = finished && child.exitStatus() == QProcess::NormalExit &&
+                    (child.exitCode() == 0 || child.exitCode() == kAllSkippedStatus) &&
                     ran == int(names.size());
     if (!ok)
         std::cout << "[  FAILED  ] the OpenGL 2.1 run: exit code " << child.exitCode() << ", ran " << ran << " of "
@@ -130,8 +132,9 @@ int runAllTests(int argc, char** argv, const AppFactory& makeApp)
 
     const std::unique_ptr<QCoreApplication> app = makeApp(argc, argv);
     int status = RUN_ALL_TESTS();
-    if (!compatInChild.empty() && !runCompatCasesInChild(compatInChild)) status = 1;
-    return status;
+    if (!compatInChild.empty() && !runCompatCasesInChild(compatInChild)) return 1;
+    // A run whose cases all skipped (and that handed none to a child) shows as skipped.
+    return compatInChild.empty() ? statusOfRun(status) : status;
 }
 
 }  // namespace vdtest

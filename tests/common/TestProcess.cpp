@@ -145,12 +145,21 @@ void reportCrashesByName()
     for (int sig : {SIGILL, SIGABRT}) installHandler(sig, !sanitizerHandlesFaults);
 }
 
+int statusOfRun(int status)
+{
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    if (status == 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0 &&
+        run.skipped_test_count() > 0)
+        return kAllSkippedStatus;
+    return status;
+}
+
 int runTests(int argc, char** argv)
 {
     PrivateUserFolders folders;
     testing::InitGoogleTest(&argc, argv);
     reportCrashesByName();
-    return RUN_ALL_TESTS();
+    return statusOfRun(RUN_ALL_TESTS());
 }
 
 }  // namespace vdtest

@@ -33,6 +33,13 @@ private:
 // Installs the crash report; call after testing::InitGoogleTest.
 void reportCrashesByName();
 
+// The exit status of a run whose every selected case was skipped (none failed,
+// none passed): ctest shows such a test as skipped (SuiteTests.cmake), not as
+// passed.
+constexpr int kAllSkippedStatus = 77;
+// RUN_ALL_TESTS's status, or kAllSkippedStatus when every case that ran skipped.
+int statusOfRun(int status);
+
 // The whole set-up of a test program without an application object: private
 // folders, crash report, then every selected test.
 int runTests(int argc, char** argv);
