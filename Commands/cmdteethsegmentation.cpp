@@ -644,6 +644,18 @@ void CmdTeethSegmentation::onPointPickedOnMesh(point p, int, QString)
     scene->setMarker(p.data(), 0.5f, kRed, QString("tooth_point_%1").arg(m_pickCount), QString(), QString(), 1.0f);
     ++m_pickCount;
     if (m_pickCount == 2) {
+        Marker3D* buccal = scene->getMarkerByName("tooth_point_0");
+        if (buccal && ts::picksSwapped(m_queue[m_queueIndex], buccal->getMarkerPoint(), p)) {
+            // Identified so, the tooth would be turned inside out: both picks again.
+            cleanPoints();
+            m_pickCount = 0;
+            scene->showMessage(tr("The buccal point lies inside the lingual one: pick the outer side of the "
+                                  "tooth first.") +
+                                   '\n' + getPickPointMessageFor(m_queue[m_queueIndex], 0),
+                               true, false, false);
+            showPickView();
+            return;
+        }
         startIdentification();
         return;
     }

@@ -2969,6 +2969,10 @@ con un doppio clic</translation>
             <source>Pick its buccal and lingual points again in the next segmentation run, or skip it.</source>
             <translation>Scegli di nuovo i suoi punti vestibolare e linguale nella prossima segmentazione, oppure saltalo.</translation>
         </message>
+        <message>
+            <source>The buccal point lies inside the lingual one: pick the outer side of the tooth first.</source>
+            <translation>Il punto vestibolare si trova all'interno di quello linguale: scegli prima il lato esterno del dente.</translation>
+        </message>
     </context>
     <context>
         <name>CmdTransferBite</name>

@@ -447,3 +447,29 @@ TEST_F(TeethSegmentationTest, TheDistalizersTipFollowsTheSupportingTeeth)
     EXPECT_EQ(scene->getOverlayUI()->getMessage(), "Usage tip: Edit the teeth segmentation.");
     distalizer->leave();
 }
+
+// Picks made the wrong way round (the lingual point first) would fit the tooth
+// turned inside out: both are asked for again, and the tooth identified from
+// the right ones.
+TEST_F(TeethSegmentationTest, SwappedPicksAreAskedForAgain)
+{
+    addArch();
+    command->initialize();
+    ui->pbStartSegmentation->click();
+    ASSERT_EQ(command->getQueue().first(), "17");
+    int finished = 0;
+    QObject::connect(command, &CmdTeethSegmentation::toothIdentificationFinished, [&] { ++finished; });
+    point buccal, lingual;
+    picksFor("17", buccal, lingual);
+    emit scene->pointPickedOnObject(lingual, 0, "upperArch");
+    emit scene->pointPickedOnObject(buccal, 0, "upperArch");
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(command->getPickCount(), 0);
+    EXPECT_EQ(command->getQueueIndex(), 0);
+    EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().startsWith("The buccal point lies inside the lingual one"))
+        << scene->getMessageItem()->getMessage().toStdString();
+    ASSERT_TRUE(pickTooth("17", buccal, lingual));
+    EXPECT_NE(scene->getObjectByName("tooth_17"), nullptr);
+    ui->pbStartSegmentation->click();
+}
