@@ -107,12 +107,32 @@ bool BandBrush::strokeStep(const point& p, bool deselect)
     }
     if (!workingObject || !workingMesh) return false;
     const meshkernel::KDtree* tree = workingObject->getKdTree();
-    const int s = tree ? tree->closest_to_pt_idx(p, brushRadius2) : -1;
-    if (s < 0 || s == lastSeed) return false;
-    lastSeed = s;
-    editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, p, brushRadius2, scratch, region);
+    if (!tree) return false;
     changed.clear();
-    editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+    // A fast drag reports its points far apart: the brush also passes over the
+    // surface between them (where the segment comes nearest to it), so that
+    // the stroke paints a line, not dots. A jump beyond kLongestGap is no drag.
+    const float r = std::sqrt(brushRadius2);
+    const float gap = lastSeed >= 0 ? meshkernel::dist(lastPoint, p) : 0.0f;
+    if (r > 0.0f && gap > r && gap <= kLongestGap) {
+        const int steps = int(std::ceil(gap / (0.5f * r)));
+        for (int i = 1; i < steps; ++i) {
+            const point q = lastPoint + (p - lastPoint) * (float(i) / float(steps));
+            const int s = tree->closest_to_pt_idx(q, 0.0f);
+            if (s < 0 || s == lastSeed) continue;
+            lastSeed = s;
+            const point& on = workingMesh->vertices[size_t(s)];
+            editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, on, brushRadius2, scratch, region);
+            editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+        }
+    }
+    lastPoint = p;
+    const int s = tree->closest_to_pt_idx(p, brushRadius2);
+    if (s >= 0 && s != lastSeed) {
+        lastSeed = s;
+        editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, p, brushRadius2, scratch, region);
+        editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+    }
     if (changed.empty()) return false;
     // Only the faces around a changed vertex can change under the face rule.
     editorbrush::refreshFacesAround(*workingMesh, changed);

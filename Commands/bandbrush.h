@@ -27,6 +27,11 @@ class Mesh;
 
 class BandBrush {
 public:
+    // The longest step between two points of a stroke that is still painted
+    // along (mm): as far as a fast drag moves between two reports; a farther
+    // point starts a new dot.
+    static constexpr float kLongestGap = 5.0f;
+
     // Looks the model up by exact name and readies its mesh: neighbour and
     // vertex-to-face tables, both selection bitsets sized, the per-vertex flags
     // reset. With setOpaque the model's opacity becomes 1. False (and no model)
@@ -59,7 +64,10 @@ public:
     // selecting), moved to p and shown; then the vertices inside the sphere
     // connected to the seed (the model's vertex nearest to p within the radius)
     // get their bit set or cleared and the faces around them follow the face
-    // rule. A seed equal to the last one paints nothing. True when a bit changed.
+    // rule. A seed equal to the last one paints nothing. When the stroke's last
+    // point lies more than the radius (and at most kLongestGap) away, the brush
+    // also paints along the way, every half radius, about the model's vertex
+    // nearest to the segment's point. True when a bit changed.
     bool strokeStep(const meshkernel::point& p, bool deselect);
     // strokeStep, the selection display refreshed when a bit changed (buffer
     // flag as given), the view redrawn.
@@ -102,6 +110,7 @@ private:
     float brushRadius2 = 0.0f;
     float replayReach2 = 0.01f;
     int lastSeed = -1;
+    meshkernel::point lastPoint;  // the last stroke step's point, while lastSeed >= 0
     editorbrush::Scratch scratch;
     std::vector<int> region;
     std::vector<int> changed;
