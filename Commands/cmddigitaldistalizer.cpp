@@ -575,6 +575,9 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
             for (const QString& name : {QStringLiteral("bracket_") + A, QStringLiteral("jig_") + A})
                 if (Object3D* o = scene->getObjectByName(name)) o->setVisible(false);
             found.tubeAxis = true;
+            // A tube lying far from upright (the arch's +y) follows a molar
+            // axis that the segmentation got wrong.
+            found.molarAxis = std::fabs(Xm[1]) < 0.7f;
         } else {
             if (tube) distalizer::moveBracketToHeight(A, scene, distalizerType, opaqueParts, I, Xm);
             point Oa, Xa, Ya, Za;
@@ -643,6 +646,10 @@ void CmdDigitalDistalizer::showFindings()
             lines << tr("%1: the tube is not level with the anterior tooth. Move the tube (%2) up or down, or "
                         "tilt it, toward the anterior tooth's crown.")
                          .arg(side, button(w.posterior));
+        if (f.molarAxis)
+            lines << tr("%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation "
+                        "step, or segment the tooth again.")
+                         .arg(side, molarTooth(left).left(1), molarTooth(left).mid(1));
         if (f.jig)
             lines << tr("%1: the tube's jig enters the molar. Move the tube (%2) off the tooth.")
                          .arg(side, button(w.posterior));

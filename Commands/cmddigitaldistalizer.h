@@ -125,6 +125,7 @@ private:
         QString unplaced;  // a tooth of the side that carries no part
         bool noAxis = false;
         bool tubeAxis = false;
+        bool molarAxis = false;  // with tubeAxis: the tube lies far from upright
         bool jig = false;
         bool connector = false;
         bool arm = false;

@@ -695,6 +695,10 @@ modelli finali</translation>
             <source>%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.</source>
             <translation>%1: il braccio passa troppo vicino ai denti. Sposta la sua leva (%2) o rendilo conformato.</translation>
         </message>
+        <message>
+            <source>%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation step, or segment the tooth again.</source>
+            <translation>%1: l'asse del molare %2.%3 è lontano dalla verticale. Correggilo nel passo di segmentazione dei denti, o segmenta di nuovo il dente.</translation>
+        </message>
     </context>
     <context>
         <name>CmdEditor</name>

@@ -277,6 +277,17 @@ TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
     EXPECT_TRUE(message->getMessage().contains("Right side: the tube's jig enters the molar. Move the tube (Posterior right)"))
         << message->getMessage().toStdString();
 
+    // A tube lying on its side misses the anterior tooth's height: it is said,
+    // and that the molar's axis looks wrong.
+    point Om;
+    ASSERT_TRUE(distalizer::getBracketFrame("16", scene, true, &Om, nullptr, nullptr, nullptr));
+    scene->removeObject(shell("bracket_16"));
+    scene->setObject(frameBracket(Om, point(1, 0, 0), point(0, 0, 1), 37), "bracket_16");
+    step->onPreviewChange("16");
+    EXPECT_TRUE(message->getMessage().contains("Right side: the tube is not level with the anterior tooth"))
+        << message->getMessage().toStdString();
+    EXPECT_TRUE(message->getMessage().contains("Right side: the axis of the molar 1.6 is far from upright"));
+
     wizard->navigateTo(int(wizard->getSteps().indexOf(19)));
     EXPECT_FALSE(step->isStarted());
     EXPECT_FALSE(message->isVisible()) << message->getMessage().toStdString();
