@@ -100,6 +100,24 @@ struct Frame {
 
 inline point flatten(const point& p, const point& up) { return p - up * meshkernel::dot(p, up); }
 
+// Per tooth label, the centroid of its faces' corners, for the crowns of more
+// than 100 faces (a few labelled faces apart are no crown).
+inline std::map<int, point> crownCentres(const Mesh& m, const std::vector<int>& labels)
+{
+    std::map<int, point> sum;
+    std::map<int, float> count;
+    for (size_t f = 0; f < m.faces.size(); ++f)
+        if (labels[f])
+            for (int k = 0; k < 3; ++k) {
+                sum[labels[f]] += m.vertices[size_t(m.faces[f][k])];
+                count[labels[f]] += 1.0f;
+            }
+    std::map<int, point> centres;
+    for (const auto& [l, s] : sum)
+        if (count[l] > 300.0f) centres[l] = s / count[l];
+    return centres;
+}
+
 // The frame of a labelled arch in any pose: the occlusal axis is the direction
 // of least spread, turned from the gum to the crowns; the front points from the
 // middle of the two ends of the chain of crowns to the midline.
@@ -127,16 +145,8 @@ inline Frame frameOf(const Mesh& m, const std::vector<int>& labels, bool upper)
     Frame frame;
     frame.up = upper ? -crownward : crownward;
     // The chain of crown centroids: its two ends are the rearmost teeth.
-    std::map<int, point> sum;
-    std::map<int, float> count;
-    for (size_t f = 0; f < m.faces.size(); ++f)
-        if (labels[f])
-            for (int k = 0; k < 3; ++k) {
-                sum[labels[f]] += m.vertices[size_t(m.faces[f][k])];
-                count[labels[f]] += 1.0f;
-            }
     std::vector<point> centres;
-    for (const auto& [l, s] : sum) centres.push_back(flatten(s / count[l], frame.up));
+    for (const auto& [l, c] : crownCentres(m, labels)) centres.push_back(flatten(c, frame.up));
     point all(0, 0, 0);
     for (const point& c : centres) all += c;
     all = all / float(centres.size());
@@ -167,17 +177,8 @@ inline Frame frameOf(const Mesh& m, const std::vector<int>& labels, bool upper)
 // and innermost near the bucco-lingual line through its centroid.
 inline std::map<int, Tooth> teethOf(const Mesh& m, const std::vector<int>& labels, bool upper, const Frame& frame)
 {
-    std::map<int, point> sum;
-    std::map<int, float> count;
-    for (size_t f = 0; f < m.faces.size(); ++f)
-        if (labels[f])
-            for (int k = 0; k < 3; ++k) {
-                sum[labels[f]] += m.vertices[size_t(m.faces[f][k])];
-                count[labels[f]] += 1.0f;
-            }
     std::map<int, Tooth> byLabel;
-    for (const auto& [l, s] : sum)
-        if (count[l] > 300.0f) byLabel[l].centroid = s / count[l];  // a crown, not a speck
+    for (const auto& [l, c] : crownCentres(m, labels)) byLabel[l].centroid = c;
     // Positions from the midline on each side: by the angle around the arch
     // seen from a point behind the incisors.
     point front(0, 0, 0);

@@ -27,7 +27,6 @@
 #include "TemplateArch.h"
 #include "TestPaths.h"
 #include "cmdteethsegmentation.h"
-#include "cmdwizardchoice.h"
 #include "cmdDigitalDistalizerTransferBite.h"
 #include "cmddigitaldistalizer.h"
 #include "scDigitalDistalizerCurve.h"
@@ -50,14 +49,7 @@ protected:
         window->openStartupModel(writeMesh(QStringLiteral("arch.ply"), new Mesh(*arch.mesh)));
         ASSERT_TRUE(read.wait(30000));
         wizard = window->getWizard();
-        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
-        ASSERT_NE(choice, nullptr);
-        int button = -1;
-        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-            if (CmdWizardChoice::schemeOfWorkflowButton(id) == 54 && choice->workflowButton(id)) button = id;
-        ASSERT_GE(button, 0);
-        click(ui->pbWorkFlows);
-        click(choice->workflowButton(button));
+        ASSERT_NO_FATAL_FAILURE(chooseWorkflow(54));
         click(ui->tbNext);
         auto tip = [this](int tooth) {
             const meshkernel::point c = arch.centre.at(tooth);

@@ -59,15 +59,7 @@ protected:
         labels = realscan::faceLabels(realscan::folder() + QStringLiteral("/") + name + QStringLiteral(".ply"), *arch());
         ASSERT_FALSE(labels.empty());
         wizard = window->getWizard();
-        auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
-        ASSERT_NE(choice, nullptr);
-        int button = -1;
-        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-            if (CmdWizardChoice::schemeOfWorkflowButton(id) == scheme && choice->workflowButton(id)) button = id;
-        ASSERT_GE(button, 0);
-        click(ui->pbWorkFlows);
-        click(choice->workflowButton(button));
-        ASSERT_EQ(wizard->getWizardScheme(), scheme);
+        ASSERT_NO_FATAL_FAILURE(chooseWorkflow(scheme));
     }
     const Mesh* arch() const { return scene->getObjectByName(QStringLiteral("upperArch"))->getMesh(); }
     std::map<int, realscan::Tooth> teeth(bool upper) const
@@ -314,14 +306,7 @@ TEST_F(RealScanMelvo, UpperAndLowerArchA)
     window->openStartupModel(realscan::folder() + "/stl/upper_arch_A_iosseg021.stl");
     ASSERT_TRUE(read.wait(30000));
     wizard = window->getWizard();
-    auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
-    ASSERT_NE(choice, nullptr);
-    int button = -1;
-    for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
-        if (CmdWizardChoice::schemeOfWorkflowButton(id) == 23 && choice->workflowButton(id)) button = id;
-    ASSERT_GE(button, 0);
-    click(ui->pbWorkFlows);
-    click(choice->workflowButton(button));
+    ASSERT_NO_FATAL_FAILURE(chooseWorkflow(23));
     // Both arches as the orientation step leaves them.
     for (const char* name : {"upperArch", "lowerArch", "upper_refined", "lower_refined"})
         while (Object3D* o = scene->getObjectByName(QLatin1String(name))) scene->removeObject(o);
@@ -436,17 +421,7 @@ TEST_F(RealScanMelvo, UpperAndLowerArchA)
     fileAnswer = project;
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
-    window.reset();
-    window = std::make_unique<MainWindow>(prefs);
-    scene = window->getScene();
-    ui = window->getUI();
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-    fileAnswer = project;
-    fileAction(QStringLiteral("Open project..."))->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("melvo")); }, 60000));
+    ASSERT_TRUE(reopenWindow(project, [this] { return scene->getObjectByName(QStringLiteral("melvo")) != nullptr; }));
     wizard = window->getWizard();
     wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
     ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000));
