@@ -21,6 +21,7 @@
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
+#include "MelvoFlowKit.h"
 #include "RealScanKit.h"
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
@@ -32,8 +33,6 @@
 #include "cmdmelvoeditor.h"
 #include "cmdunloadingareas.h"
 #include "cmdunloadingbars.h"
-#include "scCurveOnMesh.h"
-#include "Curve3D.h"
 #include "AppMeshFiles.h"
 #include "MeshTransforms.h"
 #include "wizard.h"
@@ -244,7 +243,7 @@ TEST_F(RealScanDistalizer, UpperArchBOneSide)
 
 namespace {
 
-class RealScanMelvo : public RealScanSession {
+class RealScanMelvo : public sessiontest::MelvoFlow<RealScanSession> {
 protected:
     // The scan of one arch read as the program reads it, its face labels and
     // its teeth, posed as the orientation leaves it.
@@ -362,42 +361,11 @@ TEST_F(RealScanMelvo, UpperAndLowerArchA)
     }
     for (const char* name : {"bar_0", "bar_1"}) EXPECT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << name;
 
-    // The internal models, built on leaving the bars: solids.
-    QSignalSpy built(bars, &CmdUnloadingBars::jobFinished);
-    click(ui->tbNext);
-    ASSERT_TRUE(built.count() > 0 || built.wait(300000));
-    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 12; }, 30000));
-    for (const char* name : {"upper_internal", "lower_internal"}) {
-        Object3D* o = scene->getObjectByName(QLatin1String(name));
-        ASSERT_NE(o, nullptr) << name;
-        EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << name;
-    }
-    click(ui->tbNext);
-    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 13; }, 30000));
-    auto* melvo = qobject_cast<CmdMelvoEditor*>(wizard->getCommand(13));
-    ASSERT_TRUE(melvo && melvo->isStarted());
-    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip:")) << "a tip as the step opens";
-
-    for (const bool up : {true, false}) {
-        SCOPED_TRACE(up ? "upper boundary" : "lower boundary");
-        click(up ? ui->pbDefineUpperBound : ui->pbDefineLowerBound);
-        ASSERT_NE(melvo->curveEditor(), nullptr);
-        (up ? scene->getOverlayUI()->getBottomViewButton() : scene->getOverlayUI()->getTopViewButton())->click();
-        QCoreApplication::processEvents();
-        const point dir = scene->getPickingDirection();
-        Object3D* model = scene->getObjectByName(up ? QStringLiteral("upper_internal") : QStringLiteral("lower_internal"));
-        const std::vector<point> marks = boundaryMarks(up ? upper : lower, up);
-        for (size_t k = 0; k < marks.size(); ++k) {
-            const point from = marks[k] - dir * 60.0f;
-            float hit[3];
-            int face = -1;
-            ASSERT_TRUE(model->IntersectWithRay(from.data(), dir.data(), hit, face)) << k;
-            ASSERT_NO_FATAL_FAILURE(doubleClickOn(point(hit[0], hit[1], hit[2])));
-            ASSERT_EQ(melvo->curveEditor()->getMarkers().size(), k + 1) << "double click " << k << " placed no point";
-        }
-        EXPECT_TRUE(melvo->curveEditor()->getCurve()->isClosed());
-        click(up ? ui->pbDefineUpperBound : ui->pbDefineLowerBound);
-    }
+    // The internal models, built on leaving the bars: solids; the boundaries
+    // double-clicked on them.
+    CmdMelvoEditor* melvo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(barsToShape(bars, melvo));
+    for (const bool up : {true, false}) ASSERT_NO_FATAL_FAILURE(drawBoundary(melvo, up, boundaryMarks(up ? upper : lower, up)));
     ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
     click(ui->tbNext);
