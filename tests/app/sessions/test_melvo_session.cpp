@@ -219,18 +219,7 @@ TEST_F(MelvoSession, AreasBarAndInternalModelsSurviveSaveAndReopen)
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
 
-    window.reset();
-    window = std::make_unique<MainWindow>(prefs);
-    scene = window->getScene();
-    ui = window->getUI();
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-    fileAnswer = path;
-    fileAction(QStringLiteral("Open project..."))->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("upper_internal")); },
-        60000));
+    ASSERT_TRUE(reopenWindow(path, [this] { return scene->getObjectByName(QStringLiteral("upper_internal")) != nullptr; }));
     EXPECT_EQ(verticesOf(scene, "selection_0_1"), upperArea);
     EXPECT_EQ(verticesOf(scene, "selection_2_0.85"), lowerArea);
     EXPECT_EQ(verticesOf(scene, "bar_def_0"), barDef);
@@ -340,17 +329,7 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
     fileAnswer = project;
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
-    window.reset();
-    window = std::make_unique<MainWindow>(prefs);
-    scene = window->getScene();
-    ui = window->getUI();
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-    fileAnswer = project;
-    fileAction(QStringLiteral("Open project..."))->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("melvo")); }, 60000));
+    ASSERT_TRUE(reopenWindow(project, [this] { return scene->getObjectByName(QStringLiteral("melvo")) != nullptr; }));
     wizard = window->getWizard();
     wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
     ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000));
