@@ -29,6 +29,10 @@ bool isAxisTranslationKind(int t)
 bool isPlaneTranslationKind(int t) { return t == TRNXY || t == TRNXZ || t == TRNYZ; }
 bool isToothRotationKind(int t) { return t == TIP || t == TORQUE || t == ROTATION; }
 
+// A rotation handle is not dragged while its plane is seen nearer edge-on than
+// this (the sine of the angle between the pointer ray and the plane).
+constexpr float kGrazingRotation = 0.2f;
+
 // Rotation by angle about the axis through c.
 xform rotationAbout(point c, double angle, point axis)
 {
@@ -744,8 +748,11 @@ void HandlersManager::dragRotation(Handler3D* h, QPoint pointer, bool freeMove)
     }
 
     Vec3 P;
-    if (!meshkernel::rayPlaneIntersect(Q, N, R0, R, P)) {
-        // The pointer ray runs along the rotation plane: no angle can be read.
+    // Seen edge-on (within about 11 degrees), the plane turns a pixel of the
+    // pointer into a large turn, or into none at all: no angle is read there,
+    // and the view must be turned to the plane first.
+    if (std::fabs(meshkernel::dot(meshkernel::normalized(R), N)) < kGrazingRotation ||
+        !meshkernel::rayPlaneIntersect(Q, N, R0, R, P)) {
         sceneUpdate();
         return;
     }

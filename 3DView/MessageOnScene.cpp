@@ -45,23 +45,56 @@ void MessageOnScene::showMessage(const QString& text, bool keepIt, bool slow, bo
     animateFade(slow);
 }
 
+namespace {
+
+// The line broken at spaces into lines no wider than `width` pixels (a word
+// wider than that stays whole on its own line).
+QStringList wrappedLine(const QString& line, const QFontMetrics& metrics, int width)
+{
+    QStringList out;
+    QString current;
+    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (!current.isEmpty() && metrics.boundingRect(longer).width() > width) {
+            out << current;
+            current = word;
+        } else {
+            current = longer;
+        }
+    }
+    out << current;
+    return out;
+}
+
+}  // namespace
+
 void MessageOnScene::setMessage(const QString& text)
 {
     message = text;
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     for (fontSize = kFontSize;; --fontSize) {
         const QFontMetrics metrics(messageFont(fontSize));
         textWidth = 0;
-        textHeight = 0;
-        lineHeight = 0;
-        for (const QString& line : lines) {
-            const QRect r = metrics.boundingRect(line);
-            lineHeight = r.height();
-            textHeight += r.height();
-            textWidth = std::max(textWidth, r.width());
-        }
+        for (const QString& line : lines) textWidth = std::max(textWidth, metrics.boundingRect(line).width());
         // The band is the text and 20 pixels on either side.
         if (availableWidth <= 0 || textWidth + 40 <= availableWidth || fontSize <= kSmallestFont) break;
+    }
+    const QFontMetrics metrics(messageFont(fontSize));
+    if (availableWidth > 0 && textWidth + 40 > availableWidth) {
+        // Still too wide in the smallest font: the long lines are broken.
+        QStringList wrapped;
+        for (const QString& line : lines) wrapped << wrappedLine(line, metrics, availableWidth - 40);
+        lines = wrapped;
+    }
+    shownText = lines.join(QLatin1Char('\n'));
+    textWidth = 0;
+    textHeight = 0;
+    lineHeight = 0;
+    for (const QString& line : lines) {
+        const QRect r = metrics.boundingRect(line);
+        lineHeight = r.height();
+        textHeight += r.height();
+        textWidth = std::max(textWidth, r.width());
     }
     // The bounding rectangle follows the text.
     prepareGeometryChange();
@@ -168,7 +201,7 @@ void MessageOnScene::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
     front.setAlpha(alpha);
     painter->setPen(front);
     painter->setFont(messageFont(fontSize));
-    painter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, message);
+    painter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, shownText);
 }
 
 void MessageOnScene::mousePressEvent(QGraphicsSceneMouseEvent* event)

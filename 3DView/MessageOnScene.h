@@ -21,7 +21,8 @@ public:
     // keepOnClick: a click after the fade-in does not close a kept message.
     void showMessage(const QString& text, bool keep = false, bool slow = false, bool keepOnClick = false);
     // Sets and measures the text; the item keeps its visibility. A text wider
-    // than the room given is drawn in a smaller font, so that it shows whole.
+    // than the room given is drawn in a smaller font, and its long lines are
+    // broken at spaces where even the smallest is too wide, so that it shows whole.
     void setMessage(const QString& text);
     // The widest the band may be, in pixels (0: no limit); the text is measured again.
     void setAvailableWidth(int pixels);
@@ -40,6 +41,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget = nullptr) override;
 
     QString getMessage() const { return message; }
+    QString getShownText() const { return shownText; }
     int getAlpha() const { return alpha; }
     bool isKept() const { return keep; }
     bool closesOnClick() const { return clickCloses; }
@@ -71,6 +73,7 @@ private:
 
     QPointer<QPropertyAnimation> animation;
     QString message;
+    QString shownText;  // the message as drawn: its long lines broken to fit
     int fadeValue = 0;
     int alpha = 0;
     bool keep = false;

@@ -33,7 +33,7 @@ bool BandBrush::take(Object3D* o, bool setOpaque)
     workingMesh->need_adjacentfaces(false);
     workingMesh->need_SelectionFlags();
     workingMesh->flags.assign(workingMesh->vertices.size(), 0u);
-    endStroke();
+    lastSeed = -1;
     return true;
 }
 
@@ -41,7 +41,7 @@ void BandBrush::forget()
 {
     workingObject = nullptr;
     workingMesh = nullptr;
-    endStroke();
+    lastSeed = -1;
 }
 
 void BandBrush::makeSphere(CustomOpenGLScene* scene, const QString& baseName)
@@ -98,17 +98,6 @@ bool BandBrush::deselecting(const Preferences* prefs, Qt::KeyboardModifiers modi
                                               : modifiers.testFlag(Qt::ShiftModifier);
 }
 
-bool BandBrush::paintRegion(int s, const point& c, bool deselect)
-{
-    editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, c, brushRadius2, scratch, region);
-    changed.clear();
-    editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
-    if (changed.empty()) return false;
-    // Only the faces around a changed vertex can change under the face rule.
-    editorbrush::refreshFacesAround(*workingMesh, changed);
-    return true;
-}
-
 bool BandBrush::strokeStep(const point& p, bool deselect)
 {
     if (brushSphere) {
@@ -118,25 +107,44 @@ bool BandBrush::strokeStep(const point& p, bool deselect)
     }
     if (!workingObject || !workingMesh) return false;
     const meshkernel::KDtree* tree = workingObject->getKdTree();
-    const int s = tree ? tree->closest_to_pt_idx(p, brushRadius2) : -1;
-    if (s < 0 || s == lastSeed) return false;
-    bool any = false;
-    // The way from the previous point: the model's vertices nearest to points
-    // half a radius apart on it (within two radii), each painted as a step.
-    if (havePoint) {
-        const float r = std::sqrt(brushRadius2);
-        const int steps = r > 0.0f ? int(meshkernel::dist(lastPoint, p) / (0.5f * r)) : 0;
-        for (int k = 1; k < steps; ++k) {
-            const point q = lastPoint + (p - lastPoint) * (float(k) / float(steps));
-            const int t = tree->closest_to_pt_idx(q, 4.0f * brushRadius2);
-            if (t >= 0 && paintRegion(t, workingMesh->vertices[size_t(t)], deselect)) any = true;
+    if (!tree) return false;
+    changed.clear();
+    // A point with no vertex within the radius lies off the model: it paints
+    // nothing, and the stroke goes on from the next point on it.
+    const int seed = tree->closest_to_pt_idx(p, brushRadius2);
+    if (seed < 0) {
+        lastSeed = -1;
+        return false;
+    }
+    // A fast drag reports its points far apart: the brush also passes over the
+    // surface between them, every half radius about the model's vertex nearest
+    // to the segment (within two radii of it), so that the stroke paints one
+    // continuous region, not dots. Where the segment leaves the surface (a jump
+    // across the arch) nothing is painted along it.
+    const float r = std::sqrt(brushRadius2);
+    const float gap = lastSeed >= 0 ? meshkernel::dist(lastPoint, p) : 0.0f;
+    if (r > 0.0f && gap > r) {
+        const int steps = int(std::ceil(gap / (0.5f * r)));
+        for (int i = 1; i < steps; ++i) {
+            const point q = lastPoint + (p - lastPoint) * (float(i) / float(steps));
+            const int s = tree->closest_to_pt_idx(q, 4.0f * brushRadius2);
+            if (s < 0 || s == lastSeed) continue;
+            lastSeed = s;
+            const point& on = workingMesh->vertices[size_t(s)];
+            editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, s, on, brushRadius2, scratch, region);
+            editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
         }
     }
-    lastSeed = s;
     lastPoint = p;
-    havePoint = true;
-    if (paintRegion(s, p, deselect)) any = true;
-    return any;
+    if (seed != lastSeed) {
+        lastSeed = seed;
+        editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, seed, p, brushRadius2, scratch, region);
+        editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
+    }
+    if (changed.empty()) return false;
+    // Only the faces around a changed vertex can change under the face rule.
+    editorbrush::refreshFacesAround(*workingMesh, changed);
+    return true;
 }
 
 void BandBrush::paint(CustomOpenGLScene* scene, const point& p, bool deselect, bool rebuild)

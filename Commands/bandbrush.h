@@ -59,19 +59,15 @@ public:
     // selecting), moved to p and shown; then the vertices inside the sphere
     // connected to the seed (the model's vertex nearest to p within the radius)
     // get their bit set or cleared and the faces around them follow the face
-    // rule. A seed equal to the last one paints nothing. Within a stroke the way
-    // from the previous step's point is painted too, in steps of half the
-    // radius, so that a quick drag paints one continuous region. True when a
-    // bit changed.
+    // rule. A seed equal to the last one paints nothing. When the stroke's last
+    // point lies more than the radius away, the brush also paints along the
+    // way, every half radius, about the model's vertex nearest to the segment's
+    // point where one lies within two radii of it. True when a bit changed.
     bool strokeStep(const meshkernel::point& p, bool deselect);
     // strokeStep, the selection display refreshed when a bit changed (buffer
     // flag as given), the view redrawn.
     void paint(CustomOpenGLScene* scene, const meshkernel::point& p, bool deselect, bool rebuild);
-    void endStroke()
-    {
-        lastSeed = -1;
-        havePoint = false;
-    }
+    void endStroke() { lastSeed = -1; }
     // The end of a stroke: the sphere hidden, the view redrawn, no last seed.
     void finishStroke(CustomOpenGLScene* scene);
     // The page let go: continuous picking off, no active mesh, the sphere
@@ -109,14 +105,10 @@ private:
     float brushRadius2 = 0.0f;
     float replayReach2 = 0.01f;
     int lastSeed = -1;
-    meshkernel::point lastPoint;  // of the stroke's previous step, while havePoint
-    bool havePoint = false;
+    meshkernel::point lastPoint;  // the last stroke step's point, while lastSeed >= 0
     editorbrush::Scratch scratch;
     std::vector<int> region;
     std::vector<int> changed;
-
-    // The region of seed s inside the sphere about c painted or cleared.
-    bool paintRegion(int s, const meshkernel::point& c, bool deselect);
 };
 
 // The first shell (scene order) whose name contains the text; null when none.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -32,9 +33,8 @@ using meshkernel::point;
 
 namespace {
 
-const char* const kTubeMessage = QT_TRANSLATE_NOOP("CmdDigitalDistalizer", "Invalid configuration.\nPlease re-orient the tube.");
-const char* const kFixMessage =
-    QT_TRANSLATE_NOOP("CmdDigitalDistalizer", "Invalid configuration.\nPlease fix the elements positions.");
+// The turn past the limit that a new tube is given toward its arm (degrees).
+constexpr float kTubeTurnMargin = 3.0f;
 
 bool isPureRed(const Object3D* o) { return o && o->getUniformColor() == QColor(Qt::red); }
 
@@ -182,7 +182,11 @@ void CmdDigitalDistalizer::initialize()
 void CmdDigitalDistalizer::leave()
 {
     if (!started) return;
-    if (scene) scene->hideCommandTip();
+    if (scene) {
+        scene->hideCommandTip();
+        // What the checks said belongs to this page.
+        scene->hideMessage();
+    }
     if (treeView) treeView->setTeethEnabled(false);
     disconnecUI();
 }
@@ -235,6 +239,7 @@ void CmdDigitalDistalizer::connectUI()
 {
     started = true;
     setCommandTitle(tr("Digital Distalizer"));
+    findings[0] = findings[1] = SideFindings();
     bandOffset = 0.0f;
     if (scene && scene->getObjectByName(QStringLiteral("DDBands")) && wizard)
         bandOffset = wizard->getBandExternalOffset() - 0.59f;
@@ -550,19 +555,30 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
     scene->removeObject(scene->getObjectByName(QStringLiteral("connector_") + M));
     scene->removeObject(scene->getObjectByName(armName(left)));
 
+    SideFindings& found = findings[left ? 1 : 0];
+    found = SideFindings();
     point Om, Xm, Ym, Zm, P1, P2, I;
     bool result = false;
     bool decided = false;
-    if (!M.isEmpty() && distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm) && !A.isEmpty() &&
-        distalizer::getToothAxisLimits(A, scene, &P1, &P2)) {
+    if (M.isEmpty() || A.isEmpty()) {
+        // An unavailable side: nothing to build.
+    } else if (!distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm)) {
+        found.unplaced = M;
+    } else if (!scene->getObjectByName(QStringLiteral("bracket_") + A)) {
+        found.unplaced = A;
+    } else if (!distalizer::getToothAxisLimits(A, scene, &P1, &P2)) {
+        found.noAxis = true;
+    } else {
         decided = true;
         const bool jigOk = !isPureRed(scene->getObjectByName(QStringLiteral("jig_") + M));
         if (!distalizer::tubeCrossesToothAxis(Om, Xm, P1, P2, &I)) {
             for (const QString& name : {QStringLiteral("bracket_") + A, QStringLiteral("jig_") + A})
                 if (Object3D* o = scene->getObjectByName(name)) o->setVisible(false);
-            scene->showMessage(tr(kTubeMessage), true, false, false);
+            found.tubeAxis = true;
+            // A tube lying far from upright (the arch's +y) follows a molar
+            // axis that the segmentation got wrong.
+            found.molarAxis = std::fabs(Xm[1]) < 0.7f;
         } else {
-            scene->hideMessage();
             if (tube) distalizer::moveBracketToHeight(A, scene, distalizerType, opaqueParts, I, Xm);
             point Oa, Xa, Ya, Za;
             distalizer::getBracketFrame(A, scene, true, &Oa, &Xa, &Ya, &Za);
@@ -594,8 +610,9 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
 
             bool clear = true;
             if (Mesh* arm = buildArm(left, h, &clear)) placeArm(left, arm, clear);
-            if (!(clear && jigOk && distalizer::connectorAngleValid(degrees)))
-                scene->showMessage(tr(kFixMessage), true, false, false);
+            found.jig = !jigOk;
+            found.connector = !distalizer::connectorAngleValid(degrees);
+            found.arm = !clear;
             result = true;
         }
     }
@@ -604,7 +621,52 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
         w.anterior->setEnabled(result);
         w.middle->setEnabled(result);
     }
+    showFindings();
     scene->update();
+}
+
+void CmdDigitalDistalizer::showFindings()
+{
+    QStringList lines;
+    for (bool left : {false, true}) {
+        if (!sideAvailable(left)) continue;
+        const SideFindings& f = findings[left ? 1 : 0];
+        const SideWidgets w = sideWidgets(left);
+        const QString side = left ? tr("Left side") : tr("Right side");
+        auto button = [](const QPushButton* b) { return b->text().replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+        if (!f.unplaced.isEmpty())
+            lines << tr("%1: no part could be placed on tooth %2.%3. Check its segmentation in the teeth "
+                        "segmentation step.")
+                         .arg(side, f.unplaced.left(1), f.unplaced.mid(1));
+        if (f.noAxis)
+            lines << tr("%1: the anterior tooth %2.%3 has no usable axis. Segment it again in the teeth "
+                        "segmentation step.")
+                         .arg(side, anteriorTooth(left).left(1), anteriorTooth(left).mid(1));
+        if (f.tubeAxis)
+            lines << tr("%1: the tube is not level with the anterior tooth. Move the tube (%2) up or down, or "
+                        "tilt it, toward the anterior tooth's crown.")
+                         .arg(side, button(w.posterior));
+        if (f.molarAxis)
+            lines << tr("%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation "
+                        "step, or segment the tooth again.")
+                         .arg(side, molarTooth(left).left(1), molarTooth(left).mid(1));
+        if (f.jig)
+            lines << tr("%1: the tube's jig enters the molar. Move the tube (%2) off the tooth.")
+                         .arg(side, button(w.posterior));
+        if (f.connector)
+            lines << tr("%1: the arm meets the tube from inside the tooth. Turn the tube (%2) about the tooth's "
+                        "long axis toward the arm.")
+                         .arg(side, button(w.posterior));
+        if (f.arm)
+            lines << tr("%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.")
+                         .arg(side, button(w.middle));
+    }
+    if (lines.isEmpty()) {
+        scene->hideMessage();
+        return;
+    }
+    lines.prepend(tr("Invalid configuration."));
+    scene->showMessage(lines.join(QLatin1Char('\n')), true, false, false);
 }
 
 void CmdDigitalDistalizer::rebuild(bool left, bool right)
@@ -685,7 +747,101 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
     point D = meshkernel::normalized(Om - Oa) * (left ? -1.0f : 1.0f);
     D = D - Ym * meshkernel::dot(D, Ym);
     D = meshkernel::normalized(D);
-    if (distalizer::reseatBracketOnTooth(M, scene, distalizerType, D, bandOffset)) onPreviewChange(M);
+    if (!distalizer::reseatBracketOnTooth(M, scene, distalizerType, D, bandOffset)) return;
+    levelTubeWithAnteriorTooth(left);
+    onPreviewChange(M);
+    // Previewing the tube moves the attach to its height, which moves the arm a
+    // little: a few turns settle.
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool turned = turnTubeTowardArm(left);
+        if (turned) {
+            // The lever's first value follows the tube to its new place.
+            setArmCurveValue(left, -1.0f);
+            onPreviewChange(M);
+        }
+        const bool moved = clearArmOfTheTeeth(left);
+        if (moved) onPreviewChange(anteriorTooth(left));
+        if (!turned && !moved) break;
+    }
+}
+
+bool CmdDigitalDistalizer::clearArmOfTheTeeth(bool left)
+{
+    if (!findings[left ? 1 : 0].arm) return false;
+    const QString M = molarTooth(left);
+    const QString A = anteriorTooth(left);
+    point Om, Xm, Ym, Zm, Oa, Za;
+    float h0 = -1.0f;
+    if (!distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm) ||
+        !distalizer::getBracketFrame(A, scene, true, &Oa, nullptr, nullptr, &Za) || !armCurveValue(left, h0))
+        return false;
+    // The values the arm's lever reaches (its track point 0.35 mm to 5.3 mm
+    // short of the ends), the nearest to the present one first.
+    const float highest = meshkernel::dot(Oa - Om, Za) - 5.3f;
+    std::vector<float> candidates;
+    for (float h = 0.35f; h <= highest; h += 0.25f) candidates.push_back(h);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [h0](float a, float b) { return std::fabs(a - h0) < std::fabs(b - h0); });
+    for (float h : candidates) {
+        if (!distalizer::connectorAngleValid(
+                distalizer::connectorAngleDegrees(Ym, Zm, meshkernel::normalized(Oa - Za * h - Om))))
+            continue;
+        bool clear = true;
+        delete buildArm(left, h, &clear);
+        if (!clear) continue;
+        setArmCurveValue(left, h);
+        return true;
+    }
+    return false;
+}
+
+void CmdDigitalDistalizer::levelTubeWithAnteriorTooth(bool left)
+{
+    const QString M = molarTooth(left);
+    point Om, Xm, P1, P2, I;
+    if (!distalizer::getBracketFrame(M, scene, true, &Om, &Xm, nullptr, nullptr) ||
+        !distalizer::getToothAxisLimits(anteriorTooth(left), scene, &P1, &P2) ||
+        distalizer::tubeCrossesToothAxis(Om, Xm, P1, P2, &I))
+        return;
+    // The tube's plane through the middle of the anterior tooth's axis.
+    const float distance = meshkernel::dot((P1 + P2) * 0.5f - Om, Xm);
+    Object3D* tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
+    const float sign = meshkernel::dot(tube->getMesh()->getXrefX(), Xm) < 0.0f ? -1.0f : 1.0f;
+    bool jigClear = true;
+    if (distalizer::slideBracketAlongX(M, scene, distalizerType, sign * distance, bandOffset, &jigClear) && !jigClear)
+        distalizer::slideBracketAlongX(M, scene, distalizerType, -sign * distance, bandOffset, nullptr);
+}
+
+bool CmdDigitalDistalizer::turnTubeTowardArm(bool left)
+{
+    const QString M = molarTooth(left);
+    const QString A = anteriorTooth(left);
+    Object3D* tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
+    point Om, Xm, Ym, Zm, Oa, Za;
+    if (!tube || !distalizer::getBracketFrame(M, scene, true, &Om, &Xm, &Ym, &Zm) ||
+        !distalizer::getBracketFrame(A, scene, true, &Oa, nullptr, nullptr, &Za))
+        return false;
+    float h = -1.0f;
+    armCurveValue(left, h);
+    if (h < 0.0f) h = 0.35f * meshkernel::len(Oa - Om);
+    const point W = meshkernel::normalized(Oa - Za * h - Om);
+    if (distalizer::connectorAngleDegrees(Ym, Zm, W) > 0.0f) return false;
+
+    // The outward axis that leaves the arm's direction, seen along the tube's
+    // own X axis, the margin's angle on the outer side of the tube.
+    const point X = tube->getMesh()->getXrefX(), Y = tube->getMesh()->getXrefY();
+    const point u = meshkernel::normalized(W - X * meshkernel::dot(W, X));
+    const point v = meshkernel::normalized(Y - u * meshkernel::dot(Y, u));
+    const float margin = kTubeTurnMargin * float(M_PI) / 180.0f;
+    const point target = u * std::sin(margin) + v * std::cos(margin);
+    // As far as the jig stays clear of the molar.
+    for (float share : {1.0f, 0.75f, 0.5f, 0.25f}) {
+        bool jigClear = false;
+        const point y = meshkernel::normalized(Y * (1.0f - share) + target * share);
+        if (distalizer::turnBracketAboutX(M, scene, distalizerType, y, bandOffset, &jigClear) && jigClear) return true;
+    }
+    distalizer::turnBracketAboutX(M, scene, distalizerType, Y, bandOffset, nullptr);
+    return false;
 }
 
 void CmdDigitalDistalizer::onChangeGap(double gap)

@@ -107,6 +107,31 @@ private:
     meshkernel::Mesh* buildArm(bool left, float h, bool* clear);
     void modified();
     bool sideAvailable(bool left) const;
+    // Turns the side's tube about its long axis toward the arm when the arm
+    // meets it from inside the tooth, as far as its jig stays clear of the
+    // molar. True when it turned.
+    // Slides the side's new tube along the molar until its plane crosses the
+    // anterior tooth's axis half-way (within the crown, its jig clear), when it
+    // misses that axis.
+    void levelTubeWithAnteriorTooth(bool left);
+    bool turnTubeTowardArm(bool left);
+    // Moves the side's arm lever to the nearest value within its reach at which
+    // the arm stays clear of the teeth and meets the tube validly, when the arm
+    // is too close. True when it moved the lever.
+    bool clearArmOfTheTeeth(bool left);
+    // What the last preview of each side found wrong, shown side by side on the
+    // view (hidden when both sides are valid).
+    struct SideFindings {
+        QString unplaced;  // a tooth of the side that carries no part
+        bool noAxis = false;
+        bool tubeAxis = false;
+        bool molarAxis = false;  // with tubeAxis: the tube lies far from upright
+        bool jig = false;
+        bool connector = false;
+        bool arm = false;
+    };
+    void showFindings();
+    SideFindings findings[2];  // right, left
 
     scBracketEditor* bracketEditor = nullptr;
     scDigitalDistalizerCurve* curveEditor = nullptr;

@@ -376,9 +376,9 @@ void CmdTeethSegmentation::connectUI()
     for (const char* t : {"18", "28", "38", "48"}) setToothButtonsEnabled(t, false);
     if (wizard->isDigitalDistalizer()) {
         scene->showCommandTip(isDefined()
-                                  ? tr("Usage tip: Define the supporting teeth of the Digital Distalizer and proceed "
-                                       "to segmentation.")
-                                  : tr("Usage tip: Edit the teeth segmentation."));
+                                  ? tr("Usage tip: Edit the teeth segmentation.")
+                                  : tr("Usage tip: Define the supporting teeth of the Digital Distalizer and proceed "
+                                       "to segmentation."));
         for (const char* t : {"17", "27", "11", "21", "12", "22", "15", "25"}) setToothButtonsEnabled(t, m_mode != 1);
     } else {
         scene->showCommandTip(tr("Usage tip: Start or edit teeth segmentation."));
@@ -648,6 +648,18 @@ void CmdTeethSegmentation::onPointPickedOnMesh(point p, int, QString)
     scene->setMarker(p.data(), 0.5f, kRed, QString("tooth_point_%1").arg(m_pickCount), QString(), QString(), 1.0f);
     ++m_pickCount;
     if (m_pickCount == 2) {
+        Marker3D* buccal = scene->getMarkerByName("tooth_point_0");
+        if (buccal && ts::picksSwapped(m_queue[m_queueIndex], buccal->getMarkerPoint(), p)) {
+            // Identified so, the tooth would be turned inside out: both picks again.
+            cleanPoints();
+            m_pickCount = 0;
+            scene->showMessage(tr("The buccal point lies inside the lingual one: pick the outer side of the "
+                                  "tooth first.") +
+                                   '\n' + getPickPointMessageFor(m_queue[m_queueIndex], 0),
+                               true, false, false);
+            showPickView();
+            return;
+        }
         startIdentification();
         return;
     }

@@ -172,49 +172,119 @@ void moveBracketToHeight(const QString& tooth, CustomOpenGLScene* scene, int typ
           QStringLiteral("cut_") + tooth, true);
 }
 
-bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int type, point axis, float bandOffset)
+namespace {
+
+// A tooth and its bracket as the re-seating functions below take them: the
+// surface the bracket sits on (the tooth, grown by the band offset when that is
+// positive) with its rays, and whether the tooth had a cut.
+struct Seat {
+    Object3D* tooth = nullptr;
+    Object3D* bracket = nullptr;
+    bool hadCut = false;
+    std::unique_ptr<Mesh> surface;
+    std::unique_ptr<meshkernel::rtCore> rays;
+
+    // False when the tooth or its bracket is missing.
+    bool open(const QString& name, CustomOpenGLScene* scene, float bandOffset)
+    {
+        tooth = shell(scene, QStringLiteral("tooth_") + name);
+        bracket = shell(scene, QStringLiteral("bracket_") + name);
+        if (!tooth || !bracket) return false;
+        hadCut = scene->getObjectByName(QStringLiteral("cut_") + name) != nullptr;
+        surface.reset(new Mesh(tooth->getMesh(), false, false));
+        surface->need_normals();
+        if (bandOffset > 0.0f) meshkernel::offset(surface.get(), bandOffset);
+        rays = std::make_unique<meshkernel::rtCore>(surface.get());
+        return true;
+    }
+};
+
+// Bracket, jig and (when the tooth had one) cut of the tooth rebuilt in the
+// frame (H, X, Y), pushed against the seat surface; the jig red and shown when
+// the surface enters it, blue and hidden otherwise. True when the jig is clear.
+bool seatParts(const QString& tooth, CustomOpenGLScene* scene, int type, Seat& seat, const point& H, const point& X,
+               const point& Y, float bandOffset)
 {
-    Object3D* t = shell(scene, QStringLiteral("tooth_") + tooth);
-    Object3D* bracket = shell(scene, QStringLiteral("bracket_") + tooth);
-    if (!t || !bracket) return false;
-    const bool hadCut = scene->getObjectByName(QStringLiteral("cut_") + tooth) != nullptr;
-
-    std::unique_ptr<Mesh> grown(new Mesh(t->getMesh(), false, false));
-    grown->need_normals();
-    if (bandOffset > 0.0f) meshkernel::offset(grown.get(), bandOffset);
-
-    const point Bo = bracket->getMesh()->getXrefO(), By = bracket->getMesh()->getXrefY();
-    meshkernel::rtCore rt(grown.get());
-    float dist = 0.0f;
-    const point start = Bo + By * 50.0f;
-    if (!castRay(rt, start, -By, dist)) return false;
-    const point H = start - By * dist;
-    const point X = meshkernel::normalized(meshkernel::cross(By, axis));
-
     scBracketPositioner positioner(scene, scBracketPositioner::DigitalDistalizer, type, bandOffset);
-    const xform T = positioner.getBracketPosition(tooth, &rt, H, X, By, false);
-
+    const xform T = positioner.getBracketPosition(tooth, seat.rays.get(), H, X, Y, false);
     if (Mesh* b = positioner.getBracketTemplateModel(scBracketPositioner::BracketElement, tooth, type,
                                                      bandOffset > 0.0f)) {
-        frameMesh(b, T, H, X, By);
+        frameMesh(b, T, H, X, Y);
         if (Object3D* o = replaceShell(scene, QStringLiteral("bracket_") + tooth, b, false)) o->setObjectMetallic(1.0f);
     }
+    bool penetrated = false;
     if (Mesh* j = positioner.getBracketTemplateModel(scBracketPositioner::JigElement, tooth, type, false)) {
-        frameMesh(j, T, H, X, By);
-        const bool penetrated = scBracketPositioner::jigCollides(j, grown.get());
+        frameMesh(j, T, H, X, Y);
+        penetrated = scBracketPositioner::jigCollides(j, seat.surface.get());
         if (Object3D* o = replaceShell(scene, QStringLiteral("jig_") + tooth, j, !penetrated)) {
             o->setUniformColor(penetrated ? QColor(Qt::red) : QColor(Qt::blue));
             o->setVisible(penetrated);
             o->setOpacity(0.4f);
         }
     }
-    if (hadCut) {
+    if (seat.hadCut) {
         scene->removeObject(scene->getObjectByName(QStringLiteral("cut_") + tooth));
         if (Mesh* c = positioner.getBracketTemplateModel(scBracketPositioner::CutElement, tooth, 0, false)) {
-            frameMesh(c, T, H, X, By);
+            frameMesh(c, T, H, X, Y);
             replaceShell(scene, QStringLiteral("cut_") + tooth, c, true);
         }
     }
+    return !penetrated;
+}
+
+}  // namespace
+
+bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int type, point axis, float bandOffset)
+{
+    Seat seat;
+    if (!seat.open(tooth, scene, bandOffset)) return false;
+    const point Bo = seat.bracket->getMesh()->getXrefO(), By = seat.bracket->getMesh()->getXrefY();
+    float dist = 0.0f;
+    const point start = Bo + By * 50.0f;
+    if (!castRay(*seat.rays, start, -By, dist)) return false;
+    const point X = meshkernel::normalized(meshkernel::cross(By, axis));
+    seatParts(tooth, scene, type, seat, start - By * dist, X, By, bandOffset);
+    return true;
+}
+
+bool turnBracketAboutX(const QString& tooth, CustomOpenGLScene* scene, int type, point y, float bandOffset,
+                       bool* jigClear)
+{
+    Seat seat;
+    if (!seat.open(tooth, scene, bandOffset)) return false;
+    const point H = seat.bracket->getMesh()->getXrefO(), X = seat.bracket->getMesh()->getXrefX();
+    const point Y = meshkernel::normalized(y - X * meshkernel::dot(y, X));
+    const bool clear = seatParts(tooth, scene, type, seat, H, X, Y, bandOffset);
+    if (jigClear) *jigClear = clear;
+    return true;
+}
+
+bool slideBracketAlongX(const QString& tooth, CustomOpenGLScene* scene, int type, float distance, float bandOffset,
+                        bool* jigClear)
+{
+    Seat seat;
+    if (!seat.open(tooth, scene, bandOffset)) return false;
+    const Mesh* b = seat.bracket->getMesh();
+    const point O = b->getXrefO(), X = b->getXrefX(), Y = b->getXrefY();
+    // Within the crown: 2 mm short of its extremes along the tooth's axis,
+    // measured from the centre of its bounding sphere.
+    Mesh* tm = seat.tooth->getMesh();
+    tm->need_bsphere(false);
+    const point Zt = tm->getXrefZ();
+    float lo = 0.0f, hi = 0.0f;
+    point loPoint, hiPoint;
+    seat.tooth->limitsAlongDirection(Zt, lo, hi, loPoint, hiPoint);
+    const float along = meshkernel::dot(X, Zt);
+    const float now = meshkernel::dot(O - tm->bsphere.center, Zt);
+    if (std::fabs(along) > 1e-3f) {
+        const float wanted = std::clamp(now + distance * along, lo + 2.0f, std::max(lo + 2.0f, hi - 2.0f));
+        distance = (wanted - now) / along;
+    }
+    const point start = O + X * distance + Y * 50.0f;
+    float dist = 0.0f;
+    if (!castRay(*seat.rays, start, -Y, dist)) return false;
+    const bool clear = seatParts(tooth, scene, type, seat, start - Y * dist, X, Y, bandOffset);
+    if (jigClear) *jigClear = clear;
     return true;
 }
 

@@ -59,6 +59,18 @@ void moveBracketToHeight(const QString& tooth, CustomOpenGLScene* scene, int typ
 // X axis turned to Y x axis; the jig is coloured by its collision with the grown
 // tooth. True when the tooth was hit and the parts rebuilt.
 bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int type, point axis, float bandOffset);
+// Turns the bracket about its X axis, its seat point kept, until its outward
+// axis is y (made square to X), and seats it again on the tooth (grown by
+// bandOffset when positive) as reseatBracketOnTooth does; jigClear tells whether
+// the jig stays out of the tooth. False when the bracket or the tooth is missing.
+bool turnBracketAboutX(const QString& tooth, CustomOpenGLScene* scene, int type, point y, float bandOffset,
+                       bool* jigClear);
+// Slides the bracket by distance along its X axis over the tooth (grown by
+// bandOffset when positive), no farther than 2 mm short of the crown's extremes
+// along the tooth's axis, and seats it there; jigClear as above. False when the
+// bracket or the tooth is missing or the tooth is not met there.
+bool slideBracketAlongX(const QString& tooth, CustomOpenGLScene* scene, int type, float distance, float bandOffset,
+                        bool* jigClear);
 
 // Where the line through a and b meets the plane; false when parallel.
 bool intersectLineWithPlane(point a, point b, point planePoint, point planeNormal, point* out);

@@ -10,6 +10,7 @@
 #include "Object3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "meshDistance.h"
 #include "rt/basicraytracing.h"
 
 using meshkernel::Mesh;
@@ -79,8 +80,12 @@ scBracketEditor::scBracketEditor(Object3D* bracket, Object3D* toothObject, scBra
         tooth->limitsAlongDirection(toothY, minY, maxY, lo, hi);
     }
     if (!rays)
-        if (Object3D* arch = scene->getObjectByName(upper ? "upperArch" : "lowerArch"); arch && arch->getMesh())
+        if (Object3D* arch = scene->getObjectByName(upper ? "upperArch" : "lowerArch"); arch && arch->getMesh()) {
             rays = std::make_unique<meshkernel::rtCore>(arch->getMesh());
+            // The rays meet the whole arch: a projection must land on the tooth.
+            if (tooth && tooth->getMesh() && !tooth->getMesh()->faces.empty())
+                toothDistance = std::make_unique<meshkernel::meshDistance>(tooth->getMesh());
+        }
 
     if (positioner->usesMidToothPositioning()) {
         standardHeight = -1.0f;
@@ -197,7 +202,11 @@ bool scBracketEditor::projectOnSurface(const point& start, point& out) const
     if (!rays) return false;
     const point from = start + Y * 100.0f;
     if (!rays->hit(from, -Y, 0.0f, 1e10f, true)) return false;
-    out = from - Y * rays->getDistance();
+    const point hit = from - Y * rays->getDistance();
+    // A ray that passes the tooth by meets some other part of the arch (the next
+    // tooth, the palate): that is a miss too, not a place for this bracket.
+    if (toothDistance && std::fabs(toothDistance->getSignedDistanceFrom(hit)) > 0.05f) return false;
+    out = hit;
     return true;
 }
 

@@ -25,6 +25,7 @@ class Handler3D;
 class Object3D;
 namespace meshkernel {
 class rtCore;
+class meshDistance;
 }
 
 class scBracketEditor : public SpecialConstructor {
@@ -102,6 +103,9 @@ private:
     QString toothNumber;
     Object3D* tooth = nullptr;  // borrowed
     std::unique_ptr<meshkernel::rtCore> rays;
+    // Distances to the edited tooth, when the rays meet the whole arch: a
+    // projection must land on the tooth.
+    std::unique_ptr<meshkernel::meshDistance> toothDistance;
     float standardHeight = -1.0f;
     meshkernel::point toothX, toothY, toothZ, toothCentre;
     float maxY = 0, minY = 0, maxZ = 0, minZ = 0;

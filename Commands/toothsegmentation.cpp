@@ -168,14 +168,29 @@ int defaultBracketFamily(bool bracketTray, bool digitalDistalizer)
     return 0;
 }
 
-PickView pickView(const QString& id, int pickCount)
+namespace {
+
+// Out of the arch at the tooth's place around it, on the occlusal plane.
+point outwardOf(const QString& id)
 {
     // Angle around the arch from the front (degrees) by position.
     static const double aroundArch[] = {10.0, 28.0, 45.0, 62.0, 72.0, 82.0, 88.0, 90.0};
     const int position = std::clamp(positionOf(id), 1, 8), quadrant = quadrantOf(id);
     const double around = aroundArch[position - 1] * M_PI / 180.0;
     const float side = quadrant == 2 || quadrant == 3 ? 1.0f : -1.0f;  // the patient's left at +x
-    const point outward(side * float(std::sin(around)), 0.0f, float(std::cos(around)));
+    return point(side * float(std::sin(around)), 0.0f, float(std::cos(around)));
+}
+
+}  // namespace
+
+bool picksSwapped(const QString& id, const point& buccal, const point& lingual)
+{
+    return dot(buccal - lingual, outwardOf(id)) < 0.0f;
+}
+
+PickView pickView(const QString& id, int pickCount)
+{
+    const point outward = outwardOf(id);
     const point occlusal(0.0f, isUpperTooth(id) ? -1.0f : 1.0f, 0.0f);
     const bool buccal = pickCount == 0;
     const double tilt = (buccal ? 55.0 : 35.0) * M_PI / 180.0;

@@ -85,4 +85,9 @@ struct PickView {
 };
 PickView pickView(const QString& id, int pickCount);
 
+// True when the two picks of a tooth were made the wrong way round: the buccal
+// pick lies inward of the lingual one across the arch (the tooth's place around
+// the arch as for pickView).
+bool picksSwapped(const QString& id, const meshkernel::point& buccal, const meshkernel::point& lingual);
+
 }  // namespace toothsegmentation

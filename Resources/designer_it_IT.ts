@@ -658,18 +658,6 @@ modelli finali</translation>
     <context>
         <name>CmdDigitalDistalizer</name>
         <message>
-            <source>Invalid configuration.
-Please re-orient the tube.</source>
-            <translation>Configurazione non valida.
-Riorienta il tubo.</translation>
-        </message>
-        <message>
-            <source>Invalid configuration.
-Please fix the elements positions.</source>
-            <translation>Configurazione non valida.
-Correggi le posizioni degli elementi.</translation>
-        </message>
-        <message>
             <source>Metal</source>
             <translation>Metallo</translation>
         </message>
@@ -684,6 +672,46 @@ Correggi le posizioni degli elementi.</translation>
         <message>
             <source>Digital Distalizer</source>
             <translation>Distalizzatore digitale</translation>
+        </message>
+        <message>
+            <source>Invalid configuration.</source>
+            <translation>Configurazione non valida.</translation>
+        </message>
+        <message>
+            <source>Left side</source>
+            <translation>Lato sinistro</translation>
+        </message>
+        <message>
+            <source>Right side</source>
+            <translation>Lato destro</translation>
+        </message>
+        <message>
+            <source>%1: no part could be placed on tooth %2.%3. Check its segmentation in the teeth segmentation step.</source>
+            <translation>%1: non è stato possibile posizionare alcuna parte sul dente %2.%3. Controllane la segmentazione nel passo di segmentazione dei denti.</translation>
+        </message>
+        <message>
+            <source>%1: the anterior tooth %2.%3 has no usable axis. Segment it again in the teeth segmentation step.</source>
+            <translation>%1: il dente anteriore %2.%3 non ha un asse utilizzabile. Segmentalo di nuovo nel passo di segmentazione dei denti.</translation>
+        </message>
+        <message>
+            <source>%1: the tube is not level with the anterior tooth. Move the tube (%2) up or down, or tilt it, toward the anterior tooth's crown.</source>
+            <translation>%1: il tubo non è all'altezza del dente anteriore. Sposta il tubo (%2) in alto o in basso, o inclinalo, verso la corona del dente anteriore.</translation>
+        </message>
+        <message>
+            <source>%1: the tube's jig enters the molar. Move the tube (%2) off the tooth.</source>
+            <translation>%1: la dima del tubo entra nel molare. Allontana il tubo (%2) dal dente.</translation>
+        </message>
+        <message>
+            <source>%1: the arm meets the tube from inside the tooth. Turn the tube (%2) about the tooth's long axis toward the arm.</source>
+            <translation>%1: il braccio raggiunge il tubo dall'interno del dente. Ruota il tubo (%2) attorno all'asse lungo del dente verso il braccio.</translation>
+        </message>
+        <message>
+            <source>%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.</source>
+            <translation>%1: il braccio passa troppo vicino ai denti. Sposta la sua leva (%2) o rendilo conformato.</translation>
+        </message>
+        <message>
+            <source>%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation step, or segment the tooth again.</source>
+            <translation>%1: l'asse del molare %2.%3 è lontano dalla verticale. Correggilo nel passo di segmentazione dei denti, o segmenta di nuovo il dente.</translation>
         </message>
     </context>
     <context>
@@ -1610,6 +1638,14 @@ La struttura potrebbe non inserirsi in posizione.</translation>
         <message>
             <source>Positioners's parameters</source>
             <translation>Parametri dei posizionatori</translation>
+        </message>
+        <message>
+            <source>No bands to preview</source>
+            <translation>Nessuna fascia da visualizzare</translation>
+        </message>
+        <message>
+            <source>Paint the areas of the bands on the arch with the brush first: double-click and drag over the teeth.</source>
+            <translation>Dipingi prima le aree delle fasce sull'arcata con il pennello: fai doppio clic e trascina sui denti.</translation>
         </message>
     </context>
     <context>
@@ -2948,6 +2984,10 @@ dei denti</translation>
             <source>Stop segmentation</source>
             <translation>Ferma la segmentazione
 dei denti</translation>
+        </message>
+        <message>
+            <source>The buccal point lies inside the lingual one: pick the outer side of the tooth first.</source>
+            <translation>Il punto vestibolare si trova all'interno di quello linguale: scegli prima il lato esterno del dente.</translation>
         </message>
     </context>
     <context>

@@ -231,6 +231,8 @@ void MainWindow::clearDocument()
     undoRedo->cleanUndoRedo();
     wizard->cleanAnnotations();
     scene->deleteAll();
+    // Nor does a message the old document's steps left on the view.
+    scene->hideMessage();
     scene->setLegendVisible(false);
     wizard->reset();
     wizard->resetPrefs(false);

@@ -193,6 +193,10 @@ void CmdManualSelection::connectUI()
         results = false;
         for (Object3D* o : scene->getAllObject())
             if (o->getName().contains(latin("band"))) results = true;
+    } else if (wizard->isDigitalDistalizer()) {
+        // The bands are optional there: the step is complete without any, but
+        // the page shows results only once areas were painted.
+        results = hadSelection && isCompleted();
     } else {
         results = isCompleted();
     }

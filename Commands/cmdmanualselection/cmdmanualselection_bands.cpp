@@ -190,6 +190,13 @@ void CmdManualSelection::onPreview()
             return;
         }
     }
+    if (scene->getAllObjectStartingWithName(latin("selection_")).isEmpty()) {
+        // Nothing painted (the distalizer's bands are optional): nothing to build.
+        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+        warningMessage(tr("No bands to preview"), tr("Paint the areas of the bands on the arch with the brush "
+                                                     "first: double-click and drag over the teeth."));
+        return;
+    }
     removeNamed({latin("frameWork_preview")});
     startBandsBuild(false);
 }

@@ -311,6 +311,39 @@ TEST_F(HandleDrag, RotationInThePlaneFollowsThePointerFromEitherSide)
     }
 }
 
+// A rotation whose plane the viewer sees edge-on: pointer moves of a few
+// pixels would read as large, wild turns there; they turn nothing, while the
+// same plane tilted toward the viewer follows the pointer.
+TEST_F(HandleDrag, RotationSeenEdgeOnTurnsNothing)
+{
+    struct Case {
+        float tilt;  // degrees between the plane and the view direction
+        bool turns;
+    } cases[] = {{7.0f, false}, {10.0f, false}, {30.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tilt);
+        const float t = c.tilt * float(M_PI) / 180.0f;
+        // The plane holds the screen's vertical and, but for the tilt, the
+        // view direction; the handle stands above the centre.
+        const point Cr(2, 1, 0), Z(std::cos(t), 0, std::sin(t)), Y(0, 1, 0);
+        const point X = meshkernel::cross(Y, Z);
+        Object3D* o = addShell("edge", Cr, X, Y, Z, Cr);
+        Handler3D* h = scene->setObjectHandler(o, ROTXY, true);
+        const point start = h->getHandlerPoint();
+        ASSERT_TRUE(mgr->pickPoint(vp(start), true, false, true));
+        // Three pixels across the screen.
+        mgr->updateHandler(pixel(start) + QPoint(3, 0), false);
+        if (c.turns)
+            EXPECT_GT(std::fabs(mgr->getCurrentMovement()), 0.0f);
+        else
+            EXPECT_EQ(mgr->getCurrentMovement(), 0.0f);
+        EXPECT_LT(std::fabs(mgr->getCurrentMovement()), 0.1f) << "a few pixels, a small turn";
+        release(pixel(start) + QPoint(3, 0));
+        scene->removeObjectHandler(o);
+        scene->removeObject(o);
+    }
+}
+
 TEST_F(HandleDrag, PanAndViewRotation)
 {
     // Z along world y so that the view-rotation handle (O + 5 Z) is off O on the screen.

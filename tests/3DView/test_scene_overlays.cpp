@@ -117,6 +117,9 @@ TEST_F(SceneOverlays, ALongMessageShowsWholeBesideTheTreePanel)
     const QString hint = "Edit the bar by moving manipulators, adding or removing segments, inserting or\n"
                          "removing curve points with shift and double-clicking the position handler";
     const QString shortText = "Define the initial bar's start and end point";
+    // A line too long for any font size: broken at spaces, every word kept.
+    const QString check = "Invalid configuration.\nLeft side: the tube does not meet the anterior tooth's axis: move the "
+                          "tube (Posterior left) up or down, or tilt it, toward the anterior tooth's crown.";
     for (QSize size : {QSize(900, 700), QSize(1400, 800)}) {
         const qreal w = size.width();
         scene->setSceneRect(0, 0, w, size.height());
@@ -124,7 +127,7 @@ TEST_F(SceneOverlays, ALongMessageShowsWholeBesideTheTreePanel)
         QGraphicsProxyWidget* panel = scene->getTreeViewProxy();
         const QRect rows = panel->widget()->childrenRect();
         const QRectF panelRows(panel->scenePos(), QSizeF(rows.right(), rows.bottom()));
-        for (const QString& text : {hint, shortText}) {
+        for (const QString& text : {hint, check, shortText}) {
             SCOPED_TRACE(QString("%1: %2").arg(w).arg(text).toStdString());
             scene->showMessage(text, true);
             MessageOnScene* message = scene->getMessageItem();
@@ -133,6 +136,7 @@ TEST_F(SceneOverlays, ALongMessageShowsWholeBesideTheTreePanel)
             EXPECT_LE(band.right(), w);
             EXPECT_FALSE(band.intersects(panelRows)) << "over the tree panel";
             EXPECT_GE(message->getFontSize(), 10);
+            EXPECT_EQ(message->getShownText().replace('\n', ' '), QString(text).replace('\n', ' '));
         }
         EXPECT_EQ(scene->getMessageItem()->getFontSize(), 20) << "a short text keeps its size";
     }

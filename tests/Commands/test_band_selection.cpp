@@ -336,6 +336,33 @@ TEST_F(BandSelection, BusyPageShowsWhileTheBandsAreMade)
     }
 }
 
+// The distalizer's bands are optional: with nothing painted the step is
+// complete, yet its page opens ready to paint (no results, no Redefine); a
+// preview with nothing painted says what to do and starts no builder.
+TEST_F(BandSelection, TheDistalizersPageOpensReadyToPaintWithoutBands)
+{
+    ASSERT_NO_FATAL_FAILURE(start(54));
+    EXPECT_TRUE(command->isCompleted());
+    EXPECT_TRUE(ui->hsLocalSelectionRadius->isEnabled());
+    EXPECT_TRUE(ui->pbCleanSelection->isEnabled());
+    EXPECT_TRUE(ui->pbRedefineSelection->isHidden());
+    EXPECT_TRUE(scene->getPickContinuosly());
+
+    const size_t shown = boxes.size();
+    ui->pbPreview_Bands->click();
+    EXPECT_EQ(builds, 0);
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().text, "No bands to preview");
+
+    // Painted both sides: the preview builds them.
+    ui->hsLocalSelectionRadius->setValue(300);
+    stroke({crown(0.4)});
+    stroke({crown(2.8)});
+    ui->pbPreview_Bands->click();
+    ASSERT_TRUE(waitJob(command));
+    EXPECT_EQ(builds, 1);
+}
+
 TEST_F(BandSelection, RecordOfThePreviewReadsTheProjectAndPreferences)
 {
     ASSERT_NO_FATAL_FAILURE(start(21));

@@ -174,6 +174,34 @@ TEST_F(MelvoSteps, BrushDeselectsByThePreferredModifierAndRepaintsOnlyOnChange)
     EXPECT_FALSE(brush.strokeStep(point(0, 0, 100), false));
 }
 
+// A fast drag reports its points several brush radii apart: the stroke paints
+// the crown all along between them, a line rather than two dots; a jump far
+// beyond a drag's step starts a new dot.
+TEST_F(MelvoSteps, AFastStrokePaintsALineNotDots)
+{
+    BandBrush brush;
+    ASSERT_TRUE(brush.take(upperRefined, false));
+    brush.setRadiusForSlider(80);
+    const Mesh* m = upperRefined->getMesh();
+    auto selectedNear = [m](const point& p) {
+        size_t nearest = 0;
+        for (size_t v = 0; v < m->vertices.size(); ++v)
+            if (meshkernel::dist2(m->vertices[v], p) < meshkernel::dist2(m->vertices[nearest], p)) nearest = v;
+        return bool(m->selectionVertices[nearest]);
+    };
+    const double from = 0.6, to = 0.77;  // about 4 mm along the crown's top
+    ASSERT_GT(meshkernel::dist(crown(from), crown(to)), 5.0f * brush.radius());
+    brush.strokeStep(crown(from), false);
+    brush.strokeStep(crown(to), false);
+    for (double s = from; s <= to; s += 0.02) EXPECT_TRUE(selectedNear(crown(s))) << s;
+    brush.endStroke();
+
+    brush.clearSelection(false);
+    brush.strokeStep(crown(0.5), false);
+    brush.strokeStep(crown(2.5), false);  // across the arch: no drag
+    EXPECT_FALSE(selectedNear(crown(1.5)));
+}
+
 TEST_F(MelvoSteps, SecondaryAreaKeepsOffThePrincipalArea)
 {
     ASSERT_NO_FATAL_FAILURE(startAreas());

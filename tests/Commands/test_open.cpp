@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageOnScene.h"
+
 #include "AppMeshFiles.h"
 #include "Axis3D.h"
 #include "Curve3D.h"
@@ -493,10 +495,13 @@ TEST_F(Open, OpeningReplacesTheDocumentOnceRead)
     fresh.getScene()->setObject(testmesh::tetrahedron(), QStringLiteral("old"));
     fresh.getWizard()->addAnnotation(new note(0, QStringLiteral("old note"), point(0, 0, 0)));
     fresh.updateDocumentState(QString(), false);
+    // A check of the old document's step, kept on the view.
+    fresh.getScene()->showMessage(QStringLiteral("Invalid configuration."), true, false, false);
     boxes.clear();
     ASSERT_TRUE(openIn(fresh, first));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "New document");
+    EXPECT_FALSE(fresh.getScene()->getMessageItem()->isVisible()) << "the old document's message";
     EXPECT_EQ(fresh.getScene()->getObjectByName("old"), nullptr);
     EXPECT_NE(fresh.getScene()->getObjectByName("upperArch"), nullptr);
     EXPECT_EQ(fresh.getWizard()->getAnnotationCount(), 0);

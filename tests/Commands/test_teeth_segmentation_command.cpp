@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OverlayLogFrame.h"
+
 #include "Axis3D.h"
 #include "brackets/BracketSceneKit.h"
 #include "Curve3D.h"
@@ -415,4 +417,59 @@ TEST_F(TeethSegmentationTest, SupportingTeethOfTheDistalizer)
     EXPECT_FALSE(button("tbToothA14")->isChecked());
     EXPECT_EQ(scene->getObjectByName("tooth_14"), nullptr);
     distalizer->leave();
+}
+
+// The distalizer's tip asks for what is missing: the supporting teeth before any
+// is segmented, the editing of their segmentation once they are.
+TEST_F(TeethSegmentationTest, TheDistalizersTipFollowsTheSupportingTeeth)
+{
+    addArch();
+    Wizard* wizard = window->getWizard();
+    wizard->setWizardSchemeSilently(54);
+    // The wizard at the step: a changed definition cleans only the later steps.
+    wizard->setCurrentStep(int(wizard->getSteps().indexOf(19)));
+    auto* distalizer = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(19));
+    ASSERT_NE(distalizer, nullptr);
+    distalizer->initialize();
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(),
+              "Usage tip: Define the supporting teeth of the Digital Distalizer and proceed to segmentation.");
+    button("tbToothA16")->click();
+    button("tbToothA14")->click();
+    ui->pbStartSegmentation->click();
+    for (const char* tooth : {"16", "14"}) {
+        point buccal, lingual;
+        templatearch::picksFor(arch, QString(tooth).toInt(), buccal, lingual);
+        ASSERT_TRUE(pickAndWait(distalizer, tooth, buccal, lingual)) << tooth;
+    }
+    ASSERT_TRUE(distalizer->isDefined());
+    distalizer->leave();
+    distalizer->initialize();
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(), "Usage tip: Edit the teeth segmentation.");
+    distalizer->leave();
+}
+
+// Picks made the wrong way round (the lingual point first) would fit the tooth
+// turned inside out: both are asked for again, and the tooth identified from
+// the right ones.
+TEST_F(TeethSegmentationTest, SwappedPicksAreAskedForAgain)
+{
+    addArch();
+    command->initialize();
+    ui->pbStartSegmentation->click();
+    ASSERT_EQ(command->getQueue().first(), "17");
+    int finished = 0;
+    QObject::connect(command, &CmdTeethSegmentation::toothIdentificationFinished, [&] { ++finished; });
+    point buccal, lingual;
+    picksFor("17", buccal, lingual);
+    emit scene->pointPickedOnObject(lingual, 0, "upperArch");
+    emit scene->pointPickedOnObject(buccal, 0, "upperArch");
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(command->getPickCount(), 0);
+    EXPECT_EQ(command->getQueueIndex(), 0);
+    EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().startsWith("The buccal point lies inside the lingual one"))
+        << scene->getMessageItem()->getMessage().toStdString();
+    ASSERT_TRUE(pickTooth("17", buccal, lingual));
+    EXPECT_NE(scene->getObjectByName("tooth_17"), nullptr);
+    ui->pbStartSegmentation->click();
 }

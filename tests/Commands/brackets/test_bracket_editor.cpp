@@ -9,6 +9,7 @@
 #include "Handler3D.h"
 #include "Label3D.h"
 #include "TreeViewFrame.h"
+#include "meshDistance.h"
 #include "scbracketeditor.h"
 
 using namespace brackettest;
@@ -209,6 +210,54 @@ TEST_F(Editor, RotationsTurnTheFrameAndAdaptiveModeFollowsTheSurface)
     for (const char* name :
          {"BEditor_VIEWPAN", "BEditor_TRNX", "BEditor_TRNZ", "BEditor_ROTYZ", "BEditor_ROTZX", "BEditor_ROTXY"})
         EXPECT_EQ(editor->handle(name)->isEnabled(), enabled[i++]) << name;
+}
+
+// A segmented tooth that took a strip of gum along with its crown, so that its
+// mesio-distal band runs past the crown, in front of the palate: a slide past
+// the crown, whose ray misses it and meets the palate, is refused; the bracket
+// stays on its tooth.
+TEST_F(Editor, ASlidePastTheCrownIsRefusedRatherThanThrownOntoThePalate)
+{
+    placeTeeth();
+    const ToothFrame f = toothFrame("11");
+    Mesh* bracket = shell("bracket_11")->getMesh();
+    const point O = bracket->getXrefO(), Y = bracket->getXrefY();
+    // A quad through the corners, facing the way the bracket faces.
+    auto quad = [&Y](std::initializer_list<point> corners) {
+        auto* m = new Mesh;
+        m->vertices.assign(corners.begin(), corners.end());
+        m->faces = {Mesh::Face(0, 1, 2), Mesh::Face(0, 2, 3)};
+        const point n = meshkernel::cross(m->vertices[1] - m->vertices[0], m->vertices[2] - m->vertices[0]);
+        if (meshkernel::dot(n, Y) < 0)
+            for (auto& face : m->faces) std::swap(face[1], face[2]);
+        return m;
+    };
+    // The gum strip in the plane of the bracket's face, below the crown, and
+    // the palate 15 mm behind it.
+    const point base = O - f.Z * meshkernel::dot(O - f.gum, f.Z);
+    Mesh* gum = quad({base - f.Y * 9.0f - f.Z * 1.5f, base + f.Y * 9.0f - f.Z * 1.5f, base + f.Y * 9.0f,
+                      base - f.Y * 9.0f});
+    const point back = O - Y * 15.0f;
+    Mesh* palate = quad({back - f.Y * 30.0f - f.Z * 10.0f, back + f.Y * 30.0f - f.Z * 10.0f,
+                         back + f.Y * 30.0f + f.Z * 20.0f, back - f.Y * 30.0f + f.Z * 20.0f});
+    Mesh* tooth = shell("tooth_11")->getMesh();
+    Mesh* arch = shell("upperArch")->getMesh();
+    meshkernel::catMeshes(tooth, new Mesh(*gum), true);
+    meshkernel::catMeshes(arch, gum, true);
+    meshkernel::catMeshes(arch, palate, true);
+    for (Mesh* m : {tooth, arch}) {
+        m->normals.clear();
+        m->need_normals(true);
+        m->need_bsphere(true);
+    }
+    open("11");
+    const meshkernel::meshDistance toTooth(tooth);
+    for (float sign : {1.0f, -1.0f})
+        for (int k = 1; k <= 14; ++k) {
+            SCOPED_TRACE(sign * float(k) * 0.5f);
+            dragTo("BEditor_TRNZ", editor->origin() + editor->axisZ() * (sign * 0.5f));
+            ASSERT_LT(std::fabs(toTooth.getSignedDistanceFrom(editor->origin())), 0.01f) << "off the tooth";
+        }
 }
 
 TEST_F(Editor, JigColourAndVisibilityFollowTheCollisionAndThePanel)

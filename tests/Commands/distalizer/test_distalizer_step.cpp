@@ -13,6 +13,8 @@
 #include "DistalizerSceneKit.h"
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
+#include "MessageOnScene.h"
+#include "Curve3D.h"
 #include "Object3D.h"
 #include "cmddigitaldistalizer.h"
 #include "scDigitalDistalizerCurve.h"
@@ -252,4 +254,41 @@ TEST_F(DistalizerStep, PostProcessingDefinesBothBitesAndMovesOn)
     }
     EXPECT_TRUE(step->isCompleted());
     EXPECT_EQ(wizard->getSteps().value(wizard->getCurrentStep()), 21);
+}
+
+// What the checks find is said per side, and goes with the page: a side whose
+// anterior tooth lost its margin line says so without hiding what the other
+// side needs; going back to the segmentation takes the text off the view.
+TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    scene->removeCurve(scene->getCurveByName("marginLine_24"));
+    step->onPreviewChange("24");
+    MessageOnScene* message = scene->getMessageItem();
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->getMessage().contains("Left side: the anterior tooth 2.4 has no usable axis"))
+        << message->getMessage().toStdString();
+    // A right side found wrong afterwards does not take the left side's line away.
+    Object3D* jig = shell("jig_16");
+    ASSERT_NE(jig, nullptr);
+    jig->setUniformColor(QColor(Qt::red));
+    step->onPreviewChange("14");
+    EXPECT_TRUE(message->getMessage().contains("Left side: the anterior tooth 2.4"));
+    EXPECT_TRUE(message->getMessage().contains("Right side: the tube's jig enters the molar. Move the tube (Posterior right)"))
+        << message->getMessage().toStdString();
+
+    // A tube lying on its side misses the anterior tooth's height: it is said,
+    // and that the molar's axis looks wrong.
+    point Om;
+    ASSERT_TRUE(distalizer::getBracketFrame("16", scene, true, &Om, nullptr, nullptr, nullptr));
+    scene->removeObject(shell("bracket_16"));
+    scene->setObject(frameBracket(Om, point(1, 0, 0), point(0, 0, 1), 37), "bracket_16");
+    step->onPreviewChange("16");
+    EXPECT_TRUE(message->getMessage().contains("Right side: the tube is not level with the anterior tooth"))
+        << message->getMessage().toStdString();
+    EXPECT_TRUE(message->getMessage().contains("Right side: the axis of the molar 1.6 is far from upright"));
+
+    wizard->navigateTo(int(wizard->getSteps().indexOf(19)));
+    EXPECT_FALSE(step->isStarted());
+    EXPECT_FALSE(message->isVisible()) << message->getMessage().toStdString();
 }

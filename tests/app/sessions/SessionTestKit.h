@@ -143,6 +143,37 @@ protected:
         open->trigger();
         return scenetest::waitFor([&] { return other.getMenuBar()->isEnabled() && loaded(); }, ms);
     }
+    // The workflow of the scheme chosen through its button on the first page.
+    void chooseWorkflow(int scheme)
+    {
+        auto* choice = dynamic_cast<CmdWizardChoice*>(window->getWizard()->getCommand(0));
+        ASSERT_NE(choice, nullptr);
+        int button = -1;
+        for (int id = 0; id < CmdWizardChoice::WorkflowButtonCount && button < 0; ++id)
+            if (CmdWizardChoice::schemeOfWorkflowButton(id) == scheme && choice->workflowButton(id)) button = id;
+        ASSERT_GE(button, 0) << "no button for scheme " << scheme;
+        click(ui->pbWorkFlows);
+        click(choice->workflowButton(button));
+        ASSERT_EQ(window->getWizard()->getWizardScheme(), scheme);
+    }
+    // The fixture's window replaced by a new one, shown, which opens the project
+    // through its "Open project..." action; true once its menus are usable
+    // again and `loaded` holds.
+    template <class Loaded>
+    bool reopenWindow(const QString& path, Loaded loaded, int ms = 60000)
+    {
+        window.reset();
+        window = std::make_unique<MainWindow>(prefs);
+        scene = window->getScene();
+        ui = window->getUI();
+        window->resize(1200, 900);
+        window->show();
+        if (!scenetest::waitFor([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000))
+            return false;
+        fileAnswer = path;
+        fileAction(QStringLiteral("Open project..."))->trigger();
+        return scenetest::waitFor([&] { return window->getMenuBar()->isEnabled() && loaded(); }, ms);
+    }
     // The vertices of a definition object as stored.
     std::vector<point> verticesOf(const QString& name) const
     {

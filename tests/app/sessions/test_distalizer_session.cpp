@@ -8,6 +8,7 @@
 // transfer bites as solids); the project saved and opened again in a new
 // window with the design and the retention-hole choice intact.
 #include <QCheckBox>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QDir>
 #include <QProcess>
@@ -19,10 +20,13 @@
 
 #include "AppMeshFiles.h"
 #include "Marker3D.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
+#include "TemplateArch.h"
 #include "TestPaths.h"
+#include "cmdteethsegmentation.h"
 #include "cmdDigitalDistalizerTransferBite.h"
 #include "cmddigitaldistalizer.h"
 #include "scDigitalDistalizerCurve.h"
@@ -33,7 +37,65 @@ namespace {
 
 using meshkernel::Mesh;
 
-class DistalizerSession : public sessiontest::SessionTest {};
+class DistalizerSession : public sessiontest::SessionTest {
+protected:
+    // An arch of tooth templates opened at start, the distalizer workflow
+    // chosen, oriented on the tips of the incisors and of the first molars and
+    // second premolars, and the supporting teeth segmented by double clicks on
+    // their gum line; the wizard then stands on the segmentation step.
+    void segmentTemplateArch(const std::vector<int>& supporting)
+    {
+        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+        window->openStartupModel(writeMesh(QStringLiteral("arch.ply"), new Mesh(*arch.mesh)));
+        ASSERT_TRUE(read.wait(30000));
+        wizard = window->getWizard();
+        ASSERT_NO_FATAL_FAILURE(chooseWorkflow(54));
+        click(ui->tbNext);
+        auto tip = [this](int tooth) {
+            const meshkernel::point c = arch.centre.at(tooth);
+            meshkernel::point lowest(0, 1e9f, 0);
+            for (const meshkernel::point& v : arch.mesh->vertices)
+                if (meshkernel::len(meshkernel::point(v[0] - c[0], 0, v[2] - c[2])) < 2.5f && v[1] < lowest[1])
+                    lowest = v;
+            return lowest;
+        };
+        auto* orienter = wizard->getCommand(1);
+        QSignalSpy oriented(orienter, &Command::definitionAdded);
+        for (const meshkernel::point& p : {(tip(11) + tip(21)) * 0.5f, tip(16), tip(26), tip(25), tip(15)})
+            ASSERT_NO_FATAL_FAILURE(doubleClickOn(p));
+        ASSERT_TRUE(oriented.count() > 0 || oriented.wait(30000));
+        ASSERT_TRUE(scenetest::waitFor([this] { return ui->tbNext->isVisible() && ui->tbNext->isEnabled(); }, 5000));
+        click(ui->tbNext);
+        segmentation = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(19));
+        ASSERT_NE(segmentation, nullptr);
+        ASSERT_TRUE(scenetest::waitFor([this] { return segmentation->isStarted(); }, 60000));
+        // Where the orientation moved the arch's vertices.
+        const Mesh* moved = scene->getObjectByName(QStringLiteral("upperArch"))->getMesh();
+        ASSERT_EQ(moved->vertices.size(), arch.mesh->vertices.size());
+        auto now = [&](const meshkernel::point& p) {
+            for (size_t i = 0; i < arch.mesh->vertices.size(); ++i)
+                if (arch.mesh->vertices[i] == p) return moved->vertices[i];
+            return p;
+        };
+        for (int tooth : supporting) click(window->findChild<QToolButton*>(QStringLiteral("tbToothA%1").arg(tooth)));
+        click(ui->pbStartSegmentation);
+        while (segmentation->getQueueIndex() >= 0 && segmentation->getQueueIndex() < segmentation->getQueue().size()) {
+            const int tooth = segmentation->getQueue().at(segmentation->getQueueIndex()).toInt();
+            meshkernel::point buccal, lingual;
+            templatearch::picksFor(arch, tooth, buccal, lingual);
+            QSignalSpy identified(segmentation, &CmdTeethSegmentation::toothIdentificationFinished);
+            ASSERT_NO_FATAL_FAILURE(doubleClickOn(now(buccal)));
+            ASSERT_NO_FATAL_FAILURE(doubleClickOn(now(lingual)));
+            ASSERT_TRUE(identified.count() > 0 || identified.wait(30000));
+            ASSERT_TRUE(identified.at(0).at(1).toBool()) << tooth;
+        }
+        ASSERT_TRUE(segmentation->isDefined());
+    }
+
+    templatearch::SyntheticArch arch = templatearch::buildArch(true);
+    Wizard* wizard = nullptr;
+    CmdTeethSegmentation* segmentation = nullptr;
+};
 
 }  // namespace
 
@@ -135,4 +197,26 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
     EXPECT_NE(back->getMarkerByName("DDscheme"), nullptr);
     EXPECT_NE(back->getMarkerByName("DD_antHole"), nullptr);
     EXPECT_EQ(reopened.getWizard()->getWizardScheme(), 54);
+}
+
+// The program's own layout on an arch of tooth templates, its supporting teeth
+// segmented on the view: both sides come out valid (each tube turned toward its
+// arm, each arm clear of the teeth), nothing is asked of the user, and Next
+// leads on to the transfer bites.
+TEST_F(DistalizerSession, TheOwnLayoutOnSegmentedTemplateTeethIsValid)
+{
+    ASSERT_NO_FATAL_FAILURE(segmentTemplateArch({16, 14, 26, 24}));
+    click(ui->tbNext);
+    ASSERT_TRUE(onStep(int(wizard->getSteps().indexOf(3))));
+    click(ui->tbNext);
+    ASSERT_TRUE(onStep(int(wizard->getSteps().indexOf(20))));
+    auto* design = qobject_cast<CmdDigitalDistalizer*>(wizard->getCommand(20));
+    ASSERT_NE(design, nullptr);
+    for (const char* name : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"}) {
+        ASSERT_NE(scene->getObjectByName(name), nullptr) << name;
+        EXPECT_NE(scene->getObjectByName(name)->getUniformColor(), QColor(Qt::red)) << name;
+    }
+    EXPECT_TRUE(design->isDefined());
+    EXPECT_FALSE(scene->getMessageItem()->isVisible()) << scene->getMessageItem()->getMessage().toStdString();
+    EXPECT_TRUE(ui->tbNext->isEnabled());
 }

@@ -173,20 +173,7 @@ TEST_F(FrameworkSession, BandsArmTubeAndBuildEndInClosedSolidsThatSurviveSaveAnd
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
 
-    window.reset();
-    window = std::make_unique<MainWindow>(prefs);
-    scene = window->getScene();
-    ui = window->getUI();
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-    fileAnswer = path;
-    fileAction(QStringLiteral("Open project..."))->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [this] {
-            return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("frameWork"));
-        },
-        60000));
+    ASSERT_TRUE(reopenWindow(path, [this] { return scene->getObjectByName(QStringLiteral("frameWork")) != nullptr; }));
     EXPECT_EQ(verticesOf(QStringLiteral("selection_0")), sel0);
     EXPECT_EQ(verticesOf(QStringLiteral("selection_1")), sel1);
     EXPECT_EQ(verticesOf(armDefs.front()), armPoints);

@@ -34,6 +34,7 @@
 #include "Mesh.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
+#include "MelvoFlowKit.h"
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "SyntheticArch.h"
@@ -80,7 +81,7 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
-class MelvoSession : public sessiontest::SessionTest {
+class MelvoSession : public sessiontest::MelvoFlow<sessiontest::SessionTest> {
 protected:
     void SetUp() override
     {
@@ -218,18 +219,7 @@ TEST_F(MelvoSession, AreasBarAndInternalModelsSurviveSaveAndReopen)
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
 
-    window.reset();
-    window = std::make_unique<MainWindow>(prefs);
-    scene = window->getScene();
-    ui = window->getUI();
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-    fileAnswer = path;
-    fileAction(QStringLiteral("Open project..."))->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("upper_internal")); },
-        60000));
+    ASSERT_TRUE(reopenWindow(path, [this] { return scene->getObjectByName(QStringLiteral("upper_internal")) != nullptr; }));
     EXPECT_EQ(verticesOf(scene, "selection_0_1"), upperArea);
     EXPECT_EQ(verticesOf(scene, "selection_2_0.85"), lowerArea);
     EXPECT_EQ(verticesOf(scene, "bar_def_0"), barDef);
@@ -303,53 +293,22 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
     ASSERT_NE(bars->getEditor(), nullptr);
 
     // On to the shape step: the internal models are built and are solids.
-    QSignalSpy built(bars, &CmdUnloadingBars::jobFinished);
-    click(ui->tbNext);
-    ASSERT_TRUE(built.count() > 0 || built.wait(180000));
-    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 12; }, 10000));
-    for (const char* name : {"upper_internal", "lower_internal"}) {
-        Object3D* o = scene->getObjectByName(QLatin1String(name));
-        ASSERT_NE(o, nullptr) << name;
-        EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << name;
-    }
-    click(ui->tbNext);
-    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 13; }, 10000));
-    auto* melvo = qobject_cast<CmdMelvoEditor*>(wizard->getCommand(13));
-    ASSERT_TRUE(melvo && melvo->isStarted());
-    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip:")) << "a tip as the step opens";
+    CmdMelvoEditor* melvo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(barsToShape(bars, melvo));
 
     // Each boundary double-clicked on the view, seen from the crowns' side: points
     // about 5 mm apart along the inner side of the teeth and back along the outer
     // side, the last one next to the first. Every double click places its point.
-    for (const bool up : {true, false}) {
-        SCOPED_TRACE(up ? "upper boundary" : "lower boundary");
-        click(up ? ui->pbDefineUpperBound : ui->pbDefineLowerBound);
-        ASSERT_NE(melvo->curveEditor(), nullptr);
-        (up ? scene->getOverlayUI()->getBottomViewButton() : scene->getOverlayUI()->getTopViewButton())->click();
-        QCoreApplication::processEvents();
-        const point dir = scene->getPickingDirection();
-        ASSERT_GT(up ? dir[1] : -dir[1], 0.9f) << "looking at the crowns";
-        Object3D* model = scene->getObjectByName(up ? QStringLiteral("upper_internal") : QStringLiteral("lower_internal"));
-        std::vector<point> marks;
-        for (int side = 0; side < 2; ++side)
-            for (int i = 0; i <= 12; ++i) {
-                const double s = 0.15 + (M_PI - 0.3) * double(side == 0 ? i : 12 - i) / 12.0;
-                double nx = 20.0 * std::cos(s), nz = 25.0 * std::sin(s);
-                const double l = std::hypot(nx, nz), r = side == 0 ? -3.0 : 3.0;
-                marks.emplace_back(float(25.0 * std::cos(s) + r * nx / l), 0.0f, float(20.0 * std::sin(s) + r * nz / l));
-            }
-        marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
-        for (size_t k = 0; k < marks.size(); ++k) {
-            const point from = marks[k] - dir * 60.0f;
-            float hit[3];
-            int face = -1;
-            ASSERT_TRUE(model->IntersectWithRay(from.data(), dir.data(), hit, face)) << k;
-            ASSERT_NO_FATAL_FAILURE(doubleClickOn(point(hit[0], hit[1], hit[2])));
-            ASSERT_EQ(melvo->curveEditor()->getMarkers().size(), k + 1) << "double click " << k << " placed no point";
+    std::vector<point> marks;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i <= 12; ++i) {
+            const double s = 0.15 + (M_PI - 0.3) * double(side == 0 ? i : 12 - i) / 12.0;
+            double nx = 20.0 * std::cos(s), nz = 25.0 * std::sin(s);
+            const double l = std::hypot(nx, nz), r = side == 0 ? -3.0 : 3.0;
+            marks.emplace_back(float(25.0 * std::cos(s) + r * nx / l), 0.0f, float(20.0 * std::sin(s) + r * nz / l));
         }
-        ASSERT_TRUE(melvo->curveEditor()->getCurve()->isClosed());
-        click(up ? ui->pbDefineUpperBound : ui->pbDefineLowerBound);
-    }
+    marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
+    for (const bool up : {true, false}) ASSERT_NO_FATAL_FAILURE(drawBoundary(melvo, up, marks));
     ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
     click(ui->pbEditTemplateSurface);
@@ -370,17 +329,7 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
     fileAnswer = project;
     fileAction(QStringLiteral("Save project..."))->trigger();
     ASSERT_TRUE(waitSaved());
-    window.reset();
-    window = std::make_unique<MainWindow>(prefs);
-    scene = window->getScene();
-    ui = window->getUI();
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-    fileAnswer = project;
-    fileAction(QStringLiteral("Open project..."))->trigger();
-    ASSERT_TRUE(scenetest::waitFor(
-        [this] { return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("melvo")); }, 60000));
+    ASSERT_TRUE(reopenWindow(project, [this] { return scene->getObjectByName(QStringLiteral("melvo")) != nullptr; }));
     wizard = window->getWizard();
     wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
     ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000));

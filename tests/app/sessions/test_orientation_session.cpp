@@ -83,20 +83,8 @@ protected:
     // The main window opened again on the saved project, as the fixture's window.
     void reopen(const QString& path)
     {
-        window.reset();
-        window = std::make_unique<MainWindow>(prefs);
-        scene = window->getScene();
-        ui = window->getUI();
-        window->resize(1200, 900);
-        window->show();
-        ASSERT_TRUE(scenetest::waitFor([this] { return window->windowHandle()->isExposed(); }, 5000));
-        fileAnswer = path;
-        fileAction(QStringLiteral("Open project..."))->trigger();
-        ASSERT_TRUE(scenetest::waitFor(
-            [this] {
-                return window->getMenuBar()->isEnabled() && scene->getObjectByName(QStringLiteral("upperArch"));
-            },
-            30000));
+        ASSERT_TRUE(
+            reopenWindow(path, [this] { return scene->getObjectByName(QStringLiteral("upperArch")) != nullptr; }, 30000));
     }
 };
 

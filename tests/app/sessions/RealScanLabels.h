@@ -1,0 +1,295 @@
+// The real arch scans of the shared test data (../shared/testdata/real beside the
+// checkout) as a user meets them: the binary STL the program opens, and the
+// ASCII PLY of the same triangles whose faces carry a colour per tooth (white on
+// the gum), from which the tests take where a user would double-click: the tips
+// that orient the arch and the gum-line points on the buccal and lingual side of
+// a tooth. Teeth are numbered by their place along the arch from the midline,
+// each side by the patient's side as the arch stands in the program's frame.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTextStream>
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "KDtree.h"
+#include "Mesh.h"
+#include "TestPaths.h"
+
+namespace realscanlabels {
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+// The folder of the real scans, or an empty text when this machine has none.
+inline QString folder()
+{
+    const QString dir = QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QStringLiteral("../shared/testdata/real"));
+    return QFile::exists(dir + QStringLiteral("/stl")) ? QDir(dir).canonicalPath() : QString();
+}
+
+// The PLY's face labels on a mesh made of its triangles (as the program read
+// them from the STL, which may drop a few): per face, 0 on the gum, else a
+// number per tooth colour, found through the face's centroid; empty when the
+// file cannot be read or a face is not among its triangles.
+inline std::vector<int> faceLabels(const QString& ply, const Mesh& on)
+{
+    QFile file(ply);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QTextStream in(&file);
+    long vertexCount = 0, faceCount = 0;
+    for (QString line = in.readLine(); !line.isNull() && line != QLatin1String("end_header"); line = in.readLine()) {
+        const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() == 3 && w[0] == QLatin1String("element"))
+            (w[1] == QLatin1String("face") ? faceCount : vertexCount) = w[2].toLong();
+    }
+    std::vector<point> vertices;
+    for (long i = 0; i < vertexCount; ++i) {
+        const QStringList w = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() < 3) return {};
+        vertices.emplace_back(w[0].toFloat(), w[1].toFloat(), w[2].toFloat());
+    }
+    std::vector<point> centroids;
+    std::vector<int> fileLabels;
+    std::map<int, int> labelOfColour;
+    for (long i = 0; i < faceCount; ++i) {
+        const QStringList w = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() < 7) return {};
+        centroids.push_back((vertices[size_t(w[1].toInt())] + vertices[size_t(w[2].toInt())] +
+                             vertices[size_t(w[3].toInt())]) / 3.0f);
+        const int colour = (w[4].toInt() << 16) | (w[5].toInt() << 8) | w[6].toInt();
+        int label = 0;
+        if (colour != 0xffffff) label = labelOfColour.emplace(colour, int(labelOfColour.size()) + 1).first->second;
+        fileLabels.push_back(label);
+    }
+    const meshkernel::KDtree tree(centroids);
+    std::vector<int> labels;
+    for (const auto& f : on.faces) {
+        const point c = (on.vertices[size_t(f[0])] + on.vertices[size_t(f[1])] + on.vertices[size_t(f[2])]) / 3.0f;
+        const int k = tree.closest_to_pt_idx(c.data(), 1e-6f);
+        if (k < 0) return {};
+        labels.push_back(fileLabels[size_t(k)]);
+    }
+    return labels;
+}
+
+// A labelled tooth: its FDI number, the crown vertex farthest to the occlusal
+// side, and the gum-line points a user double-clicks, buccal and lingual.
+struct Tooth {
+    int fdi = 0;
+    point centroid, tip, buccal, lingual;
+    bool picked = false;
+    // Buccal and lingual picks, the first the middle of the tooth, then a
+    // little mesial and distal of it.
+    std::vector<std::pair<point, point>> picks;
+};
+
+// The arch's frame: up (the crowns of an upper arch point down it, those of a
+// lower arch up it), the front, and the patient's left = up x front.
+struct Frame {
+    point up, front, left;
+};
+
+inline point flatten(const point& p, const point& up) { return p - up * meshkernel::dot(p, up); }
+
+// Per tooth label, the centroid of its faces' corners, for the crowns of more
+// than 100 faces (a few labelled faces apart are no crown).
+inline std::map<int, point> crownCentres(const Mesh& m, const std::vector<int>& labels)
+{
+    std::map<int, point> sum;
+    std::map<int, float> count;
+    for (size_t f = 0; f < m.faces.size(); ++f)
+        if (labels[f])
+            for (int k = 0; k < 3; ++k) {
+                sum[labels[f]] += m.vertices[size_t(m.faces[f][k])];
+                count[labels[f]] += 1.0f;
+            }
+    std::map<int, point> centres;
+    for (const auto& [l, s] : sum)
+        if (count[l] > 300.0f) centres[l] = s / count[l];
+    return centres;
+}
+
+// The frame of a labelled arch in any pose: the occlusal axis is the direction
+// of least spread, turned from the gum to the crowns; the front points from the
+// middle of the two ends of the chain of crowns to the midline.
+inline Frame frameOf(const Mesh& m, const std::vector<int>& labels, bool upper)
+{
+    Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+    for (const point& p : m.vertices) mean += Eigen::Vector3d(p[0], p[1], p[2]);
+    mean /= double(m.vertices.size());
+    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
+    for (const point& p : m.vertices) {
+        const Eigen::Vector3d d = Eigen::Vector3d(p[0], p[1], p[2]) - mean;
+        cov += d * d.transpose();
+    }
+    const Eigen::Vector3d axis = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(cov).eigenvectors().col(0);
+    point crownward{float(axis[0]), float(axis[1]), float(axis[2])};
+    point crowns(0, 0, 0), gum(0, 0, 0);
+    float nc = 0, ng = 0;
+    for (size_t f = 0; f < m.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const point& p = m.vertices[size_t(m.faces[f][k])];
+            (labels[f] ? crowns : gum) += p;
+            (labels[f] ? nc : ng) += 1.0f;
+        }
+    if (meshkernel::dot(crowns / nc - gum / ng, crownward) < 0) crownward = -crownward;
+    Frame frame;
+    frame.up = upper ? -crownward : crownward;
+    // The chain of crown centroids: its two ends are the rearmost teeth.
+    std::vector<point> centres;
+    for (const auto& [l, c] : crownCentres(m, labels)) centres.push_back(flatten(c, frame.up));
+    point all(0, 0, 0);
+    for (const point& c : centres) all += c;
+    all = all / float(centres.size());
+    // The ends: the centre farthest from the mean, and the one farthest from it.
+    auto farthest = [&](const point& from) {
+        return *std::max_element(centres.begin(), centres.end(), [&](const point& a, const point& b) {
+            return meshkernel::dist2(a, from) < meshkernel::dist2(b, from);
+        });
+    };
+    const point e0 = farthest(all), e1 = farthest(e0);
+    const point mid = (e0 + e1) * 0.5f;
+    // The front: toward the centres farthest from the line through the ends.
+    const point across = meshkernel::normalized(point(e1 - e0));
+    point apex = mid;
+    float best = -1.0f;
+    for (const point& c : centres) {
+        const point d = c - mid;
+        const float off = meshkernel::len(d - across * meshkernel::dot(d, across));
+        if (off > best) best = off, apex = c;
+    }
+    frame.front = meshkernel::normalized(flatten(apex - mid, frame.up));
+    frame.left = meshkernel::cross(frame.up, frame.front);
+    return frame;
+}
+
+// The labelled teeth of an arch, numbered in the given frame, with their tips
+// and gum-line picks: the crown's border vertices next to the gum, the outermost
+// and innermost near the bucco-lingual line through its centroid.
+inline std::map<int, Tooth> teethOf(const Mesh& m, const std::vector<int>& labels, bool upper, const Frame& frame)
+{
+    std::map<int, Tooth> byLabel;
+    for (const auto& [l, c] : crownCentres(m, labels)) byLabel[l].centroid = c;
+    // Positions from the midline on each side: by the angle around the arch
+    // seen from a point behind the incisors.
+    point front(0, 0, 0);
+    for (const auto& [l, t] : byLabel) front += t.centroid;
+    front = front / float(byLabel.size());
+    std::vector<std::pair<float, int>> right, left;
+    for (const auto& [l, t] : byLabel) {
+        const point d = flatten(t.centroid - front, frame.up);
+        const float angle = std::atan2(meshkernel::dot(d, frame.left), meshkernel::dot(d, frame.front));
+        (angle < 0 ? right : left).push_back({std::fabs(angle), l});
+    }
+    std::sort(right.begin(), right.end());
+    std::sort(left.begin(), left.end());
+    for (size_t i = 0; i < right.size(); ++i) byLabel[right[i].second].fdi = (upper ? 10 : 40) + int(i) + 1;
+    for (size_t i = 0; i < left.size(); ++i) byLabel[left[i].second].fdi = (upper ? 20 : 30) + int(i) + 1;
+
+    const point occlusal = upper ? -frame.up : frame.up;
+    std::vector<std::set<int>> labelsAt(m.vertices.size());
+    for (size_t f = 0; f < m.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) labelsAt[size_t(m.faces[f][k])].insert(labels[f]);
+    std::map<int, float> tipHeight;
+    for (size_t f = 0; f < m.faces.size(); ++f) {
+        auto it = byLabel.find(labels[f]);
+        if (it == byLabel.end()) continue;
+        for (int k = 0; k < 3; ++k) {
+            const point& p = m.vertices[size_t(m.faces[f][k])];
+            const float h = meshkernel::dot(p, occlusal);
+            if (!tipHeight.count(labels[f]) || h > tipHeight[labels[f]]) tipHeight[labels[f]] = h, it->second.tip = p;
+        }
+    }
+    // Along the arch from the right end to the left end.
+    std::vector<int> chain;
+    for (auto it = right.rbegin(); it != right.rend(); ++it) chain.push_back(it->second);
+    for (const auto& e : left) chain.push_back(e.second);
+    std::map<int, Tooth> teeth;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        Tooth& t = byLabel[chain[i]];
+        const int l = chain[i];
+        // Out of the arch: square to the arch through the neighbours.
+        const point tangent = flatten(byLabel[chain[std::min(i + 1, chain.size() - 1)]].centroid -
+                                          byLabel[chain[i == 0 ? 0 : i - 1]].centroid,
+                                      frame.up);
+        point out = meshkernel::normalized(meshkernel::cross(tangent, frame.up));
+        if (meshkernel::dot(out, t.centroid - front) < 0) out = -out;
+        // The border where it runs at the gum line: not higher than a little
+        // above its median height (labels that climb the gum are left out).
+        std::vector<size_t> border;
+        std::vector<float> heights;
+        for (size_t v = 0; v < m.vertices.size(); ++v)
+            if (labelsAt[v].count(0) && labelsAt[v].count(l)) {
+                border.push_back(v);
+                heights.push_back(meshkernel::dot(m.vertices[v] - t.tip, frame.up) * (upper ? 1.0f : -1.0f));
+            }
+        if (border.empty()) continue;
+        std::vector<float> sorted = heights;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const float highest = sorted[sorted.size() / 2] + 3.0f;
+        // The bucco-lingual line through the centroid, then through points a
+        // little mesial and distal of it: the places a user tries in turn.
+        const point along = meshkernel::normalized(tangent);
+        for (float shift : {0.0f, 1.5f, -1.5f}) {
+            const point centre = t.centroid + along * shift;
+            float best = -1e9f, worst = 1e9f;
+            point buccal, lingual;
+            bool found = false;
+            for (float band = 0.8f; band < 6.0f && !found; band += 0.4f) {
+                for (size_t k = 0; k < border.size(); ++k) {
+                    if (heights[k] > highest) continue;
+                    const point& p = m.vertices[border[k]];
+                    const point d = flatten(p - centre, frame.up);
+                    if (meshkernel::len(d - out * meshkernel::dot(d, out)) > band) continue;
+                    const float s = meshkernel::dot(d, out);
+                    if (s > best) best = s, buccal = p;
+                    if (s < worst) worst = s, lingual = p;
+                }
+                found = best - worst > 3.0f;
+            }
+            if (found) t.picks.push_back({buccal, lingual});
+        }
+        t.picked = !t.picks.empty();
+        if (t.picked) t.buccal = t.picks[0].first, t.lingual = t.picks[0].second;
+        teeth[t.fdi] = t;
+    }
+    return teeth;
+}
+
+// A labelled arch turned into the program's frame as the orientation step
+// leaves it (up +y, the front +z, the patient's left +x), centred across and
+// moved so that its crowns' tips reach y = tipLevel (the lowest on an upper arch,
+// the highest on a lower one). The face labels stay valid: the faces keep their
+// order.
+inline Mesh* posedCopy(const Mesh& scan, const std::vector<int>& labels, bool upper, float tipLevel)
+{
+    const Frame f = frameOf(scan, labels, upper);
+    auto* m = new Mesh(scan);
+    for (point& v : m->vertices)
+        v = point(meshkernel::dot(v, f.left), meshkernel::dot(v, f.up), meshkernel::dot(v, f.front));
+    m->need_bbox(true);
+    const point c = (m->bbox.min + m->bbox.max) * 0.5f;
+    float tip = upper ? 1e9f : -1e9f;
+    for (size_t i = 0; i < m->faces.size(); ++i)
+        if (labels[i])
+            for (int k = 0; k < 3; ++k) {
+                const float y = m->vertices[size_t(m->faces[i][k])][1];
+                tip = upper ? std::min(tip, y) : std::max(tip, y);
+            }
+    for (point& v : m->vertices) v = v - point(c[0], tip - tipLevel, c[2]);
+    m->normals.clear();
+    m->need_normals(true);
+    m->need_bbox(true);
+    return m;
+}
+
+}  // namespace realscanlabels
