@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -113,6 +114,51 @@ void DecimatorCore::update_triangles(int i0, const DecimatorVertex& v, const std
     }
 }
 
+void DecimatorCore::addFoldPlanes()
+{
+    // A fold: two faces bent back by more than 120 degrees on their edge (a fin
+    // of zero thickness). Their own planes coincide there, so they would let the
+    // edge's ends slide off the fold at no cost; the planes through the edge
+    // across each face hold them on it, as a border holds its vertices.
+    struct EdgeOf {
+        uint64_t key;
+        int triangle;
+    };
+    std::vector<EdgeOf> edges;
+    edges.reserve(triangles.size() * 3);
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const int* c = triangles[i].corners;
+        for (int j = 0; j < 3; ++j) {
+            const uint32_t a = uint32_t(c[j]), b = uint32_t(c[(j + 1) % 3]);
+            edges.push_back({uint64_t(std::min(a, b)) << 32 | std::max(a, b), int(i)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const EdgeOf& x, const EdgeOf& y) {
+        return x.key != y.key ? x.key < y.key : x.triangle < y.triangle;
+    });
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j].key == edges[i].key) ++j;
+        if (j - i == 2) {
+            const DecimatorTriangle &t0 = triangles[size_t(edges[i].triangle)],
+                                    &t1 = triangles[size_t(edges[i + 1].triangle)];
+            if (dot(t0.normal, t1.normal) < -0.5) {
+                const int a = int(edges[i].key >> 32), b = int(edges[i].key & 0xffffffffu);
+                const vec3f& pa = vertices[size_t(a)].position;
+                const vec3f e = vertices[size_t(b)].position - pa;
+                for (const DecimatorTriangle* t : {&t0, &t1}) {
+                    const vec3f m = unit(cross(e, t->normal));
+                    if (!(dot(m, m) > 0.5)) continue;  // not a number for a degenerate edge
+                    const DecimatorQuadric plane(m.x, m.y, m.z, -dot(m, pa));
+                    vertices[size_t(a)].quadric = vertices[size_t(a)].quadric + plane;
+                    vertices[size_t(b)].quadric = vertices[size_t(b)].quadric + plane;
+                }
+            }
+        }
+        i = j;
+    }
+}
+
 void DecimatorCore::update_mesh(int iteration)
 {
     if (iteration > 0) {
@@ -135,6 +181,7 @@ void DecimatorCore::update_mesh(int iteration)
                 v.quadric = v.quadric + plane;
             }
         }
+        addFoldPlanes();
         vec3f p;
         for (DecimatorTriangle& t : triangles) {
             const int* c = t.corners;

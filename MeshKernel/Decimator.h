@@ -1,7 +1,9 @@
 // Quadric-error mesh simplification without a priority queue: every iteration
 // sweeps all triangles once and collapses each edge whose cached error lies below
 // a threshold that grows with the iteration number (Garland-Heckbert quadrics,
-// optimal placement by Cramer's rule where the quadric allows it).
+// optimal placement by Cramer's rule where the quadric allows it). A fold of
+// zero thickness (two faces bent back on their edge) adds the planes through its
+// edge across both faces, so that its ends stay on it.
 //
 // A Decimator copies the mesh's positions and faces into working arrays when it
 // is built; every entry point continues from the arrays as the previous call left
@@ -86,6 +88,8 @@ protected:
                  std::vector<int>& vanish);
     void update_triangles(int i0, const DecimatorVertex& v, const std::vector<int>& vanish, int& removedCount);
     void update_mesh(int iteration);
+    // Adds to the quadrics of a fold's ends the planes that hold them on it.
+    void addFoldPlanes();
     void compact_mesh();
     // Whether collapsing the edge (i0, i1) keeps the surface a manifold: one or
     // two triangles on the edge with distinct third corners, no other neighbour

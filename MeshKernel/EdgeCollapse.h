@@ -118,8 +118,8 @@ bool decimate(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, M
 // corner tables with a lazy queue (QuadricCollapse.cpp), not on the tables and
 // queue above; the same input gives the same result on any number of threads.
 // Faces naming a vertex twice are declined like non-manifold meshes; a vertex
-// whose faces form more than one fan (two sheets touching at a point) keeps its
-// place and index, no edge at it collapses.
+// whose faces form more than one fan (two sheets touching at a point, a scan's
+// border touching itself) keeps its place and index, no edge at it collapses.
 bool qslim(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, MatrixXi& G, VectorXi& J, VectorXi& I);
 
 // Cost callback: edge length and midpoint.

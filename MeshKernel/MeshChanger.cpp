@@ -181,8 +181,9 @@ Mesh* MeshChanger::simpleQuadric(int target)
     if (qslim(impl->V, impl->F, target, impl->U, impl->G, impl->J, impl->I)) return impl->resultMesh();
     // Not edge-manifold, or the count out of reach: the snapshot healed as the
     // kernel heals meshes (duplicate faces, fins and the corners of edges used
-    // by more than two faces removed, then the faces around singular vertices),
-    // and decimated when healing changed it.
+    // by more than two faces removed), and decimated when healing changed it.
+    // Vertices left with faces in more than one fan stay as they are: the
+    // decimation keeps them in place.
     Mesh healed;
     healed.vertices.resize(size_t(impl->V.rows()));
     for (Eigen::Index i = 0; i < impl->V.rows(); ++i)
@@ -192,7 +193,6 @@ Mesh* MeshChanger::simpleQuadric(int target)
         healed.faces[size_t(i)] = Mesh::Face(impl->F(i, 0), impl->F(i, 1), impl->F(i, 2));
     const size_t faces = healed.faces.size();
     remove_bad_faces(&healed);
-    cleanAllSingularVertices(&healed);
     if (healed.faces.empty() || healed.faces.size() == faces) return nullptr;
     MatrixXd V(Eigen::Index(healed.vertices.size()), 3);
     MatrixXi F(Eigen::Index(healed.faces.size()), 3);

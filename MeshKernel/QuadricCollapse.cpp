@@ -192,8 +192,9 @@ enum : uint8_t { kDead = 1, kLocked = 2, kRefused = 4, kMoved = 8 };
 class QuadricCollapser {
 public:
     // False for faces that name a vertex twice or out of range, or meshes that
-    // are not edge-manifold once closed.
-    bool build(const MatrixXd& V, const MatrixXi& F);
+    // are not edge-manifold once closed. Vertices whose `pinned` entry is set
+    // (when given) never collapse.
+    bool build(const MatrixXd& V, const MatrixXi& F, const std::vector<char>* pinned = nullptr);
     // Collapses until at most maxFaces of the original faces are left; false when
     // the queue runs dry first.
     bool run(int maxFaces);
@@ -276,7 +277,7 @@ void QuadricCollapser::push(int a, int b)
     if (c < kInf) heap.push(Entry{float(c), a, b, clock});
 }
 
-bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F)
+bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::vector<char>* pinned)
 {
     const int n = int(V.rows()), m = int(F.rows());
     origFaces = m;
@@ -360,7 +361,7 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F)
         int k = 0;
         const int all = start[size_t(v) + 1] - start[size_t(v)];
         aroundVertex(vc[size_t(v)], [&](int) { ++k; });
-        if (k != all) flags[size_t(v)] = kLocked;
+        if (k != all || (pinned && v < int(pinned->size()) && (*pinned)[size_t(v)])) flags[size_t(v)] = kLocked;
     }
 
     // Face quadrics: area-weighted planes of the faces; for a face at infinity,
@@ -606,6 +607,85 @@ void QuadricCollapser::result(MatrixXd& U, MatrixXi& G, VectorXi& J, VectorXi& I
         }
 }
 
+// The faces around every vertex split into fans (faces joined across the edges
+// at the vertex); a vertex with more than one fan (a scan's border touching
+// itself, two sheets touching at a point) gets a copy for every fan but the
+// first. Closed at infinity, such a border vertex would carry two edges to the
+// added vertex; split, every copy is an ordinary border vertex. origin: the
+// vertex of V each row of the split table stands for. False when no vertex has
+// two fans.
+bool splitFans(const MatrixXd& V, const MatrixXi& F, MatrixXd& V2, MatrixXi& F2, std::vector<int>& origin)
+{
+    const int n = int(V.rows()), m = int(F.rows());
+    // Corner c = 3 f + i; corners at one vertex joined across shared edges.
+    std::vector<int> parent(size_t(m) * 3);
+    for (size_t c = 0; c < parent.size(); ++c) parent[c] = int(c);
+    auto find = [&](int c) {
+        while (parent[size_t(c)] != c) c = parent[size_t(c)] = parent[size_t(parent[size_t(c)])];
+        return c;
+    };
+    auto unite = [&](int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+    };
+    struct Edge {
+        uint64_t key;
+        int face, from;  // the face and its corner at the edge's lower vertex
+    };
+    std::vector<Edge> edges;
+    edges.reserve(size_t(m) * 3);
+    for (int f = 0; f < m; ++f)
+        for (int i = 0; i < 3; ++i) {
+            const int a = F(f, i), b = F(f, (i + 1) % 3);
+            if (a < 0 || b < 0 || a >= n || b >= n) return false;
+            const bool up = a < b;
+            const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+            edges.push_back({key, f, up ? i : (i + 1) % 3});
+        }
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+        return x.key != y.key ? x.key < y.key : x.face < y.face;
+    });
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j].key == edges[i].key) ++j;
+        for (size_t k = i + 1; k < j; ++k) {
+            const Edge &e0 = edges[i], &e = edges[k];
+            // The lower vertex's corners, and the higher vertex's.
+            unite(3 * e0.face + e0.from, 3 * e.face + e.from);
+            auto other = [&](const Edge& x) {
+                const int hi = int(x.key & 0xffffffffu);
+                for (int t = 0; t < 3; ++t)
+                    if (F(x.face, t) == hi) return 3 * x.face + t;
+                return 3 * x.face + x.from;
+            };
+            unite(other(e0), other(e));
+        }
+        i = j;
+    }
+    // One copy per fan beyond the first, in corner order.
+    std::vector<int> firstFan(size_t(n), -1), copyOfFan(size_t(m) * 3, -1);
+    origin.resize(size_t(n));
+    for (int v = 0; v < n; ++v) origin[size_t(v)] = v;
+    int next = n;
+    for (int c = 0; c < 3 * m; ++c) {
+        const int v = F(c / 3, c % 3), root = find(c);
+        if (firstFan[size_t(v)] < 0) firstFan[size_t(v)] = root;
+        if (root == firstFan[size_t(v)] || copyOfFan[size_t(root)] >= 0) continue;
+        copyOfFan[size_t(root)] = next++;
+        origin.push_back(v);
+    }
+    if (next == n) return false;
+    V2.resize(next, 3);
+    for (int r = 0; r < next; ++r) V2.row(r) = V.row(origin[size_t(r)]);
+    F2 = F;
+    for (int c = 0; c < 3 * m; ++c) {
+        const int root = find(c);
+        if (copyOfFan[size_t(root)] >= 0) F2(c / 3, c % 3) = copyOfFan[size_t(root)];
+    }
+    return true;
+}
+
 }  // namespace
 
 bool qslim(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, MatrixXi& G, VectorXi& J, VectorXi& I)
@@ -615,10 +695,46 @@ bool qslim(const MatrixXd& V, const MatrixXi& F, int maxFaces, MatrixXd& U, Matr
     J.resize(0);
     I.resize(0);
     if (F.rows() == 0) return false;
+    {
+        QuadricCollapser q;
+        if (q.build(V, F)) {
+            const bool reached = q.run(maxFaces);
+            q.result(U, G, J, I);
+            return reached;
+        }
+    }
+    // Not edge-manifold once closed: perhaps only because of vertices with two
+    // fans on a border. Split, those keep their places (every copy pinned), and
+    // the copies are joined again in the result.
+    MatrixXd V2;
+    MatrixXi F2;
+    std::vector<int> origin;
+    if (!splitFans(V, F, V2, F2, origin)) return false;
+    std::vector<char> pinned(origin.size(), 0);
+    for (size_t r = 0; r < origin.size(); ++r)
+        if (int(r) >= V.rows()) pinned[r] = pinned[size_t(origin[r])] = 1;
     QuadricCollapser q;
-    if (!q.build(V, F)) return false;
+    if (!q.build(V2, F2, &pinned)) return false;
     const bool reached = q.run(maxFaces);
-    q.result(U, G, J, I);
+    MatrixXd U2;
+    VectorXi I2;
+    q.result(U2, G, J, I2);
+    // Rows of one original vertex become one, in the order of their first row.
+    std::vector<int> row(size_t(V.rows()), -1), rowOf(size_t(U2.rows()));
+    int rows = 0;
+    for (Eigen::Index r = 0; r < U2.rows(); ++r) {
+        int& k = row[size_t(origin[size_t(I2(r))])];
+        if (k < 0) k = rows++;
+        rowOf[size_t(r)] = k;
+    }
+    U.resize(rows, 3);
+    I.resize(rows);
+    for (Eigen::Index r = 0; r < U2.rows(); ++r) {
+        U.row(rowOf[size_t(r)]) = U2.row(r);
+        I(rowOf[size_t(r)]) = origin[size_t(I2(r))];
+    }
+    for (Eigen::Index f = 0; f < G.rows(); ++f)
+        for (int c = 0; c < 3; ++c) G(f, c) = rowOf[size_t(G(f, c))];
     return reached;
 }
 

@@ -7,6 +7,7 @@
 
 #include "GeomSolvers.h"
 #include "Mesh.h"
+#include "intersectors/ray_mesh_intersectors.h"
 
 namespace meshkernel {
 
@@ -427,6 +428,221 @@ point BiharmonicDeformer::getNormal(int vertex) const { return impl_ ? impl_->ge
 // ---------------------------------------------------------------------------
 // Fairing
 
+namespace {
+
+struct TriBox {
+    point lo, hi;
+};
+
+TriBox triBox(const point& a, const point& b, const point& c)
+{
+    TriBox t;
+    for (int k = 0; k < 3; ++k) {
+        t.lo[k] = std::min({a[k], b[k], c[k]});
+        t.hi[k] = std::max({a[k], b[k], c[k]});
+    }
+    return t;
+}
+
+void growBox(TriBox& t, const TriBox& u)
+{
+    for (int k = 0; k < 3; ++k) {
+        t.lo[k] = std::min(t.lo[k], u.lo[k]);
+        t.hi[k] = std::max(t.hi[k], u.hi[k]);
+    }
+}
+
+bool boxesMeet(const TriBox& a, const TriBox& b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (a.lo[k] > b.hi[k] || b.lo[k] > a.hi[k]) return false;
+    return true;
+}
+
+// Halvings of a vertex's move before it stays where it was.
+constexpr int kMaxHalvings = 5;
+// Rounds of tests before every vertex still caught stays where it was.
+constexpr int kMaxHoldRounds = 24;
+
+// The faired positions, held back where they would make two faces of the mesh
+// cross that did not cross before: a move of a fraction of a millimetre turns a
+// mesher's sliver at the region's edge over into its neighbours. moved: the
+// vertices that move, target: their faired positions, replaced by the positions
+// to write. In every round the faces around the moved vertices are tested
+// exactly against the faces near them; the vertices of both faces of a new
+// crossing move half as far as before, and not at all after a few halvings.
+// Returns whether any vertex still moves.
+bool holdBackCrossings(const Mesh* mesh, const std::vector<int>& moved, std::vector<point>& target)
+{
+    const std::vector<point>& rest = mesh->vertices;
+    const int nv = int(rest.size());
+    std::vector<int> slot(size_t(nv), -1);
+    for (size_t m = 0; m < moved.size(); ++m) slot[size_t(moved[m])] = int(m);
+    auto inMesh = [nv](const Mesh::Face& f) {
+        return f[0] >= 0 && f[0] < nv && f[1] >= 0 && f[1] < nv && f[2] >= 0 && f[2] < nv;
+    };
+
+    // Faces around the moved vertices, and the box every position of theirs
+    // between rest and target lies in.
+    std::vector<int> moving;
+    TriBox zone{point(1e30f, 1e30f, 1e30f), point(-1e30f, -1e30f, -1e30f)};
+    double extent = 0.0;
+    for (int f = 0; f < int(mesh->faces.size()); ++f) {
+        const Mesh::Face& F = mesh->faces[size_t(f)];
+        if (!inMesh(F) || (slot[size_t(F[0])] < 0 && slot[size_t(F[1])] < 0 && slot[size_t(F[2])] < 0)) continue;
+        moving.push_back(f);
+        point p[3];
+        for (int c = 0; c < 3; ++c) {
+            const int s = slot[size_t(F[c])];
+            p[c] = s >= 0 ? target[size_t(s)] : rest[size_t(F[c])];
+        }
+        TriBox b = triBox(rest[size_t(F[0])], rest[size_t(F[1])], rest[size_t(F[2])]);
+        extent += std::max({b.hi[0] - b.lo[0], b.hi[1] - b.lo[1], b.hi[2] - b.lo[2]});
+        growBox(b, triBox(p[0], p[1], p[2]));
+        growBox(zone, b);
+    }
+    if (moving.empty()) return !moved.empty();
+    // The faces that can meet them: the moving ones first, then those of the
+    // rest of the mesh whose box reaches the zone.
+    std::vector<int> faces = moving;
+    std::vector<TriBox> boxes(moving.size());
+    {
+        std::vector<char> isMoving(mesh->faces.size(), 0);
+        for (int f : moving) isMoving[size_t(f)] = 1;
+        for (int f = 0; f < int(mesh->faces.size()); ++f) {
+            const Mesh::Face& F = mesh->faces[size_t(f)];
+            if (isMoving[size_t(f)] || !inMesh(F)) continue;
+            const TriBox b = triBox(rest[size_t(F[0])], rest[size_t(F[1])], rest[size_t(F[2])]);
+            if (!boxesMeet(b, zone)) continue;
+            faces.push_back(f);
+            boxes.push_back(b);
+        }
+    }
+    const int nm = int(moving.size()), nc = int(faces.size());
+
+    // A grid over the zone, its cells about twice a moving face's size at rest.
+    int dims[3];
+    float cell[3];
+    const float side = std::max(float(2.0 * extent / nm), 1e-6f);
+    for (int k = 0; k < 3; ++k) {
+        const float len = std::max(zone.hi[k] - zone.lo[k], 1e-6f);
+        dims[k] = std::clamp(int(std::ceil(len / side)), 1, 64);
+        cell[k] = len / float(dims[k]);
+    }
+    auto cellAt = [&](int i, int j, int k) {
+        return (size_t(i) * size_t(dims[1]) + size_t(j)) * size_t(dims[2]) + size_t(k);
+    };
+    auto cellRange = [&](const TriBox& b, int lo[3], int hi[3]) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::clamp(int(std::floor((b.lo[k] - zone.lo[k]) / cell[k])), 0, dims[k] - 1);
+            hi[k] = std::clamp(int(std::floor((b.hi[k] - zone.lo[k]) / cell[k])), 0, dims[k] - 1);
+        }
+    };
+
+    std::vector<int> halvings(moved.size(), 0);
+    std::vector<point> current(target);
+    auto at = [&](int v) { return slot[size_t(v)] >= 0 ? current[size_t(slot[size_t(v)])] : rest[size_t(v)]; };
+    // The moving faces to test: all of them at first, then those a vertex of
+    // which was held back in the round before (a pair of faces that did not
+    // change stays as it was).
+    std::vector<int> active(static_cast<size_t>(nm));
+    for (int m = 0; m < nm; ++m) active[size_t(m)] = m;
+    std::vector<int> activeRank(size_t(nm), -1);
+    for (int round = 0;; ++round) {
+        std::fill(activeRank.begin(), activeRank.end(), -1);
+        for (size_t a = 0; a < active.size(); ++a) activeRank[size_t(active[a])] = int(a);
+        for (int m = 0; m < nm; ++m) {
+            const Mesh::Face& F = mesh->faces[size_t(moving[size_t(m)])];
+            boxes[size_t(m)] = triBox(at(F[0]), at(F[1]), at(F[2]));
+        }
+        std::vector<std::vector<int>> grid(static_cast<size_t>(dims[0] * dims[1] * dims[2]));
+        for (int c = 0; c < nc; ++c) {
+            int lo[3], hi[3];
+            cellRange(boxes[size_t(c)], lo, hi);
+            for (int i = lo[0]; i <= hi[0]; ++i)
+                for (int j = lo[1]; j <= hi[1]; ++j)
+                    for (int k = lo[2]; k <= hi[2]; ++k)
+                        grid[cellAt(i, j, k)].push_back(c);
+        }
+        // Per active face, the faces it newly crosses (a pair of active faces
+        // is tested from the first one): the same pairs on any thread count.
+        const int na = int(active.size());
+        std::vector<std::vector<int>> crossed(static_cast<size_t>(na));
+#pragma omp parallel if (na > 2048)
+        {
+            std::vector<int> seen(size_t(nc), -1);
+#pragma omp for schedule(dynamic, 64)
+            for (int a = 0; a < na; ++a) {
+                const int m = active[size_t(a)];
+                const Mesh::Face& A = mesh->faces[size_t(moving[size_t(m)])];
+                int lo[3], hi[3];
+                cellRange(boxes[size_t(m)], lo, hi);
+                for (int i = lo[0]; i <= hi[0]; ++i)
+                    for (int j = lo[1]; j <= hi[1]; ++j)
+                        for (int k = lo[2]; k <= hi[2]; ++k)
+                            for (int c : grid[cellAt(i, j, k)]) {
+                                if (c == m || seen[size_t(c)] == a || (c < nm && activeRank[size_t(c)] >= 0 &&
+                                                                        activeRank[size_t(c)] < a))
+                                    continue;
+                                seen[size_t(c)] = a;
+                                if (!boxesMeet(boxes[size_t(m)], boxes[size_t(c)])) continue;
+                                const Mesh::Face& B = mesh->faces[size_t(faces[size_t(c)])];
+                                const point none(0, 0, 0);
+                                if (!faceFaceIntersect(A[0], A[1], A[2], B[0], B[1], B[2], at(A[0]), at(A[1]), at(A[2]),
+                                                       none, at(B[0]), at(B[1]), at(B[2]), 0.0f))
+                                    continue;
+                                // Crossings the mesh had before are not the fairing's.
+                                if (faceFaceIntersect(A[0], A[1], A[2], B[0], B[1], B[2], rest[size_t(A[0])],
+                                                      rest[size_t(A[1])], rest[size_t(A[2])], none, rest[size_t(B[0])],
+                                                      rest[size_t(B[1])], rest[size_t(B[2])], 0.0f))
+                                    continue;
+                                crossed[size_t(a)].push_back(c);
+                            }
+            }
+        }
+        std::vector<char> caught(moved.size(), 0);
+        bool any = false;
+        for (int a = 0; a < na; ++a)
+            for (int c : crossed[size_t(a)]) {
+                any = true;
+                for (int f : {moving[size_t(active[size_t(a)])], faces[size_t(c)]})
+                    for (int k = 0; k < 3; ++k) {
+                        const int s = slot[size_t(mesh->faces[size_t(f)][k])];
+                        if (s >= 0) caught[size_t(s)] = 1;
+                    }
+            }
+        if (!any) break;
+        if (round + 1 >= kMaxHoldRounds) {
+            // Still crossing: nothing moves.
+            for (size_t s = 0; s < moved.size(); ++s) current[s] = rest[size_t(moved[s])];
+            break;
+        }
+        for (size_t s = 0; s < moved.size(); ++s) {
+            if (!caught[s]) continue;
+            const int h = ++halvings[s];
+            const point& r = rest[size_t(moved[s])];
+            current[s] = h >= kMaxHalvings ? r : r + (target[s] - r) * std::ldexp(1.0f, -h);
+        }
+        active.clear();
+        for (int m = 0; m < nm; ++m) {
+            const Mesh::Face& F = mesh->faces[size_t(moving[size_t(m)])];
+            for (int k = 0; k < 3; ++k) {
+                const int s = slot[size_t(F[k])];
+                if (s >= 0 && caught[size_t(s)]) {
+                    active.push_back(m);
+                    break;
+                }
+            }
+        }
+    }
+    target.swap(current);
+    for (size_t s = 0; s < moved.size(); ++s)
+        if (!(target[s] == rest[size_t(moved[s])])) return true;
+    return false;
+}
+
+}  // namespace
+
 bool smoothBiHarmonic_byVertices(Mesh* mesh, int rings)
 {
     if (!mesh || mesh->vertices.empty() || mesh->faces.empty()) return false;
@@ -501,8 +717,19 @@ bool smoothBiHarmonic_byVertices(Mesh* mesh, int rings)
         for (long l = 0; l < nl; ++l)
             for (int c = 0; c < 3; ++c)
                 if (!finite_as_float(W(l, c))) return false;
-#pragma omp parallel for schedule(static) if (nl > kParallelMin)
-        for (long l = 0; l < nl; ++l) mesh->vertices[size_t(regionVertices[size_t(l)])] = row_point(W, l);
+        // The free vertices' new positions, held back where they would make
+        // faces cross.
+        std::vector<int> moved;
+        std::vector<point> target;
+        for (long l = 0; l < nl; ++l) {
+            const int i = regionVertices[size_t(l)];
+            const point p = row_point(W, l);
+            if (ring[size_t(i)] != 1 || p == mesh->vertices[size_t(i)]) continue;
+            moved.push_back(i);
+            target.push_back(p);
+        }
+        if (!moved.empty() && !holdBackCrossings(mesh, moved, target)) return false;
+        for (size_t m = 0; m < moved.size(); ++m) mesh->vertices[size_t(moved[m])] = target[m];
         invalidate_bounds(mesh);
         return true;
     } catch (const std::exception&) {

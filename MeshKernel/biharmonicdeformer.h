@@ -91,9 +91,13 @@ private:
 
 // Fairs the selected vertices of the mesh with the ring count rings (0 or
 // more): rings 0 to 2 keep one ring of fixed neighbours around the selection,
-// r >= 3 keeps r - 1 rings. True when the mesh was changed; false (positions
-// unchanged) without vertices or faces, without a selected vertex, or when the
-// solve fails. Only positions change; callers recompute normals.
+// r >= 3 keeps r - 1 rings. The fairing makes no two faces cross that did not
+// cross before: where the faired positions would (a sliver next to the fixed
+// ring turned over), the vertices of the crossing faces move only part of the
+// way, or not at all. True when the mesh was changed; false (positions
+// unchanged) without vertices or faces, without a selected vertex, when the
+// solve fails, or when no vertex could move without a crossing. Only positions
+// change; callers recompute normals.
 bool smoothBiHarmonic_byVertices(Mesh* mesh, int rings);
 
 // Adds the vertices of the selected faces to the vertex selection (which keeps

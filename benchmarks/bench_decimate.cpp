@@ -18,8 +18,17 @@
 // adds them on a closed real tooth as it is, down to 8,000 triangles (input 2).
 // On every input CGAL stops at the same face count as ours. More counters:
 // in_open_edges and in_bad_edges (the input's own, which a decimation keeps
-// around its defects) and turned (result faces whose normal points against the
-// input's vertex normal nearest to their centroid).
+// around its defects); turned (result faces whose normal points against the
+// input's vertex normal nearest to their centroid); turned_sound (result faces
+// whose normal points against the input face nearest to their centroid, where
+// that face lies farther than 0.5 from the input's own defects: edges of three
+// faces or more, edges whose faces disagree on their direction and folds of zero
+// thickness, where either side of the input is as near and which a decimation
+// keeps or heals); hausdorff_sound (the two-sided distance over the vertices away
+// from those defects: the input's beyond 0.5 of them, the result's whose nearest
+// input face is); border_in_out and border_out_in (the farthest vertex of the
+// input's open border from the result's, and of the result's from the input's:
+// 0 when the border is kept in place).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -27,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -138,6 +148,129 @@ int turnedFaces(const Mesh& in, const Mesh& out)
     return turned;
 }
 
+constexpr float kDefectReach = 0.5f;
+
+// Per input vertex: whether it lies within kDefectReach of a defect of the input
+// (an edge of three faces or more, an edge used twice in one direction, or two
+// faces folded back to back on their edge).
+std::vector<char> defectZone(const Mesh& in)
+{
+    std::unordered_map<uint64_t, std::vector<int>> edgeFaces;
+    auto key = [](int a, int b) { return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)); };
+    for (int f = 0; f < int(in.faces.size()); ++f)
+        for (int c = 0; c < 3; ++c)
+            edgeFaces[key(in.faces[size_t(f)][c], in.faces[size_t(f)][(c + 1) % 3])].push_back(f);
+    auto normal = [&](int f) {
+        const Mesh::Face& t = in.faces[size_t(f)];
+        point n = meshkernel::cross(in.vertices[size_t(t[1])] - in.vertices[size_t(t[0])],
+                                    in.vertices[size_t(t[2])] - in.vertices[size_t(t[0])]);
+        meshkernel::normalize(n);
+        return n;
+    };
+    auto forward = [&](int f, uint64_t k) {  // whether f runs along the edge from its lower to its higher index
+        const Mesh::Face& t = in.faces[size_t(f)];
+        for (int c = 0; c < 3; ++c)
+            if (key(t[c], t[(c + 1) % 3]) == k) return t[c] < t[(c + 1) % 3];
+        return false;
+    };
+    std::vector<char> bad(in.vertices.size(), 0);
+    for (const auto& [k, fs] : edgeFaces) {
+        const bool defect = fs.size() > 2 || (fs.size() == 2 && (forward(fs[0], k) == forward(fs[1], k) ||
+                                                                 meshkernel::dot(normal(fs[0]), normal(fs[1])) < -0.9f));
+        if (defect) bad[size_t(k >> 32)] = bad[size_t(k & 0xffffffffu)] = 1;
+    }
+    std::vector<char> zone(in.vertices.size(), 0);
+    const meshkernel::KDtree tree(in.vertices);
+    std::vector<const float*> near;
+    for (size_t v = 0; v < in.vertices.size(); ++v) {
+        if (!bad[v]) continue;
+        near.clear();
+        tree.find_n_closest_to_pt(near, in.vertices[v], kDefectReach);
+        for (const float* q : near) zone[size_t(tree.getIndex(q))] = 1;
+    }
+    return zone;
+}
+
+bool faceInZone(const Mesh& in, const std::vector<char>& zone, int f)
+{
+    const Mesh::Face& g = in.faces[size_t(f)];
+    return zone[size_t(g[0])] || zone[size_t(g[1])] || zone[size_t(g[2])];
+}
+
+// Result faces whose normal points against the input face nearest to their
+// centroid, away from the input's defects.
+int turnedAwayFromDefects(const Mesh& in, const Mesh& out, const std::vector<char>& zone)
+{
+    const meshkernel::meshDistance distance(&in);
+    int turned = 0;
+#pragma omp parallel for reduction(+ : turned)
+    for (int f = 0; f < int(out.faces.size()); ++f) {
+        const Mesh::Face& t = out.faces[size_t(f)];
+        const point a = out.vertices[size_t(t[0])], b = out.vertices[size_t(t[1])], c = out.vertices[size_t(t[2])];
+        int nearest = -1;
+        distance.getSignedDistanceFrom((a + b + c) / 3.0f, nearest);
+        if (nearest < 0 || faceInZone(in, zone, nearest)) continue;
+        const Mesh::Face& g = in.faces[size_t(nearest)];
+        const point n = meshkernel::cross(in.vertices[size_t(g[1])] - in.vertices[size_t(g[0])],
+                                          in.vertices[size_t(g[2])] - in.vertices[size_t(g[0])]);
+        if (!(meshkernel::dot(meshkernel::cross(b - a, c - a), n) > 0.0f)) ++turned;
+    }
+    return turned;
+}
+
+// The two-sided Hausdorff distance over the vertices away from the input's
+// defects.
+double hausdorffAwayFromDefects(const Mesh& in, const Mesh& out, const std::vector<char>& zone)
+{
+    const meshkernel::meshDistance din(&in), dout(&out);
+    double worst = 0;
+#pragma omp parallel for reduction(max : worst)
+    for (int i = 0; i < int(in.vertices.size()); ++i)
+        if (!zone[size_t(i)]) worst = std::max(worst, double(dout.getUnsignedDistanceFrom(in.vertices[size_t(i)])));
+#pragma omp parallel for reduction(max : worst)
+    for (int i = 0; i < int(out.vertices.size()); ++i) {
+        int nearest = -1;
+        const float d = std::fabs(din.getSignedDistanceFrom(out.vertices[size_t(i)], nearest));
+        if (nearest >= 0 && !faceInZone(in, zone, nearest)) worst = std::max(worst, double(d));
+    }
+    return worst;
+}
+
+// The open border edges of a mesh (edges of one face) as segments.
+std::vector<std::pair<point, point>> borderSegments(const Mesh& m)
+{
+    std::unordered_map<uint64_t, int> count;
+    auto key = [](int a, int b) { return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)); };
+    for (const Mesh::Face& f : m.faces)
+        for (int c = 0; c < 3; ++c) ++count[key(f[c], f[(c + 1) % 3])];
+    std::vector<std::pair<point, point>> out;
+    for (const auto& [k, n] : count)
+        if (n == 1) out.push_back({m.vertices[size_t(k >> 32)], m.vertices[size_t(k & 0xffffffffu)]});
+    return out;
+}
+
+// The farthest end of a segment of a from the segments of b (0 when a has none,
+// infinity when only b has none).
+double borderDistance(const std::vector<std::pair<point, point>>& a, const std::vector<std::pair<point, point>>& b)
+{
+    if (a.empty()) return 0.0;
+    if (b.empty()) return std::numeric_limits<double>::infinity();
+    double worst = 0.0;
+#pragma omp parallel for reduction(max : worst)
+    for (long i = 0; i < long(a.size()); ++i) {
+        const point p = a[size_t(i)].first;
+        double best = std::numeric_limits<double>::infinity();
+        for (const auto& [s0, s1] : b) {
+            const point e = s1 - s0;
+            const float l2 = meshkernel::dot(e, e);
+            const float t = l2 > 0.0f ? std::clamp(meshkernel::dot(p - s0, e) / l2, 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, double(meshkernel::dist(p, s0 + t * e)));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
 void report(benchmark::State& state, const Mesh* in, const Mesh* out, int threads = 1)
 {
     if (!out) {
@@ -158,6 +291,12 @@ void report(benchmark::State& state, const Mesh* in, const Mesh* out, int thread
     state.counters["in_open_edges"] = inOpen;
     state.counters["in_bad_edges"] = inBad;
     state.counters["turned"] = turnedFaces(*in, *out);
+    const std::vector<char> zone = defectZone(*in);
+    state.counters["turned_sound"] = turnedAwayFromDefects(*in, *out, zone);
+    state.counters["hausdorff_sound"] = hausdorffAwayFromDefects(*in, *out, zone);
+    const auto inBorder = borderSegments(*in), outBorder = borderSegments(*out);
+    state.counters["border_in_out"] = borderDistance(inBorder, outBorder);
+    state.counters["border_out_in"] = borderDistance(outBorder, inBorder);
 }
 
 const Mesh* inputOrSkip(benchmark::State& state)

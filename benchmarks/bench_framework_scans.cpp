@@ -5,11 +5,15 @@
 // bar, retentions and an expander connector, and built by the full builder and
 // by the bands builder at cells 0.2 and 0.12 mm, on one thread and on the cores
 // given (the result must not change). The expander connector comes with its
-// handle quad, as in the program, so that its seats are smoothed after the
-// mesher. Every solid is checked with CGAL: closed, outward, edge- and
-// vertex-manifold, free of self-intersections; the counters give the
-// faults found (0 everywhere is the sound result) and how many pieces touch no
-// band. Run one row per process to keep the peaks apart.
+// handle quad, as in the program: its corners lie where the arm enters the
+// connector, so that the seats smoothed after the mesher take in the curve where
+// the boolean joined the connector to the arm. Every solid is checked with
+// CGAL: closed, outward, edge- and vertex-manifold, free of self-intersections;
+// the counters give the faults found (0 everywhere is the sound result) and how
+// many pieces touch no band. At the end the program prints the table of every
+// row run (scan, cell, threads, output: faces, closed, outward, manifold, CGAL's
+// self-intersecting face pairs, build time). Run one row per process to keep
+// the peaks apart.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -22,7 +26,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -241,13 +247,15 @@ Design& design(int scan)
     meshkernel::trans(con, conAt);
     d.objects.push_back(object(con, "connectors"));
     d.rec.connectors.push_back(d.objects.back().get());
-    // The handle quad of the expander, as the program gives it: the corners of
-    // the connector's face toward the incisors; the seats at its corners are
-    // smoothed after the mesher.
+    // The handle quad of the expander: the corners of the connector's face that
+    // the arm enters, the first two across the arm (their difference is the
+    // normal of the seats' planes, as for the program's handle points where the
+    // expander joins its arms); the seats at its corners are smoothed after the
+    // mesher.
     {
         d.handle = std::make_unique<Mesh>();
-        d.handle->vertices = {conAt + point(-1, -1, 1.5f), conAt + point(-1, 1, 1.5f), conAt + point(1, -1, 1.5f),
-                              conAt + point(1, 1, 1.5f)};
+        d.handle->vertices = {conAt + point(-1, -1, -1.5f), conAt + point(1, -1, -1.5f), conAt + point(-1, 1, -1.5f),
+                              conAt + point(1, 1, -1.5f)};
         d.rec.handleMeshes.push_back(d.handle.get());
     }
     d.rec.expanderSchemes = {11};
@@ -334,7 +342,34 @@ uint32_t digest(const Mesh* m)
     return h;
 }
 
-void report(benchmark::State& state, const char* prefix, Mesh* m, const std::vector<Object3D*>& bands)
+// One line of the closing table.
+struct Row {
+    std::string scan, output;
+    double cell = 0.0;
+    int threads = 0;
+    size_t faces = 0;
+    Verdict verdict;
+    double seconds = 0.0;
+};
+
+std::vector<Row>& table()
+{
+    static std::vector<Row> rows;
+    return rows;
+}
+
+void printTable()
+{
+    if (table().empty()) return;
+    std::printf("\n| scan | cell (mm) | threads | output | faces | closed | outward | manifold | CGAL "
+                "self-intersecting pairs | build (s) |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : table())
+        std::printf("| %s | %.2f | %d | %s | %zu | %s | %s | %s | %d | %.2f |\n", r.scan.c_str(), r.cell, r.threads,
+                    r.output.c_str(), r.faces, r.verdict.closed ? "yes" : "NO", r.verdict.outward ? "yes" : "NO",
+                    r.verdict.surface ? "yes" : "NO", r.verdict.selfPairs, r.seconds);
+}
+
+void report(benchmark::State& state, const char* prefix, Mesh* m, const std::vector<Object3D*>& bands, double seconds)
 {
     const Verdict v = judge(m, bands);
     const std::string p(prefix);
@@ -353,6 +388,15 @@ void report(benchmark::State& state, const char* prefix, Mesh* m, const std::vec
     state.counters[p + "_selfpairs"] = v.selfPairs;
     state.counters[p + "_pieces"] = v.pieces;
     state.counters[p + "_offband"] = v.offBand;
+    Row row;
+    row.scan = kScans[state.range(0)].file;
+    row.output = std::string(state.range(3) == 0 ? "full " : "bands ") + p;
+    row.cell = double(state.range(1)) / 100.0;
+    row.threads = omp_get_max_threads();
+    row.faces = m ? m->faces.size() : 0;
+    row.verdict = v;
+    row.seconds = seconds;
+    table().push_back(row);
 }
 
 void threads(benchmark::State& state, int64_t arg)
@@ -377,7 +421,9 @@ void BM_ScanFramework(benchmark::State& state)
     }
     threads(state, state.range(2));
     d.rec.cellSize = double(state.range(1)) / 100.0;
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         delete d.rec.frameWork;
         delete d.rec.supports;
         d.rec.frameWork = d.rec.supports = nullptr;
@@ -390,10 +436,11 @@ void BM_ScanFramework(benchmark::State& state)
             workerFrameWorkFull(&d.rec);
         else
             workerFrameWorkBands(&d.rec);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetLabel(kScans[state.range(0)].file);
-    report(state, "frame", d.rec.frameWork, d.rec.bandSelections);
-    if (state.range(3) == 0) report(state, "supports", d.rec.supports, d.rec.bandSelections);
+    report(state, "frame", d.rec.frameWork, d.rec.bandSelections, seconds);
+    if (state.range(3) == 0) report(state, "supports", d.rec.supports, d.rec.bandSelections, seconds);
     state.counters["problems"] = d.rec.problems.size();
     for (const QString& p : d.rec.problems) std::fprintf(stderr, "problem: %s\n", qPrintable(p));
     omp_set_num_threads(omp_get_num_procs());
@@ -407,4 +454,12 @@ BENCHMARK(BM_ScanFramework)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    printTable();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "EntityConstructor.h"
+#include "MeshBooleans.h"
+#include "MeshComponents.h"
+#include "MeshTransforms.h"
+#include "SDF/sdf_entities.h"
+#include "SDF/sdf_render.h"
+#include "SolidCheck.h"
 #include "TestMeshes.h"
 #include "biharmonicdeformer.h"
 
@@ -631,6 +638,61 @@ TEST(BiharmonicFairing, SelectedFacesJoinTheVertexSelection)
     for (bool b : g.mesh->selectionVertices) selected += b;
     EXPECT_EQ(selected, 4);
     for (const point& p : g.mesh->vertices) EXPECT_NEAR(p[2], 0.0f, 1e-6f);
+}
+
+namespace {
+
+// A tube meshed by the marching cubes at 0.2 and joined by a boolean to a
+// rounded box 2 x 2 x 3 centred at o, which the tube enters through its back
+// face (z = o.z - 1.5), with the faces selected as the builders select an
+// expander handle's seats: those with a vertex within 1 of a corner of that face
+// and within 0.2 of the plane through the corner across x.
+std::unique_ptr<Mesh> seatsAcrossACrossingCurve(const point& o)
+{
+    SDF_Tube tube({o + point(0.3f, 0.2f, -6), o + point(0.3f, 0, -0.5f)}, 0.8f);
+    SDF_Render render;
+    std::unique_ptr<Mesh> t(render.march_cube(tube, meshkernel::dvec3(0.2, 0.2, 0.2), 0.0));
+    EntityConstructor ec;
+    std::unique_ptr<Mesh> box(ec.make_roundedbox(point(2, 2, 3), 0.3f, 2));
+    meshkernel::trans(box.get(), o);
+    auto m = std::make_unique<Mesh>();
+    meshkernel::catMeshes(
+        m.get(), meshkernel::booleanMeshes(meshkernel::BOOL_UNION, t.get(), nullptr, box.get(), nullptr), true);
+    m->need_SelectionFlags();
+    for (size_t f = 0; f < m->faces.size(); ++f)
+        for (int c = 0; c < 3; ++c) {
+            const point& p = m->vertices[size_t(m->faces[f][c])];
+            for (const float cx : {-1.0f, 1.0f})
+                for (const float cy : {-1.0f, 1.0f})
+                    if (dist(p, o + point(cx, cy, -1.5f)) < 1.0f && std::fabs(p[0] - o[0] - cx) < 0.2f)
+                        m->selectionFaces[f] = true;
+        }
+    return m;
+}
+
+}  // namespace
+
+TEST(BiharmonicFairing, NeverMakesFacesCross)
+{
+    // Where the tube meets the box, the boolean's crossing curve leaves
+    // vertices a hair from the mesher's; the fairing moves some of them farther
+    // than their slivers are high, which turns the slivers over into their
+    // neighbours unless the move is held back there. The rest of the seats is
+    // still faired.
+    for (const float y : {0.0f, 0.05f, 0.1f}) {
+        SCOPED_TRACE(y);
+        std::unique_ptr<Mesh> m = seatsAcrossACrossingCurve(point(0.15f, y, 0));
+        ASSERT_TRUE(solidcheck::isSolid(m.get()));
+        const std::vector<point> before = m->vertices;
+        ASSERT_TRUE(meshkernel::smoothBiHarmonic_bySelectedFaces(m.get(), 0));
+        EXPECT_TRUE(solidcheck::isSolid(m.get()));
+        int selected = 0, moved = 0;
+        for (size_t v = 0; v < before.size(); ++v) {
+            selected += m->selectionVertices[v];
+            moved += dist(m->vertices[v], before[v]) > 1e-3f;
+        }
+        EXPECT_GT(moved, selected / 2);
+    }
 }
 
 namespace {

@@ -112,6 +112,55 @@ TEST(Decimator, NoCollapseBreaksTheSurface)
     }
 }
 
+namespace {
+
+// A bumpy sheet that runs along x to x = 20 and folds back over itself to x =
+// 12, the two layers on the same points (a fold of zero thickness, as scans
+// carry): the edges at x = 20 have one face of each layer, back to back.
+Mesh* foldedSheet()
+{
+    const int nx = 20, back = 8, ny = 20;
+    auto height = [](float x, float y) { return 0.3f * std::sin(0.5f * x) + 0.2f * std::cos(0.4f * y); };
+    Mesh* m = new Mesh;
+    // Profile columns: x = 0 .. 20, then 19 .. 12 on the way back.
+    std::vector<float> xs;
+    for (int i = 0; i <= nx; ++i) xs.push_back(float(i));
+    for (int i = 1; i <= back; ++i) xs.push_back(float(nx - i));
+    const int cols = int(xs.size());
+    for (int j = 0; j <= ny; ++j)
+        for (const float x : xs) m->vertices.push_back(point(x, float(j), height(x, float(j))));
+    auto id = [cols](int i, int j) { return j * cols + i; };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i + 1 < cols; ++i) {
+            m->faces.push_back(Mesh::Face(id(i, j), id(i + 1, j), id(i + 1, j + 1)));
+            m->faces.push_back(Mesh::Face(id(i, j), id(i + 1, j + 1), id(i, j + 1)));
+        }
+    return m;
+}
+
+}  // namespace
+
+// The fold keeps its place: its ends cannot slide off it along the layers'
+// common plane at no cost, so the folded edge stays where it was.
+TEST(Decimator, AFoldOfZeroThicknessKeepsItsEdge)
+{
+    std::unique_ptr<Mesh> sheet(foldedSheet());
+    const auto [badIn, openIn] = decimtest::badAndOpenEdges(*sheet);
+    ASSERT_EQ(badIn, 0);
+    for (const bool preserve : {true, false}) {
+        Decimator d(sheet.get());
+        std::unique_ptr<Mesh> out(d.decimate(int(sheet->faces.size() / 6), 7.0f, preserve, false));
+        ASSERT_TRUE(out) << preserve;
+        // The farthest vertex of the fold from the result.
+        const meshkernel::meshDistance distance(out.get());
+        float worst = 0.0f;
+        for (const point& p : sheet->vertices)
+            if (p[0] == 20.0f) worst = std::max(worst, distance.getUnsignedDistanceFrom(p));
+        EXPECT_LT(worst, 0.05f) << preserve;
+        EXPECT_EQ(decimtest::badAndOpenEdges(*out).first, 0) << preserve;
+    }
+}
+
 TEST(Decimator, PreservedBorderKeepsItsVertices)
 {
     std::unique_ptr<Mesh> grid(decimtest::bumpyGrid(30));

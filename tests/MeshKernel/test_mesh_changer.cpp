@@ -271,6 +271,41 @@ TEST(MeshChanger, QuadricKeepsPinchedVerticesAndHealsDegenerateFaces)
     EXPECT_EQ(decimtest::badAndOpenEdges(*rest).first, 0);
 }
 
+// A scan whose open border touches itself at one vertex (two bumpy sheets
+// sharing a corner, as a scan's border pinches where two flaps meet): that
+// vertex keeps its place and its faces, the sheets are decimated with their
+// borders where they were, and nothing turns over.
+TEST(MeshChanger, QuadricKeepsABorderThatTouchesItself)
+{
+    std::unique_ptr<Mesh> a(decimtest::bumpyGrid(30)), b(decimtest::bumpyGrid(30));
+    // b turned half round about the z axis through a's last corner, where b's
+    // own last corner lands: the two share that vertex.
+    const point corner = a->vertices.back();
+    Mesh both = *a;
+    const int base = int(a->vertices.size()), shared = base + int(b->vertices.size()) - 1;
+    for (const point& p : b->vertices) both.vertices.push_back(point(2 * corner[0] - p[0], 2 * corner[1] - p[1], p[2]));
+    for (const Mesh::Face& f : b->faces) {
+        Mesh::Face g(f[0] + base, f[1] + base, f[2] + base);
+        for (int c = 0; c < 3; ++c)
+            if (g[c] == shared) g[c] = base - 1;
+        both.faces.push_back(g);
+    }
+    ASSERT_EQ(both.vertices[size_t(shared)], corner);
+    const auto [badIn, openIn] = decimtest::badAndOpenEdges(both);
+    ASSERT_EQ(badIn, 0);
+    std::unique_ptr<Mesh> out(MeshChanger(&both).simpleQuadric(600));
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->faces.size(), 600u);
+    const auto [bad, open] = decimtest::badAndOpenEdges(*out);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(open, 0);
+    EXPECT_TRUE(decimtest::hasVertexAt(*out, corner));
+    EXPECT_EQ(decimtest::flippedFaces(both, *out), 0);
+    // The bumps' own error at this count is 0.1; the faces around the corner
+    // missing would cost a whole grid step.
+    EXPECT_LT(decimtest::hausdorff(both, *out), 0.2);
+}
+
 // No face turns over, not even by steps: every collapse keeps each face it
 // moves within 60 degrees of the original face in its place. On a patch of a
 // scanned molar the faces once kept turning a little with every collapse until

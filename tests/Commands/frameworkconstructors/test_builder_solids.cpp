@@ -292,6 +292,63 @@ TEST(FullFramework, TheSameMeshesTwiceAfterOtherBuildsAndOnAnyThreadCount)
     }
 }
 
+// An expander's handle seats where the arm enters its connector: the seats are
+// smoothed after the mesher across the curve where the boolean joined the
+// connector to the arm, and the framework stays a solid wherever the connector
+// lies against the mesher's grid, with the seats' plane across either axis.
+TEST(FullFramework, HandleSeatsWhereTheArmEntersTheConnectorLeaveASolid)
+{
+    Design d;
+    d.addBand("0", 0.4, 4.0f);
+    d.addBand("1", 2.7, 4.0f);
+    d.rec.armCurves.push_back(d.addCurve(buildtest::crownPath(0.4, 1.2, 40, M_PI / 2, 1.5), "arm_0"));
+    d.rec.expanderSchemes = {11};
+    d.rec.expanderBoxFlags = {true};
+    d.rec.scheme = 11;
+    d.rec.cellSize = 0.2;
+    // The arm comes in along -x: the connector's face toward it lies at +1.5.
+    const point end = buildtest::archPoint(1.2, M_PI / 2, 1.5);
+    EntityConstructor ec;
+    auto build = [&](const point& at, bool acrossY, bool seats) {
+        Mesh* con = ec.make_roundedbox(point(3, 2, 2), 0.3f, 2);
+        meshkernel::trans(con, at);
+        std::unique_ptr<Object3D> connector(buildtest::object(con, "connectors"));
+        // The handle quad's first two corners give the seats' plane normal.
+        Mesh quad;
+        const point a = at + point(1.5f, -1, -1), b = at + point(1.5f, 1, -1), c = at + point(1.5f, -1, 1),
+                    e = at + point(1.5f, 1, 1);
+        quad.vertices = acrossY ? std::vector<point>{a, b, c, e} : std::vector<point>{a, c, b, e};
+        d.rec.connectors = {connector.get()};
+        d.rec.handleMeshes.clear();
+        if (seats) d.rec.handleMeshes = {&quad};
+        d.rec.problems.clear();
+        workerFrameWorkFull(&d.rec);
+        std::unique_ptr<Mesh> frame(d.rec.frameWork);
+        delete d.rec.supports;
+        d.rec.frameWork = d.rec.supports = nullptr;
+        d.rec.connectors.clear();
+        d.rec.handleMeshes.clear();
+        return frame;
+    };
+    struct Case {
+        point shift;
+        bool acrossY;
+    };
+    const Case cases[] = {{point(0, 0, 0), true}, {point(0.1f, 0.1f, 0), true}, {point(0.05f, 0, 0), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shift[0]) + " " + std::to_string(c.shift[1]) +
+                     (c.acrossY ? " across y" : " across z"));
+        std::unique_ptr<Mesh> frame = build(end + c.shift, c.acrossY, true);
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(frame.get()));
+        EXPECT_TRUE(d.rec.problems.isEmpty());
+    }
+    // The seats are smoothed: the framework differs from the one without them.
+    std::unique_ptr<Mesh> plain = build(end, true, false), seated = build(end, true, true);
+    ASSERT_TRUE(plain && seated);
+    EXPECT_EQ(plain->faces, seated->faces);
+    EXPECT_NE(plain->vertices, seated->vertices);
+}
+
 TEST(RetainerBuilders, HoledBandsAndTheRetainerWithLoops)
 {
     Design d;
