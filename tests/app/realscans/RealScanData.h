@@ -25,10 +25,7 @@ inline QString dataFolder()
 }
 
 // The path of a scan of the "stl/" folder.
-inline QString scanPath(const char* file)
-{
-    return dataFolder() + QStringLiteral("/stl/") + QString::fromLatin1(file);
-}
+inline QString scanPath(const char* file) { return dataFolder() + QStringLiteral("/stl/") + QString::fromLatin1(file); }
 
 inline bool haveScans() { return QFileInfo(dataFolder() + QStringLiteral("/stl")).isDir(); }
 

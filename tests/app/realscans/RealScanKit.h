@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -45,13 +46,19 @@
 #include "../sessions/SessionTestKit.h"
 #include "SolidCheck.h"
 #include "cleaner.h"
+#include "cmdDigitalDistalizerTransferBite.h"
 #include "cmdarms.h"
+#include "cmdbrackets.h"
+#include "cmddigitaldistalizer.h"
+#include "scDigitalDistalizerCurve.h"
 #include "cmdeditor.h"
 #include "cmdmakeorthoframe.h"
 #include "cmdmanualselection.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdrpepositioner.h"
 #include "cmdsupports.h"
+#include "cmdteethsegmentation.h"
+#include "cmdtransferbite.h"
 #include "cmdwizardchoice.h"
 #include "wizard.h"
 
@@ -67,6 +74,9 @@ struct Workflow {
     int button;        // CmdWizardChoice's workflow button
     int scheme;        // the scheme the choice ends in
     bool lower = false;
+    // The TADs placed by hand on the palate ("manually aligned"): the box of
+    // the expander families, or of the distalizer families.
+    enum Tads { NoTads, ManualTads, ManualTadsDistalizer } tads = NoTads;
 };
 
 // A cell: a workflow on a scan.
@@ -124,6 +134,7 @@ struct FileVerdict {
     QString file;
     ::testing::AssertionResult solid = ::testing::AssertionFailure();
     int pieces = 0;
+    std::vector<int> pieceFaces;  // largest first
     size_t faces = 0;
 };
 
@@ -138,7 +149,10 @@ inline FileVerdict judgeFile(const QString& path)
     // Binary STL keeps every corner apart: welded as the printer's software does.
     m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
     v.faces = m->faces.size();
-    v.pieces = meshkernel::countClusters(m.get());
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(m.get(), comps, sizes, false);
+    v.pieces = int(sizes.size());
+    v.pieceFaces = sizes;
     v.solid = solidcheck::isSolid(m.get());
     return v;
 }
@@ -161,6 +175,7 @@ protected:
     void TearDown() override
     {
         if (haveScans() && scan) {
+            std::printf("[step] %s: %.1f s\n", qPrintable(step), stepClock.elapsed() / 1000.0);
             std::printf("[cell] %s | %s | %s | %.0f s\n", cell.workflow.name, scan->name,
                         summary.isEmpty() ? "not reached" : qPrintable(summary), clock.elapsed() / 1000.0);
             std::fflush(stdout);
@@ -175,6 +190,7 @@ protected:
     {
         if (!step.isEmpty()) std::printf("[step] %s: %.1f s\n", qPrintable(step), stepClock.elapsed() / 1000.0);
         step = stepName;
+        stepBoxes = boxes.size();
         stepClock.start();
     }
     std::string where() const
@@ -185,11 +201,11 @@ protected:
     QString programSaid() const
     {
         QStringList said;
-        if (!boxes.empty()) {
+        if (boxes.size() > stepBoxes) {
             const auto& box = boxes.back();
-            said << QStringLiteral("box \"%1\"").arg(box.text + (box.informative.isEmpty() ? QString()
-                                                                                              : QStringLiteral(": ") +
-                                                                                                    box.informative));
+            said << QStringLiteral("box \"%1\"")
+                        .arg(box.text +
+                             (box.informative.isEmpty() ? QString() : QStringLiteral(": ") + box.informative));
         }
         MessageOnScene* item = scene->getMessageItem();
         if (item && item->isVisible() && !item->getMessage().isEmpty())
@@ -211,14 +227,24 @@ protected:
                 n += QColor::fromRgbF(c[0], c[1], c[2]).name() == redName;
             }
             if (curve->getUniformColor().name() == redName || n > 0)
-                red << QStringLiteral("%1 red at %2 of %3 points").arg(curve->getName()).arg(n).arg(curve->getPointsCount());
+                red << QStringLiteral("%1 red at %2 of %3 points")
+                           .arg(curve->getName())
+                           .arg(n)
+                           .arg(curve->getPointsCount());
         }
+        // Arms the arms step still waits for.
+        if (wizard && wizard->getCurrentStepCommand() == 5)
+            for (QPushButton* b : {ui->pbArm0, ui->pbArm1, ui->pbArm2, ui->pbArm3, ui->pbArm4, ui->pbArm5})
+                if (b->isVisible() && b->text() == QStringLiteral("Define"))
+                    red << QStringLiteral("%1 undefined%2")
+                               .arg(b->objectName(), b->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
         return red.isEmpty() ? QString() : QStringLiteral("; ") + red.join(QStringLiteral(", "));
     }
     // A step that could not be passed; the summary line names it.
     ::testing::AssertionResult blocked(const QString& reason)
     {
         summary = QStringLiteral("blocked at %1: %2").arg(step, reason);
+        if (!notes.isEmpty()) summary += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
         return ::testing::AssertionFailure() << where() << " blocked: " << reason.toStdString();
     }
 
@@ -248,8 +274,6 @@ protected:
 
     // ---- steps ----
 
-    int stepIndexOf(int command) const { return int(wizard->getSteps().indexOf(command)); }
-
     // Chooses the workflow on the chooser and imports the scan as its arch.
     void chooseAndImport()
     {
@@ -262,15 +286,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(choice->workflowButton(cell.workflow.button)));
         // The arch the appliance is made on, where the workflow offers both.
         if (cell.workflow.lower && !ui->rbWorkLower->isChecked()) ASSERT_NO_FATAL_FAILURE(click(ui->rbWorkLower));
+        // No scan body nor TAD head is on the real scans: the TADs are placed by hand.
+        // The family's alignment boxes are on the chooser, which the choice closed.
+        if (cell.workflow.tads != Workflow::NoTads) {
+            ASSERT_NO_FATAL_FAILURE(click(ui->pbWorkFlows));
+            ASSERT_NO_FATAL_FAILURE(
+                click(cell.workflow.tads == Workflow::ManualTads ? ui->cbManualRings : ui->cbManualRings_DIST));
+            ASSERT_NO_FATAL_FAILURE(click(ui->pbWorkFlows));
+        }
         ASSERT_EQ(wizard->getWizardScheme(), cell.workflow.scheme) << where();
-        ASSERT_EQ(wizard->isUpperWorkingArch(), scan->upper) << where();
 
         fileAnswer = scanPath(scan->file);
         CmdEditor* editor = window->getEditorCommand();
         ASSERT_NO_FATAL_FAILURE(click(scan->upper ? ui->pbImportUpperArch : ui->pbImportLowerArch));
-        const QString name = wizard->getWorkingArchName();
+        const QString name = scan->upper ? QStringLiteral("upperArch") : QStringLiteral("lowerArch");
         ASSERT_TRUE(scenetest::waitFor([&] { return scene->getObjectByName(name) && editor->isOpen(); }, 60000))
             << blocked(QStringLiteral("the scan was not imported (%1)").arg(programSaid()));
+        ASSERT_EQ(wizard->isUpperWorkingArch(), scan->upper) << where();
         imported = scene->getObjectByName(name)->getMesh()->vertices;
         // Nothing to mend on the scan: "Accept without changes".
         ASSERT_NO_FATAL_FAILURE(click(ui->pbCancelEditorChanges));
@@ -283,12 +315,13 @@ protected:
     void next()
     {
         const int at = wizard->getCurrentStep();
-        ASSERT_TRUE(scenetest::waitFor([this] { return ui->tbNext->isVisible() && ui->tbNext->isEnabled(); }, 10000))
+        // The step's state follows its last action at once (the signals are
+        // direct): a short grace for the repaint only.
+        ASSERT_TRUE(scenetest::waitFor([this] { return ui->tbNext->isVisible() && ui->tbNext->isEnabled(); }, 2000))
             << blocked(QStringLiteral("Next stays disabled (%1%2)").arg(programSaid(), shownFaults()));
         QTest::mouseClick(ui->tbNext, Qt::LeftButton);
         // On the next step once its start (a build behind the busy page) is done.
-        ASSERT_TRUE(scenetest::waitFor(
-            [this, at] { return wizard->getCurrentStep() == at + 1 && !busy(); }, kLongWork))
+        ASSERT_TRUE(scenetest::waitFor([this, at] { return wizard->getCurrentStep() == at + 1 && !busy(); }, kLongWork))
             << blocked(QStringLiteral("Next did not lead on (%1)").arg(programSaid()));
     }
     bool busy() const { return ui->stackedWidgetCommandUI->currentIndex() == Ui_MainFrame::PageWaiterIndex; }
@@ -355,8 +388,8 @@ protected:
     {
         const point c = now(molar.centre);
         std::vector<point> ring;
-        for (int k = 0; k <= 24; ++k) {
-            const double a = 2.0 * M_PI * k / 24.0;
+        for (int k = 0; k <= 16; ++k) {
+            const double a = 2.0 * M_PI * k / 16.0;
             ring.push_back(c + point(float(molar.radius * std::cos(a)), 0.0f, float(molar.radius * std::sin(a))));
         }
         return ring;
@@ -369,8 +402,11 @@ protected:
         auto* selection = dynamic_cast<CmdManualSelection*>(wizard->getCommand(3));
         ASSERT_NE(selection, nullptr);
         ASSERT_TRUE(selection->isStarted()) << blocked(QStringLiteral("the brush is not ready"));
+        // Where the bands are optional the step opens on its results: "Redefine" paints.
+        if (ui->pbRedefineSelection->isVisible()) ASSERT_NO_FATAL_FAILURE(click(ui->pbRedefineSelection));
         // The slider holds the radius as a share of the arch's size.
-        Object3D* refined = scene->getObjectByName(scan->upper ? QStringLiteral("upper_refined") : QStringLiteral("lower_refined"));
+        Object3D* refined =
+            scene->getObjectByName(scan->upper ? QStringLiteral("upper_refined") : QStringLiteral("lower_refined"));
         ASSERT_NE(refined, nullptr) << blocked(QStringLiteral("no refined arch to paint on"));
         refined->getMesh()->need_bsphere();
         ui->hsLocalSelectionRadius->setValue(int(std::lround(kBrushRadius * 4000.0f / refined->getMesh()->bsphere.r)));
@@ -401,7 +437,8 @@ protected:
         int best = -1;
         for (size_t f = 0; f < m->faces.size(); ++f) {
             if (ax[f] > inner) continue;
-            if (best < 0 || (anterior ? centre(f)[2] > centre(size_t(best))[2] : centre(f)[2] < centre(size_t(best))[2]))
+            if (best < 0 ||
+                (anterior ? centre(f)[2] > centre(size_t(best))[2] : centre(f)[2] < centre(size_t(best))[2]))
                 best = int(f);
         }
         return {centre(size_t(best)), best};
@@ -419,6 +456,24 @@ protected:
         return QString();
     }
 
+    // The TAD on the patient's right (x <= 0) or left; of two on a side the
+    // front one.
+    QString screwOnSide(bool right) const
+    {
+        QString best;
+        float front = -1e9f;
+        for (int i = 0; i < 6; ++i) {
+            Object3D* screw = scene->getObjectByName(QStringLiteral("screw_%1").arg(i));
+            if (!screw || !screw->getMesh()) continue;
+            const point o = screw->getMesh()->getXrefO();
+            if ((o[0] <= 0.0f) == right && o[2] > front) {
+                front = o[2];
+                best = screw->getName();
+            }
+        }
+        return best;
+    }
+
     // Every arm the step asks for, defined by its button and the pick it prompts.
     void arms()
     {
@@ -431,13 +486,15 @@ protected:
             if (!button->isVisible() || !button->isEnabled() || button->text() != QStringLiteral("Define")) continue;
             ASSERT_NO_FATAL_FAILURE(click(button));
             const QString prompt = scene->getMessageItem()->getMessage();
-            const bool right = prompt.contains(QStringLiteral("right band")) ||
-                               prompt.contains(QStringLiteral("right TAD"));
+            const int k = int(std::find(std::begin(buttons), std::end(buttons), button) - std::begin(buttons));
+            // The side the prompt names; the side arms without a prompt of their own go to.
+            const bool right = prompt.isEmpty() ? k % 2 == 0
+                                                : prompt.contains(QStringLiteral("right band")) ||
+                                                      prompt.contains(QStringLiteral("right TAD"));
             if (prompt.contains(QStringLiteral("TAD screw"))) {
-                const QString screw = QStringLiteral("screw_%1").arg(right ? 0 : 1);
-                Object3D* s = scene->getObjectByName(screw);
-                ASSERT_NE(s, nullptr) << blocked(QStringLiteral("%1 is missing for \"%2\"").arg(screw, prompt));
-                emit scene->pointPickedOnObject(s->getMesh()->getXrefO(), 0, screw);
+                const QString screw = screwOnSide(right);
+                ASSERT_FALSE(screw.isEmpty()) << blocked(QStringLiteral("no TAD for \"%1\"").arg(prompt));
+                emit scene->pointPickedOnObject(scene->getObjectByName(screw)->getMesh()->getXrefO(), 0, screw);
             } else {
                 const QString band = bandOnSide(right);
                 ASSERT_FALSE(band.isEmpty()) << blocked(QStringLiteral("no band for \"%1\"").arg(prompt));
@@ -449,6 +506,308 @@ protected:
                                .arg(QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')), programSaid()));
         }
         ASSERT_NO_FATAL_FAILURE(next());
+    }
+
+    // The TADs placed by hand: for each slot its button, a pick on the palate
+    // (the step comes before the orientation: the scan is picked where it
+    // lies), the ring confirmed; Next rebuilds the arch round them.
+    void tads()
+    {
+        enter(QStringLiteral("TADs"));
+        ASSERT_TRUE(scan->palate) << blocked(QStringLiteral("the scan holds no palate for the TADs"));
+        const int count = wizard->schemeHaveFourTADS() ? 4 : 2;
+        QPushButton* pick[4] = {ui->pbPickTADS1, ui->pbPickTADS2, ui->pbPickTADS3, ui->pbPickTADS4};
+        const QString arch = wizard->getWorkingArchName();
+        for (int k = 0; k < count; ++k) {
+            ASSERT_NO_FATAL_FAILURE(click(pick[k]));
+            emit scene->pointPickedOnObject(now(scan->tads[k]), 0, arch);
+            ASSERT_TRUE(scenetest::waitFor([this] { return ui->pbConfirmManualPosition->isEnabled(); }, 10000))
+                << blocked(QStringLiteral("no ring was placed for TAD %1 (%2)").arg(k + 1).arg(programSaid()));
+            ASSERT_NO_FATAL_FAILURE(click(ui->pbConfirmManualPosition));
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+    }
+
+    // A point of a band on its outer side, half way along it.
+    std::pair<point, int> bandOuterPoint(const QString& band) const
+    {
+        const Mesh* m = scene->getObjectByName(band)->getMesh();
+        int best = -1;
+        float out = -1e9f;
+        for (size_t f = 0; f < m->faces.size(); ++f) {
+            const auto& F = m->faces[f];
+            const point c = (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
+            if (std::fabs(c[0]) > out) {
+                out = std::fabs(c[0]);
+                best = int(f);
+            }
+        }
+        const auto& F = m->faces[size_t(best)];
+        return {(m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f, best};
+    }
+
+    // A hole in each retainer band, on its outer side.
+    void retainerHoles()
+    {
+        enter(QStringLiteral("retainer holes"));
+        for (bool right : {true, false}) {
+            const QString band = bandOnSide(right);
+            if (band.isEmpty()) continue;
+            const int before = int(scene->getAllMarkerStartingWithName(QStringLiteral("rhole_")).size());
+            ASSERT_NO_FATAL_FAILURE(click(ui->pbAddRetainerHole));
+            const auto [at, face] = bandOuterPoint(band);
+            emit scene->pointPickedOnObject(at, face, band);
+            ASSERT_GT(scene->getAllMarkerStartingWithName(QStringLiteral("rhole_")).size(), before)
+                << blocked(QStringLiteral("no hole was placed on %1 (%2)").arg(band, programSaid()));
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+    }
+
+    // The two retainer supports, each between the bands: the front one and
+    // the back one.
+    void retainerSupports()
+    {
+        enter(QStringLiteral("retainer supports"));
+        for (int k : {0, 1}) {
+            ASSERT_NO_FATAL_FAILURE(click(k == 0 ? ui->pbRSupport0 : ui->pbRSupport1));
+            for (bool right : {true, false}) {
+                const QString band = bandOnSide(right);
+                ASSERT_FALSE(band.isEmpty()) << blocked(QStringLiteral("no band for support %1").arg(k));
+                const auto [at, face] = bandEnd(band, k == 0);
+                emit scene->pointPickedOnObject(at, face, band);
+            }
+            ASSERT_NE(scene->getCurveByName(QStringLiteral("retsupp_%1").arg(k)), nullptr)
+                << blocked(QStringLiteral("support %1 was not drawn (%2)").arg(k).arg(programSaid()));
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+    }
+
+    // One additional arm by its button and its two picks.
+    void drawAdditionalArm(const std::pair<point, int>& from, const QString& fromName, const std::pair<point, int>& to,
+                           const QString& toName)
+    {
+        const qsizetype before = scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).size();
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbAddArm));
+        emit scene->pointPickedOnObject(from.first, from.second, fromName);
+        emit scene->pointPickedOnObject(to.first, to.second, toName);
+        ASSERT_EQ(scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).size(), before + 1) << blocked(
+            QStringLiteral("the additional arm from %1 to %2 was not drawn (%3)").arg(fromName, toName, programSaid()));
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbPreview_Arms));  // closes the arm's editor
+        ASSERT_TRUE(scenetest::waitFor([this] { return !busy(); }, kLongWork))
+            << blocked(QStringLiteral("the preview did not end"));
+    }
+    // The face centre of a band nearest to a point.
+    std::pair<point, int> bandPointNear(const QString& band, const point& p) const
+    {
+        const Mesh* m = scene->getObjectByName(band)->getMesh();
+        std::pair<point, int> best{p, -1};
+        float d = 1e30f;
+        for (size_t f = 0; f < m->faces.size(); ++f) {
+            const auto& F = m->faces[f];
+            const point c = (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
+            if (meshkernel::dist2(c, p) < d) {
+                d = meshkernel::dist2(c, p);
+                best = {c, int(f)};
+            }
+        }
+        return best;
+    }
+    // The framework's arms: one across the palate from the front of the right
+    // band to the front of the left one, and one from each TAD to the band of
+    // its side.
+    void frameworkArms()
+    {
+        enter(QStringLiteral("additional arms"));
+        const QString right = bandOnSide(true), left = bandOnSide(false);
+        ASSERT_FALSE(right.isEmpty() || left.isEmpty()) << blocked(QStringLiteral("no bands for the arms"));
+        ASSERT_NO_FATAL_FAILURE(drawAdditionalArm(bandEnd(right, true), right, bandEnd(left, true), left));
+        for (int i = 0; i < 6; ++i) {
+            const QString screw = QStringLiteral("screw_%1").arg(i);
+            Object3D* s = scene->getObjectByName(screw);
+            if (!s || !s->getMesh()) continue;
+            const point o = s->getMesh()->getXrefO();
+            const QString band = o[0] <= 0.0f ? right : left;
+            ASSERT_NO_FATAL_FAILURE(drawAdditionalArm({o, 0}, screw, bandPointNear(band, o), band));
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+    }
+
+    // The picks of a tooth in the table, or null.
+    const ToothPicks* picksOf(const QString& tooth) const
+    {
+        for (const ToothPicks& t : scan->teeth)
+            if (tooth == QLatin1String(t.tooth)) return &t;
+        return nullptr;
+    }
+
+    // A segmentation run: every tooth the run asks for that the table holds
+    // double-clicked on its buccal and lingual gum line (the step turns the
+    // arch to the side it asks for), the others skipped. In the distalizer's
+    // mode the supporting teeth are chosen first.
+    void segmentation(int command)
+    {
+        enter(QStringLiteral("teeth segmentation"));
+        auto* seg = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(command));
+        ASSERT_NE(seg, nullptr);
+        ASSERT_TRUE(scenetest::waitFor([seg] { return seg->isStarted(); }, 30000))
+            << blocked(QStringLiteral("the segmentation did not start"));
+        if (seg->getMode() == 1) {
+            for (const char* tooth : {"16", "14", "26", "24"}) {
+                auto* use = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + QLatin1String(tooth));
+                ASSERT_NE(use, nullptr) << tooth;
+                if (picksOf(QLatin1String(tooth)) && !use->isChecked()) ASSERT_NO_FATAL_FAILURE(click(use));
+            }
+        }
+        QStringList failed;
+        ASSERT_NO_FATAL_FAILURE(segmentationRun(seg, failed));
+        // The distalizer's supporting tooth the program could not identify is
+        // replaced by the other tooth of its pair (13 for 14, 23 for 24), as
+        // the user does, and a second run segments it.
+        if (seg->getMode() == 1 && !failed.isEmpty()) {
+            bool again = false;
+            for (const QString& tooth : failed) {
+                const QString pair = tooth == QLatin1String("14")   ? QStringLiteral("13")
+                                     : tooth == QLatin1String("24") ? QStringLiteral("23")
+                                                                    : QString();
+                auto* use = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + tooth);
+                auto* other = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + pair);
+                if (pair.isEmpty() || !picksOf(pair) || !use || !other) continue;
+                if (use->isChecked()) ASSERT_NO_FATAL_FAILURE(click(use));
+                if (!other->isChecked()) ASSERT_NO_FATAL_FAILURE(click(other));
+                again = true;
+            }
+            if (again) ASSERT_NO_FATAL_FAILURE(segmentationRun(seg, failed));
+        }
+        // A tooth the program could not identify is left out, as its message
+        // offers; the cell goes on with the others and names it.
+        if (!failed.isEmpty())
+            notes << QStringLiteral("teeth not identified: %1").arg(failed.join(QStringLiteral(", ")));
+        ASSERT_NO_FATAL_FAILURE(next());
+    }
+    void segmentationRun(CmdTeethSegmentation* seg, QStringList& failed)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbStartSegmentation));
+        for (int guard = 0; guard < 40 && ui->pbStartSegmentation->isChecked(); ++guard) {
+            const QString tooth = seg->getQueue().value(seg->getQueueIndex());
+            const ToothPicks* picks = picksOf(tooth);
+            if (!picks) {
+                ASSERT_NO_FATAL_FAILURE(click(ui->pbSkipToothDefinition));
+                continue;
+            }
+            QSignalSpy identified(seg, &CmdTeethSegmentation::toothIdentificationFinished);
+            for (const point& p : {picks->buccal, picks->lingual}) {
+                const QPoint at = pixelOf(now(p));
+                ASSERT_TRUE(view()->rect().contains(at))
+                    << blocked(QStringLiteral("the gum line of %1 is off the view").arg(tooth));
+                QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, at);
+            }
+            ASSERT_TRUE(identified.count() > 0 || identified.wait(60000))
+                << blocked(QStringLiteral("tooth %1 was not identified (%2)").arg(tooth, programSaid()));
+            if (!identified.at(0).at(1).toBool()) failed << tooth;
+        }
+        ASSERT_FALSE(ui->pbStartSegmentation->isChecked()) << blocked(QStringLiteral("the run does not end"));
+    }
+
+    // The brackets the program places; in the bracket-tray scheme the trays
+    // are exported from here.
+    void brackets()
+    {
+        enter(QStringLiteral("brackets"));
+        auto* command = dynamic_cast<CmdBrackets*>(wizard->getCommand(17));
+        ASSERT_NE(command, nullptr);
+        ASSERT_FALSE(scene->getAllObjectStartingWithName(QStringLiteral("bracket_")).isEmpty())
+            << blocked(QStringLiteral("no bracket was placed (%1)").arg(programSaid()));
+        if (!wizard->isBracketTray()) {
+            ASSERT_NO_FATAL_FAILURE(next());
+            return;
+        }
+        enter(QStringLiteral("export"));
+        const QString folder = exportFolder(QStringLiteral("trays"));
+        fileAnswer = folder + QStringLiteral("/tray.stl");
+        QSignalSpy done(command, &CmdBrackets::bracketTrayExported);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbIBGenericExport));
+        ASSERT_TRUE(done.count() > 0 || done.wait(kLongWork)) << blocked(QStringLiteral("the export did not end"));
+        exported = meshFilesIn(folder);
+        ASSERT_FALSE(exported.isEmpty()) << blocked(QStringLiteral("nothing was written (%1)").arg(programSaid()));
+    }
+
+    // The transfer bite finished and exported.
+    void transferBite()
+    {
+        enter(QStringLiteral("transfer bite"));
+        auto* bite = dynamic_cast<CmdTransferBite*>(wizard->getCommand(18));
+        ASSERT_NE(bite, nullptr);
+        QSignalSpy built(bite, &CmdTransferBite::transferBiteBuilt);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbPreviewTransferBite));
+        ASSERT_TRUE(built.count() > 0 || built.wait(kLongWork)) << blocked(QStringLiteral("the bite was not built"));
+        ASSERT_TRUE(built.at(0).at(0).toBool())
+            << blocked(QStringLiteral("the bite could not be built (%1)").arg(programSaid()));
+        enter(QStringLiteral("export"));
+        const QString folder = exportFolder(QStringLiteral("bite"));
+        fileAnswer = folder + QStringLiteral("/bite.stl");
+        QSignalSpy written(bite, &CmdTransferBite::transferBiteExported);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportTransferBite));
+        ASSERT_TRUE(written.count() > 0 || written.wait(kLongWork))
+            << blocked(QStringLiteral("the export did not end"));
+        ASSERT_TRUE(written.at(0).at(0).toBool())
+            << blocked(QStringLiteral("the export failed (%1)").arg(programSaid()));
+        exported = meshFilesIn(folder);
+    }
+
+    // The distalizer the program lays out on the supporting teeth; Next
+    // defines its transfer bites.
+    void digitalDistalizer()
+    {
+        enter(QStringLiteral("digital distalizer"));
+        auto* design = dynamic_cast<CmdDigitalDistalizer*>(wizard->getCommand(20));
+        ASSERT_NE(design, nullptr);
+        // Each side's arm shaped with its editor, the lever turned step by step
+        // either way until the connector takes a valid angle.
+        const std::pair<QPushButton*, const char*> sides[2] = {{ui->pbCMiddleRight, "connector_16"},
+                                                               {ui->pbCMiddleLeft, "connector_26"}};
+        for (const auto& [button, connector] : sides) {
+            Object3D* c = scene->getObjectByName(QLatin1String(connector));
+            if (!c || c->getUniformColor() != QColor(Qt::red) || !button->isVisible() || !button->isEnabled()) continue;
+            ASSERT_NO_FATAL_FAILURE(click(button));
+            ASSERT_NE(design->getCurveEditor(), nullptr) << blocked(QStringLiteral("no arm editor"));
+            for (float v = 0.5f; v < 20.0f && c->getUniformColor() == QColor(Qt::red); v += 0.5f) {
+                emit design->getCurveEditor()->updateDigitalDistalizer(v);
+                if (c->getUniformColor() != QColor(Qt::red)) break;
+                emit design->getCurveEditor()->updateDigitalDistalizer(-v);
+            }
+            ASSERT_NO_FATAL_FAILURE(click(button));
+        }
+        QStringList red;
+        for (const char* name : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"})
+            if (Object3D* o = scene->getObjectByName(QLatin1String(name)); o && o->getUniformColor() == QColor(Qt::red))
+                red << QLatin1String(name);
+        ASSERT_TRUE(design->isDefined()) << blocked(
+            QStringLiteral("the distalizer is not defined (%1%2)")
+                .arg(programSaid(),
+                     red.isEmpty() ? QString() : QStringLiteral("; shown red: ") + red.join(QStringLiteral(", "))));
+        ASSERT_NO_FATAL_FAILURE(next());
+    }
+
+    // The distalizer's transfer bites placed, everything exported as STL.
+    void distalizerBites()
+    {
+        enter(QStringLiteral("transfer bites"));
+        auto* bite = dynamic_cast<CmdDDTransferBite*>(wizard->getCommand(21));
+        ASSERT_NE(bite, nullptr);
+        QSignalSpy placed(bite, &CmdDDTransferBite::transferBitesPlaced);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbPreviewDDTransferBite));
+        ASSERT_TRUE(placed.count() > 0 || placed.wait(kLongWork))
+            << blocked(QStringLiteral("the bites were not placed (%1)").arg(programSaid()));
+        enter(QStringLiteral("export"));
+        const QString folder = exportFolder(QStringLiteral("distalizer"));
+        fileAnswer = folder + QStringLiteral("/case.stl");
+        QSignalSpy written(bite, &CmdDDTransferBite::exportFinished);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportDD));
+        ASSERT_TRUE(written.count() > 0 || written.wait(kLongWork))
+            << blocked(QStringLiteral("the export did not end"));
+        ASSERT_TRUE(written.at(0).at(0).toBool())
+            << blocked(QStringLiteral("files not written: %1").arg(bite->lastFailedFiles().join(QStringLiteral(", "))));
+        exported = meshFilesIn(folder);
     }
 
     // The supports the program makes; moving on builds the framework.
@@ -485,11 +844,14 @@ protected:
         auto* frame = qobject_cast<CmdMakeOrthoFrame*>(wizard->getCommand(4));
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(scenetest::waitFor(
-            [&] { return frame->isStarted() && !frame->isBuilding() && scene->getObjectByName(QStringLiteral("frameWork")); },
+            [&] {
+                return frame->isStarted() && !frame->isBuilding() &&
+                       scene->getObjectByName(QStringLiteral("frameWork"));
+            },
             300000))
             << blocked(QStringLiteral("no framework was built (%1)").arg(programSaid()));
-        ASSERT_TRUE(frame->isCompleted())
-            << blocked(QStringLiteral("the framework is incomplete: %1").arg(frame->lastProblems().join(QStringLiteral("; "))));
+        ASSERT_TRUE(frame->isCompleted()) << blocked(
+            QStringLiteral("the framework is incomplete: %1").arg(frame->lastProblems().join(QStringLiteral("; "))));
         enter(QStringLiteral("export"));
         if (!ui->cbExportArches->isChecked())
             QTest::mouseClick(ui->cbExportArches, Qt::LeftButton, Qt::NoModifier,
@@ -505,23 +867,48 @@ protected:
         ASSERT_FALSE(exported.isEmpty()) << blocked(QStringLiteral("nothing was written"));
     }
 
-    // Each file written: a solid, in one piece unless the appliance has several.
-    void judgeExports(int appliancePieces = 1)
+    // The faces of the pieces of a file, largest first.
+    static QString pieceSizes(const FileVerdict& v)
+    {
+        QStringList sizes;
+        for (size_t i = 0; i < v.pieceFaces.size() && i < 5; ++i) sizes << QString::number(v.pieceFaces[i]);
+        return QStringLiteral(" of %1 faces").arg(sizes.join(QStringLiteral(" + ")));
+    }
+    // A new folder for the files of one export.
+    QString exportFolder(const QString& name)
+    {
+        QDir(dir.path()).mkpath(name);
+        return dir.filePath(name);
+    }
+    // The mesh files an export wrote into its folder.
+    static QStringList meshFilesIn(const QString& folder)
+    {
+        QStringList files;
+        for (const QFileInfo& f :
+             QDir(folder).entryInfoList({QStringLiteral("*.stl"), QStringLiteral("*.ply")}, QDir::Files, QDir::Name))
+            files << f.absoluteFilePath();
+        return files;
+    }
+
+    // Each file written: a solid in one piece (the appliance of each of these
+    // workflows is one piece).
+    void judgeExports()
     {
         enter(QStringLiteral("files"));
         QStringList verdicts;
         bool sound = true;
         for (const QString& path : exported) {
             const FileVerdict v = judgeFile(path);
-            const bool appliance = path == exported.front();
-            const bool onePiece = appliance ? v.pieces <= appliancePieces : v.pieces == 1;
-            verdicts << QStringLiteral("%1 %2%3").arg(v.file, v.solid ? QStringLiteral("solid") : QString::fromStdString(v.solid.message()),
-                                                  onePiece ? QString() : QStringLiteral(", %1 pieces").arg(v.pieces));
+            const bool onePiece = v.pieces == 1;
+            verdicts << QStringLiteral("%1 %2%3").arg(
+                v.file, v.solid ? QStringLiteral("solid") : QString::fromStdString(v.solid.message()),
+                onePiece ? QString() : QStringLiteral(", %1 pieces").arg(v.pieces) + pieceSizes(v));
             EXPECT_TRUE(v.solid) << where() << ": " << v.file.toStdString();
             EXPECT_TRUE(onePiece) << where() << ": " << v.file.toStdString() << " holds " << v.pieces << " pieces";
             sound = sound && v.solid && onePiece;
         }
         summary = QStringLiteral("exported; %1").arg(verdicts.join(QStringLiteral("; ")));
+        if (!notes.isEmpty()) summary += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
     }
 
     // ---- the whole workflow ----
@@ -534,22 +921,70 @@ protected:
         for (int i = 1; i < steps.size(); ++i) {
             ASSERT_EQ(wizard->getCurrentStep(), i) << where();
             switch (steps[i]) {
-            case 1: ASSERT_NO_FATAL_FAILURE(orient()); break;
-            case 2: ASSERT_NO_FATAL_FAILURE(expander()); break;
-            case 3: ASSERT_NO_FATAL_FAILURE(bands()); break;
-            case 5: ASSERT_NO_FATAL_FAILURE(arms()); break;
-            case 6: ASSERT_NO_FATAL_FAILURE(supports()); break;
-            case 4:
-                ASSERT_NO_FATAL_FAILURE(reviewAndExport());
-                ASSERT_NO_FATAL_FAILURE(judgeExports());
-                break;
-            default: FAIL() << where() << ": no driver for the step of command " << steps[i];
+                case 1:
+                    ASSERT_NO_FATAL_FAILURE(orient());
+                    break;
+                case 2:
+                    ASSERT_NO_FATAL_FAILURE(expander());
+                    break;
+                case 3:
+                    // The distalizer's bands are optional: its own step makes them.
+                    if (wizard->isDigitalDistalizer())
+                        ASSERT_NO_FATAL_FAILURE(next());
+                    else
+                        ASSERT_NO_FATAL_FAILURE(bands());
+                    break;
+                case 5:
+                    if (wizard->isFrameWork())
+                        ASSERT_NO_FATAL_FAILURE(frameworkArms());
+                    else if (wizard->isRetainer())
+                        ASSERT_NO_FATAL_FAILURE(next());  // no additional arm asked for
+                    else
+                        ASSERT_NO_FATAL_FAILURE(arms());
+                    break;
+                case 6:
+                    ASSERT_NO_FATAL_FAILURE(supports());
+                    break;
+                case 7:
+                    ASSERT_NO_FATAL_FAILURE(tads());
+                    break;
+                case 16:
+                case 19:
+                    ASSERT_NO_FATAL_FAILURE(segmentation(steps[i]));
+                    break;
+                case 17:
+                    ASSERT_NO_FATAL_FAILURE(brackets());
+                    if (wizard->isBracketTray()) ASSERT_NO_FATAL_FAILURE(judgeExports());
+                    break;
+                case 18:
+                    ASSERT_NO_FATAL_FAILURE(transferBite());
+                    ASSERT_NO_FATAL_FAILURE(judgeExports());
+                    break;
+                case 20:
+                    ASSERT_NO_FATAL_FAILURE(digitalDistalizer());
+                    break;
+                case 21:
+                    ASSERT_NO_FATAL_FAILURE(distalizerBites());
+                    ASSERT_NO_FATAL_FAILURE(judgeExports());
+                    break;
+                case 8:
+                    ASSERT_NO_FATAL_FAILURE(retainerHoles());
+                    break;
+                case 9:
+                    ASSERT_NO_FATAL_FAILURE(retainerSupports());
+                    break;
+                case 4:
+                    ASSERT_NO_FATAL_FAILURE(reviewAndExport());
+                    ASSERT_NO_FATAL_FAILURE(judgeExports());
+                    break;
+                default:
+                    FAIL() << where() << ": no driver for the step of command " << steps[i];
             }
         }
     }
 
     static constexpr float kBrushRadius = 2.5f;  // mm
-    static constexpr int kLongWork = 300000;  // a build on two cores
+    static constexpr int kLongWork = 300000;     // a build on two cores
 
     Cell cell{};
     const ScanTable* scan = nullptr;
@@ -559,7 +994,9 @@ protected:
     QString step;
     QString summary;
     QStringList exported;
+    QStringList notes;  // what the cell met that did not stop it
     QElapsedTimer clock, stepClock;
+    size_t stepBoxes = 0;  // the boxes shown before the step
 };
 
 }  // namespace realscan

@@ -24,7 +24,7 @@ std::vector<Cell> expanderCells(const Workflow& workflow)
 
 TEST_P(RealScanCell, WalksToASoundExport) { walk(); }
 
-#define VD_EXPANDER_WORKFLOW(name, button, scheme, lower)                                                   \
+#define VD_EXPANDER_WORKFLOW(name, button, scheme, lower)                                                            \
     INSTANTIATE_TEST_SUITE_P(name, RealScanCell, ::testing::ValuesIn(expanderCells({#name, button, scheme, lower})), \
                              realscan::cellName)
 
