@@ -89,6 +89,18 @@ inline void PrintTo(const Cell& cell, std::ostream* os) { *os << cell.workflow.n
 
 inline std::string cellName(const ::testing::TestParamInfo<Cell>& info) { return info.param.scan->name; }
 
+// The cells of a workflow: on the scans given, or on every scan of its jaw.
+inline std::vector<Cell> cellsOn(const Workflow& workflow, const std::vector<const ScanTable*>& scans)
+{
+    std::vector<Cell> cells;
+    for (const ScanTable* scan : scans) cells.push_back({workflow, scan});
+    return cells;
+}
+inline std::vector<Cell> cellsOfJaw(const Workflow& workflow)
+{
+    return cellsOn(workflow, workflow.lower ? lowerScans() : upperScans());
+}
+
 // A rigid motion fitted to point pairs (least squares).
 struct RigidMotion {
     Eigen::Matrix3d r = Eigen::Matrix3d::Identity();
@@ -140,7 +152,8 @@ struct FileVerdict {
 
 inline FileVerdict judgeFile(const QString& path)
 {
-    FileVerdict v{QFileInfo(path).fileName()};
+    FileVerdict v;
+    v.file = QFileInfo(path).fileName();
     std::unique_ptr<Mesh> m(readModelFile(path));
     if (!m || m->faces.empty()) {
         v.solid = ::testing::AssertionFailure() << "no mesh in the file";
@@ -282,10 +295,14 @@ protected:
         auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
         ASSERT_NE(choice, nullptr);
         // A new document opens on the chooser.
-        if (ui->swWorkArea->currentIndex() != 1) ASSERT_NO_FATAL_FAILURE(click(ui->pbWorkFlows));
+        if (ui->swWorkArea->currentIndex() != 1) {
+            ASSERT_NO_FATAL_FAILURE(click(ui->pbWorkFlows));
+        }
         ASSERT_NO_FATAL_FAILURE(click(choice->workflowButton(cell.workflow.button)));
         // The arch the appliance is made on, where the workflow offers both.
-        if (cell.workflow.lower && !ui->rbWorkLower->isChecked()) ASSERT_NO_FATAL_FAILURE(click(ui->rbWorkLower));
+        if (cell.workflow.lower && !ui->rbWorkLower->isChecked()) {
+            ASSERT_NO_FATAL_FAILURE(click(ui->rbWorkLower));
+        }
         // No scan body nor TAD head is on the real scans: the TADs are placed by hand.
         // The family's alignment boxes are on the chooser, which the choice closed.
         if (cell.workflow.tads != Workflow::NoTads) {
@@ -343,9 +360,10 @@ protected:
             ASSERT_TRUE(view()->rect().contains(at))
                 << blocked(QStringLiteral("reference point %1 is off the view").arg(k + 1));
             QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, at);
-            if (k < 4)
+            if (k < 4) {
                 ASSERT_EQ(orienter->getRefPoints().size(), size_t(k + 1))
                     << blocked(QStringLiteral("reference point %1 was not taken (%2)").arg(k + 1).arg(programSaid()));
+            }
         }
         ASSERT_TRUE(oriented.count() > 0 || oriented.wait(60000))
             << blocked(QStringLiteral("no orientation came of the picks (%1)").arg(programSaid()));
@@ -403,7 +421,9 @@ protected:
         ASSERT_NE(selection, nullptr);
         ASSERT_TRUE(selection->isStarted()) << blocked(QStringLiteral("the brush is not ready"));
         // Where the bands are optional the step opens on its results: "Redefine" paints.
-        if (ui->pbRedefineSelection->isVisible()) ASSERT_NO_FATAL_FAILURE(click(ui->pbRedefineSelection));
+        if (ui->pbRedefineSelection->isVisible()) {
+            ASSERT_NO_FATAL_FAILURE(click(ui->pbRedefineSelection));
+        }
         // The slider holds the radius as a share of the arch's size.
         Object3D* refined =
             scene->getObjectByName(scan->upper ? QStringLiteral("upper_refined") : QStringLiteral("lower_refined"));
@@ -655,7 +675,9 @@ protected:
             for (const char* tooth : {"16", "14", "26", "24"}) {
                 auto* use = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + QLatin1String(tooth));
                 ASSERT_NE(use, nullptr) << tooth;
-                if (picksOf(QLatin1String(tooth)) && !use->isChecked()) ASSERT_NO_FATAL_FAILURE(click(use));
+                if (picksOf(QLatin1String(tooth)) && !use->isChecked()) {
+                    ASSERT_NO_FATAL_FAILURE(click(use));
+                }
             }
         }
         QStringList failed;
@@ -672,11 +694,17 @@ protected:
                 auto* use = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + tooth);
                 auto* other = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + pair);
                 if (pair.isEmpty() || !picksOf(pair) || !use || !other) continue;
-                if (use->isChecked()) ASSERT_NO_FATAL_FAILURE(click(use));
-                if (!other->isChecked()) ASSERT_NO_FATAL_FAILURE(click(other));
+                if (use->isChecked()) {
+                    ASSERT_NO_FATAL_FAILURE(click(use));
+                }
+                if (!other->isChecked()) {
+                    ASSERT_NO_FATAL_FAILURE(click(other));
+                }
                 again = true;
             }
-            if (again) ASSERT_NO_FATAL_FAILURE(segmentationRun(seg, failed));
+            if (again) {
+                ASSERT_NO_FATAL_FAILURE(segmentationRun(seg, failed));
+            }
         }
         // A tooth the program could not identify is left out, as its message
         // offers; the cell goes on with the others and names it.
@@ -954,7 +982,9 @@ protected:
                     break;
                 case 17:
                     ASSERT_NO_FATAL_FAILURE(brackets());
-                    if (wizard->isBracketTray()) ASSERT_NO_FATAL_FAILURE(judgeExports());
+                    if (wizard->isBracketTray()) {
+                        ASSERT_NO_FATAL_FAILURE(judgeExports());
+                    }
                     break;
                 case 18:
                     ASSERT_NO_FATAL_FAILURE(transferBite());

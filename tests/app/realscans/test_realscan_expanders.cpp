@@ -6,26 +6,11 @@
 
 #include "RealScanKit.h"
 
-namespace {
-
-using realscan::Cell;
 using realscan::RealScanCell;
-using realscan::Workflow;
 
-std::vector<Cell> expanderCells(const Workflow& workflow)
-{
-    std::vector<Cell> cells;
-    for (const realscan::ScanTable* scan : workflow.lower ? realscan::lowerScans() : realscan::upperScans())
-        cells.push_back({workflow, scan});
-    return cells;
-}
-
-}  // namespace
-
-TEST_P(RealScanCell, WalksToASoundExport) { walk(); }
-
-#define VD_EXPANDER_WORKFLOW(name, button, scheme, lower)                                                            \
-    INSTANTIATE_TEST_SUITE_P(name, RealScanCell, ::testing::ValuesIn(expanderCells({#name, button, scheme, lower})), \
+#define VD_EXPANDER_WORKFLOW(name, button, scheme, lower)                                               \
+    INSTANTIATE_TEST_SUITE_P(name, RealScanCell,                                                        \
+                             ::testing::ValuesIn(realscan::cellsOfJaw({#name, button, scheme, lower})), \
                              realscan::cellName)
 
 VD_EXPANDER_WORKFLOW(K3282_4arms, 0, 0, false);

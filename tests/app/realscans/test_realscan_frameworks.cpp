@@ -7,25 +7,12 @@
 
 #include "RealScanKit.h"
 
-namespace {
-
-using realscan::Cell;
 using realscan::RealScanCell;
 using realscan::Workflow;
 
-std::vector<Cell> frameworkCells(const Workflow& workflow)
-{
-    std::vector<Cell> cells;
-    for (const realscan::ScanTable* scan : workflow.lower ? realscan::lowerScans() : realscan::upperScans())
-        cells.push_back({workflow, scan});
-    return cells;
-}
-
-}  // namespace
-
-#define VD_FRAMEWORK_WORKFLOW(name, button, scheme, lower, tads)                                        \
-    INSTANTIATE_TEST_SUITE_P(name, RealScanCell,                                                        \
-                             ::testing::ValuesIn(frameworkCells({#name, button, scheme, lower, tads})), \
+#define VD_FRAMEWORK_WORKFLOW(name, button, scheme, lower, tads)                                              \
+    INSTANTIATE_TEST_SUITE_P(name, RealScanCell,                                                              \
+                             ::testing::ValuesIn(realscan::cellsOfJaw({#name, button, scheme, lower, tads})), \
                              realscan::cellName)
 
 VD_FRAMEWORK_WORKFLOW(Retainer_upper, 3, 10, false, Workflow::NoTads);

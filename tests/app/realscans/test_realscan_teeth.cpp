@@ -8,27 +8,25 @@
 
 #include "RealScanKit.h"
 
+using realscan::RealScanCell;
+
 namespace {
 
-using realscan::Cell;
-using realscan::RealScanCell;
-using realscan::Workflow;
-
-std::vector<Cell> cellsOn(const Workflow& workflow, bool upper, bool lower)
+std::vector<const realscan::ScanTable*> everyScan()
 {
-    std::vector<Cell> cells;
-    if (upper)
-        for (const realscan::ScanTable* scan : realscan::upperScans()) cells.push_back({workflow, scan});
-    if (lower)
-        for (const realscan::ScanTable* scan : realscan::lowerScans()) cells.push_back({workflow, scan});
-    return cells;
+    std::vector<const realscan::ScanTable*> scans = realscan::upperScans();
+    for (const realscan::ScanTable* scan : realscan::lowerScans()) scans.push_back(scan);
+    return scans;
 }
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Indirect_bonding, RealScanCell,
-                         ::testing::ValuesIn(cellsOn({"Indirect_bonding", 20, 42}, true, true)), realscan::cellName);
-INSTANTIATE_TEST_SUITE_P(Bracket_tray, RealScanCell, ::testing::ValuesIn(cellsOn({"Bracket_tray", 29, 64}, true, true)),
+                         ::testing::ValuesIn(realscan::cellsOn({"Indirect_bonding", 20, 42}, everyScan())),
+                         realscan::cellName);
+INSTANTIATE_TEST_SUITE_P(Bracket_tray, RealScanCell,
+                         ::testing::ValuesIn(realscan::cellsOn({"Bracket_tray", 29, 64}, everyScan())),
                          realscan::cellName);
 INSTANTIATE_TEST_SUITE_P(Digital_distalizer, RealScanCell,
-                         ::testing::ValuesIn(cellsOn({"Digital_distalizer", 25, 54}, true, false)), realscan::cellName);
+                         ::testing::ValuesIn(realscan::cellsOn({"Digital_distalizer", 25, 54}, realscan::upperScans())),
+                         realscan::cellName);
