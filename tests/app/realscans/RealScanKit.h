@@ -141,6 +141,13 @@ inline RigidMotion fitMotion(const std::vector<point>& from, const std::vector<p
     return m;
 }
 
+// The centre of a face.
+inline point faceCentre(const Mesh* m, size_t f)
+{
+    const auto& F = m->faces[f];
+    return (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
+}
+
 // What CGAL says of one written file, and how many pieces it holds.
 struct FileVerdict {
     QString file;
@@ -444,10 +451,7 @@ protected:
     std::pair<point, int> bandEnd(const QString& band, bool anterior) const
     {
         const Mesh* m = scene->getObjectByName(band)->getMesh();
-        auto centre = [m](size_t f) {
-            const auto& F = m->faces[f];
-            return (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
-        };
+        auto centre = [m](size_t f) { return faceCentre(m, f); };
         // The inner third by distance to the midline, then the extreme along Z.
         std::vector<float> ax;
         for (size_t f = 0; f < m->faces.size(); ++f) ax.push_back(std::fabs(centre(f)[0]));
@@ -548,22 +552,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(next());
     }
 
-    // A point of a band on its outer side, half way along it.
+    // A point of a band on its outer side: the farthest from the midline.
     std::pair<point, int> bandOuterPoint(const QString& band) const
     {
         const Mesh* m = scene->getObjectByName(band)->getMesh();
         int best = -1;
         float out = -1e9f;
-        for (size_t f = 0; f < m->faces.size(); ++f) {
-            const auto& F = m->faces[f];
-            const point c = (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
-            if (std::fabs(c[0]) > out) {
-                out = std::fabs(c[0]);
+        for (size_t f = 0; f < m->faces.size(); ++f)
+            if (std::fabs(faceCentre(m, f)[0]) > out) {
+                out = std::fabs(faceCentre(m, f)[0]);
                 best = int(f);
             }
-        }
-        const auto& F = m->faces[size_t(best)];
-        return {(m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f, best};
+        return {faceCentre(m, size_t(best)), best};
     }
 
     // A hole in each retainer band, on its outer side.
@@ -623,8 +623,7 @@ protected:
         std::pair<point, int> best{p, -1};
         float d = 1e30f;
         for (size_t f = 0; f < m->faces.size(); ++f) {
-            const auto& F = m->faces[f];
-            const point c = (m->vertices[size_t(F[0])] + m->vertices[size_t(F[1])] + m->vertices[size_t(F[2])]) / 3.0f;
+            const point c = faceCentre(m, f);
             if (meshkernel::dist2(c, p) < d) {
                 d = meshkernel::dist2(c, p);
                 best = {c, int(f)};
