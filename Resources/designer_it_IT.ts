@@ -1480,6 +1480,10 @@ dove posizionare il tubo</translation>
             <translation>Selezione manuale</translation>
         </message>
         <message>
+            <source>Prepare models</source>
+            <translation>Preparazione dei modelli</translation>
+        </message>
+        <message>
             <source>Retainer's definition</source>
             <translation>Definizione del retainer</translation>
         </message>

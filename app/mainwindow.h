@@ -176,6 +176,19 @@ public:
     // The busy page (showWaiter with busy, text, switchPage and not keepUI) put
     // on screen at once, before work that holds the GUI thread for a while.
     void showWaiterNow(const QString& text);
+    // The busy page on screen (showWaiterNow) for the life of a scope that holds
+    // the GUI thread, and off again at its end. Nothing without a window, nor
+    // while the busy page shows already: its owner takes it away.
+    class BusyScope {
+    public:
+        BusyScope(MainWindow* window, const QString& text);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        MainWindow* window;
+    };
     // Animates the step progress ring to the value (per cent).
     void updateProgress(float value);
     // Runs one update check through the registry for the feed of the settings

@@ -88,6 +88,17 @@ void MainWindow::showWaiterNow(const QString& text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+MainWindow::BusyScope::BusyScope(MainWindow* w, const QString& text)
+    : window(w && w->ui->stackedWidgetCommandUI->currentIndex() != Ui_MainFrame::PageWaiterIndex ? w : nullptr)
+{
+    if (window) window->showWaiterNow(text);
+}
+
+MainWindow::BusyScope::~BusyScope()
+{
+    if (window) window->showWaiter(false, QString(), true, false);
+}
+
 void MainWindow::updateProgress(float value)
 {
     QRoundProgressBar* ring = ui->qrpProgress;

@@ -82,16 +82,34 @@ bool CmdManualSelection::isFrameWorkScheme() const { return wizard && wizard->is
 
 // ---------------------------------------------------------------- lifecycle
 
+QString CmdManualSelection::refinedArchName() const
+{
+    return wizard && wizard->isUpperWorkingArch() ? latin("upper_refined") : latin("lower_refined");
+}
+
 bool CmdManualSelection::takeWorkingArch(bool setOpaque)
 {
     bandBrush.forget();
     if (!scene || !wizard) return false;
-    if (!bandBrush.take(scene, wizard->isUpperWorkingArch() ? latin("upper_refined") : latin("lower_refined"),
-                        setOpaque))
-        return false;
+    if (!bandBrush.take(scene, refinedArchName(), setOpaque)) return false;
     // The stored areas are found again vertex by vertex, within 0.01 mm.
     bandBrush.setReplayReach2(0.01f * 0.01f);
     return true;
+}
+
+void CmdManualSelection::startOnWorkingArch(bool setOpaque)
+{
+    if (!scene || !wizard || !ui || !scene->getObjectByName(refinedArchName())) {
+        bandBrush.forget();
+        return;
+    }
+    // The brush's tables of the refined arch are built here and the stored areas
+    // found on it again: on a scan refined to millions of faces that holds the
+    // GUI thread for most of a second. The busy page covers it and gives back
+    // the step's page.
+    ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageSelection::PageSelectionIndex);
+    const MainWindow::BusyScope busy(mainWindow, tr("Prepare models"));
+    if (takeWorkingArch(setOpaque)) connectUI();
 }
 
 void CmdManualSelection::refreshTree(bool previewOpacity)
@@ -115,7 +133,7 @@ void CmdManualSelection::initialize()
     started = true;
     if (!scene || !wizard) return;
     const bool upper = wizard->isUpperWorkingArch();
-    const QString refined = upper ? latin("upper_refined") : latin("lower_refined");
+    const QString refined = refinedArchName();
     const QStringList shown = {latin("screw_0"), latin("screw_1"), refined};
     scene->showObjects(false, shown);
     scene->showCurves(false, shown);
@@ -137,16 +155,10 @@ void CmdManualSelection::initialize()
         treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
     }
     setObjectsVisible({latin("band_2"), latin("band_3")}, true);
-
-    if (!takeWorkingArch(true)) return;
-    connectUI();
+    startOnWorkingArch(true);
 }
 
-void CmdManualSelection::runCommand()
-{
-    if (!takeWorkingArch(false)) return;
-    connectUI();
-}
+void CmdManualSelection::runCommand() { startOnWorkingArch(false); }
 
 bool CmdManualSelection::isOptional() { return wizard && (wizard->isFrameWork() || wizard->schemeHaveFourTADS()); }
 
@@ -286,7 +298,12 @@ void CmdManualSelection::leave()
         bandBrush.object()->showColors(false, false);
         bandBrush.mesh()->colors.clear();
     }
-    if (ui && ui->pbRedefineSelection->isHidden() && bandBrush.mesh()) makeBands(-1);
+    if (ui && ui->pbRedefineSelection->isHidden() && bandBrush.anyFaceSelected()) {
+        // Painted areas not made into bands yet: made now, a second or two on a
+        // refined scan.
+        const MainWindow::BusyScope busy(mainWindow, tr("Bands creation"));
+        makeBands(-1);
+    }
     removeNamed({latin("frameWork_preview")});
     if (treeView) {
         treeView->setUpperName(latin("upperArch"));
@@ -497,13 +514,12 @@ void CmdManualSelection::onBandsSelection()
     removeNamed({latin("frameWork_preview")});
     if (!bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = true;
-        if (mainWindow) mainWindow->showWaiterNow(tr("Bands creation"));
+        const MainWindow::BusyScope busy(mainWindow, tr("Bands creation"));
         makeBands(1);
         bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_0"), latin("band_1"), latin("selection_0"), latin("selection_1")}, false);
         setObjectsVisible({latin("band_2"), latin("band_3")}, true);
         replaySelection();
-        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (scene) scene->update();
 }
@@ -513,13 +529,12 @@ void CmdManualSelection::onExtensionsSelection()
     removeNamed({latin("frameWork_preview")});
     if (bandsGroupActive && bandBrush.mesh()) {
         bandsGroupActive = false;
-        if (mainWindow) mainWindow->showWaiterNow(tr("Bands creation"));
+        const MainWindow::BusyScope busy(mainWindow, tr("Bands creation"));
         makeBands(0);
         bandBrush.clearSelection(true);
         setObjectsVisible({latin("band_2"), latin("band_3"), latin("selection_2"), latin("selection_3")}, false);
         setObjectsVisible({latin("band_0"), latin("band_1")}, true);
         replaySelection();
-        if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
     if (scene) scene->update();
 }

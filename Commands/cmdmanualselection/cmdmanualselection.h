@@ -116,8 +116,13 @@ signals:
 private:
     void connectUI();
     void disconnecUI();
+    // "upper_refined" or "lower_refined", by the working arch.
+    QString refinedArchName() const;
     // Takes the working refined arch into the brush (opaque when asked).
     bool takeWorkingArch(bool setOpaque);
+    // The step's page on the working refined arch, behind the busy page: the arch
+    // taken into the brush and the page connected. Nothing without that arch.
+    void startOnWorkingArch(bool setOpaque);
     void invalidateLaterSteps();
     void markModified();
     void enterSelectionState(bool redefining);

@@ -250,6 +250,10 @@ TEST_P(GraphicsViewDrawing, DrawsTheSceneIntoTheViewport)
         if (qEnvironmentVariableIsSet("VD_REQUIRE_GL")) FAIL() << "the view got no OpenGL context";
         GTEST_SKIP() << "the view got no OpenGL context";
     }
+    // The context is there from the show on, the window only once the X server
+    // has mapped and exposed it: until then nothing is painted, and a frame grabbed
+    // is one never drawn (white).
+    ASSERT_TRUE(waitFor([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10000));
 
     CustomOpenGLScene* scene = view.getOpenGLScene();
     scene->setObjectExtended(plate(5.0f, 0.0f), "plate", QString(), false, 1.0f, 0.0f, 0.0f, false);

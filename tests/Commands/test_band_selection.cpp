@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <algorithm>
 #include <omp.h>
 
 #include "FrameworkStepKit.h"
@@ -361,6 +362,64 @@ TEST_F(BandSelection, TheDistalizersPageOpensReadyToPaintWithoutBands)
     ui->pbPreview_Bands->click();
     ASSERT_TRUE(waitJob(command));
     EXPECT_EQ(builds, 1);
+}
+
+// On a refined scan the step's entry (the brush's tables of the arch, the
+// stored areas found on it again) and leaving it with areas painted but not
+// made into bands yet (the bands made then) hold the GUI thread for a second
+// or two: the busy page comes before that work, and the step's page and the
+// step bar are back after it.
+TEST_F(BandSelection, BusyPageCoversTheEntryAndTheBandsMadeOnLeaving)
+{
+    setUpScheme(0);
+    command = dynamic_cast<CmdManualSelection*>(wizard->getCommand(3));
+    ASSERT_NE(command, nullptr);
+    QStackedWidget* pages = ui->stackedWidgetCommandUI;
+    Mesh* arch = refined->getMesh();
+    ASSERT_TRUE(arch->neighbors.empty());
+    // What the step had done each time the busy page came.
+    struct Seen {
+        bool tables;    // the arch's neighbour table built
+        bool marked;    // some vertex of the arch marked as painted
+        bool band;      // "band_0" made
+    };
+    std::vector<Seen> busy;
+    QObject::connect(pages, &QStackedWidget::currentChanged, pages, [&](int index) {
+        if (index != Ui_MainFrame::PageWaiterIndex) return;
+        const auto& marks = arch->selectionVertices;
+        busy.push_back({!arch->neighbors.empty(), std::find(marks.begin(), marks.end(), true) != marks.end(),
+                        exists("band_0")});
+    });
+    const auto done = [&](const char* what, bool tables, bool marked, bool band) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(busy.empty()) << "no busy page";
+        EXPECT_EQ(busy.front().tables, tables);
+        EXPECT_EQ(busy.front().marked, marked);
+        EXPECT_EQ(busy.front().band, band);
+        EXPECT_EQ(pages->currentIndex(), Ui_PageSelection::PageSelectionIndex);
+        EXPECT_TRUE(ui->wizardframe->isEnabled());
+        EXPECT_FALSE(ui->frameNavigation->isHidden());
+        busy.clear();
+    };
+
+    command->initialize();
+    ASSERT_TRUE(command->isStarted());
+    ASSERT_NO_FATAL_FAILURE(done("entry", false, false, false));
+    EXPECT_FALSE(arch->neighbors.empty());
+
+    // Painted, then left: the bands are made behind the busy page.
+    ui->hsLocalSelectionRadius->setValue(300);
+    stroke({crown(0.4)});
+    ASSERT_FALSE(exists("band_0"));
+    command->leave();
+    ASSERT_NO_FATAL_FAILURE(done("leaving", true, true, false));
+    EXPECT_TRUE(exists("band_0"));
+
+    // Entered again: the stored areas are marked on the arch behind it.
+    command->initialize();
+    ASSERT_NO_FATAL_FAILURE(done("entry with stored areas", false, false, true));
+    EXPECT_TRUE(std::find(arch->selectionVertices.begin(), arch->selectionVertices.end(), true) !=
+                arch->selectionVertices.end());
 }
 
 TEST_F(BandSelection, RecordOfThePreviewReadsTheProjectAndPreferences)

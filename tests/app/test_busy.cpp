@@ -142,6 +142,33 @@ TEST_F(Busy, PageSavedByTheLastSwitchingCall)
     EXPECT_EQ(pages->currentIndex(), 3);
 }
 
+// The busy page of a scope that holds the GUI thread: on for its life, the page
+// it replaced back at its end; within a busy page another job owns (a model
+// being read) it leaves that page on, with its text and the locks.
+TEST_F(Busy, BusyScopeCoversItsLifeAndLeavesAnOuterBusyPageOn)
+{
+    QStackedWidget* pages = ui->stackedWidgetCommandUI;
+    pages->setCurrentIndex(3);
+    {
+        const MainWindow::BusyScope busy(window.get(), QStringLiteral("Bands creation"));
+        EXPECT_EQ(pages->currentIndex(), 0);
+        EXPECT_EQ(ui->labelWaitMessage->text(), "Bands creation");
+        EXPECT_FALSE(ui->wizardframe->isEnabled());
+    }
+    EXPECT_EQ(pages->currentIndex(), 3);
+    EXPECT_TRUE(ui->wizardframe->isEnabled());
+    EXPECT_TRUE(window->getMenuBar()->isEnabled());
+
+    window->showWaiter(true, QStringLiteral("Loading file"), true, false);
+    { const MainWindow::BusyScope busy(window.get(), QStringLiteral("Bands creation")); }
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(ui->labelWaitMessage->text(), "Loading file");
+    EXPECT_FALSE(ui->wizardframe->isEnabled());
+    EXPECT_FALSE(window->getMenuBar()->isEnabled());
+    window->showWaiter(false, QString(), true, false);
+    EXPECT_EQ(pages->currentIndex(), 3);
+}
+
 TEST_F(Busy, ProgressRingAnimatesToTheNewValue)
 {
     QRoundProgressBar* ring = ui->qrpProgress;

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -285,7 +286,8 @@ TEST_F(Window, StartupModelIsReadInTheBackgroundAndShown)
     };
     window->resize(1000, 800);
     window->show();
-    ASSERT_TRUE(scenetest::waitFor([&] { return window->isVisible(); }));
+    // Exposed, so that the empty frame is one the view has drawn.
+    ASSERT_TRUE(scenetest::waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000));
     CustomGraphicsView* view = window->getUI()->OGLWidget;
     window->switchToOpenGLArea();
     std::unique_ptr<QImage> emptyFrame(view->takeSnapShot());

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,47 +57,98 @@ QStringList placeholders(const QString& text)
     return found;
 }
 
-TEST(ItalianTranslationFile, EveryTextIsTranslatedAndKeepsItsPlaceholdersAndAmpersands)
-{
-    QFile file(QString::fromUtf8(vdtest::sourceDir()) + QStringLiteral("/Resources/designer_it_IT.ts"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    QXmlStreamReader xml(&file);
+// A message of the .ts as written there.
+struct TsMessage {
     QString context, source, translation;
     bool hasTranslation = false;
-    QString state;
-    int messages = 0;
-    QStringList faults;
+    QString state;  // the translation's type ("unfinished", "vanished"...), empty when done
+};
+
+// Every message of the versioned .ts, in file order; false when it cannot be read.
+bool readTsMessages(std::vector<TsMessage>& out, QString& error)
+{
+    QFile file(QString::fromUtf8(vdtest::sourceDir()) + QStringLiteral("/Resources/designer_it_IT.ts"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.fileName() + QStringLiteral(" cannot be read");
+        return false;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsMessage m;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("message")) {
-                source.clear();
-                translation.clear();
-                state.clear();
-                hasTranslation = false;
+                m = TsMessage{context, {}, {}, false, {}};
             } else if (xml.name() == QLatin1String("name")) {
                 context = xml.readElementText();
             } else if (xml.name() == QLatin1String("source")) {
-                source = xml.readElementText();
+                m.source = xml.readElementText();
             } else if (xml.name() == QLatin1String("translation")) {
-                hasTranslation = true;
-                state = xml.attributes().value(QLatin1String("type")).toString();
-                translation = xml.readElementText();
+                m.hasTranslation = true;
+                m.state = xml.attributes().value(QLatin1String("type")).toString();
+                m.translation = xml.readElementText();
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
-            ++messages;
-            const QString where = context + QStringLiteral(": \"") + source + QStringLiteral("\" ");
-            if (!hasTranslation || translation.trimmed().isEmpty())
-                faults << where + QStringLiteral("has no translation");
-            else if (!state.isEmpty()) faults << where + QStringLiteral("is ") + state;
-            else if (placeholders(source) != placeholders(translation))
-                faults << where + QStringLiteral("changes its placeholders");
-            else if (source.count(QLatin1Char('&')) != translation.count(QLatin1Char('&')))
-                faults << where + QStringLiteral("changes its ampersands");
+            out.push_back(m);
         }
     }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_GT(messages, 0);
+    error = xml.errorString();
+    return !xml.hasError();
+}
+
+TEST(ItalianTranslationFile, EveryTextIsTranslatedAndKeepsItsPlaceholdersAndAmpersands)
+{
+    std::vector<TsMessage> messages;
+    QString error;
+    ASSERT_TRUE(readTsMessages(messages, error)) << error.toStdString();
+    QStringList faults;
+    for (const TsMessage& m : messages) {
+        const QString where = m.context + QStringLiteral(": \"") + m.source + QStringLiteral("\" ");
+        if (!m.hasTranslation || m.translation.trimmed().isEmpty())
+            faults << where + QStringLiteral("has no translation");
+        else if (!m.state.isEmpty()) faults << where + QStringLiteral("is ") + m.state;
+        else if (placeholders(m.source) != placeholders(m.translation))
+            faults << where + QStringLiteral("changes its placeholders");
+        else if (m.source.count(QLatin1Char('&')) != m.translation.count(QLatin1Char('&')))
+            faults << where + QStringLiteral("changes its ampersands");
+    }
+    EXPECT_GT(messages.size(), 0u);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// One Italian term for one thing: the transfer bite is the "mascherina di
+// trasferimento" (on a tight button "mascherina" alone) in every text, never
+// the English words or another Italian name beside it.
+TEST(ItalianTranslationFile, TheTransferBiteHasOneItalianName)
+{
+    std::vector<TsMessage> messages;
+    QString error;
+    ASSERT_TRUE(readTsMessages(messages, error)) << error.toStdString();
+    const auto rx = [](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
+    };
+    static const QRegularExpression namesTheBite = rx("\\bbites?\\b");
+    static const QRegularExpression italianName = rx("\\bmascherin[ae]\\b");
+    static const QRegularExpression fullName = rx("\\bmascherin[ae] di trasferimento\\b");
+    // Other names, once the right one is taken out: the English words kept,
+    // and anything else "di trasferimento" (a "bite", a "morso", a "guida"...).
+    static const QRegularExpression otherName = rx("\\b(transfer|bites?)\\b|\\b(di|da|per) trasferiment[oi]\\b");
+    QStringList faults;
+    int named = 0;
+    for (const TsMessage& m : messages) {
+        // Words broken over lines on the screen are one text.
+        const QString source = m.source.simplified(), translation = m.translation.simplified();
+        const QString where = m.context + QStringLiteral(": \"") + source + QStringLiteral("\" -> \"") + translation +
+                              QStringLiteral("\"");
+        if (source.contains(namesTheBite)) {
+            ++named;
+            if (!translation.contains(italianName)) faults << where + QStringLiteral(" does not say mascherina");
+        }
+        if (const auto hit = otherName.match(QString(translation).remove(fullName)); hit.hasMatch())
+            faults << where + QStringLiteral(" says \"") + hit.captured() + QStringLiteral("\"");
+    }
+    EXPECT_GT(named, 20);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
