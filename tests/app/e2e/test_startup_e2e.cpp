@@ -1,4 +1,4 @@
-// End-to-end start-up of the real program under the test's X display: session
+// End-to-end start-up of the real program on an X server of the test's own: session
 // lines of the operations log, the window title, the orderly close, the
 // hand-over from a second instance, a mesh named on the command line shown in
 // the view (or, when unreadable, the reason in the log), a project saved
@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -42,13 +43,14 @@ namespace {
 
 class Display {
 public:
-    Display()
+    // Connects to the named display; false when it cannot be reached.
+    bool open(const QByteArray& name)
     {
-        conn = xcb_connect(nullptr, nullptr);
+        conn = xcb_connect(name.constData(), nullptr);
         if (!conn || xcb_connection_has_error(conn)) {
             if (conn) xcb_disconnect(conn);
             conn = nullptr;
-            return;
+            return false;
         }
         root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
         netWmName = atom("_NET_WM_NAME");
@@ -56,6 +58,7 @@ public:
         utf8 = atom("UTF8_STRING");
         protocols = atom("WM_PROTOCOLS");
         deleteWindow = atom("WM_DELETE_WINDOW");
+        return true;
     }
     ~Display()
     {
@@ -225,6 +228,51 @@ private:
     xcb_atom_t netWmName = 0, netWmPid = 0, utf8 = 0, protocols = 0, deleteWindow = 0;
 };
 
+// An X server of the test's own. The pixels read back from a window are
+// whatever the screen shows there, so on the display the whole test run
+// shares, another test's window lying over the program's would be read as the
+// program's drawing; on a server of its own the program's windows are the
+// only ones. Started with -displayfd, so the server picks a free display and
+// says which.
+class PrivateXServer {
+public:
+    bool start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return false;
+        server.setProgram(xvfb);
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start();
+        if (!server.waitForStarted(10000)) return false;
+        QByteArray said;
+        while (!said.contains('\n')) {
+            if (!server.waitForReadyRead(30000)) return false;
+            said += server.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int number = said.trimmed().toInt(&ok);
+        if (!ok) return false;
+        name = ":" + QByteArray::number(number);
+        return true;
+    }
+    ~PrivateXServer()
+    {
+        if (server.state() == QProcess::NotRunning) return;
+        server.terminate();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    }
+    QByteArray name;
+
+private:
+    QProcess server;
+};
+
 // Polls a condition with a deadline while the test's own event loop turns.
 bool waitUntil(const std::function<bool()>& condition, int ms)
 {
@@ -302,8 +350,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(QString::fromUtf8(vdtest::programPath()))) << "the program is not built";
-        // Without a display the tests skip, unless VD_REQUIRE_GL asks for them (./dev.sh test).
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !display.ok()) {
+        // On an X server of the test's own where Xvfb is there, else on the
+        // display the test was given. Without a display the tests skip, unless
+        // VD_REQUIRE_GL asks for them (./dev.sh test).
+        displayName = xserver.start() ? xserver.name : qgetenv("DISPLAY");
+        if (displayName.isEmpty() || !display.open(displayName)) {
             if (qEnvironmentVariableIsSet("VD_REQUIRE_GL")) FAIL() << "no X display";
             GTEST_SKIP() << "needs an X display (run under Xvfb)";
         }
@@ -340,6 +391,7 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), tmp.filePath("cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath("run"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(displayName));
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -394,6 +446,8 @@ protected:
         EXPECT_EQ(p->exitCode(), 0);
     }
 
+    PrivateXServer xserver;  // outlives the connection and the programs on it
+    QByteArray displayName;
     Display display;
     QTemporaryDir tmp;
     QString logPath;
