@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +72,8 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 // ================================================================ binary STL
 //
 // A file is read in ranges of a few thousand facets (threads weld the ranges of a
-// regular file at once, read with pread; standard input is one stream), each
+// regular file at once, where the file lies mapped in memory, or read with pread
+// where it cannot be mapped; standard input is one stream), each
 // range welded on its own: a corner at the position of one of the previous
 // facet's corners takes that corner's number (facets of a mesh follow their
 // neighbours, so most corners do), any other is looked up in the range's table of
@@ -535,7 +537,7 @@ private:
     // Room for every corner of a range (about a sixteenth full for a closed mesh,
     // which has about half as many positions as facets, and at most three eighths
     // where no corner of a range shares its position).
-    static constexpr int kSlotBits = 15;
+    static constexpr int kSlotBits = 14;
     static constexpr size_t kSlots = size_t(1) << kSlotBits;
     static_assert(3 * kRangeFacets < kSlots && kSlots <= 0x10000, "record numbers fit the tag's 16 bits");
 
@@ -616,11 +618,29 @@ inline uint32_t corner_number(Key& k, Key p0, Key p1, Key p2, uint32_t i0, uint3
     return table.find_or_add(k, arena);
 }
 
+// Where weld_block puts the corner numbers of its facets: three ints per facet
+// at a given place (faces sized in advance), or new faces appended to a face
+// array with room reserved for them (no pass that zeroes them first).
+struct IdsOut {
+    int* ids;
+    void put(size_t i, uint32_t a, uint32_t b, uint32_t c) const
+    {
+        ids[3 * i] = int(a);
+        ids[3 * i + 1] = int(b);
+        ids[3 * i + 2] = int(c);
+    }
+};
+struct AppendOut {
+    std::vector<Mesh::Face>* faces;
+    void put(size_t, uint32_t a, uint32_t b, uint32_t c) const { faces->emplace_back(int(a), int(b), int(c)); }
+};
+
 // Gives each corner of `count` facets read into buf its record number in the
-// range, written to ids (three per facet). A corner with the bits of one of the
+// range, handed to out (three per facet). A corner with the bits of one of the
 // previous facet's corners (facets of a mesh follow their neighbours, so most
 // corners do) takes its number without a table lookup.
-void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, int* ids)
+template <class Out>
+void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, const Out& out)
 {
     // The previous facet is kept in registers (locals whose address is never taken).
     Key p0 = prev.k[0], p1 = prev.k[1], p2 = prev.k[2];
@@ -630,13 +650,14 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
     arena.make_room(3 * count);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = buf + 50 * i + 12;
+        // A mapped file is read where it lies: its lines are asked for ahead of
+        // use (a buffer read with pread is in the cache already).
+        __builtin_prefetch(p + 2048);
         Key a = load_bits(p), b = load_bits(p + 12), c = load_bits(p + 24);
         const uint32_t ia = corner_number(a, p0, p1, p2, i0, i1, i2, table, arena);
         const uint32_t ib = corner_number(b, p0, p1, p2, i0, i1, i2, table, arena);
         const uint32_t ic = corner_number(c, p0, p1, p2, i0, i1, i2, table, arena);
-        ids[3 * i] = int(ia);
-        ids[3 * i + 1] = int(ib);
-        ids[3 * i + 2] = int(ic);
+        out.put(i, ia, ib, ic);
         p0 = a;
         p1 = b;
         p2 = c;
@@ -652,23 +673,61 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
     prev.id[2] = i2;
 }
 
-// Reads and welds a range of a regular file with pread from byte offset `data`,
-// writing its corners' numbers to ids.
-bool weld_range(int fd, off_t data, StlRange& range, Welder& w, int* ids)
+// Reads and welds a range of a regular file from byte offset `data` of it, writing
+// its corners' numbers through out. With the file mapped (map is its first byte,
+// `end` one past its last facet), facets are welded where they lie, except for
+// those of a last block that ends the file: a corner is loaded as 16 bytes, which
+// may reach past the mapping, so they are copied to the thread's buffer first.
+// Without a mapping, blocks are read with pread into that buffer.
+template <class Out>
+bool weld_range(int fd, off_t data, const unsigned char* map, const unsigned char* end, StlRange& range,
+                Welder& w, Out&& out)
 {
     range.begin = w.arena.size();
     w.table.start(range.begin);
     PrevFacet prev;
     for (size_t done = 0; done < range.count;) {
         const size_t want = std::min(range.count - done, kBlockFacets);
-        if (pread_all(fd, w.buf.get(), 50 * want, data + off_t(50 * (range.first + done))) != 50 * want)
+        const off_t at = data + off_t(50 * (range.first + done));
+        const unsigned char* block = w.buf.get();
+        if (map) {
+            if (map + at + 50 * want + 16 <= end) block = map + at;
+            else std::memcpy(w.buf.get(), map + at, 50 * want);
+        } else if (pread_all(fd, w.buf.get(), 50 * want, at) != 50 * want) {
             return false;
-        weld_block(w.buf.get(), want, w, prev, ids + 3 * done);
+        }
+        weld_block(block, want, w, prev, out(done, want));
         done += want;
     }
     range.records = w.arena.size() - range.begin;
     return true;
 }
+
+// A read-only mapping of a whole file, the pages entered in advance; empty when
+// the system refuses it (the reader then falls back to pread).
+class FileMapping {
+public:
+    FileMapping(int fd, size_t bytes)
+    {
+        if (bytes == 0) return;
+        void* p = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p == MAP_FAILED) return;
+        base_ = static_cast<const unsigned char*>(p);
+        bytes_ = bytes;
+    }
+    ~FileMapping()
+    {
+        if (base_) munmap(const_cast<unsigned char*>(base_), bytes_);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    const unsigned char* data() const { return base_; }
+    const unsigned char* end() const { return base_ + bytes_; }
+
+private:
+    const unsigned char* base_ = nullptr;
+    size_t bytes_ = 0;
+};
 
 // A regular file is read in ranges of kRangeFacets facets that threads weld at
 // once, taking the ranges as they come free; on one thread, and for standard
@@ -694,14 +753,9 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     const int T = regular ? int(std::clamp<size_t>(R0, 1, size_t(std::max(1, omp_get_max_threads())))) : 1;
     std::vector<Welder> welders(static_cast<size_t>(T));
     std::vector<StlRange> ranges;
-    // Where one thread reads, the faces grow range by range in file order (the
-    // zeros that resize writes stay in the cache until the numbers overwrite
-    // them); the corner numbers of the new faces go to the returned place.
-    auto grow = [mesh](size_t facets) {
-        const size_t at = mesh->faces.size();
-        mesh->faces.resize(at + facets);
-        return &mesh->faces[at][0];
-    };
+    // Where one thread reads, the faces are appended in file order, into room
+    // reserved in advance.
+    const auto append = [mesh](size_t, size_t) { return AppendOut{&mesh->faces}; };
     if (regular) {
         ranges.resize(R0);
         for (size_t r = 0; r < R0; ++r) {
@@ -711,9 +765,12 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         // A closed mesh has about half as many positions as facets.
         for (auto& w : welders) w.arena.reserve(n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
         reserve_huge(mesh->faces, fbase + n);
+        const FileMapping mapping(fd, size_t(data) + 50 * n);
+        const unsigned char* map = mapping.data();
+        const unsigned char* mapEnd = mapping.end();
         if (T == 1) {
             for (size_t r = 0; r < R0; ++r)
-                if (!weld_range(fd, data, ranges[r], welders[0], grow(ranges[r].count))) return false;
+                if (!weld_range(fd, data, map, mapEnd, ranges[r], welders[0], append)) return false;
         } else {
             mesh->faces.resize(fbase + n);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T)
@@ -721,8 +778,9 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
                 const int t = omp_get_thread_num();
                 ranges[r].thread = t;
                 try {
-                    ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
-                                              &mesh->faces[fbase + ranges[r].first][0]);
+                    int* ids = &mesh->faces[fbase + ranges[r].first][0];
+                    ranges[r].ok = weld_range(fd, data, map, mapEnd, ranges[r], welders[size_t(t)],
+                                              [ids](size_t done, size_t) { return IdsOut{ids + 3 * done}; });
                 } catch (...) {
                     ranges[r].ok = false;
                 }
@@ -743,7 +801,12 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             for (size_t done = 0; done < range.count;) {
                 const size_t want = std::min(range.count - done, kBlockFacets);
                 const size_t got = fread_unlocked(w.buf.get(), 50, want, f);
-                if (got > 0) weld_block(w.buf.get(), got, w, prev, grow(got));
+                if (got > 0) {
+                    const size_t need = mesh->faces.size() + got;
+                    if (need > mesh->faces.capacity())
+                        reserve_huge(mesh->faces, std::max(need, 2 * mesh->faces.capacity()));
+                    weld_block(w.buf.get(), got, w, prev, AppendOut{&mesh->faces});
+                }
                 if (got < want) return false;
                 done += want;
             }
