@@ -319,15 +319,83 @@ void sort_equal_x_runs(Rec* a, Rec* tmp, size_t n)
         for (const auto& [i, j] : runs) sort_run(a + i, j - i, tmp + i);
 }
 
-// Sorts n records by x, ties in record order; the result is in a or in tmp
-// (returned). Runs of equal x are left to sort_run.
+// (x, record number) order: with record numbers rising through the array, a sort
+// by it keeps records of equal x in record order.
+inline bool x_id_less(const Rec& a, const Rec& b)
+{
+    const uint32_t ka = canon(a.k[0]), kb = canon(b.k[0]);
+    return ka < kb || (ka == kb && a.id < b.id);
+}
+
+// Sorts n records whose record numbers rise through the array by x, ties in record
+// order, on one thread; the result is in tmp. One pass over the whole array puts
+// them in buckets of the top 11 bits of x (the sign, the exponent and two bits of
+// the mantissa, so a mesh's records fall in a few dozen buckets that each fit the
+// core's cache), then each bucket is sorted by the other 21 bits in the cache: a
+// radix sort of two passes (a as scratch) for a large bucket, a comparison sort
+// for a small one.
+Rec* sort_by_x_buckets(Rec* a, Rec* tmp, size_t n)
+{
+    constexpr int kTopShift = 21, kTop = 1 << (32 - kTopShift);
+    constexpr int kLowBits = 11, kLow = 1 << kLowBits, kMid = 1 << (kTopShift - kLowBits);
+    constexpr size_t kSmallBucket = 256;
+    std::vector<size_t> start(size_t(kTop) + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++start[(canon(a[i].k[0]) >> kTopShift) + 1];
+    for (int b = 0; b < kTop; ++b) start[size_t(b) + 1] += start[size_t(b)];
+    {
+        std::vector<size_t> pos(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) tmp[pos[canon(a[i].k[0]) >> kTopShift]++] = a[i];
+    }
+    std::vector<uint32_t> low(kLow), mid(kMid);
+    for (int b = 0; b < kTop; ++b) {
+        const size_t s = start[size_t(b)], len = start[size_t(b) + 1] - s;
+        Rec* t = tmp + s;
+        if (len <= 1) continue;
+        if (len <= kSmallBucket) {
+            std::sort(t, t + len, x_id_less);
+            continue;
+        }
+        std::fill(low.begin(), low.end(), 0u);
+        std::fill(mid.begin(), mid.end(), 0u);
+        for (size_t i = 0; i < len; ++i) {
+            const uint32_t k = canon(t[i].k[0]);
+            ++low[k & (kLow - 1)];
+            ++mid[(k >> kLowBits) & (kMid - 1)];
+        }
+        Rec* src = t;
+        Rec* dst = a + s;
+        for (std::vector<uint32_t>* counts : {&low, &mid}) {
+            uint32_t run = 0;
+            bool constant = false;
+            for (uint32_t& c : *counts) {
+                const uint32_t count = c;
+                if (count == len) constant = true;
+                c = run;
+                run += count;
+            }
+            if (constant) continue;
+            const int shift = counts == &low ? 0 : kLowBits;
+            const uint32_t digits = uint32_t(counts->size()) - 1;
+            uint32_t* at = counts->data();
+            for (size_t i = 0; i < len; ++i) dst[at[(canon(src[i].k[0]) >> shift) & digits]++] = src[i];
+            std::swap(src, dst);
+        }
+        if (src != t) std::memcpy(static_cast<void*>(t), src, len * sizeof(Rec));
+    }
+    return tmp;
+}
+
+// Sorts n records whose record numbers rise through the array by x, ties in
+// record order; the result is in a or in tmp (returned). Runs of equal x are left
+// to sort_run.
 Rec* sort_by_x(Rec* a, Rec* tmp, size_t n)
 {
     if (n < 4096) {
         std::sort(a, a + n, rec_less);
         return a;
     }
-    return radix_sort_word(a, tmp, n, 0);
+    if (n >= kParallelSort && omp_get_max_threads() > 1) return radix_sort_word(a, tmp, n, 0);
+    return sort_by_x_buckets(a, tmp, n);
 }
 
 // Largest facet count read (3 n corner ids must fit an int).
@@ -534,9 +602,10 @@ public:
     }
 
 private:
-    // Room for every corner of a range (about a sixteenth full for a closed mesh,
-    // which has about half as many positions as facets, and at most three eighths
-    // where no corner of a range shares its position).
+    // Room for every corner of a range (about an eighth full for a closed mesh,
+    // which has about half as many positions as facets, and at most three quarters
+    // where no corner of a range shares its position), small enough to stay in
+    // the core's cache.
     static constexpr int kSlotBits = 14;
     static constexpr size_t kSlots = size_t(1) << kSlotBits;
     static_assert(3 * kRangeFacets < kSlots && kSlots <= 0x10000, "record numbers fit the tag's 16 bits");

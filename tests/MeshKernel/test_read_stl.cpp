@@ -142,7 +142,7 @@ TEST(ReadStl, WeldingMatchesTheSortAndWalkReference)
     delete m;
 }
 
-// Files with enough distinct positions for the radix sort: runs of equal x of
+// Files with enough distinct positions for the radix sorts: runs of equal x of
 // every length, one of them (x = +-0) longer than any comparison sort is used
 // for, positions that differ in the last bit, and both zero signs in y and z.
 TEST(ReadStl, LargeFilesMatchTheSortAndWalkReference)
@@ -170,9 +170,17 @@ TEST(ReadStl, LargeFilesMatchTheSortAndWalkReference)
         }
         tris.push_back(t);
     }
-    Mesh* m = read_stl(dir, tris);
-    expect_same_as_reference(tris, m, "large lattice");
-    delete m;
+    // One thread sorts by buckets of x, several by a parallel radix sort.
+    const std::string path = dir.file("large.stl");
+    testmesh::write_bytes(path, stl_bytes(tris));
+    const int saved = omp_get_max_threads();
+    for (int threads : {1, saved}) {
+        omp_set_num_threads(threads);
+        Mesh* m = Mesh::read(path);
+        expect_same_as_reference(tris, m, ("large lattice, threads " + std::to_string(threads)).c_str());
+        delete m;
+    }
+    omp_set_num_threads(saved);
 }
 
 // Facets in strips, each sharing two corners with the one before (as meshes are
