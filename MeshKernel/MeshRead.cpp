@@ -405,8 +405,8 @@ constexpr size_t kMaxFacets = size_t(INT_MAX) / 3;
 // straight from the facet record (16 bytes, so the read buffer has room after its
 // last facet) with the fourth word 0, the bits as read compare equal only for
 // equal positions (but not all equal positions: -0.0 and +0.0 differ, and NaN
-// equals nothing). Folded (-0.0 as +0.0), they are the keys of the range tables,
-// whose slots hold a tag in the fourth word.
+// equals nothing). Folded (-0.0 as +0.0), they choose a position's slot in the
+// range tables.
 #if defined(__SSE2__)
 using Key = __m128i;
 
@@ -423,21 +423,11 @@ inline bool same_bits(Key a, Key b)
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff;
 }
-// Same x, y and z.
-inline bool same_key(Key a, Key b)
-{
-    return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0x0fff) == 0x0fff;
-}
 // A NaN among x, y and z (the fourth word of a loaded corner is 0, no NaN).
 inline bool has_nan_bits(Key k)
 {
     const __m128 f = _mm_castsi128_ps(k);
     return _mm_movemask_ps(_mm_cmpunord_ps(f, f)) != 0;
-}
-// k (fourth word 0) with the fourth word w.
-inline Key with_tag(Key k, uint32_t w)
-{
-    return _mm_or_si128(k, _mm_slli_si128(_mm_cvtsi32_si128(int(w)), 12));
 }
 // The order keys of x, y and z (see order_key) and junk in the fourth word.
 inline Key order_keys(Key k)
@@ -483,20 +473,11 @@ inline bool same_bits(Key a, Key b)
 {
     return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
 }
-inline bool same_key(Key a, Key b)
-{
-    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
-}
 inline bool has_nan_bits(Key k)
 {
     for (int i = 0; i < 3; ++i)
         if ((k.v[i] & 0x7fffffffu) > 0x7f800000u) return true;
     return false;
-}
-inline Key with_tag(Key k, uint32_t w)
-{
-    k.v[3] = w;
-    return k;
 }
 inline Key order_keys(Key k)
 {
@@ -518,6 +499,31 @@ inline uint32_t key_z(Key k)
 inline Key no_key()
 {
     return Key{{0, 0, 0, 1}};
+}
+#endif
+
+// The order keys of corner bits k (x, y, z; -0.0 folded with +0.0, as canon does)
+// and whether record r has them.
+#if defined(__SSE2__)
+inline Key canon_order_keys(Key k)
+{
+    const Key o = order_keys(k);
+    return _mm_sub_epi32(o, _mm_cmpeq_epi32(o, _mm_set1_epi32(0x7fffffff)));
+}
+inline bool rec_has_keys(const Rec& r, Key c)
+{
+    return (_mm_movemask_epi8(_mm_cmpeq_epi32(canon_keys(r), c)) & 0x0fff) == 0x0fff;
+}
+#else
+inline Key canon_order_keys(Key k)
+{
+    Key o = order_keys(k);
+    for (int i = 0; i < 3; ++i) o.v[i] = canon(o.v[i]);
+    return o;
+}
+inline bool rec_has_keys(const Rec& r, Key c)
+{
+    return canon(r.k[0]) == c.v[0] && canon(r.k[1]) == c.v[1] && canon(r.k[2]) == c.v[2];
 }
 #endif
 
@@ -557,9 +563,10 @@ constexpr size_t kRangeFacets = size_t(1) << 12;
 constexpr size_t kBlockFacets = size_t(1) << 11;
 
 // The distinct positions of one range, numbered in order of first appearance: an
-// open-addressing table (a power of two in size, at most half full) of their keys
-// and numbers; their records (order keys of the bits as read, and the record's
-// index in the arena) are appended to the thread's arena. One table per thread,
+// open-addressing table (a power of two in size, at most three quarters full) of
+// their numbers, the keys compared on their records (order keys of the bits as
+// read, and the record's index in the arena), which are appended to the thread's
+// arena. One table per thread,
 // cleared for every range. Positions with a NaN coordinate are equal to nothing:
 // each gets a record of its own and stays out of the table.
 class RangeTable {
@@ -571,8 +578,8 @@ public:
     {
         base_ = base;
         if (!slots_ || ++stamp_ == 0x10000u) {
-            if (!slots_) slots_.reset(new Slot[kSlots]);
-            std::memset(static_cast<void*>(slots_.get()), 0, kSlots * sizeof(Slot));
+            if (!slots_) slots_.reset(new uint32_t[kSlots]);
+            std::memset(static_cast<void*>(slots_.get()), 0, kSlots * sizeof(uint32_t));
             stamp_ = 1;
         }
     }
@@ -580,17 +587,18 @@ public:
     // The range's number of the position of corner bits k (no NaN).
     uint32_t find_or_add(Key k, Arena& arena)
     {
-        const Key f = fold(k);
-        for (size_t s = slot_of(f);; s = (s + 1) & (kSlots - 1)) {
-            Slot& slot = slots_[s];
-            const uint32_t tag = slot.tag();
+        const Key want = canon_order_keys(k);
+        const Rec* recs = arena.data() + base_;
+        for (size_t s = slot_of(fold(k));; s = (s + 1) & (kSlots - 1)) {
+            uint32_t& slot = slots_[s];
+            const uint32_t tag = slot;
             if (tag >> 16 != stamp_) {
                 const uint32_t index = uint32_t(arena.size()), id = uint32_t(index - base_);
-                slot.key = with_tag(f, stamp_ << 16 | id);
+                slot = stamp_ << 16 | id;
                 store_rec(arena.push(), order_keys(k), index);
                 return id;
             }
-            if (same_key(slot.key, f)) return tag & 0xffffu;
+            if (rec_has_keys(recs[tag & 0xffffu], want)) return tag & 0xffffu;
         }
     }
 
@@ -619,16 +627,10 @@ private:
         return size_t((a ^ b) >> (64 - kSlotBits));
     }
 
-    struct Slot {
-        Key key;  // x, y, z and the tag
-        uint32_t tag() const
-        {
-            uint32_t t;
-            std::memcpy(&t, reinterpret_cast<const unsigned char*>(&key) + 12, 4);
-            return t;
-        }
-    };
-    std::unique_ptr<Slot[]> slots_;
+    // A slot holds the stamp of the range that filled it (high 16 bits) and the
+    // range's number of its position (low 16 bits), whose record in the arena
+    // holds the keys.
+    std::unique_ptr<uint32_t[]> slots_;
     size_t base_ = 0;
     uint32_t stamp_ = 0;
 };
