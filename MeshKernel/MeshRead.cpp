@@ -18,7 +18,6 @@
 #include <memory>
 #include <new>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,8 +71,7 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 // ================================================================ binary STL
 //
 // A file is read in ranges of a few thousand facets (threads weld the ranges of a
-// regular file at once, where the file lies mapped in memory, or read with pread
-// where it cannot be mapped; standard input is one stream), each
+// regular file at once, read with pread; standard input is one stream), each
 // range welded on its own: a corner at the position of one of the previous
 // facet's corners takes that corner's number (facets of a mesh follow their
 // neighbours, so most corners do), any other is looked up in the range's table of
@@ -721,9 +719,6 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
     arena.make_room(3 * count);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = buf + 50 * i + 12;
-        // A mapped file is read where it lies: its lines are asked for ahead of
-        // use (a buffer read with pread is in the cache already).
-        __builtin_prefetch(p + 2048);
         Key a = load_bits(p), b = load_bits(p + 12), c = load_bits(p + 24);
         const uint32_t ia = corner_number(a, p0, p1, p2, i0, i1, i2, table, arena);
         const uint32_t ib = corner_number(b, p0, p1, p2, i0, i1, i2, table, arena);
@@ -745,14 +740,11 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
 }
 
 // Reads and welds a range of a regular file from byte offset `data` of it, writing
-// its corners' numbers through out. With the file mapped (map is its first byte,
-// `end` one past its last facet), facets are welded where they lie, except for
-// those of a last block that ends the file: a corner is loaded as 16 bytes, which
-// may reach past the mapping, so they are copied to the thread's buffer first.
-// Without a mapping, blocks are read with pread into that buffer.
+// its corners' numbers through out; its blocks are read with pread into the
+// thread's buffer. (A mapped file would save that copy, but a file another
+// program shortens while it is read would end the program with SIGBUS.)
 template <class Out>
-bool weld_range(int fd, off_t data, const unsigned char* map, const unsigned char* end, StlRange& range,
-                Welder& w, Out&& out)
+bool weld_range(int fd, off_t data, StlRange& range, Welder& w, Out&& out)
 {
     range.begin = w.arena.size();
     w.table.start(range.begin);
@@ -760,45 +752,13 @@ bool weld_range(int fd, off_t data, const unsigned char* map, const unsigned cha
     for (size_t done = 0; done < range.count;) {
         const size_t want = std::min(range.count - done, kBlockFacets);
         const off_t at = data + off_t(50 * (range.first + done));
-        const unsigned char* block = w.buf.get();
-        if (map) {
-            if (map + at + 50 * want + 16 <= end) block = map + at;
-            else std::memcpy(w.buf.get(), map + at, 50 * want);
-        } else if (pread_all(fd, w.buf.get(), 50 * want, at) != 50 * want) {
-            return false;
-        }
-        weld_block(block, want, w, prev, out(done, want));
+        if (pread_all(fd, w.buf.get(), 50 * want, at) != 50 * want) return false;
+        weld_block(w.buf.get(), want, w, prev, out(done, want));
         done += want;
     }
     range.records = w.arena.size() - range.begin;
     return true;
 }
-
-// A read-only mapping of a whole file, the pages entered in advance; empty when
-// the system refuses it (the reader then falls back to pread).
-class FileMapping {
-public:
-    FileMapping(int fd, size_t bytes)
-    {
-        if (bytes == 0) return;
-        void* p = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p == MAP_FAILED) return;
-        base_ = static_cast<const unsigned char*>(p);
-        bytes_ = bytes;
-    }
-    ~FileMapping()
-    {
-        if (base_) munmap(const_cast<unsigned char*>(base_), bytes_);
-    }
-    FileMapping(const FileMapping&) = delete;
-    FileMapping& operator=(const FileMapping&) = delete;
-    const unsigned char* data() const { return base_; }
-    const unsigned char* end() const { return base_ + bytes_; }
-
-private:
-    const unsigned char* base_ = nullptr;
-    size_t bytes_ = 0;
-};
 
 // A regular file is read in ranges of kRangeFacets facets that threads weld at
 // once, taking the ranges as they come free; on one thread, and for standard
@@ -836,12 +796,9 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         // A closed mesh has about half as many positions as facets.
         for (auto& w : welders) w.arena.reserve(n / 2 / size_t(T) + n / 16 / size_t(T) + 1024);
         reserve_huge(mesh->faces, fbase + n);
-        const FileMapping mapping(fd, size_t(data) + 50 * n);
-        const unsigned char* map = mapping.data();
-        const unsigned char* mapEnd = mapping.end();
         if (T == 1) {
             for (size_t r = 0; r < R0; ++r)
-                if (!weld_range(fd, data, map, mapEnd, ranges[r], welders[0], append)) return false;
+                if (!weld_range(fd, data, ranges[r], welders[0], append)) return false;
         } else {
             mesh->faces.resize(fbase + n);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T)
@@ -850,7 +807,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
                 ranges[r].thread = t;
                 try {
                     int* ids = &mesh->faces[fbase + ranges[r].first][0];
-                    ranges[r].ok = weld_range(fd, data, map, mapEnd, ranges[r], welders[size_t(t)],
+                    ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
                                               [ids](size_t done, size_t) { return IdsOut{ids + 3 * done}; });
                 } catch (...) {
                     ranges[r].ok = false;
