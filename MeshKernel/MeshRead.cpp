@@ -317,15 +317,83 @@ void sort_equal_x_runs(Rec* a, Rec* tmp, size_t n)
         for (const auto& [i, j] : runs) sort_run(a + i, j - i, tmp + i);
 }
 
-// Sorts n records by x, ties in record order; the result is in a or in tmp
-// (returned). Runs of equal x are left to sort_run.
+// (x, record number) order: with record numbers rising through the array, a sort
+// by it keeps records of equal x in record order.
+inline bool x_id_less(const Rec& a, const Rec& b)
+{
+    const uint32_t ka = canon(a.k[0]), kb = canon(b.k[0]);
+    return ka < kb || (ka == kb && a.id < b.id);
+}
+
+// Sorts n records whose record numbers rise through the array by x, ties in record
+// order, on one thread; the result is in tmp. One pass over the whole array puts
+// them in buckets of the top 11 bits of x (the sign, the exponent and two bits of
+// the mantissa, so a mesh's records fall in a few dozen buckets that each fit the
+// core's cache), then each bucket is sorted by the other 21 bits in the cache: a
+// radix sort of two passes (a as scratch) for a large bucket, a comparison sort
+// for a small one.
+Rec* sort_by_x_buckets(Rec* a, Rec* tmp, size_t n)
+{
+    constexpr int kTopShift = 21, kTop = 1 << (32 - kTopShift);
+    constexpr int kLowBits = 11, kLow = 1 << kLowBits, kMid = 1 << (kTopShift - kLowBits);
+    constexpr size_t kSmallBucket = 256;
+    std::vector<size_t> start(size_t(kTop) + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++start[(canon(a[i].k[0]) >> kTopShift) + 1];
+    for (int b = 0; b < kTop; ++b) start[size_t(b) + 1] += start[size_t(b)];
+    {
+        std::vector<size_t> pos(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) tmp[pos[canon(a[i].k[0]) >> kTopShift]++] = a[i];
+    }
+    std::vector<uint32_t> low(kLow), mid(kMid);
+    for (int b = 0; b < kTop; ++b) {
+        const size_t s = start[size_t(b)], len = start[size_t(b) + 1] - s;
+        Rec* t = tmp + s;
+        if (len <= 1) continue;
+        if (len <= kSmallBucket) {
+            std::sort(t, t + len, x_id_less);
+            continue;
+        }
+        std::fill(low.begin(), low.end(), 0u);
+        std::fill(mid.begin(), mid.end(), 0u);
+        for (size_t i = 0; i < len; ++i) {
+            const uint32_t k = canon(t[i].k[0]);
+            ++low[k & (kLow - 1)];
+            ++mid[(k >> kLowBits) & (kMid - 1)];
+        }
+        Rec* src = t;
+        Rec* dst = a + s;
+        for (std::vector<uint32_t>* counts : {&low, &mid}) {
+            uint32_t run = 0;
+            bool constant = false;
+            for (uint32_t& c : *counts) {
+                const uint32_t count = c;
+                if (count == len) constant = true;
+                c = run;
+                run += count;
+            }
+            if (constant) continue;
+            const int shift = counts == &low ? 0 : kLowBits;
+            const uint32_t digits = uint32_t(counts->size()) - 1;
+            uint32_t* at = counts->data();
+            for (size_t i = 0; i < len; ++i) dst[at[(canon(src[i].k[0]) >> shift) & digits]++] = src[i];
+            std::swap(src, dst);
+        }
+        if (src != t) std::memcpy(static_cast<void*>(t), src, len * sizeof(Rec));
+    }
+    return tmp;
+}
+
+// Sorts n records whose record numbers rise through the array by x, ties in
+// record order; the result is in a or in tmp (returned). Runs of equal x are left
+// to sort_run.
 Rec* sort_by_x(Rec* a, Rec* tmp, size_t n)
 {
     if (n < 4096) {
         std::sort(a, a + n, rec_less);
         return a;
     }
-    return radix_sort_word(a, tmp, n, 0);
+    if (n >= kParallelSort && omp_get_max_threads() > 1) return radix_sort_word(a, tmp, n, 0);
+    return sort_by_x_buckets(a, tmp, n);
 }
 
 // Largest facet count read (3 n corner ids must fit an int).
@@ -335,8 +403,8 @@ constexpr size_t kMaxFacets = size_t(INT_MAX) / 3;
 // straight from the facet record (16 bytes, so the read buffer has room after its
 // last facet) with the fourth word 0, the bits as read compare equal only for
 // equal positions (but not all equal positions: -0.0 and +0.0 differ, and NaN
-// equals nothing). Folded (-0.0 as +0.0), they are the keys of the range tables,
-// whose slots hold a tag in the fourth word.
+// equals nothing). Folded (-0.0 as +0.0), they choose a position's slot in the
+// range tables.
 #if defined(__SSE2__)
 using Key = __m128i;
 
@@ -353,21 +421,11 @@ inline bool same_bits(Key a, Key b)
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff;
 }
-// Same x, y and z.
-inline bool same_key(Key a, Key b)
-{
-    return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0x0fff) == 0x0fff;
-}
 // A NaN among x, y and z (the fourth word of a loaded corner is 0, no NaN).
 inline bool has_nan_bits(Key k)
 {
     const __m128 f = _mm_castsi128_ps(k);
     return _mm_movemask_ps(_mm_cmpunord_ps(f, f)) != 0;
-}
-// k (fourth word 0) with the fourth word w.
-inline Key with_tag(Key k, uint32_t w)
-{
-    return _mm_or_si128(k, _mm_slli_si128(_mm_cvtsi32_si128(int(w)), 12));
 }
 // The order keys of x, y and z (see order_key) and junk in the fourth word.
 inline Key order_keys(Key k)
@@ -413,20 +471,11 @@ inline bool same_bits(Key a, Key b)
 {
     return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
 }
-inline bool same_key(Key a, Key b)
-{
-    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
-}
 inline bool has_nan_bits(Key k)
 {
     for (int i = 0; i < 3; ++i)
         if ((k.v[i] & 0x7fffffffu) > 0x7f800000u) return true;
     return false;
-}
-inline Key with_tag(Key k, uint32_t w)
-{
-    k.v[3] = w;
-    return k;
 }
 inline Key order_keys(Key k)
 {
@@ -448,6 +497,31 @@ inline uint32_t key_z(Key k)
 inline Key no_key()
 {
     return Key{{0, 0, 0, 1}};
+}
+#endif
+
+// The order keys of corner bits k (x, y, z; -0.0 folded with +0.0, as canon does)
+// and whether record r has them.
+#if defined(__SSE2__)
+inline Key canon_order_keys(Key k)
+{
+    const Key o = order_keys(k);
+    return _mm_sub_epi32(o, _mm_cmpeq_epi32(o, _mm_set1_epi32(0x7fffffff)));
+}
+inline bool rec_has_keys(const Rec& r, Key c)
+{
+    return (_mm_movemask_epi8(_mm_cmpeq_epi32(canon_keys(r), c)) & 0x0fff) == 0x0fff;
+}
+#else
+inline Key canon_order_keys(Key k)
+{
+    Key o = order_keys(k);
+    for (int i = 0; i < 3; ++i) o.v[i] = canon(o.v[i]);
+    return o;
+}
+inline bool rec_has_keys(const Rec& r, Key c)
+{
+    return canon(r.k[0]) == c.v[0] && canon(r.k[1]) == c.v[1] && canon(r.k[2]) == c.v[2];
 }
 #endif
 
@@ -487,9 +561,10 @@ constexpr size_t kRangeFacets = size_t(1) << 12;
 constexpr size_t kBlockFacets = size_t(1) << 11;
 
 // The distinct positions of one range, numbered in order of first appearance: an
-// open-addressing table (a power of two in size, at most half full) of their keys
-// and numbers; their records (order keys of the bits as read, and the record's
-// index in the arena) are appended to the thread's arena. One table per thread,
+// open-addressing table (a power of two in size, at most three quarters full) of
+// their numbers, the keys compared on their records (order keys of the bits as
+// read, and the record's index in the arena), which are appended to the thread's
+// arena. One table per thread,
 // cleared for every range. Positions with a NaN coordinate are equal to nothing:
 // each gets a record of its own and stays out of the table.
 class RangeTable {
@@ -501,8 +576,8 @@ public:
     {
         base_ = base;
         if (!slots_ || ++stamp_ == 0x10000u) {
-            if (!slots_) slots_.reset(new Slot[kSlots]);
-            std::memset(static_cast<void*>(slots_.get()), 0, kSlots * sizeof(Slot));
+            if (!slots_) slots_.reset(new uint32_t[kSlots]);
+            std::memset(static_cast<void*>(slots_.get()), 0, kSlots * sizeof(uint32_t));
             stamp_ = 1;
         }
     }
@@ -510,17 +585,18 @@ public:
     // The range's number of the position of corner bits k (no NaN).
     uint32_t find_or_add(Key k, Arena& arena)
     {
-        const Key f = fold(k);
-        for (size_t s = slot_of(f);; s = (s + 1) & (kSlots - 1)) {
-            Slot& slot = slots_[s];
-            const uint32_t tag = slot.tag();
+        const Key want = canon_order_keys(k);
+        const Rec* recs = arena.data() + base_;
+        for (size_t s = slot_of(fold(k));; s = (s + 1) & (kSlots - 1)) {
+            uint32_t& slot = slots_[s];
+            const uint32_t tag = slot;
             if (tag >> 16 != stamp_) {
                 const uint32_t index = uint32_t(arena.size()), id = uint32_t(index - base_);
-                slot.key = with_tag(f, stamp_ << 16 | id);
+                slot = stamp_ << 16 | id;
                 store_rec(arena.push(), order_keys(k), index);
                 return id;
             }
-            if (same_key(slot.key, f)) return tag & 0xffffu;
+            if (rec_has_keys(recs[tag & 0xffffu], want)) return tag & 0xffffu;
         }
     }
 
@@ -532,10 +608,11 @@ public:
     }
 
 private:
-    // Room for every corner of a range (about a sixteenth full for a closed mesh,
-    // which has about half as many positions as facets, and at most three eighths
-    // where no corner of a range shares its position).
-    static constexpr int kSlotBits = 15;
+    // Room for every corner of a range (about an eighth full for a closed mesh,
+    // which has about half as many positions as facets, and at most three quarters
+    // where no corner of a range shares its position), small enough to stay in
+    // the core's cache.
+    static constexpr int kSlotBits = 14;
     static constexpr size_t kSlots = size_t(1) << kSlotBits;
     static_assert(3 * kRangeFacets < kSlots && kSlots <= 0x10000, "record numbers fit the tag's 16 bits");
 
@@ -548,16 +625,10 @@ private:
         return size_t((a ^ b) >> (64 - kSlotBits));
     }
 
-    struct Slot {
-        Key key;  // x, y, z and the tag
-        uint32_t tag() const
-        {
-            uint32_t t;
-            std::memcpy(&t, reinterpret_cast<const unsigned char*>(&key) + 12, 4);
-            return t;
-        }
-    };
-    std::unique_ptr<Slot[]> slots_;
+    // A slot holds the stamp of the range that filled it (high 16 bits) and the
+    // range's number of its position (low 16 bits), whose record in the arena
+    // holds the keys.
+    std::unique_ptr<uint32_t[]> slots_;
     size_t base_ = 0;
     uint32_t stamp_ = 0;
 };
@@ -616,11 +687,29 @@ inline uint32_t corner_number(Key& k, Key p0, Key p1, Key p2, uint32_t i0, uint3
     return table.find_or_add(k, arena);
 }
 
+// Where weld_block puts the corner numbers of its facets: three ints per facet
+// at a given place (faces sized in advance), or new faces appended to a face
+// array with room reserved for them (no pass that zeroes them first).
+struct IdsOut {
+    int* ids;
+    void put(size_t i, uint32_t a, uint32_t b, uint32_t c) const
+    {
+        ids[3 * i] = int(a);
+        ids[3 * i + 1] = int(b);
+        ids[3 * i + 2] = int(c);
+    }
+};
+struct AppendOut {
+    std::vector<Mesh::Face>* faces;
+    void put(size_t, uint32_t a, uint32_t b, uint32_t c) const { faces->emplace_back(int(a), int(b), int(c)); }
+};
+
 // Gives each corner of `count` facets read into buf its record number in the
-// range, written to ids (three per facet). A corner with the bits of one of the
+// range, handed to out (three per facet). A corner with the bits of one of the
 // previous facet's corners (facets of a mesh follow their neighbours, so most
 // corners do) takes its number without a table lookup.
-void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, int* ids)
+template <class Out>
+void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, const Out& out)
 {
     // The previous facet is kept in registers (locals whose address is never taken).
     Key p0 = prev.k[0], p1 = prev.k[1], p2 = prev.k[2];
@@ -634,9 +723,7 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
         const uint32_t ia = corner_number(a, p0, p1, p2, i0, i1, i2, table, arena);
         const uint32_t ib = corner_number(b, p0, p1, p2, i0, i1, i2, table, arena);
         const uint32_t ic = corner_number(c, p0, p1, p2, i0, i1, i2, table, arena);
-        ids[3 * i] = int(ia);
-        ids[3 * i + 1] = int(ib);
-        ids[3 * i + 2] = int(ic);
+        out.put(i, ia, ib, ic);
         p0 = a;
         p1 = b;
         p2 = c;
@@ -652,18 +739,21 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
     prev.id[2] = i2;
 }
 
-// Reads and welds a range of a regular file with pread from byte offset `data`,
-// writing its corners' numbers to ids.
-bool weld_range(int fd, off_t data, StlRange& range, Welder& w, int* ids)
+// Reads and welds a range of a regular file from byte offset `data` of it, writing
+// its corners' numbers through out; its blocks are read with pread into the
+// thread's buffer. (A mapped file would save that copy, but a file another
+// program shortens while it is read would end the program with SIGBUS.)
+template <class Out>
+bool weld_range(int fd, off_t data, StlRange& range, Welder& w, Out&& out)
 {
     range.begin = w.arena.size();
     w.table.start(range.begin);
     PrevFacet prev;
     for (size_t done = 0; done < range.count;) {
         const size_t want = std::min(range.count - done, kBlockFacets);
-        if (pread_all(fd, w.buf.get(), 50 * want, data + off_t(50 * (range.first + done))) != 50 * want)
-            return false;
-        weld_block(w.buf.get(), want, w, prev, ids + 3 * done);
+        const off_t at = data + off_t(50 * (range.first + done));
+        if (pread_all(fd, w.buf.get(), 50 * want, at) != 50 * want) return false;
+        weld_block(w.buf.get(), want, w, prev, out(done, want));
         done += want;
     }
     range.records = w.arena.size() - range.begin;
@@ -694,14 +784,9 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     const int T = regular ? int(std::clamp<size_t>(R0, 1, size_t(std::max(1, omp_get_max_threads())))) : 1;
     std::vector<Welder> welders(static_cast<size_t>(T));
     std::vector<StlRange> ranges;
-    // Where one thread reads, the faces grow range by range in file order (the
-    // zeros that resize writes stay in the cache until the numbers overwrite
-    // them); the corner numbers of the new faces go to the returned place.
-    auto grow = [mesh](size_t facets) {
-        const size_t at = mesh->faces.size();
-        mesh->faces.resize(at + facets);
-        return &mesh->faces[at][0];
-    };
+    // Where one thread reads, the faces are appended in file order, into room
+    // reserved in advance.
+    const auto append = [mesh](size_t, size_t) { return AppendOut{&mesh->faces}; };
     if (regular) {
         ranges.resize(R0);
         for (size_t r = 0; r < R0; ++r) {
@@ -713,7 +798,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
         reserve_huge(mesh->faces, fbase + n);
         if (T == 1) {
             for (size_t r = 0; r < R0; ++r)
-                if (!weld_range(fd, data, ranges[r], welders[0], grow(ranges[r].count))) return false;
+                if (!weld_range(fd, data, ranges[r], welders[0], append)) return false;
         } else {
             mesh->faces.resize(fbase + n);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(T)
@@ -721,8 +806,9 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
                 const int t = omp_get_thread_num();
                 ranges[r].thread = t;
                 try {
+                    int* ids = &mesh->faces[fbase + ranges[r].first][0];
                     ranges[r].ok = weld_range(fd, data, ranges[r], welders[size_t(t)],
-                                              &mesh->faces[fbase + ranges[r].first][0]);
+                                              [ids](size_t done, size_t) { return IdsOut{ids + 3 * done}; });
                 } catch (...) {
                     ranges[r].ok = false;
                 }
@@ -743,7 +829,12 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             for (size_t done = 0; done < range.count;) {
                 const size_t want = std::min(range.count - done, kBlockFacets);
                 const size_t got = fread_unlocked(w.buf.get(), 50, want, f);
-                if (got > 0) weld_block(w.buf.get(), got, w, prev, grow(got));
+                if (got > 0) {
+                    const size_t need = mesh->faces.size() + got;
+                    if (need > mesh->faces.capacity())
+                        reserve_huge(mesh->faces, std::max(need, 2 * mesh->faces.capacity()));
+                    weld_block(w.buf.get(), got, w, prev, AppendOut{&mesh->faces});
+                }
                 if (got < want) return false;
                 done += want;
             }

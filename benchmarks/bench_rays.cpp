@@ -9,7 +9,8 @@
 // filter that records each hit and rejects it so that traversal goes on. The
 // "versus" rows cast the same rays through our hierarchy and Embree's robust
 // scene on one thread in alternating chunks, so that both sides meet the same
-// load on a busy machine, and report the two times and their ratio. With
+// load on a busy machine, and report the two times and their ratio, and the rays
+// whose answers differ (see BM_NearestVersusEmbreeRobust). With
 // --benchmark_repetitions the query rows also report their minimum.
 #include <benchmark/benchmark.h>
 
@@ -417,6 +418,21 @@ void BM_NearestVersusEmbreeRobust(benchmark::State& state)
     const Rays& rays = raysOf(state);
     const bvh::TriangleBvh tree = treeOf(m);
     EmbreeScene s(m, true);
+    // The answers, compared once outside the timing: rays where one side hits and
+    // the other does not, or both hit different triangles at distances that
+    // differ by more than rounding ("differ").
+    size_t differ = 0;
+    for (size_t i = 0; i < kRays; ++i) {
+        bvh::Hit h;
+        const bool a = tree.nearest(ourRay(rays.org[i], rays.dir[i]), bvh::TraceOptions(), h);
+        RTCIntersectContext ctx;
+        rtcInitIntersectContext(&ctx);
+        RTCRayHit rh = embreeRay(rays.org[i], rays.dir[i]);
+        rtcIntersect1(s.scene, &ctx, &rh);
+        const bool b = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+        if (a != b) ++differ;
+        else if (a && uint32_t(h.face) != rh.hit.primID && std::fabs(h.t - rh.ray.tfar) > 1e-5f * h.t) ++differ;
+    }
     constexpr size_t kChunk = 20000;
     double ours = 0.0, theirs = 0.0;
     size_t hitsOurs = 0, hitsTheirs = 0;
@@ -447,6 +463,7 @@ void BM_NearestVersusEmbreeRobust(benchmark::State& state)
     state.counters["ratio"] = ours / theirs;
     state.counters["hit%"] = 100.0 * double(hitsOurs) / double(kRays);
     state.counters["embree_hit%"] = 100.0 * double(hitsTheirs) / double(kRays);
+    state.counters["differ"] = double(differ);
     state.counters["load1"] = bench::load_average();
 }
 

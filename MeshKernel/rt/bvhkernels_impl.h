@@ -586,6 +586,12 @@ void traverse(const TreeView& tree, const PreparedRay& r, const float& tfar, OnL
                 count = n.count[i0];
                 continue;
             }
+            // Every child hit is fetched before they are ordered, the nearest one
+            // (visited next) included.
+            for (unsigned m = unsigned(mask) | 1u << i0; m; m &= m - 1) {
+                const int i = lowestBit(m);
+                warm(StackEntry{n.child[i], n.count[i], 0.0f});
+            }
             alignas(64) float tn[kNodeWidth];
             tnear.store(tn);
             const int i1 = lowestBit(unsigned(mask));
@@ -598,7 +604,6 @@ void traverse(const TreeView& tree, const PreparedRay& r, const float& tfar, OnL
                     a = b;
                     b = e;
                 }
-                warm(b);
                 stack[sp++] = b;
                 child = a.child;
                 count = a.count;
@@ -624,9 +629,7 @@ void traverse(const TreeView& tree, const PreparedRay& r, const float& tfar, OnL
             // All but the nearest wait, farthest deepest.
             for (int x = 0; x < k - 1; ++x) {
                 const int i = int(keys[x] & 0xff);
-                const StackEntry e{n.child[i], n.count[i], tn[i]};
-                warm(e);
-                stack[sp++] = e;
+                stack[sp++] = StackEntry{n.child[i], n.count[i], tn[i]};
             }
             const int i = int(keys[k - 1] & 0xff);
             child = n.child[i];

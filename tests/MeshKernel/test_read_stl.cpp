@@ -142,7 +142,7 @@ TEST(ReadStl, WeldingMatchesTheSortAndWalkReference)
     delete m;
 }
 
-// Files with enough distinct positions for the radix sort: runs of equal x of
+// Files with enough distinct positions for the radix sorts: runs of equal x of
 // every length, one of them (x = +-0) longer than any comparison sort is used
 // for, positions that differ in the last bit, and both zero signs in y and z.
 TEST(ReadStl, LargeFilesMatchTheSortAndWalkReference)
@@ -170,9 +170,17 @@ TEST(ReadStl, LargeFilesMatchTheSortAndWalkReference)
         }
         tris.push_back(t);
     }
-    Mesh* m = read_stl(dir, tris);
-    expect_same_as_reference(tris, m, "large lattice");
-    delete m;
+    // One thread sorts by buckets of x, several by a parallel radix sort.
+    const std::string path = dir.file("large.stl");
+    testmesh::write_bytes(path, stl_bytes(tris));
+    const int saved = omp_get_max_threads();
+    for (int threads : {1, saved}) {
+        omp_set_num_threads(threads);
+        Mesh* m = Mesh::read(path);
+        expect_same_as_reference(tris, m, ("large lattice, threads " + std::to_string(threads)).c_str());
+        delete m;
+    }
+    omp_set_num_threads(saved);
 }
 
 // Facets in strips, each sharing two corners with the one before (as meshes are
@@ -313,6 +321,40 @@ TEST(ReadStl, ResultDoesNotDependOnTheThreadCount)
     EXPECT_EQ(one->faces, four->faces);
     delete one;
     delete four;
+}
+
+// The facets are welded where the file lies in memory, except for a last block
+// that ends the file (corners are loaded 16 bytes at a time), which is copied
+// first: files whose last facet ends exactly on a page boundary (84 + 50 n a
+// multiple of 4096 for n = 326 + 2048 k), a file of one facet, and files with
+// bytes after the last facet (ignored) weld as the reference does, on one thread
+// and on four.
+TEST(ReadStl, FileEndsOnAPageBoundaryOrAfterTrailingBytes)
+{
+    TempDir dir;
+    CapturePrints quiet(false);
+    struct Case {
+        int facets;
+        size_t trailing;
+    };
+    const Case cases[] = {{326, 0}, {2374, 0}, {8518, 0}, {1, 0}, {326, 3}, {5000, 4096}};
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases) {
+        const std::vector<Tri> tris = lattice_soup(c.facets, uint32_t(c.facets));
+        std::string bytes = stl_bytes(tris);
+        bytes.append(c.trailing, '\x7f');
+        const std::string path = dir.file("edge.stl");
+        testmesh::write_bytes(path, bytes);
+        for (int threads : {1, 4}) {
+            omp_set_num_threads(threads);
+            Mesh* m = Mesh::read(path);
+            const std::string what = std::to_string(c.facets) + " facets, " + std::to_string(c.trailing) +
+                                     " trailing bytes, " + std::to_string(threads) + " threads";
+            expect_same_as_reference(tris, m, what.c_str());
+            delete m;
+        }
+    }
+    omp_set_num_threads(saved);
 }
 
 TEST(ReadStl, TheNameChoosesStl)
