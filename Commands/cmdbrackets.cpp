@@ -870,7 +870,12 @@ void CmdBrackets::onExportBracketTray()
     record->scene = scene;
     m_trayExport = new QFutureWatcher<WorkerExporter*>();
     connect(m_trayExport, &QFutureWatcher<WorkerExporter*>::finished, this, &CmdBrackets::exportBracketTrayCompleted);
-    m_trayExport->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerBracketTray, record));
+    // The trays are written as every appliance is: judged as printable solids,
+    // mended or left unwritten with the reason.
+    m_trayExport->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [record] {
+        checkExportedSolids(workerBracketTray(record));
+        return record;
+    }));
     scene->update();
 }
 

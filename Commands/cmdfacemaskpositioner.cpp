@@ -368,7 +368,7 @@ void CmdFaceMaskPositioner::onExportMask()
         if (!o || !o->getMesh()) continue;
         const QString file = base + QLatin1String(tail) + suffix;
         QString reason;
-        if (!writeMeshFile(file, o->getMesh(), &reason)) failed << unwrittenFileLine(file, reason);
+        if (!writeSolidFile(file, o->getMesh(), &reason)) failed << unwrittenFileLine(file, reason);
     }
     if (!failed.isEmpty())
         warningMessage(tr("Some mask models were not exported."),

@@ -448,24 +448,17 @@ void CmdMelvoEditor::onExportUnloadedModels()
     const QString path = OS_application::getSaveFileName(nullptr, tr("Export models"), proposed,
                                                          tr("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    QStringList failed, open;
+    QStringList failed;
     for (const auto& [name, upper] : {std::pair{"upper_internal", true}, std::pair{"lower_internal", false}}) {
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
         const QString target = archSuffixPath(path, upper);
         QString reason;
-        if (!writeMeshFile(target, o->getMesh(), &reason))
-            failed << unwrittenFileLine(target, reason);
-        else if (!isClosedManifold(o->getMesh()))
-            open << target;
+        // A model that is no printable solid is not written; the reason is said.
+        if (!writeSolidFile(target, o->getMesh(), &reason)) failed << unwrittenFileLine(target, reason);
     }
     if (!failed.isEmpty())
         warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
-    else if (!open.isEmpty())
-        warningMessage(tr("Export models"),
-                       tr("These models were written but are not closed solids and may not print:\n%1\nBuild them "
-                          "again on leaving the unloading bars step.")
-                           .arg(open.join('\n')));
 }
 
 void CmdMelvoEditor::cleanResults()

@@ -209,9 +209,14 @@ void CmdPyrelle::finishPreparation(WorkerExporter* record)
         write(record->structure, kStructureFile);
         write(record->workingArch, kArchFile);
         delete record->opposingArchMesh;
-        delete record;
     }
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    // The exporter leaves out a result that is no printable solid (and says
+    // why): the order is not to go ahead on the files of an earlier design
+    // without a word.
+    if (record && !record->problems.isEmpty())
+        warningMessage(tr("Some models could not be prepared for the order."), record->problems.join('\n'));
+    delete record;
     updateView();
     connectUI();
 }

@@ -469,7 +469,7 @@ void CmdTransferBite::makePreviewModels(bool upper, bool lower)
 
 WorkerWriteBite* workerWriteBite(WorkerWriteBite* record)
 {
-    if (record) record->written = writeMeshFile(record->path, record->bite.get(), &record->error);
+    if (record) record->written = writeSolidFile(record->path, record->bite.get(), &record->error);
     return record;
 }
 

@@ -289,7 +289,7 @@ QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* writ
     QStringList failed;
     for (const PartFile& f : files) {
         QString reason;
-        if (writeMeshFile(f.path, f.mesh, &reason)) {
+        if (writeSolidFile(f.path, f.mesh, &reason)) {
             if (written) *written << f.path;
         } else {
             failed << unwrittenFileLine(f.path, reason);

@@ -2,6 +2,8 @@
 // tinyobjloader, the mesh record in Qt data streams and the generic loader.
 #include "AppMeshFiles.h"
 
+#include "PrintableSolid.h"
+
 #include "MeshReaders.h"
 
 #include <QCoreApplication>
@@ -205,6 +207,34 @@ bool writeMeshFile(const QString& path, const Mesh* mesh, QString* error)
     }
     if (!ok && error) *error = out.errorString();
     return ok;
+}
+
+QString solidFaultText(bool manifold, bool closed, int borderEdges, int selfIntersections, bool outward)
+{
+    if (!manifold)
+        return QCoreApplication::translate("WorkerExporter",
+                                           "its surface is not manifold (an edge or corner shared by too many faces)");
+    if (!closed) return QCoreApplication::translate("WorkerExporter", "it is not closed (%1 open edges)").arg(borderEdges);
+    if (selfIntersections > 0)
+        return QCoreApplication::translate("WorkerExporter", "it crosses itself (%1 pairs of faces)")
+            .arg(selfIntersections);
+    if (!outward) return QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
+    return QString();
+}
+
+bool writeSolidFile(const QString& path, const Mesh* mesh, QString* error)
+{
+    if (error) error->clear();
+    if (!mesh) return false;
+    meshkernel::SolidVerdict v = meshkernel::judgeSolid(mesh);
+    if (v.sound()) return writeMeshFile(path, mesh, error);
+    Mesh mended(const_cast<Mesh*>(mesh), false, false);
+    v = meshkernel::mendSolid(&mended);
+    if (!v.sound()) {
+        if (error) *error = solidFaultText(v.manifold, v.closed, v.borderEdges, v.selfIntersections, v.outward);
+        return false;
+    }
+    return writeMeshFile(path, &mended, error);
 }
 
 QString unwrittenFileLine(const QString& path, const QString& reason)

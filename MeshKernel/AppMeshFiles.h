@@ -23,6 +23,17 @@
 // file cannot be created or a write fails, and then *error (when given) holds the
 // reason the system gave ("Permission denied", "No space left on device").
 bool writeMeshFile(const QString& path, const meshkernel::Mesh* mesh, QString* error = nullptr);
+// Writes a mesh that is to print as a solid, the one way every appliance and
+// model file is written: the mesh is judged as a file reader sees it
+// (closed, outward, edge-manifold, free of self-intersections); one that is
+// not is mended (on a copy: the mesh itself is left as it is) and written only
+// when the mended copy is sound. Otherwise nothing is written and *error says
+// what is wrong with it ("it crosses itself (4 pairs of faces)"). A failed
+// write gives the system's reason as writeMeshFile does.
+bool writeSolidFile(const QString& path, const meshkernel::Mesh* mesh, QString* error = nullptr);
+// What keeps a judged mesh from being a printable solid, in the user's words;
+// empty for a sound one.
+QString solidFaultText(bool manifold, bool closed, int borderEdges, int selfIntersections, bool outward);
 // The line of a file that could not be written, for the lists of failed exports:
 // the file and, when known, the reason.
 QString unwrittenFileLine(const QString& path, const QString& reason);

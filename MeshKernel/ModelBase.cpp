@@ -10,6 +10,7 @@
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "PrintableSolid.h"
 #include "cleaner.h"
 #include "lmsmooth.h"
 #include "polygon2D.h"
@@ -206,6 +207,41 @@ int closeHoles(Mesh* mesh, bool triangulateOnly, bool smoothOption, int maxPasse
     return closeHolesCounting(mesh, triangulateOnly, smoothOption, maxPasses, loopsLeft);
 }
 
+namespace {
+
+// The model with the wall extruded from its outer border onto the plane
+// through F + d, capped, welded on, its other holes closed; loopsLeft receives
+// the border loops it still has.
+Mesh* extrudedBase(Mesh* model, const point& F, const point& d, int& loopsLeft)
+{
+    const std::vector<point> border = outerLoopPoints(model);
+    if (!border.empty()) {
+        const EntityConstructor ec;
+        bool dropped = false;
+        Mesh* base = ec.make_extrusionToPlane3(F + d, d, border, dropped, 5, true, true, -1.0f, 0.0f, -1.0f);
+        catMeshes(model, base, true);
+        model = weldMesh(model, false, false, 1e-6f);
+    }
+    closeHolesCounting(model, true, true, 5, loopsLeft);
+    if (loopsLeft > 0) {
+        // The loops the hole closing keeps as the model's border: gaps left
+        // where the wall's outline dropped border points that fold over.
+        {
+            HoleFiller filler(model);
+            if (filler.getHolesNumber() > 0) filler.fillByHoleSize(filler.getLargerHolePointCount() + 1, true, true);
+        }
+        cleanAllSingularVertices(model);
+        const HoleFiller after(model);
+        loopsLeft = after.getHolesNumber() + after.getUntracedCount();
+    }
+    return model;
+}
+
+// At most this many times the scan is cut back where its base crosses it.
+constexpr int kMaxBaseCuts = 8;
+
+}  // namespace
+
 Mesh* addModelBase(Mesh* mesh, bool useGivenPoint, point d, point givenPoint, bool* closed)
 {
     if (!mesh) return mesh;
@@ -222,16 +258,66 @@ Mesh* addModelBase(Mesh* mesh, bool useGivenPoint, point d, point givenPoint, bo
     }
     if (useGivenPoint && dot(givenPoint - F, d) > 0.0f) F = givenPoint;
 
-    const std::vector<point> border = outerLoopPoints(mesh);
-    if (!border.empty()) {
-        const EntityConstructor ec;
-        bool dropped = false;
-        Mesh* base = ec.make_extrusionToPlane3(F + d, d, border, dropped, 5, true, true, -1.0f, 0.0f, -1.0f);
-        catMeshes(mesh, base, true);
-        mesh = weldMesh(mesh, false, false, 1e-6f);
-    }
+    // The wall goes straight from the border along the direction. Where the
+    // scanned surface folds past its own border (a lip along the edge, a
+    // sliver between nearly aligned border corners, faces of the scan in near
+    // contact), the wall or the scan crosses itself: the scan's vertices at
+    // the corners of the crossing faces are cut away, which moves the border
+    // back behind the fold, and the base is built again.
     int left = 0;
-    closeHolesCounting(mesh, true, true, 5, left);
+    if (outerLoopPoints(mesh).empty()) {
+        // Nothing to extrude: the holes closed in place.
+        mesh = extrudedBase(mesh, F, d, left);
+        if (closed) *closed = left == 0;
+        clearSelections(mesh);
+        return mesh;
+    }
+    Mesh* based = nullptr;
+    for (int cut = 0;; ++cut) {
+        based = extrudedBase(new Mesh(mesh, false, false), F, d, left);
+        if (cut == kMaxBaseCuts) break;
+        const std::vector<std::pair<int, int>> pairs = crossingFacePairs(based);
+        if (pairs.empty()) break;
+        // A corner of a crossing face is a vertex of the scan, or a vertex of
+        // the wall or the cap, found under the border vertex it comes from.
+        std::vector<bool> drop(mesh->vertices.size(), false);
+        bool any = false;
+        {
+            const KDtree tree(mesh->vertices);
+            std::vector<point> under;
+            std::vector<int> underIds;
+            for (size_t v = 0; v < mesh->vertices.size(); ++v)
+                if (mesh->is_bdy(int(v))) {
+                    const point& p = mesh->vertices[v];
+                    under.push_back(p - d * dot(p, d));
+                    underIds.push_back(int(v));
+                }
+            const KDtree underTree(under);
+            for (const auto& [a, b] : pairs)
+                for (int f : {a, b})
+                    for (int k = 0; k < 3; ++k) {
+                        const point& q = based->vertices[size_t(based->faces[size_t(f)][k])];
+                        int v = tree.closest_to_pt_idx(q, 1e-10f);
+                        if (v < 0 && !under.empty()) {
+                            const int u = underTree.closest_to_pt_idx(q - d * dot(q, d), 1e-6f);
+                            if (u >= 0) v = underIds[size_t(u)];
+                        }
+                        if (v < 0) continue;
+                        drop[size_t(v)] = true;
+                        any = true;
+                    }
+        }
+        // Crossings of faces made by the hole filling alone are left to the
+        // solid's mending.
+        if (!any) break;
+        delete based;
+        based = nullptr;
+        remove_vertices(mesh, drop);
+        cleanAllSingularVertices(mesh);
+        keepLargerCluster(mesh);
+    }
+    delete mesh;
+    mesh = based;
     const bool sealed = left == 0;
     if (!sealed) Mesh::eprintf("addModelBase: the model with its base still has %d open border loops\n", left);
     if (closed) *closed = sealed;

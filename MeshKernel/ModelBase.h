@@ -45,6 +45,9 @@ int closeHoles(Mesh* mesh, bool triangulateOnly, bool smoothOption, int maxPasse
 // Extrudes the outer border onto the plane one direction length beyond the
 // model's farthest point (or the given point when useGivenPoint and it lies
 // farther), caps it, welds it to the model and closes the remaining holes.
+// Where the wall or the cap would cross the scan (the scan folding past its
+// border along the direction), the scan is cut back there and the base built
+// again, a few times at most.
 // closed (when given) tells whether the result has no border left; an error
 // line says so when it has.
 Mesh* addModelBase(Mesh* mesh, bool useGivenPoint, point direction, point givenPoint, bool* closed = nullptr);

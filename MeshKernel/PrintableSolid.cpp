@@ -82,6 +82,19 @@ SolidVerdict judgeSolid(const Mesh* mesh)
     return v;
 }
 
+std::vector<std::pair<int, int>> crossingFacePairs(const Mesh* mesh)
+{
+    std::vector<std::pair<int, int>> out;
+    SurfaceMesh sm;
+    if (!mesh || mesh->faces.empty() || !toSurface(mesh, sm)) return out;
+    std::vector<std::pair<SurfaceMesh::Face_index, SurfaceMesh::Face_index>> pairs;
+    PMP::self_intersections(sm, std::back_inserter(pairs));
+    out.reserve(pairs.size());
+    // polygon_soup_to_polygon_mesh adds the faces in the order of the soup.
+    for (const auto& [a, b] : pairs) out.emplace_back(int(a), int(b));
+    return out;
+}
+
 SolidVerdict mendSolid(Mesh* mesh)
 {
     if (!mesh || mesh->faces.empty()) return SolidVerdict();

@@ -8,6 +8,9 @@
 // faces outward and, when faces still cross, rebuilds the crossing patches.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 namespace meshkernel {
 
 class Mesh;
@@ -23,6 +26,10 @@ struct SolidVerdict {
 };
 
 SolidVerdict judgeSolid(const Mesh* mesh);
+
+// The pairs of faces (indices into mesh->faces, as they are, not welded) that
+// cross each other; empty too when the faces do not form a polygon mesh.
+std::vector<std::pair<int, int>> crossingFacePairs(const Mesh* mesh);
 
 // Mends mesh in place as far as it can (see above) and returns the verdict after.
 SolidVerdict mendSolid(Mesh* mesh);

@@ -1960,6 +1960,10 @@ con un doppio clic</translation>
             <translation>Preparazione dei modelli</translation>
         </message>
         <message>
+            <source>Some models could not be prepared for the order.</source>
+            <translation>Alcuni modelli non hanno potuto essere preparati per l'ordine.</translation>
+        </message>
+        <message>
             <source>The Pyrelle login failed.</source>
             <translation>Accesso a Pyrelle non riuscito.</translation>
         </message>

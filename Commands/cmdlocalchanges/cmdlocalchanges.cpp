@@ -715,31 +715,23 @@ void CmdLocalChanges::onExportModels()
     QList<QPair<QString, QString>> models = {{QStringLiteral("upper_internal"), QStringLiteral("_upper")},
                                              {QStringLiteral("lower_internal"), QStringLiteral("_lower")}};
     if (m_mode == 2) models.append({QStringLiteral("melvo"), QStringLiteral("_melvo")});
-    QStringList written, failed, open;
+    QStringList written, failed;
     for (const auto& [name, suffix] : models) {
         Object3D* object = scene->getObjectByName(name);
         if (!object || !object->getMesh()) continue;
         QString path = file;
         path.insert(std::max<qsizetype>(0, path.size() - 4), suffix);
         QString reason;
-        if (!writeMeshFile(path, object->getMesh(), &reason)) {
+        if (!writeSolidFile(path, object->getMesh(), &reason)) {
             failed << unwrittenFileLine(path, reason);
             continue;
         }
         written << QDir::toNativeSeparators(path);
-        if (!isClosedManifold(object->getMesh())) open << QDir::toNativeSeparators(path);
     }
-    // Say what happened: a file that could not be written must not pass for
-    // exported, nor a model that is no closed solid (one of a project saved
-    // before the models were closed) for printable.
+    // Say what happened: a file that could not be written, or a model that is
+    // no printable solid and was not written, must not pass for exported.
     if (!failed.isEmpty())
         warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
-    else if (!open.isEmpty())
-        warningMessage(tr("Export models"),
-                       tr("These models were written but are not closed solids and may not print:\n%1\nBuild them "
-                          "again: the internal models on leaving the unloading bars step, the appliance on leaving "
-                          "the shape definition step.")
-                           .arg(open.join('\n')));
     else if (written.isEmpty())
         scene->showMessage(tr("No models to export"));
     else

@@ -684,18 +684,8 @@ void checkExportedSolids(WorkerExporter* w)
         const QString file = QFileInfo(*r.path).fileName();
         QString refused;
         if (!v.sound()) {
-            QString fault;
-            if (!v.manifold)
-                fault = QCoreApplication::translate(
-                    "WorkerExporter", "its surface is not manifold (an edge or corner shared by too many faces)");
-            else if (!v.closed)
-                fault = QCoreApplication::translate("WorkerExporter", "it is not closed (%1 open edges)")
-                            .arg(v.borderEdges);
-            else if (v.selfIntersections > 0)
-                fault = QCoreApplication::translate("WorkerExporter", "it crosses itself (%1 pairs of faces)")
-                            .arg(v.selfIntersections);
-            else
-                fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
+            const QString fault =
+                solidFaultText(v.manifold, v.closed, v.borderEdges, v.selfIntersections, v.outward);
             refused = QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
         } else if (r.onePiece && v.pieces > 1) {
             refused = looseRefusal(m, w, file);

@@ -425,8 +425,10 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
     };
     const QString good = dir.filePath("case.stl");
     const QString bad = dir.filePath("missing/folder/case.stl");
+    const QString fresh = dir.filePath("open.stl");
     for (const Case& c : {Case{"written", good, true, 2, nullptr},
-                          Case{"written, but open surfaces", good, false, 2, "These models were written but are not"},
+                          Case{"open surfaces: not written, the reason said", fresh, false, 0,
+                               "These files could not be written"},
                           Case{"unwritable folder", bad, true, 0, "These files could not be written"}}) {
         SCOPED_TRACE(c.what);
         for (Object3D* o : {upper, lower}) {
@@ -442,9 +444,11 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
         EXPECT_EQ(int(QFile::exists(base + "_upper.stl")) + int(QFile::exists(base + "_lower.stl")), c.files);
         EXPECT_FALSE(QFile::exists(base + "_melvo.stl"));
         ASSERT_EQ(!boxes.empty(), c.warning != nullptr);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(boxes.back().informative.startsWith(QLatin1String(c.warning)))
                 << boxes.back().informative.toStdString();
+            if (c.answer == fresh) EXPECT_TRUE(boxes.back().informative.contains("open_lower.stl: "));
+        }
         else
             EXPECT_TRUE(message().contains(QStringLiteral("case_upper.stl")));
     }

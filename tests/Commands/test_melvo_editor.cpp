@@ -326,7 +326,7 @@ TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
     }
     EXPECT_TRUE(boxes.empty()) << "closed models: nothing to say";
     // A lower internal model that is no closed solid (of a project saved so) is
-    // written and said.
+    // not written, and the reason is said.
     {
         std::unique_ptr<Mesh> open(testmesh::grid(6));
         Mesh* lower = scene->getObjectByName(QStringLiteral("lower_internal"))->getMesh();
@@ -335,8 +335,8 @@ TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
         lower->faces = open->faces;
         ui->pbExportUnloadedModels_2->click();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_TRUE(boxes.back().informative.startsWith("These models were written but are not closed solids"));
-        EXPECT_TRUE(boxes.back().informative.contains("x_lower.ply"));
+        EXPECT_TRUE(boxes.back().informative.startsWith("These files could not be written"));
+        EXPECT_TRUE(boxes.back().informative.contains("x_lower.ply: "));
         EXPECT_FALSE(boxes.back().informative.contains("x_upper.ply"));
         lower->vertices = keep.vertices;
         lower->faces = keep.faces;

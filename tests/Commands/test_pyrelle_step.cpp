@@ -217,6 +217,21 @@ TEST_F(PyrelleStep, PreparesTheFilesBuildsTheOrderAndQuotes)
     EXPECT_FALSE(QFile::exists(tempFile(CmdPyrelle::kArchFile)));
 }
 
+// A structure that is no printable solid is not prepared for the order, and
+// the user is told why rather than left with no file and no word.
+TEST_F(PyrelleStep, AStructureThatIsNoSolidIsNotPreparedAndTheReasonIsSaid)
+{
+    std::unique_ptr<Mesh> sheet(testmesh::grid(4));
+    Mesh* framework = scene->getObjectByName(QStringLiteral("frameWork"))->getMesh();
+    framework->vertices = sheet->vertices;
+    framework->faces = sheet->faces;
+    start();
+    EXPECT_FALSE(QFile::exists(tempFile(CmdPyrelle::kStructureFile)));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Some models could not be prepared for the order.");
+    EXPECT_TRUE(boxes.back().informative.contains("was not written")) << boxes.back().informative.toStdString();
+}
+
 TEST_F(PyrelleStep, AcceptedOrderIsStoredSavedAndLocksThePage)
 {
     // A project with a file: the accepted order is saved into it at once.

@@ -21,6 +21,7 @@
 
 #include "AppMeshFiles.h"
 #include "Mesh.h"
+#include "PrintableSolid.h"
 #include "TestMeshes.h"
 
 using meshkernel::Color;
@@ -685,4 +686,60 @@ TEST(LoadMeshFile, FailureGivesNullAndStillDeletes)
     std::unique_ptr<LoadedMesh> obj(loadMeshFile(q(dir.file("bad.obj")), "bad", false));
     EXPECT_EQ(obj->mesh, nullptr);
     EXPECT_TRUE(fs::exists(dir.file("bad.obj")));
+}
+
+// A mesh that is to print is written only as a sound solid: mended on a copy
+// where it is not one, or left unwritten with what is wrong said. The mesh
+// handed in is never changed.
+TEST(WriteSolidFile, WritesOnlySoundSolidsAndSaysWhyNot)
+{
+    TempDir dir;
+    auto openCube = [] {
+        Mesh* m = testmesh::cube();
+        m->faces.pop_back();
+        return m;
+    };
+    auto inwardCube = [] {
+        Mesh* m = testmesh::cube();
+        for (auto& f : m->faces) std::swap(f[1], f[2]);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        Mesh* mesh;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a closed outward cube", testmesh::cube(), true},
+        {"a cube missing a face", openCube(), true},
+        {"a cube turned inside out", inwardCube(), true},
+        {"an open sheet", testmesh::grid(4), false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Mesh> m(c.mesh);
+        const std::vector<point> vertices = m->vertices;
+        const std::vector<Mesh::Face> faces = m->faces;
+        const std::string path = dir.file(std::string("s_") + c.what + ".stl");
+        QString reason = QStringLiteral("stale");
+        const bool ok = writeSolidFile(q(path), m.get(), &reason);
+        EXPECT_EQ(ok, c.written) << c.what << ": " << reason.toStdString();
+        EXPECT_EQ(m->vertices, vertices) << c.what;
+        EXPECT_EQ(m->faces, faces) << c.what;
+        EXPECT_EQ(std::filesystem::exists(path), ok) << c.what;
+        if (ok) {
+            EXPECT_TRUE(reason.isEmpty()) << c.what;
+            std::unique_ptr<Mesh> back(Mesh::read(path));
+            ASSERT_TRUE(back) << c.what;
+            EXPECT_TRUE(meshkernel::judgeSolid(back.get()).sound()) << c.what;
+        } else {
+            EXPECT_FALSE(reason.isEmpty()) << c.what;
+            EXPECT_NE(reason, QStringLiteral("stale")) << c.what;
+        }
+    }
+    // The texts of the faults, most basic first.
+    EXPECT_EQ(solidFaultText(true, true, 0, 0, true), QString());
+    EXPECT_EQ(solidFaultText(true, false, 5, 2, false), QStringLiteral("it is not closed (5 open edges)"));
+    EXPECT_EQ(solidFaultText(true, true, 0, 4, false), QStringLiteral("it crosses itself (4 pairs of faces)"));
+    EXPECT_EQ(solidFaultText(true, true, 0, 0, false), QStringLiteral("its faces are turned inward"));
+    EXPECT_TRUE(solidFaultText(false, false, 3, 0, false).startsWith(QStringLiteral("its surface is not manifold")));
 }

@@ -22,6 +22,7 @@
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "Object3D.h"
+#include "PrintableSolid.h"
 #include "SolidCheck.h"
 #include "meshDistance.h"
 #include "cmdbrackets.h"
@@ -292,7 +293,16 @@ TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
     QObject::connect(brackets, &CmdBrackets::bracketTrayExported, [&done] { ++done; });
     ui->pbIBGenericExport->click();
     ASSERT_TRUE(scenetest::waitFor([&done] { return done == 1; }, 60000));
-    EXPECT_TRUE(QFile::exists(dir.filePath("case_upper.stl")));
+    // The tray is written as a sound solid, or not at all with the reason said.
+    if (QFile::exists(dir.filePath("case_upper.stl"))) {
+        std::unique_ptr<Mesh> tray(Mesh::read(dir.filePath("case_upper.stl").toStdString()));
+        ASSERT_TRUE(tray);
+        EXPECT_TRUE(meshkernel::judgeSolid(tray.get()).sound());
+    } else {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().informative.startsWith("case_upper.stl was not written: "))
+            << boxes.back().informative.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath("case_lower.stl"))) << "no lower arch";
     // A folder that cannot take the file: the user is told.
     fileAnswer = dir.filePath("missing/case.stl");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "Marker3D.h"
 #include "Object3D.h"
 #include "SolidCheck.h"
+#include "TestMeshes.h"
 #include "TestPaths.h"
 #include "cmdDigitalDistalizerTransferBite.h"
 #include "cmddigitaldistalizer.h"
@@ -190,9 +192,7 @@ TEST_F(DistalizerExport, SeparatePartFilesAreNamedByTypeAndSideAndClosed)
         ASSERT_TRUE(QFileInfo::exists(file(name)));
         std::unique_ptr<Mesh> m(readModelFile(file(name)));
         ASSERT_NE(m, nullptr);
-        if (QString(name).contains("Distalizer_left") || QString(name).contains("Distalizer_right"))
-            EXPECT_TRUE(solidcheck::isClosedManifold(m.get()));
-        if (QString(name).contains("transfer")) EXPECT_TRUE(solidcheck::isSolid(m.get()));
+        EXPECT_TRUE(solidcheck::isSolid(m.get()));
     }
     EXPECT_FALSE(QFileInfo::exists(file("x_DigitalDistalizer_bands.ply")));
     EXPECT_FALSE(QFileInfo::exists(file("x_DigitalDistalizer_model_opposite.ply")));
@@ -291,6 +291,22 @@ TEST(DistalizerExportRules, MetadataPairsAndWorkId)
     EXPECT_NE(distalizer::vertexArrayMd5(b.get()), id);
     Mesh empty;
     EXPECT_TRUE(distalizer::vertexArrayMd5(&empty).isEmpty());
+}
+
+// Every part is written as a printable solid: one that is none, and cannot be
+// mended, is left out and listed with the reason; the others are written.
+TEST(DistalizerExportRules, PartsThatAreNoSolidAreListedWithTheReasonAndNotWritten)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Mesh> solid(testmesh::cube()), sheet(testmesh::grid(4));
+    const QString good = dir.filePath("x_DigitalDistalizer_left_metal.stl"), bad = dir.filePath("x_DigitalDistalizer_model.stl");
+    QStringList written;
+    const QStringList failed = distalizer::writePartFiles({{good, solid.get()}, {bad, sheet.get()}}, &written);
+    EXPECT_EQ(written, QStringList{good});
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith(QDir::toNativeSeparators(bad) + ": ")) << failed[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(good));
+    EXPECT_FALSE(QFileInfo::exists(bad));
 }
 
 TEST(DistalizerExportRules, PartFileNamesFollowThePathTypeAndSide)

@@ -13,6 +13,7 @@
 #include "MeshPath.h"
 #include "MeshRemove.h"
 #include "ModelBase.h"
+#include "PrintableSolid.h"
 #include "SyntheticArch.h"
 #include "TestMeshes.h"
 #include "polygon2D.h"
@@ -227,5 +228,62 @@ TEST(MeshPath, HandlesEveryTwoUnitsAlongTheCurve)
         EXPECT_EQ(path.at(0), point(0, 0, 0));
         EXPECT_EQ(path.handler_at(-1), point(0, 0, 0));
         EXPECT_EQ(path.handler_at(path.handler_size()), point(0, 0, 0));
+    }
+}
+
+// A scanned model's edge often rolls over: the last rows of the scan fold back
+// under the border, past it along the base direction. A wall dropped straight
+// from the border cuts through those rows; the base is only sound when the
+// border is moved back behind the fold. The sheet is a dome over a square
+// with such a lip rolled along one or two of its sides.
+TEST(ModelBase, BaseUnderABorderThatRollsOverIsASoundSolid)
+{
+    struct Case {
+        const char* what;
+        bool lipLeft, lipRight;
+    };
+    for (const Case& c : {Case{"a lip along one side", true, false}, Case{"lips along two sides", true, true}}) {
+        auto* sheet = new Mesh;
+        constexpr int n = 41;  // 0.5 mm over 20 mm
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float x = -10.0f + 0.5f * float(i), z = -10.0f + 0.5f * float(j);
+                float y = 3.0f - 0.02f * (x * x + z * z);
+                // The outer column is pulled in over the next one, which hangs
+                // below it and outside it.
+                const bool lip = (c.lipRight && i == n - 1) || (c.lipLeft && i == 0);
+                const bool under = (c.lipRight && i == n - 2) || (c.lipLeft && i == 1);
+                float px = x;
+                if (lip) {
+                    px = x > 0 ? x - 0.8f : x + 0.8f;
+                    y += 0.4f;
+                }
+                if (under) y -= 0.6f;
+                sheet->vertices.emplace_back(px, y, z);
+            }
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = 0; j + 1 < n; ++j) {
+                const int a = i * n + j, b = a + 1, e = a + n, f = e + 1;
+                sheet->faces.emplace_back(a, b, e);
+                sheet->faces.emplace_back(b, f, e);
+            }
+        const size_t faces = sheet->faces.size();
+        ASSERT_EQ(meshkernel::judgeSolid(sheet).selfIntersections, 0) << c.what;
+        bool closed = false;
+        MeshPtr based(meshkernel::addModelBase(sheet, false, point(0, -1, 0), point(), &closed));
+        ASSERT_TRUE(based) << c.what;
+        const meshkernel::SolidVerdict v = meshkernel::judgeSolid(based.get());
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_TRUE(v.sound()) << c.what << ": " << v.selfIntersections << " crossing pairs, closed " << v.closed
+                               << ", outward " << v.outward;
+        EXPECT_EQ(v.pieces, 1) << c.what;
+        // The border moves back by the fold and a few rows: the top keeps
+        // most of the sheet.
+        int top = 0;
+        for (const auto& f : based->faces) {
+            const point nrm = based->trinorm(int(&f - based->faces.data()));
+            if (nrm[1] > 0.0f) ++top;
+        }
+        EXPECT_GT(top, int(faces * 3 / 4)) << c.what;
     }
 }
