@@ -178,6 +178,45 @@ TEST(AddArmBuilders, ArmsAndBarsSplitIntoTwoSolidsWithTubeHoles)
     EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, c + point(-1, 0, 0)));
 }
 
+// An additional arm drawn from a TAD bar ring's centre (where the pick on a
+// screw puts it) to a band joins the ring to the framework whatever the angle at
+// which it leaves the ring's plane: the room kept clear above and below the ring
+// must not cut it off. Drawn the other way round (band to ring) too.
+TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
+{
+    const point P = buildtest::archPoint(0.4, M_PI / 2, 0.9);  // on band 0, above the crown
+    const point O = buildtest::archPoint(1.2, M_PI / 2, 5.0);
+    const point u = meshkernel::normalized(P - O);
+    const point w = meshkernel::normalized(meshkernel::cross(u, point(0, 0, 1)));
+    struct Case {
+        double degrees;  // the arm's angle to the ring's plane
+        bool fromRing;
+    } cases[] = {{0, true}, {30, true}, {55, true}, {55, false}};
+    for (const Case& c : cases) {
+        Design d;
+        d.addBand("0", 0.4);
+        d.addBand("1", 2.7);
+        const double a = c.degrees * M_PI / 180.0;
+        const point Y = meshkernel::normalized(float(std::sin(a)) * u + float(std::cos(a)) * meshkernel::cross(w, u));
+        const point X = meshkernel::normalized(meshkernel::cross(Y, w));
+        d.rec.tadArmMeshes.push_back(d.keep(buildtest::tadArm(O, X, Y, {O + 3.0f * X}, Y)));
+        std::vector<point> path;
+        for (int i = 0; i <= 150; ++i) path.push_back(O + (P - O) * (float(i) / 150.0f));
+        if (!c.fromRing) std::reverse(path.begin(), path.end());
+        d.rec.addArmCurves.push_back(d.addCurve(buildtest::crownPath(0.4, 2.7, 60, M_PI / 2, 1.0), "armAdd_0"));
+        d.rec.addArmCurves.push_back(d.addCurve(path, "armAdd_1"));
+        d.rec.addArmRadii = {0.65f, 0.5f};
+        d.rec.scheme = 31;
+        workerFrameWorkBandsAddArmsTads(&d.rec);
+        const std::string what = std::to_string(int(c.degrees)) + (c.fromRing ? " from the ring" : " to the ring");
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork)) << what;
+        EXPECT_EQ(meshkernel::countClusters(d.rec.frameWork), 1) << what;
+        // The ring is there with its hole through it.
+        EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, O)) << what;
+        EXPECT_TRUE(solidcheck::isInside(d.rec.frameWork, O + 1.75f * w)) << what;
+    }
+}
+
 TEST(TubeHoles, EachHoleLowersTheEulerCharacteristicByTwo)
 {
     EntityConstructor ec;
