@@ -610,6 +610,33 @@ TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)
     }
 }
 
+// An expander's connector support sits against its connector with a hairline
+// gap (0.04 mm on the real parts): joined with the connectors it becomes part of
+// the framework's one piece. One far from everything is not bridged.
+TEST(FullFramework, AConnectorSupportAgainstItsConnectorJoinsTheFramework)
+{
+    Design d(20, 4);
+    d.rec.scheme = 43;  // no connector boxes are cut first
+    std::unique_ptr<Object3D> connector(buildtest::object(boxAt(point(0, 0, 1.5f), point(2, 2, 2)), "con-l"));
+    struct Case {
+        float gap;  // from the connector's side to the support's
+        int pieces;
+    } cases[] = {{0.04f, 1}, {-0.3f, 1}, {2.0f, 2}};
+    for (const Case& c : cases) {
+        d.rec.problems.clear();
+        const point centre(1.0f + c.gap + 1.2f, 0, 2.2f);
+        std::unique_ptr<Object3D> support(buildtest::object(boxAt(centre, point(2.4f, 1.4f, 1.2f)), "supports-l"));
+        d.rec.connectors = {connector.get()};
+        d.rec.connectorSupports = {support.get()};
+        std::unique_ptr<Mesh> out(joinConnectors(boxAt(point(0, 0, 0), point(6, 6, 2)), &d.rec));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(out.get())) << c.gap;
+        EXPECT_EQ(meshkernel::countClusters(out.get()), c.pieces) << c.gap;
+        EXPECT_TRUE(solidcheck::isInside(out.get(), centre)) << c.gap;
+        EXPECT_TRUE(d.rec.problems.isEmpty()) << c.gap;
+    }
+    d.rec.connectorSupports.clear();
+}
+
 namespace {
 
 // A face-like open surface: a sphere cap of radius 80 over x, y in -50..50, its
