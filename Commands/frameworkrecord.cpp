@@ -66,6 +66,10 @@ void addExpanderPart(WorkerMakeFramework& w, const Source& s, Command::ExpanderC
     Object3D* connector = s.command.getConnector(k);
     Object3D* handles = s.command.getHandlers(k);
     w.connectors.push_back(connector);
+    // Only a connector support under a name of its own: "supports" is also the
+    // name of the framework's own supports, built before.
+    if (s.command.getConnectorSupportName(k) != QStringLiteral("supports"))
+        if (Object3D* support = s.command.getConnectorSupport(k)) w.connectorSupports.push_back(support);
     w.handleMeshes.push_back(handles ? handles->getMesh() : nullptr);
 
     const int scheme = w.scheme;

@@ -3618,6 +3618,10 @@ come nuovo centro di rotazione</translation>
             <source>The supports are not a closed solid</source>
             <translation>I supporti non sono un solido chiuso</translation>
         </message>
+        <message>
+            <source>The supports of the expander connectors could not be joined</source>
+            <translation>Non è stato possibile unire i supporti dei connettori dell'espansore</translation>
+        </message>
     </context>
     <context>
         <name>HelpOnScene</name>

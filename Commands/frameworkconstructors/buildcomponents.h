@@ -135,6 +135,17 @@ void makeTadBarRings(SDFGarbageCollector& gc, SDF_union_rounded& rings, SDF_unio
                      float ringExternalRadius, const std::vector<meshkernel::point>& tadAxes);
 void makeTadBarHole(const std::vector<meshkernel::point>& tadAxes, SDF_union& holes, const meshkernel::Mesh* tad,
                     SDFGarbageCollector& gc, const meshkernel::point& c, float holeRadius, float ringHeight);
+// An arm path that starts or ends at the centre of a TAD bar ring, made to leave
+// the ring through its rim in the ring's plane: the path's points up to the
+// first one whose tube lies outside the ring's radius are replaced by a run in
+// the plane, from inside the ring until the tube clears its radius, and on to
+// that point. An arm leaving the ring steeply would otherwise be cut off by the
+// room kept clear above and below the ring and leave the ring loose. Paths that
+// meet no ring centre come back as they are.
+std::vector<meshkernel::point> armLeavingTadRings(std::vector<meshkernel::point> path,
+                                                  const std::vector<meshkernel::Mesh*>& meshes,
+                                                  const std::vector<std::array<float, 3>>& ringData, int ringType,
+                                                  float ringExternalRadius, float armRadius);
 
 // ----------------------------------------------------------------- expander cuts, connector boxes
 

@@ -1,5 +1,6 @@
 // Steps shared by the banded builders: meshing, band offsets and shell, tube
 // boxes and holes, connector join.
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,6 +21,8 @@ using meshkernel::point;
 using meshkernel::xform;
 
 namespace {
+
+constexpr float kConnectorSupportReach = 0.1f;  // growth of a connector support as it is joined
 
 template <class T>
 T* reg(SDFGarbageCollector& gc, T* n)
@@ -175,17 +178,36 @@ Mesh* joinConnectors(Mesh* M, WorkerMakeFramework* w, bool keepClusters)
             auto* copy = new Mesh(o->mesh, false, false);
             meshkernel::catMeshes(C, copy, true);
         }
-    if (!C->faces.empty()) {
-        Mesh* joined = booleanToNewMesh(meshkernel::BOOL_UNION, M, C);
+    // A connector support is placed against its connector with a hairline gap
+    // between them (a few hundredths of a millimetre): joined as it is, it would
+    // stay a separate piece of the appliance. It is joined grown by a tenth of a
+    // millimetre, which closes the gap and holds the support itself; after the
+    // connectors, as the grown support overlaps its connector.
+    auto* S = new Mesh;
+    for (const Object3D* o : w->connectorSupports)
+        if (o && o->mesh && !o->mesh->faces.empty() && isClosedManifold(o->mesh)) {
+            auto* copy = new Mesh(o->mesh, false, false);
+            meshkernel::orientOutward(copy);
+            meshkernel::offset(copy, kConnectorSupportReach);
+            meshkernel::catMeshes(S, copy, true);
+        }
+    for (Mesh* parts : {C, S}) {
+        if (parts->faces.empty()) continue;
+        Mesh* joined = booleanToNewMesh(meshkernel::BOOL_UNION, M, parts);
         if (!joined->faces.empty()) {
             delete M;
             M = joined;
         } else {
             delete joined;
-            w->problems << QStringLiteral("The expander connectors could not be joined");
+            if (parts == C)
+                w->problems << QStringLiteral("The expander connectors could not be joined");
+            else
+                w->problems << QStringLiteral(QT_TRANSLATE_NOOP(
+                    "FrameworkBuilders", "The supports of the expander connectors could not be joined"));
         }
     }
     delete C;
+    delete S;
     if (keepClusters && w->scheme != 21 && w->scheme != 22) meshkernel::keepLargerClusters(M, 200);
     return M;
 }

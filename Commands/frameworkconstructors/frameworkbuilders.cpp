@@ -76,18 +76,23 @@ bool valid(SDF_Base* n)
 }
 
 void addArmTube(SDF_union& u, SDFGarbageCollector& gc, const Curve3D* c, const WorkerMakeFramework* w, float radius,
-                bool clip)
+                bool clip, bool tadRings = false)
 {
     std::vector<point> pts = curvePolyline(c, true);
+    if (tadRings)
+        pts = armLeavingTadRings(std::move(pts), w->tadArmMeshes, w->ringData, w->ringType, w->ringExternalRadius,
+                                 radius);
     if (clip) pts = clipCurveOutsideBands(pts, w->bandSelections, w->bandInternalOffset, radius);
     if (SDF_Base* t = tubeNode(gc, pts, radius)) u.addSDF(*t);
 }
 
-void addAdditionalArms(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w)
+// The additional arms; with TAD bar rings, an arm from a ring leaves it through
+// its rim (see armLeavingTadRings).
+void addAdditionalArms(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w, bool tadRings = false)
 {
     for (size_t i = 0; i < w->addArmCurves.size(); ++i) {
         const float r = i < w->addArmRadii.size() ? w->addArmRadii[i] : w->armsRadius;
-        addArmTube(u, gc, w->addArmCurves[i], w, r, true);
+        addArmTube(u, gc, w->addArmCurves[i], w, r, true, tadRings);
     }
 }
 
@@ -180,6 +185,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
     w->frameWork = nullptr;
     w->supports = nullptr;
     const double cell = cellSizeFor(w);
+    const bool tadRings = tads && !w->tadArmMeshes.empty();
     {
         SDFGarbageCollector gc;
         std::vector<BandMesh> bands;
@@ -189,7 +195,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
         const bool withBands = !w->bandSelections.empty() && archReady(w);
         if (!withBands) {
             auto* A = reg(gc, new SDF_union_rounded(0.5f));
-            addAdditionalArms(*A, gc, w);
+            addAdditionalArms(*A, gc, w, tadRings);
             auto* B = reg(gc, new SDF_union());
             addBars(*B, gc, w);
             frameNode = A;
@@ -204,7 +210,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             addBars(*G, gc, w);
             SDF_Base* D = U->isValid() ? bandShell(*U, gc, w) : nullptr;
             auto* A = reg(gc, new SDF_union_rounded(0.5f));
-            addAdditionalArms(*A, gc, w);
+            addAdditionalArms(*A, gc, w, tadRings);
             auto* F = reg(gc, new SDF_union_rounded(0.5f));
             if (D) F->addSDF(*D);
             if (A->isValid()) F->addSDF(*minus(gc, A, W));

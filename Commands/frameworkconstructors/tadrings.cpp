@@ -157,3 +157,51 @@ void makeTadBarRings(SDFGarbageCollector& gc, SDF_union_rounded& rings, SDF_unio
         cuts.addSDF(*reg(gc, new SDF_Cylinder(O - (h / 2) * Y, O - (1.5f * h) * Y, r)));
     }
 }
+
+std::vector<point> armLeavingTadRings(std::vector<point> path, const std::vector<Mesh*>& meshes,
+                                      const std::vector<std::array<float, 3>>& ringData, int ringType,
+                                      float ringExternalRadius, float armRadius)
+{
+    if (path.size() < 2) return path;
+    const bool useRingData = ringData.size() == meshes.size();
+    for (int end = 0; end < 2; ++end) {
+        if (end == 1) std::reverse(path.begin(), path.end());
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            const Mesh* m = meshes[i];
+            if (!m) continue;
+            const point O = m->getXrefO();
+            if (meshkernel::dist(path.front(), O) > 0.05f) continue;
+            const point Y = m->getXrefY();
+            if (!(meshkernel::len2(Y) > 0.0f)) continue;
+            const point A = meshkernel::normalized(Y);
+            const float r = useRingData ? ringData[i][0] : (ringType > 0 ? ringExternalRadius : 2.0f);
+            // The first point whose tube lies wholly outside the ring's radius.
+            const auto radial = [&](const point& p) {
+                const point v = p - O;
+                return v - meshkernel::dot(v, A) * A;
+            };
+            size_t k = 1;
+            while (k < path.size() && meshkernel::len(radial(path[k])) < r + armRadius) ++k;
+            if (k == path.size()) break;
+            const point d = meshkernel::normalized(radial(path[k]));
+            // Out in the plane until the arm's tube clears the ring's radius,
+            // then on to that point: the run stays outside the room kept clear.
+            // The tube reads its direction from neighbouring samples: the run is
+            // sampled as densely as the path (at most 0.1 apart).
+            const float step = std::min(polylineLength(path) / float(path.size() - 1), 0.1f);
+            const point corners[3] = {O + std::max(r - 2.0f * armRadius, 0.0f) * d, O + (r + 2.0f * armRadius) * d,
+                                      path[k]};
+            std::vector<point> out;
+            for (int s = 0; s < 2; ++s) {
+                const point a = corners[s], b = corners[s + 1];
+                const int n = std::max(1, int(std::ceil(meshkernel::dist(a, b) / step)));
+                for (int j = 0; j < n; ++j) out.push_back(a + (b - a) * (float(j) / float(n)));
+            }
+            out.insert(out.end(), path.begin() + std::ptrdiff_t(k), path.end());
+            path = std::move(out);
+            break;
+        }
+        if (end == 1) std::reverse(path.begin(), path.end());
+    }
+    return path;
+}

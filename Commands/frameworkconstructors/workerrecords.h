@@ -36,6 +36,7 @@ struct WorkerMakeFramework {
     std::vector<Marker3D*> holeMarkers;            // retainer holes; size = hole radius
     std::vector<meshkernel::point> loopAnchors;    // one per bar curve (retainer)
     std::vector<Object3D*> connectors;             // one per expander that has one
+    std::vector<Object3D*> connectorSupports;      // the expanders' connector supports (those that have one)
     std::vector<meshkernel::xform> tubeFrames;     // one per tube
     std::vector<float> tubeSides;                  // -1 left tube, +1 otherwise
     float tubeFilletRadius = 0.0f;

@@ -1,5 +1,7 @@
 // The preview-service file and the bracket-tray arch models.
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QDataStream>
 #include <QSaveFile>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "cleaner.h"
 #include "customopenglscene.h"
 #include "rt/basicraytracing.h"
+#include "PrintableSolid.h"
 #include "workerexporter.h"
 
 using meshkernel::Mesh;
@@ -80,13 +83,38 @@ Mesh* reliefWithRibbon(const Mesh* relief, const meshkernel::rtEmbree& rt)
     return meshkernel::weldMesh(R.release(), true, false, 1e-6f);
 }
 
-Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStringList& reliefNames)
+// Why a tray that is not a printable solid is not written.
+QString unsoundTrayText(const QString& file, const meshkernel::SolidVerdict& v)
+{
+    QString fault;
+    if (!v.manifold)
+        fault = QCoreApplication::translate("WorkerExporter",
+                                            "its surface is not manifold (an edge or corner shared by too many faces)");
+    else if (!v.closed)
+        fault = QCoreApplication::translate("WorkerExporter", "it is not closed (%1 open edges)").arg(v.borderEdges);
+    else if (v.selfIntersections > 0)
+        fault = QCoreApplication::translate("WorkerExporter", "it crosses itself (%1 pairs of faces)")
+                    .arg(v.selfIntersections);
+    else
+        fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
+    return QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
+}
+
+// The tray model of one arch: the arch with its base, joined with the bracket
+// reliefs extended to the arch; null, with the reason in the problems, when it
+// is not a printable solid.
+Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStringList& reliefNames,
+                const QString& path)
 {
     Mesh* B = meshkernel::cleanModelAndAddBase(new Mesh(arch->mesh, false, false), false, dir, point());
     if (!B) return nullptr;
     meshkernel::cleanAllSingularVertices(B);
     meshkernel::keepLargerCluster(B);
     meshkernel::closeHoles(B, true, true, 20);
+    // The base's wall can cross the scan's faces next to its border; those
+    // crossings are rebuilt here, before the reliefs are joined (a boolean on
+    // a solid that crosses itself has no defined inside there).
+    if (!meshkernel::judgeSolid(B).sound()) meshkernel::mendSolid(B);
     auto* C = new Mesh;
     {
         const meshkernel::rtEmbree rt(B);
@@ -118,6 +146,13 @@ Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStri
         meshkernel::cleanAllSingularVertices(T);
         meshkernel::keepLargerCluster(T);
     }
+    meshkernel::SolidVerdict v = meshkernel::judgeSolid(T);
+    if (!v.sound()) v = meshkernel::mendSolid(T);
+    if (!v.sound()) {
+        w->problems << unsoundTrayText(QFileInfo(path).fileName(), v);
+        delete T;
+        return nullptr;
+    }
     return T;
 }
 
@@ -127,12 +162,14 @@ WorkerExporter* workerBracketTray(WorkerExporter* w)
 {
     if (!w->scene) return w;
     if (Object3D* lower = w->scene->getObjectByName(QStringLiteral("lowerArch")); lower && lower->mesh) {
-        w->workingArch = trayModel(w, lower, point(0, -1, 0), {QStringLiteral("cut_3"), QStringLiteral("cut_4")});
         w->workingArchPath = archSuffixPath(w->outputPath, false);
+        w->workingArch = trayModel(w, lower, point(0, -1, 0), {QStringLiteral("cut_3"), QStringLiteral("cut_4")},
+                                   w->workingArchPath);
     }
     if (Object3D* upper = w->scene->getObjectByName(QStringLiteral("upperArch")); upper && upper->mesh) {
-        w->opposingArchMesh = trayModel(w, upper, point(0, 1, 0), {QStringLiteral("cut_1"), QStringLiteral("cut_2")});
         w->opposingArchPath = archSuffixPath(w->outputPath, true);
+        w->opposingArchMesh = trayModel(w, upper, point(0, 1, 0), {QStringLiteral("cut_1"), QStringLiteral("cut_2")},
+                                        w->opposingArchPath);
     }
     return w;
 }

@@ -16,6 +16,7 @@
 #include "MeshTransforms.h"
 #include "AppMeshFiles.h"
 #include "MeshComponents.h"
+#include "ModelBase.h"
 #include "Object3D.h"
 #include "PrintableSolid.h"
 #include "SceneTestKit.h"
@@ -99,6 +100,62 @@ TEST(BracketTray, ReliefsJoinTheBasedArchOfEachPresentJaw)
     w.opposingArchMesh->need_bbox(true);
     EXPECT_NEAR(w.opposingArchMesh->bbox.min[1], -11.5f, 0.05f);  // the cup's bottom, not the closed box
     delete w.opposingArchMesh;
+}
+
+// The upper arch with an S-fold a little inside its outer rim over part of its
+// length, as a scan's edge curls: rows after the rim run inward and beyond it,
+// towards the base, then back out past it, so the base's wall raised from the
+// border crosses them.
+Mesh* upperArchWithACurledRim()
+{
+    const int along = 80, across = 24;
+    Mesh* m = testmesh::syntheticArch(along, across);
+    // (outward of the rim, height) of the rows after the rim.
+    const float fold[6][2] = {{-0.4f, -0.3f}, {-0.7f, -0.6f}, {-0.8f, -0.9f},
+                              {-0.7f, -1.1f}, {0.7f, -0.9f},  {0.6f, 0.5f}};
+    for (int i = 25; i <= 55; ++i) {
+        const double s = M_PI * i / along;
+        const double w = std::pow(std::sin(M_PI * (i - 25) / 30.0), 2.0);
+        double nx = 20.0 * std::cos(s), ny = 25.0 * std::sin(s);
+        const double nl = std::hypot(nx, ny);
+        const point n(float(nx / nl), float(ny / nl), 0.0f);
+        const point rim = m->vertices[size_t(i * (across + 1))];
+        for (int j = 1; j <= 6; ++j) {
+            point& v = m->vertices[size_t(i * (across + 1) + j)];
+            const point target = rim + fold[j - 1][0] * n + point(0, 0, fold[j - 1][1]);
+            v = v + float(w) * (target - v);
+        }
+    }
+    for (point& v : m->vertices) v = point(v[0], -v[2], v[1]);
+    return m;
+}
+
+TEST(BracketTray, ATrayIsWrittenOnlyAsASoundSolidEvenWhereTheBaseCrossesTheScan)
+{
+    {
+        // The fixture does what it is for: the arch with its base crosses itself.
+        Mesh* based = meshkernel::cleanModelAndAddBase(upperArchWithACurledRim(), false, point(0, 1, 0), point());
+        ASSERT_NE(based, nullptr);
+        EXPECT_GT(meshkernel::judgeSolid(based).selfIntersections, 0);
+        delete based;
+    }
+    auto scene = scenetest::makeScene();
+    WorkerExporter w;
+    w.scene = scene.get();
+    w.outputPath = "x/tray.stl";
+    scene->setObject(upperArchWithACurledRim(), "upperArch");
+    scene->setObject(cup(point(0, -9, 20)), "cut_11");
+    workerBracketTray(&w);
+    if (w.opposingArchMesh) {
+        const meshkernel::SolidVerdict v = meshkernel::judgeSolid(w.opposingArchMesh);
+        EXPECT_TRUE(v.sound()) << v.selfIntersections << " crossing pairs, " << v.borderEdges << " open edges";
+        EXPECT_EQ(v.pieces, 1);
+        EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join('\n').toStdString();
+        delete w.opposingArchMesh;
+    } else {
+        ASSERT_EQ(w.problems.size(), 1);
+        EXPECT_TRUE(w.problems[0].startsWith("tray_upper.stl was not written: ")) << w.problems[0].toStdString();
+    }
 }
 
 TEST(ApplianceExporter, ArchPathsTakeTheSuffixBeforeTheExtension)

@@ -148,6 +148,27 @@ TEST_F(FrameworkRecord, ExpanderPartsKeepTheirListsParallel)
     EXPECT_EQ(w->expanderBoxFlags, (std::vector<bool>{true}));
 }
 
+TEST_F(FrameworkRecord, ConnectorSupportsAreThoseUnderTheirOwnNames)
+{
+    // The two mini Plenk distalizers: each connector support is taken, the
+    // framework's own supports from an earlier build are not.
+    setUpScheme(53, 40, 8);
+    Object3D* left = vertices("supports-l");
+    Object3D* right = vertices("supports-r");
+    vertices("supports");
+    std::unique_ptr<WorkerMakeFramework> w(frameworkrecord::armsRecord(source(arms())));
+    EXPECT_EQ(w->connectorSupports, (std::vector<Object3D*>{right, left}));
+
+    // A single expander's connector support would share the name "supports"
+    // with the framework's: none is taken.
+    scene->deleteAll();
+    setUpScheme(11, 40, 8);
+    vertices("supports");
+    w.reset(frameworkrecord::armsRecord(source(arms())));
+    EXPECT_EQ(w->connectors.size(), 1u);
+    EXPECT_TRUE(w->connectorSupports.empty());
+}
+
 TEST_F(FrameworkRecord, TadAxesTakeTheCommonDirectionOnlyWhenGreen)
 {
     setUpScheme(2, 40, 8);

@@ -178,6 +178,45 @@ TEST(AddArmBuilders, ArmsAndBarsSplitIntoTwoSolidsWithTubeHoles)
     EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, c + point(-1, 0, 0)));
 }
 
+// An additional arm drawn from a TAD bar ring's centre (where the pick on a
+// screw puts it) to a band joins the ring to the framework whatever the angle at
+// which it leaves the ring's plane: the room kept clear above and below the ring
+// must not cut it off. Drawn the other way round (band to ring) too.
+TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
+{
+    const point P = buildtest::archPoint(0.4, M_PI / 2, 0.9);  // on band 0, above the crown
+    const point O = buildtest::archPoint(1.2, M_PI / 2, 5.0);
+    const point u = meshkernel::normalized(P - O);
+    const point w = meshkernel::normalized(meshkernel::cross(u, point(0, 0, 1)));
+    struct Case {
+        double degrees;  // the arm's angle to the ring's plane
+        bool fromRing;
+    } cases[] = {{0, true}, {30, true}, {55, true}, {55, false}};
+    for (const Case& c : cases) {
+        Design d;
+        d.addBand("0", 0.4);
+        d.addBand("1", 2.7);
+        const double a = c.degrees * M_PI / 180.0;
+        const point Y = meshkernel::normalized(float(std::sin(a)) * u + float(std::cos(a)) * meshkernel::cross(w, u));
+        const point X = meshkernel::normalized(meshkernel::cross(Y, w));
+        d.rec.tadArmMeshes.push_back(d.keep(buildtest::tadArm(O, X, Y, {O + 3.0f * X}, Y)));
+        std::vector<point> path;
+        for (int i = 0; i <= 150; ++i) path.push_back(O + (P - O) * (float(i) / 150.0f));
+        if (!c.fromRing) std::reverse(path.begin(), path.end());
+        d.rec.addArmCurves.push_back(d.addCurve(buildtest::crownPath(0.4, 2.7, 60, M_PI / 2, 1.0), "armAdd_0"));
+        d.rec.addArmCurves.push_back(d.addCurve(path, "armAdd_1"));
+        d.rec.addArmRadii = {0.65f, 0.5f};
+        d.rec.scheme = 31;
+        workerFrameWorkBandsAddArmsTads(&d.rec);
+        const std::string what = std::to_string(int(c.degrees)) + (c.fromRing ? " from the ring" : " to the ring");
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork)) << what;
+        EXPECT_EQ(meshkernel::countClusters(d.rec.frameWork), 1) << what;
+        // The ring is there with its hole through it.
+        EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, O)) << what;
+        EXPECT_TRUE(solidcheck::isInside(d.rec.frameWork, O + 1.75f * w)) << what;
+    }
+}
+
 TEST(TubeHoles, EachHoleLowersTheEulerCharacteristicByTwo)
 {
     EntityConstructor ec;
@@ -569,6 +608,33 @@ TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)
         EXPECT_EQ(out->faces.size() != faces, joined);
         EXPECT_EQ(d.rec.problems.size(), joined ? 0 : 1);
     }
+}
+
+// An expander's connector support sits against its connector with a hairline
+// gap (0.04 mm on the real parts): joined with the connectors it becomes part of
+// the framework's one piece. One far from everything is not bridged.
+TEST(FullFramework, AConnectorSupportAgainstItsConnectorJoinsTheFramework)
+{
+    Design d(20, 4);
+    d.rec.scheme = 43;  // no connector boxes are cut first
+    std::unique_ptr<Object3D> connector(buildtest::object(boxAt(point(0, 0, 1.5f), point(2, 2, 2)), "con-l"));
+    struct Case {
+        float gap;  // from the connector's side to the support's
+        int pieces;
+    } cases[] = {{0.04f, 1}, {-0.3f, 1}, {2.0f, 2}};
+    for (const Case& c : cases) {
+        d.rec.problems.clear();
+        const point centre(1.0f + c.gap + 1.2f, 0, 2.2f);
+        std::unique_ptr<Object3D> support(buildtest::object(boxAt(centre, point(2.4f, 1.4f, 1.2f)), "supports-l"));
+        d.rec.connectors = {connector.get()};
+        d.rec.connectorSupports = {support.get()};
+        std::unique_ptr<Mesh> out(joinConnectors(boxAt(point(0, 0, 0), point(6, 6, 2)), &d.rec));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(out.get())) << c.gap;
+        EXPECT_EQ(meshkernel::countClusters(out.get()), c.pieces) << c.gap;
+        EXPECT_TRUE(solidcheck::isInside(out.get(), centre)) << c.gap;
+        EXPECT_TRUE(d.rec.problems.isEmpty()) << c.gap;
+    }
+    d.rec.connectorSupports.clear();
 }
 
 namespace {
