@@ -45,7 +45,7 @@ class RealScanExpander : public sessiontest::SessionTest {
 protected:
     void SetUp() override
     {
-        if (realscan::folder().isEmpty()) GTEST_SKIP() << "no real scans beside the checkout";
+        if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
         SessionTest::SetUp();
     }
 
@@ -54,7 +54,7 @@ protected:
     void startAtExpander(const realscan::Scan& scan, int scheme)
     {
         arch.reset(realscan::orientedUpperScan(scan));
-        ASSERT_NE(arch, nullptr) << scan.file;
+        ASSERT_NE(arch, nullptr) << scan.stem;
         ASSERT_NO_FATAL_FAILURE(openScanAndChoose(QStringLiteral("case.stl"), new Mesh(*arch), scheme, wizard));
 
         orientation::ArchJob job;
