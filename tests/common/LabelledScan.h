@@ -15,7 +15,7 @@
 // Used by the identification benchmark and by the tests that run on the real
 // scans when they are there (RealScanFiles.h says where they are); the
 // sessions' labels of a scan opened in the program read the same files
-// (tests/app/sessions/RealScanLabels.h).
+// (RealScanLabels.h).
 #pragma once
 
 #include <dirent.h>

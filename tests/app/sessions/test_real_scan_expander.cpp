@@ -16,7 +16,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "MeshComponents.h"
-#include "RealScanKit.h"
+#include "RealScanPoses.h"
 #include "SessionSolidKit.h"
 #include "cleaner.h"
 #include "cmdmakeorthoframe.h"
@@ -234,9 +234,8 @@ TEST_P(RealScanArms, ExportedFilesAreSolidsInOnePiece)
     for (const QString& file : written) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_TRUE(sessiontest::closedManifoldFile(file, true));
-        std::unique_ptr<Mesh> m(readModelFile(file));
+        std::unique_ptr<Mesh> m(sessiontest::readAsPrinted(file));
         ASSERT_NE(m, nullptr);
-        m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
         std::vector<int> comps, sizes;
         meshkernel::find_comps(m.get(), comps, sizes, false);
         EXPECT_EQ(sizes.size(), 1u);
