@@ -999,7 +999,7 @@ protected:
             verdicts << QStringLiteral("%1 %2%3").arg(
                 v.file, v.solid ? QStringLiteral("solid") : QString::fromStdString(v.solid.message()),
                 onePiece ? QString() : QStringLiteral(", %1 pieces").arg(v.pieces) + pieceSizes(v));
-            if (!v.solid || !onePiece) unsound << v.file;
+            if (!v.solid || !onePiece) unsound << verdicts.back();
             judged.push_back(v);
         }
         summary = QStringLiteral("exported; %1").arg(verdicts.join(QStringLiteral("; ")));
@@ -1014,8 +1014,8 @@ protected:
             EXPECT_EQ(v.pieces, 1) << where() << ": " << v.file.toStdString() << " holds " << v.pieces << " pieces";
         }
         if (open && !unsound.isEmpty())
-            ADD_FAILURE() << where() << ": known open with " << open->at << " unsound, but "
-                          << unsound.join(QStringLiteral(", ")).toStdString() << " unsound";
+            ADD_FAILURE() << where() << ": known open at \"" << open->at << "\", but written unsound: "
+                          << unsound.join(QStringLiteral("; ")).toStdString();
     }
 
     // ---- the Melvo appliance, on the two arches of one mouth ----

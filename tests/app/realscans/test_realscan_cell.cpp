@@ -17,16 +17,23 @@ TEST(KnownOpenCells, ACellSkipsOnlyWhereItsEntrySaysItStops)
     const std::vector<realscan::OpenCell> table = {
         {"K3282_4arms", "upper_arch_A", "arms", "arms collide"},
         {"Loomset_lower", "lower_arch_A", "appliance_lower.stl", "the base crosses itself"},
+        {"Bracket_tray", "upper_arch_A", "tray_upper.stl self-intersecting", "the tray crosses itself"},
     };
     const realscan::OpenCell* atStep = realscan::openCellOf(table, "K3282_4arms", "upper_arch_A");
     const realscan::OpenCell* atFile = realscan::openCellOf(table, "Loomset_lower", "lower_arch_A");
     ASSERT_NE(atStep, nullptr);
+    const realscan::OpenCell* atVerdict = realscan::openCellOf(table, "Bracket_tray", "upper_arch_A");
     ASSERT_NE(atFile, nullptr);
+    ASSERT_NE(atVerdict, nullptr);
     EXPECT_EQ(realscan::openCellOf(table, "K3282_4arms", "upper_arch_B"), nullptr) << "another scan";
     EXPECT_EQ(realscan::openCellOf(table, "K3158_4arms", "upper_arch_A"), nullptr) << "another workflow";
 
-    const QStringList none, lower{"appliance_lower.stl"}, both{"appliance.stl", "appliance_lower.stl"},
-        other{"appliance.stl"};
+    // The verdicts of the files written unsound, as the cell's line gives them.
+    const QStringList none, lower{"appliance_lower.stl self-intersecting"},
+        both{"appliance.stl not closed: 4 border edges of 900", "appliance_lower.stl self-intersecting"},
+        other{"appliance.stl not closed: 4 border edges of 900"}, tray{"tray_upper.stl self-intersecting"},
+        trayOpen{"tray_upper.stl not closed: 2 border edges of 5000"},
+        trayApart{"tray_upper.stl solid, 2 pieces of 5000 + 20 faces"};
     struct Case {
         const char* what;
         const realscan::OpenCell* open;
@@ -46,6 +53,9 @@ TEST(KnownOpenCells, ACellSkipsOnlyWhereItsEntrySaysItStops)
         {"the recorded file and another unsound", atFile, {}, both, CellEnd::Fails},
         {"another file unsound", atFile, {}, other, CellEnd::Fails},
         {"a file entry, blocked before the export", atFile, "export", none, CellEnd::Fails},
+        {"the recorded file unsound the recorded way", atVerdict, {}, tray, CellEnd::KnownOpen},
+        {"the recorded file open instead", atVerdict, {}, trayOpen, CellEnd::Fails},
+        {"the recorded file in pieces instead", atVerdict, {}, trayApart, CellEnd::Fails},
     };
     for (const Case& c : cases) EXPECT_EQ(realscan::cellEnd(c.open, c.blockedAt, c.unsound), c.end) << c.what;
 }
