@@ -30,10 +30,12 @@ namespace sessiontest {
 template <class Base>
 class MelvoFlow : public Base {
 protected:
-    // Next on the bars step: the internal models are built and are solids; Next
-    // again opens the shape step, with its tip. A failure says what stopped the
-    // way to the shape step.
-    ::testing::AssertionResult barsToShape(CmdUnloadingBars* bars, CmdMelvoEditor*& melvo, int ms = 300000)
+    // Next on the bars step: the internal models are built and (with
+    // `judgeModels`; a walk that judges them as it exports them leaves it) are
+    // solids; Next again opens the shape step, with its tip. A failure says
+    // what stopped the way to the shape step.
+    ::testing::AssertionResult barsToShape(CmdUnloadingBars* bars, CmdMelvoEditor*& melvo, int ms = 300000,
+                                           bool judgeModels = true)
     {
         Wizard* wizard = this->window->getWizard();
         QSignalSpy built(bars, &CmdUnloadingBars::jobFinished);
@@ -46,7 +48,7 @@ protected:
         for (const char* name : {"upper_internal", "lower_internal"}) {
             Object3D* o = this->scene->getObjectByName(QLatin1String(name));
             if (!o) return ::testing::AssertionFailure() << "no " << name;
-            EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << name;
+            if (judgeModels) EXPECT_TRUE(solidcheck::isSolid(o->getMesh())) << name;
         }
         if (!usable(this->ui->tbNext)) return ::testing::AssertionFailure() << "Next is disabled on the refinement";
         QTest::mouseClick(this->ui->tbNext, Qt::LeftButton);

@@ -1140,12 +1140,12 @@ protected:
         for (const char* name : {"bar_0", "bar_1"})
             EXPECT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << where() << ": " << name;
 
-        // The internal models, built on leaving the bars (solids); the
-        // boundaries double-clicked on them.
+        // The internal models, built on leaving the bars (judged as they are
+        // exported); the boundaries double-clicked on them.
         enter(QStringLiteral("internal models"));
         CmdMelvoEditor* shape = nullptr;
         {
-            const ::testing::AssertionResult on = barsToShape(bars, shape, kLongWork);
+            const ::testing::AssertionResult on = barsToShape(bars, shape, kLongWork, false);
             ASSERT_TRUE(on) << blocked(QString::fromStdString(on.message()) + QStringLiteral(" (%1)").arg(programSaid()));
         }
         enter(QStringLiteral("shape"));
