@@ -1083,6 +1083,7 @@ protected:
         scene->setObject(new Mesh(*lower.mesh), QStringLiteral("lower_refined"));
         scene->setObject(new Mesh(*upper.mesh), QStringLiteral("upperArch"));
         scene->setObject(new Mesh(*lower.mesh), QStringLiteral("lowerArch"));
+        notes << QStringLiteral("both arches posed from their tooth labels: the scans are not registered");
         const int areasStep = int(wizard->getSteps().indexOf(10));
         ASSERT_GT(areasStep, 0) << blocked(QStringLiteral("the workflow has no unloading areas"));
         wizard->navigateTo(areasStep);
