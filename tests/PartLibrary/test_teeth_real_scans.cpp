@@ -1,29 +1,17 @@
-// Tooth identification on the labelled real arch scans (the folder named by
-// VD_REAL_SCANS, else ../shared/testdata/real beside the checkout; skipped
-// without them): every tooth picked on its gum line, and half a millimetre up
+// Tooth identification on the labelled real arch scans (RealScanFiles.h;
+// skipped without them): every tooth picked on its gum line, and half a millimetre up
 // the crown or down the gum, is identified, its patch covers its crown, and its
 // frame stands on the crown's own axis and faces the crown's buccal side.
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "LabelledScan.h"
-#include "TestPaths.h"
-
-namespace {
-
-std::string realScanFolder()
-{
-    const char* named = std::getenv("VD_REAL_SCANS");
-    return named && *named ? std::string(named) : std::string(vdtest::sourceDir()) + "/../shared/testdata/real";
-}
-
-}  // namespace
+#include "RealScanFiles.h"
 
 TEST(RealScanIdentification, EveryToothStandsOnItsCrown)
 {
-    const std::string folder = realScanFolder();
+    const std::string folder = realscans::folder();
     const auto scans = labelledscan::scansIn(folder);
     if (scans.empty()) GTEST_SKIP() << "no labelled real arch scans in " << folder;
 

@@ -13,7 +13,9 @@
 // the labelled crown the cut-out patch covers (and how much of the patch lies
 // off the crown) and by how far the fitted tooth frame is from the crown's own.
 // Used by the identification benchmark and by the tests that run on the real
-// scans when they are there.
+// scans when they are there (RealScanFiles.h says where they are); the
+// sessions' labels of a scan opened in the program read the same files
+// (RealScanLabels.h).
 #pragma once
 
 #include <dirent.h>
@@ -115,6 +117,33 @@ inline bool readLabelledPly(const std::string& path, Mesh& mesh, std::vector<int
     return true;
 }
 
+// The occlusal axis of a labelled arch in any pose: the direction of least
+// spread of its vertices, turned from the gum to the crowns (the mean of the
+// labelled faces' corners against the gum's); `mean` takes the vertices' mean.
+inline Eigen::Vector3d crownwardAxis(const Mesh& m, const std::vector<int>& faceLabel, Eigen::Vector3d* mean = nullptr)
+{
+    Eigen::Vector3d centre = Eigen::Vector3d::Zero();
+    for (const point& p : m.vertices) centre += Eigen::Vector3d(p[0], p[1], p[2]);
+    centre /= double(m.vertices.size());
+    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
+    for (const point& p : m.vertices) {
+        const Eigen::Vector3d d = Eigen::Vector3d(p[0], p[1], p[2]) - centre;
+        cov += d * d.transpose();
+    }
+    Eigen::Vector3d axis = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(cov).eigenvectors().col(0);
+    Eigen::Vector3d teeth = Eigen::Vector3d::Zero(), gum = Eigen::Vector3d::Zero();
+    double nt = 0, ng = 0;
+    for (size_t f = 0; f < m.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const point& p = m.vertices[size_t(m.faces[f][k])];
+            (faceLabel[f] ? teeth : gum) += Eigen::Vector3d(p[0], p[1], p[2]);
+            (faceLabel[f] ? nt : ng) += 1;
+        }
+    if ((teeth / nt - gum / ng).dot(axis) < 0) axis = -axis;
+    if (mean) *mean = centre;
+    return axis;
+}
+
 inline double degreesBetween(point a, point b)
 {
     meshkernel::normalize(a);
@@ -141,25 +170,8 @@ inline std::unique_ptr<Scan> loadScan(const std::string& path, const std::string
     Mesh& m = *scan->mesh;
 
     // Occlusal axis: least spread, from the gum to the crowns.
-    Eigen::Vector3d mean = Eigen::Vector3d::Zero();
-    for (const point& p : m.vertices) mean += Eigen::Vector3d(p[0], p[1], p[2]);
-    mean /= double(m.vertices.size());
-    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
-    for (const point& p : m.vertices) {
-        const Eigen::Vector3d d = Eigen::Vector3d(p[0], p[1], p[2]) - mean;
-        cov += d * d.transpose();
-    }
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(cov);
-    Eigen::Vector3d axis = eig.eigenvectors().col(0);
-    Eigen::Vector3d teeth = Eigen::Vector3d::Zero(), gum = Eigen::Vector3d::Zero();
-    double nt = 0, ng = 0;
-    for (size_t f = 0; f < m.faces.size(); ++f)
-        for (int k = 0; k < 3; ++k) {
-            const point& p = m.vertices[size_t(m.faces[f][k])];
-            (scan->faceLabel[f] ? teeth : gum) += Eigen::Vector3d(p[0], p[1], p[2]);
-            (scan->faceLabel[f] ? nt : ng) += 1;
-        }
-    if ((teeth / nt - gum / ng).dot(axis) < 0) axis = -axis;
+    Eigen::Vector3d mean;
+    const Eigen::Vector3d axis = crownwardAxis(m, scan->faceLabel, &mean);
     // Occlusal onto -y (upper) or +y (lower), by a rotation.
     const Eigen::Vector3d target(0, scan->upper ? -1 : 1, 0);
     const Eigen::Matrix3d r = Eigen::Quaterniond::FromTwoVectors(axis, target).toRotationMatrix();

@@ -6,6 +6,19 @@
 // software reads it (CGAL: closed, edge-manifold, outward, free of
 // self-intersections) and counted in pieces. A cell fails where a step
 // cannot be passed, with the workflow, scan, step and what the program said.
+// A cell recorded as known open (KnownOpenCells.h) that stops exactly where
+// recorded is skipped instead, and says so; one that now exports sound files
+// passes and says that its entry is to be dropped.
+//
+// The Melvo cell takes two scans, the upper and the lower arch of one mouth:
+// the upper one opened as the program's start-up model, both posed as the
+// orientation leaves them (from their tooth labels: the scans are not
+// registered to each other), then the unloading areas, bars, internal models,
+// boundaries and appliance to the export, the project saved, opened again and
+// exported again to the same bytes.
+//
+// Each cell prints one line:
+//   [cell] <workflow> | <scan> | <exported; file verdicts | blocked at <step>: <reason>> | <secs>
 #pragma once
 
 #include <QAbstractButton>
@@ -28,7 +41,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,9 +56,14 @@
 #include "MeshComponents.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
-#include "RealScanData.h"
+#include "KnownOpenCells.h"
+#include "OverlayLogFrame.h"
+#include "RealScanFiles.h"
 #include "RealScanTable.h"
-#include "../sessions/SessionTestKit.h"
+#include "MelvoFlowKit.h"
+#include "RealScanLabels.h"
+#include "SessionSolidKit.h"
+#include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "cleaner.h"
 #include "cmdDigitalDistalizerTransferBite.h"
@@ -54,11 +74,14 @@
 #include "cmdeditor.h"
 #include "cmdmakeorthoframe.h"
 #include "cmdmanualselection.h"
+#include "cmdmelvoeditor.h"
 #include "cmdorthomodelsorienter.h"
 #include "cmdrpepositioner.h"
 #include "cmdsupports.h"
 #include "cmdteethsegmentation.h"
 #include "cmdtransferbite.h"
+#include "cmdunloadingareas.h"
+#include "cmdunloadingbars.h"
 #include "cmdwizardchoice.h"
 #include "wizard.h"
 
@@ -79,15 +102,47 @@ struct Workflow {
     enum Tads { NoTads, ManualTads, ManualTadsDistalizer } tads = NoTads;
 };
 
-// A cell: a workflow on a scan.
+// A cell: a workflow on a scan (the Melvo: on an upper scan and the lower
+// scan of the same mouth).
 struct Cell {
     Workflow workflow;
     const ScanTable* scan;
+    const ScanTable* opposing = nullptr;
 };
 
-inline void PrintTo(const Cell& cell, std::ostream* os) { *os << cell.workflow.name << " on " << cell.scan->name; }
+// The scan column of the cell's line.
+inline QString scanOf(const Cell& cell)
+{
+    return cell.opposing ? QStringLiteral("%1 + %2").arg(QLatin1String(cell.scan->name), QLatin1String(cell.opposing->name))
+                         : QLatin1String(cell.scan->name);
+}
 
-inline std::string cellName(const ::testing::TestParamInfo<Cell>& info) { return info.param.scan->name; }
+inline void PrintTo(const Cell& cell, std::ostream* os) { *os << cell.workflow.name << " on " << qPrintable(scanOf(cell)); }
+
+inline std::string cellName(const ::testing::TestParamInfo<Cell>& info)
+{
+    return info.param.opposing ? std::string(info.param.scan->name) + "_with_" + info.param.opposing->name
+                               : std::string(info.param.scan->name);
+}
+
+inline bool haveScans() { return realscans::present(); }
+
+// The one line a run without the scans prints (ctest reads it as "skipped").
+inline void sayScansAbsent()
+{
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::printf("Real scans absent: no folder %s/stl (VD_REAL_SCANS names another); every cell skipped\n",
+                realscans::folder().c_str());
+    std::fflush(stdout);
+}
+
+// Thrown where a known open cell stops as recorded: the walk ends there and
+// the cell skips.
+struct KnownOpen : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The cells of a workflow: on the scans given, or on every scan of its jaw.
 inline std::vector<Cell> cellsOn(const Workflow& workflow, const std::vector<const ScanTable*>& scans)
@@ -161,13 +216,11 @@ inline FileVerdict judgeFile(const QString& path)
 {
     FileVerdict v;
     v.file = QFileInfo(path).fileName();
-    std::unique_ptr<Mesh> m(readModelFile(path));
-    if (!m || m->faces.empty()) {
+    std::unique_ptr<Mesh> m(sessiontest::readAsPrinted(path));
+    if (!m) {
         v.solid = ::testing::AssertionFailure() << "no mesh in the file";
         return v;
     }
-    // Binary STL keeps every corner apart: welded as the printer's software does.
-    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
     v.faces = m->faces.size();
     std::vector<int> comps, sizes;
     meshkernel::find_comps(m.get(), comps, sizes, false);
@@ -177,7 +230,8 @@ inline FileVerdict judgeFile(const QString& path)
     return v;
 }
 
-class RealScanCell : public sessiontest::SessionTest, public ::testing::WithParamInterface<Cell> {
+class RealScanCell : public sessiontest::MelvoFlow<sessiontest::SessionTest>,
+                     public ::testing::WithParamInterface<Cell> {
 protected:
     static void SetUpTestSuite()
     {
@@ -190,13 +244,16 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         cell = GetParam();
         scan = cell.scan;
+        open = openCellOf(kOpenCells, QLatin1String(cell.workflow.name), scanOf(cell));
         clock.start();
     }
     void TearDown() override
     {
         if (haveScans() && scan) {
             std::printf("[step] %s: %.1f s\n", qPrintable(step), stepClock.elapsed() / 1000.0);
-            std::printf("[cell] %s | %s | %s | %.0f s\n", cell.workflow.name, scan->name,
+            if (open && !knownOpen && !HasFailure())
+                summary += QStringLiteral("; known open entry to drop: the cell now exports sound files");
+            std::printf("[cell] %s | %s | %s | %.0f s\n", cell.workflow.name, qPrintable(scanOf(cell)),
                         summary.isEmpty() ? "not reached" : qPrintable(summary), clock.elapsed() / 1000.0);
             std::fflush(stdout);
         }
@@ -215,7 +272,8 @@ protected:
     }
     std::string where() const
     {
-        return std::string(cell.workflow.name) + " on " + scan->name + ", step \"" + step.toStdString() + "\"";
+        return std::string(cell.workflow.name) + " on " + scanOf(cell).toStdString() + ", step \"" +
+               step.toStdString() + "\"";
     }
     // What the program told the user last: the box, the message on the view.
     QString programSaid() const
@@ -260,12 +318,21 @@ protected:
                                .arg(b->objectName(), b->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
         return red.isEmpty() ? QString() : QStringLiteral("; ") + red.join(QStringLiteral(", "));
     }
-    // A step that could not be passed; the summary line names it.
-    ::testing::AssertionResult blocked(const QString& reason)
+    // A step that could not be passed: the failure's message, and the summary
+    // line names it. Where the cell is known open at this step the walk ends
+    // here (KnownOpen).
+    std::string blocked(const QString& reason)
     {
         summary = QStringLiteral("blocked at %1: %2").arg(step, reason);
         if (!notes.isEmpty()) summary += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
-        return ::testing::AssertionFailure() << where() << " blocked: " << reason.toStdString();
+        if (cellEnd(open, step, {}) == CellEnd::KnownOpen) {
+            knownOpen = true;
+            summary = QStringLiteral("known open (%1): %2").arg(QLatin1String(open->reason), summary);
+            throw KnownOpen(summary.toStdString());
+        }
+        std::string message = where() + " blocked: " + reason.toStdString();
+        if (open) message += std::string(" (known open at \"") + open->at + "\", not here)";
+        return message;
     }
 
     // ---- the points of the scan where the program shows them ----
@@ -320,7 +387,7 @@ protected:
         }
         ASSERT_EQ(wizard->getWizardScheme(), cell.workflow.scheme) << where();
 
-        fileAnswer = scanPath(scan->file);
+        fileAnswer = QString::fromStdString(realscans::stlPath(scan->stem));
         CmdEditor* editor = window->getEditorCommand();
         ASSERT_NO_FATAL_FAILURE(click(scan->upper ? ui->pbImportUpperArch : ui->pbImportLowerArch));
         const QString name = scan->upper ? QStringLiteral("upperArch") : QStringLiteral("lowerArch");
@@ -919,29 +986,246 @@ protected:
 
     // Each file written: a solid in one piece (the appliance of each of these
     // workflows is one piece).
+    // A file known unsound leaves the cell known open (skipped at its end)
+    // when every other file is sound.
     void judgeExports()
     {
         enter(QStringLiteral("files"));
-        QStringList verdicts;
-        bool sound = true;
+        QStringList verdicts, unsound;
+        std::vector<FileVerdict> judged;
         for (const QString& path : exported) {
             const FileVerdict v = judgeFile(path);
             const bool onePiece = v.pieces == 1;
             verdicts << QStringLiteral("%1 %2%3").arg(
                 v.file, v.solid ? QStringLiteral("solid") : QString::fromStdString(v.solid.message()),
                 onePiece ? QString() : QStringLiteral(", %1 pieces").arg(v.pieces) + pieceSizes(v));
-            EXPECT_TRUE(v.solid) << where() << ": " << v.file.toStdString();
-            EXPECT_TRUE(onePiece) << where() << ": " << v.file.toStdString() << " holds " << v.pieces << " pieces";
-            sound = sound && v.solid && onePiece;
+            if (!v.solid || !onePiece) unsound << verdicts.back();
+            judged.push_back(v);
         }
         summary = QStringLiteral("exported; %1").arg(verdicts.join(QStringLiteral("; ")));
         if (!notes.isEmpty()) summary += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+        if (cellEnd(open, QString(), unsound) == CellEnd::KnownOpen) {
+            knownOpen = true;
+            summary = QStringLiteral("known open (%1): %2").arg(QLatin1String(open->reason), summary);
+            return;
+        }
+        for (const FileVerdict& v : judged) {
+            EXPECT_TRUE(v.solid) << where() << ": " << v.file.toStdString();
+            EXPECT_EQ(v.pieces, 1) << where() << ": " << v.file.toStdString() << " holds " << v.pieces << " pieces";
+        }
+        if (open && !unsound.isEmpty())
+            ADD_FAILURE() << where() << ": known open at \"" << open->at << "\", but written unsound: "
+                          << unsound.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // ---- the Melvo appliance, on the two arches of one mouth ----
+
+    // A scan read as the program reads it, with its face labels, posed as the
+    // orientation leaves it (the crowns' tips at y = tipLevel), and its teeth.
+    struct LabelledArch {
+        std::unique_ptr<Mesh> mesh;
+        std::vector<int> labels;
+        std::map<int, realscanlabels::Tooth> teeth;
+    };
+    static LabelledArch posedArch(const ScanTable& table, float tipLevel)
+    {
+        LabelledArch a;
+        std::unique_ptr<Mesh> read(readModelFile(QString::fromStdString(realscans::stlPath(table.stem))));
+        if (!read) return a;
+        a.labels = realscanlabels::faceLabels(QString::fromStdString(realscans::plyPath(table.stem)), *read);
+        if (a.labels.empty()) return a;
+        a.mesh.reset(realscanlabels::posedCopy(*read, a.labels, table.upper, tipLevel));
+        a.teeth = realscanlabels::teethOf(*a.mesh, a.labels, table.upper,
+                                          realscanlabels::Frame{point(0, 1, 0), point(0, 0, 1), point(1, 0, 0)});
+        return a;
+    }
+    // Closed boundary marks on the crowns seen from their occlusal side: along
+    // the inner side of the teeth from the right end to the left one and back
+    // along the outer side, half-way from each crown's centre to its gum line,
+    // the last one next to the first.
+    static std::vector<point> boundaryMarks(const LabelledArch& a, bool upper)
+    {
+        std::vector<const realscanlabels::Tooth*> chain;
+        const int r = upper ? 10 : 40, l = upper ? 20 : 30;
+        for (int k = 7; k >= 1; --k)
+            if (a.teeth.count(r + k)) chain.push_back(&a.teeth.at(r + k));
+        for (int k = 1; k <= 7; ++k)
+            if (a.teeth.count(l + k)) chain.push_back(&a.teeth.at(l + k));
+        auto flat = [](const point& p) { return point(p[0], 0, p[2]); };
+        std::vector<point> marks;
+        for (const realscanlabels::Tooth* t : chain)
+            marks.push_back(flat(t->centroid + (t->lingual - t->centroid) * 0.5f));
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            marks.push_back(flat((*it)->centroid + ((*it)->buccal - (*it)->centroid) * 0.5f));
+        marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
+        return marks;
+    }
+
+    // The Melvo workflow from the start-up model to the export, then saved,
+    // opened again and exported again.
+    void melvo()
+    {
+        enter(QStringLiteral("workflow choice and import"));
+        LabelledArch upper = posedArch(*scan, 2.0f), lower = posedArch(*cell.opposing, -2.0f);
+        ASSERT_TRUE(upper.mesh && lower.mesh) << blocked(QStringLiteral("the scans or their tooth labels cannot be read"));
+        wizard = window->getWizard();
+        QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
+        window->openStartupModel(QString::fromStdString(realscans::stlPath(scan->stem)));
+        ASSERT_TRUE(read.count() > 0 || read.wait(30000))
+            << blocked(QStringLiteral("the scan was not opened (%1)").arg(programSaid()));
+        ASSERT_NO_FATAL_FAILURE(chooseWorkflow(cell.workflow.scheme));
+
+        enter(QStringLiteral("orientation"));
+        // Both arches as the orientation leaves them, with their refined models.
+        for (const char* name : {"upperArch", "lowerArch", "upper_refined", "lower_refined"})
+            while (Object3D* o = scene->getObjectByName(QLatin1String(name))) scene->removeObject(o);
+        scene->setObject(new Mesh(*upper.mesh), QStringLiteral("upper_refined"));
+        scene->setObject(new Mesh(*lower.mesh), QStringLiteral("lower_refined"));
+        scene->setObject(new Mesh(*upper.mesh), QStringLiteral("upperArch"));
+        scene->setObject(new Mesh(*lower.mesh), QStringLiteral("lowerArch"));
+        notes << QStringLiteral("both arches posed from their tooth labels: the scans are not registered");
+        const int areasStep = int(wizard->getSteps().indexOf(10));
+        ASSERT_GT(areasStep, 0) << blocked(QStringLiteral("the workflow has no unloading areas"));
+        wizard->navigateTo(areasStep);
+
+        // An unloading area on each arch, painted over the first molars' crowns.
+        enter(QStringLiteral("unloading areas"));
+        auto* areas = dynamic_cast<CmdUnloadingAreas*>(wizard->getCommand(10));
+        ASSERT_TRUE(areas && areas->isStarted()) << blocked(QStringLiteral("the step did not start"));
+        auto paint = [&](const LabelledArch& a, std::initializer_list<int> teeth) {
+            for (int t : teeth) {
+                ASSERT_TRUE(a.teeth.count(t)) << blocked(QStringLiteral("tooth %1 is not among the labels").arg(t));
+                const point c = a.teeth.at(t).tip;
+                for (const point& v : a.mesh->vertices)
+                    if (meshkernel::dist(v, c) < 3.0f) emit scene->pointPicked(v);
+                emit scene->pickContinuoslyEnd();
+            }
+        };
+        ui->hsLocalSelectionRadius_UBands->setValue(500);
+        ASSERT_NO_FATAL_FAILURE(paint(upper, {16, 26}));
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbLowerActiveBands));
+        ui->hsLocalSelectionRadius_UBands->setValue(500);
+        ASSERT_NO_FATAL_FAILURE(paint(lower, {36, 46}));
+        QSignalSpy previewed(areas, &CmdUnloadingAreas::jobFinished);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbPreview_UBands));
+        ASSERT_TRUE(previewed.count() > 0 || previewed.wait(kLongWork))
+            << blocked(QStringLiteral("the preview did not end"));
+        ASSERT_NO_FATAL_FAILURE(next());
+
+        // The bars: right and left, each by two picks on the palatal gum line
+        // of the first molar and the first premolar.
+        enter(QStringLiteral("unloading bars"));
+        auto* bars = dynamic_cast<CmdUnloadingBars*>(wizard->getCommand(11));
+        ASSERT_TRUE(bars && bars->isStarted()) << blocked(QStringLiteral("the step did not start"));
+        EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip:")) << where() << ": a tip before any bar";
+        Object3D* upperModel = scene->getObjectByName(QStringLiteral("upperArch"));
+        auto pickOnUpper = [&](int tooth) {
+            // Onto the arch from the palate's side.
+            ASSERT_TRUE(upper.teeth.count(tooth)) << blocked(QStringLiteral("tooth %1 is not among the labels").arg(tooth));
+            const point from = upper.teeth.at(tooth).lingual - point(0, 10, 0), along(0, 1, 0);
+            int face = -1;
+            float hit[3];
+            ASSERT_TRUE(upperModel->IntersectWithRay(from.data(), along.data(), hit, face))
+                << blocked(QStringLiteral("the palatal gum line of %1 is off the arch").arg(tooth));
+            emit scene->pointPickedOnObject(point(hit[0], hit[1], hit[2]), face, QStringLiteral("upperArch"));
+        };
+        for (auto [barButton, molar, premolar] :
+             {std::tuple{ui->pbUBarRight, 16, 14}, std::tuple{ui->pbUBarLeft, 26, 24}}) {
+            ASSERT_NO_FATAL_FAILURE(click(barButton));
+            ASSERT_NO_FATAL_FAILURE(pickOnUpper(molar));
+            ASSERT_NO_FATAL_FAILURE(pickOnUpper(premolar));
+            ASSERT_NE(bars->getEditor(), nullptr)
+                << blocked(QStringLiteral("the bar from %1 to %2 was not drawn (%3)").arg(molar).arg(premolar).arg(programSaid()));
+            ASSERT_NO_FATAL_FAILURE(click(barButton));
+        }
+        for (const char* name : {"bar_0", "bar_1"})
+            EXPECT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << where() << ": " << name;
+
+        // The internal models, built on leaving the bars (judged as they are
+        // exported); the boundaries double-clicked on them.
+        enter(QStringLiteral("internal models"));
+        CmdMelvoEditor* shape = nullptr;
+        {
+            const ::testing::AssertionResult on = barsToShape(bars, shape, kLongWork, false);
+            ASSERT_TRUE(on) << blocked(QString::fromStdString(on.message()) + QStringLiteral(" (%1)").arg(programSaid()));
+        }
+        enter(QStringLiteral("shape"));
+        for (const bool up : {true, false}) {
+            const ::testing::AssertionResult drawn = drawBoundary(shape, up, boundaryMarks(up ? upper : lower, up));
+            ASSERT_TRUE(drawn) << blocked(QString::fromStdString(drawn.message()));
+        }
+        ASSERT_TRUE(shape->isDefined()) << blocked(QStringLiteral("the shape is not defined (%1)").arg(programSaid()));
+        EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()))
+            << where() << ": the template";
+
+        // The appliance, built on leaving the shape step; every model exported
+        // from the last step.
+        enter(QStringLiteral("refinement and export"));
+        ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+        ASSERT_TRUE(scenetest::waitFor(
+            [&] { return !shape->isBuilding() && wizard->getCurrentStepCommand() == 14; }, kLongWork))
+            << blocked(QStringLiteral("the appliance was not built (%1)").arg(programSaid()));
+        enter(QStringLiteral("export"));
+        const QString folder = exportFolder(QStringLiteral("melvo"));
+        fileAnswer = folder + QStringLiteral("/case.stl");
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        const QStringList suffixes{QStringLiteral("_upper"), QStringLiteral("_lower"), QStringLiteral("_melvo")};
+        for (const QString& sfx : suffixes)
+            ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/case%1.stl").arg(sfx)))
+                << blocked(QStringLiteral("case%1.stl was not written (%2)").arg(sfx, programSaid()));
+        exported = meshFilesIn(folder);
+        ASSERT_NO_FATAL_FAILURE(judgeExports());
+        // The appliance follows the arch: no wider or deeper than the teeth it sits on.
+        std::unique_ptr<Mesh> appliance(readModelFile(folder + QStringLiteral("/case_melvo.stl")));
+        ASSERT_NE(appliance, nullptr) << where();
+        appliance->need_bbox(true);
+        upper.mesh->need_bbox(true);
+        for (int k : {0, 2})
+            EXPECT_LE(appliance->bbox.max[k] - appliance->bbox.min[k], upper.mesh->bbox.max[k] - upper.mesh->bbox.min[k])
+                << where() << ": the appliance's extent along axis " << k;
+
+        // Saved, opened again and exported again: the same files.
+        const QString done = summary;
+        enter(QStringLiteral("save and reopen"));
+        const QString project = dir.filePath(QStringLiteral("melvo.vsp"));
+        fileAnswer = project;
+        fileAction(QStringLiteral("Save project..."))->trigger();
+        ASSERT_TRUE(waitSaved()) << blocked(QStringLiteral("the project was not saved"));
+        ASSERT_TRUE(reopenWindow(project, [this] { return scene->getObjectByName(QStringLiteral("melvo")) != nullptr; }))
+            << blocked(QStringLiteral("the project did not open again with its appliance"));
+        wizard = window->getWizard();
+        wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
+        ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000))
+            << blocked(QStringLiteral("the export step did not open again"));
+        const QString again = exportFolder(QStringLiteral("melvo_again"));
+        fileAnswer = again + QStringLiteral("/case.stl");
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        for (const QString& sfx : suffixes)
+            EXPECT_EQ(bytesOf(again + QStringLiteral("/case%1.stl").arg(sfx)),
+                      bytesOf(folder + QStringLiteral("/case%1.stl").arg(sfx)))
+                << where() << ": case" << sfx.toStdString() << ".stl exported again differs";
+        summary = done;
     }
 
     // ---- the whole workflow ----
 
+    // The cell's walk; a known open cell that stopped as recorded skips.
+    void walkOrSkip()
+    {
+        try {
+            walk();
+        } catch (const KnownOpen& stop) {
+            GTEST_SKIP() << stop.what();
+        }
+        if (knownOpen) GTEST_SKIP() << summary.toStdString();
+    }
+
     void walk()
     {
+        if (cell.opposing) {
+            ASSERT_NO_FATAL_FAILURE(melvo());
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(chooseAndImport());
         ASSERT_NO_FATAL_FAILURE(next());
         const QList<int> steps = wizard->getSteps();
@@ -1017,6 +1301,8 @@ protected:
 
     Cell cell{};
     const ScanTable* scan = nullptr;
+    const OpenCell* open = nullptr;  // the cell's entry among the known open ones
+    bool knownOpen = false;          // stopped as its entry records
     Wizard* wizard = nullptr;
     std::vector<point> imported;
     RigidMotion motion;

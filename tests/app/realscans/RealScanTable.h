@@ -2,16 +2,19 @@
 // file (millimetres), measured on the scan's own surface: the reference
 // points of the orientation, the crowns the bands go round, the palatal sites
 // of the TADs, the teeth to segment. Only coordinates: the scans themselves
-// stay outside the repository (RealScanData.h).
+// stay outside the repository (RealScanFiles.h).
 //
-// Two workflows of the chooser have no cell: the face mask needs a face scan,
-// and the Melvo appliance an upper and a lower scan of one mouth in
-// occlusion. The real scans hold neither: no face scan, and the two scans of
-// case 021 are not registered to each other (both have their teeth toward +y).
+// The Melvo appliance needs an upper and a lower scan of one mouth in
+// occlusion: the two scans of case 021 are of one mouth but not registered to
+// each other (both have their teeth toward +y), so its cell poses them as the
+// orientation leaves an arch, from their tooth labels (RealScanMelvo.h). The
+// face mask needs a face scan, and the real scans hold none: it has no cell
+// (the suite says so in a line of its own, test_realscan_facemask.cpp).
 #pragma once
 
 #include <vector>
 
+#include "RealScanFiles.h"
 #include "Vec.h"
 
 namespace realscan {
@@ -34,7 +37,7 @@ struct ToothPicks {
 
 struct ScanTable {
     const char* name;  // the cell name
-    const char* file;  // in the "stl/" folder
+    const char* stem;  // the scan's files (RealScanFiles.h)
     bool upper;
     point occlusal;  // the direction the teeth point to, in the file
     // The orientation's picks: the interincisal point, then the posterior
@@ -54,7 +57,7 @@ struct ScanTable {
 // lines where a crown's faces meet the gum's, half way along the tooth.
 inline const ScanTable kUpperA{
     "upper_arch_A",
-    "upper_arch_A_iosseg021.stl",
+    realscans::kUpperA,
     true,
     point(0.000f, 1.000f, 0.000f),
     point(25.206f, 1.682f, -2.171f),
@@ -79,7 +82,7 @@ inline const ScanTable kUpperA{
 // label; its second molars, cut at the scan's edge, are not segmented).
 inline const ScanTable kUpperB{
     "upper_arch_B",
-    "upper_arch_B_iosseg004.stl",
+    realscans::kUpperB,
     true,
     point(0.000f, 1.000f, 0.000f),
     point(30.141f, 7.002f, 2.559f),
@@ -106,7 +109,7 @@ inline const ScanTable kUpperB{
 // crown's wall.
 inline const ScanTable kUpperC{
     "upper_arch_C",
-    "upper_arch_C_teeth3ds_YBSESUN6.stl",
+    realscans::kUpperC,
     true,
     point(0.000f, 0.000f, 1.000f),
     point(3.524f, -18.024f, -81.320f),
@@ -132,7 +135,7 @@ inline const ScanTable kUpperC{
 // the incisors, are not segmented.
 inline const ScanTable kArchD{
     "arch_D",
-    "arch_D_meshsegnet_sample.stl",
+    realscans::kArchD,
     false,
     point(0.000f, 0.000f, 1.000f),
     point(-2.237f, 27.561f, -0.695f),
@@ -155,7 +158,7 @@ inline const ScanTable kArchD{
 // toward +x. Measured as upper_arch_A.
 inline const ScanTable kLowerA{
     "lower_arch_A",
-    "lower_arch_A_iosseg021.stl",
+    realscans::kLowerA,
     false,
     point(0.000f, 1.000f, 0.000f),
     point(23.093f, -1.746f, 2.054f),
@@ -180,7 +183,7 @@ inline const ScanTable kLowerA{
 // islands; teeth toward +y, incisors toward +x. Measured as upper_arch_A.
 inline const ScanTable kLowerB{
     "lower_arch_B",
-    "lower_arch_B_iosseg015.stl",
+    realscans::kLowerB,
     false,
     point(0.000f, 1.000f, 0.000f),
     point(25.302f, -1.939f, -2.593f),

@@ -1,6 +1,5 @@
-// Indirect bonding on a real scan (upper_arch_B of the labelled real scans, in
-// the folder named by VD_REAL_SCANS, else ../shared/testdata/real beside the
-// checkout; skipped without it), in a shown main window: the arch turned as the
+// Indirect bonding on a real scan (upper_arch_B of the labelled real scans,
+// RealScanFiles.h; skipped without it), in a shown main window: the arch turned as the
 // orientation step turns it and refined with its undercuts blocked as that
 // step's end does; every tooth of the scan segmented at the gum-line picks of
 // its labelled crown (the second molars, which the scan lacks, skipped); the
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,9 +17,9 @@
 #include "LabelledScan.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "RealScanFiles.h"
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
-#include "TestPaths.h"
 #include "cmdteethsegmentation.h"
 #include "cmdtransferbite.h"
 #include "cmdwizardchoice.h"
@@ -37,14 +35,6 @@ using meshkernel::point;
 constexpr int kBondingWorkflow = 20;
 constexpr int kSegmentationStepId = 16, kBracketStepId = 17, kBiteStepId = 18;
 
-std::string realScanPath(const char* name)
-{
-    const char* named = std::getenv("VD_REAL_SCANS");
-    const std::string folder =
-        named && *named ? std::string(named) : std::string(vdtest::sourceDir()) + "/../shared/testdata/real";
-    return folder + "/" + name;
-}
-
 class RealScanBonding : public sessiontest::SessionTest {
 protected:
     // Waits for the wizard to stand, usable, on the step of the command.
@@ -55,8 +45,9 @@ protected:
 
 TEST_F(RealScanBonding, EveryToothSegmentedBracketsPlacedBiteExportedAsASolid)
 {
-    const std::string path = realScanPath("upper_arch_B_iosseg004.ply");
-    const std::unique_ptr<labelledscan::Scan> scan = labelledscan::loadScan(path, "upper_arch_B_iosseg004.ply");
+    const std::string path = realscans::plyPath(realscans::kUpperB);
+    const std::unique_ptr<labelledscan::Scan> scan =
+        labelledscan::loadScan(path, std::string(realscans::kUpperB) + ".ply");
     if (!scan) GTEST_SKIP() << "no labelled real scan " << path;
 
     QSignalSpy read(window.get(), &MainWindow::startupModelFinished);

@@ -21,6 +21,7 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "SessionSolidKit.h"
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "cleaner.h"
@@ -64,13 +65,7 @@ Mesh* faceScan()
 // Closed, edge-manifold, free of self-intersections and facing outward as CGAL
 // sees the file; binary STL keeps every corner apart, welded as a printer's
 // reader does.
-::testing::AssertionResult solidFile(const QString& path)
-{
-    std::unique_ptr<Mesh> m(readModelFile(path));
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
-    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-    return solidcheck::isSolid(m.get());
-}
+::testing::AssertionResult solidFile(const QString& path) { return sessiontest::closedManifoldFile(path, true); }
 
 class FaceMaskSession : public sessiontest::SessionTest {
 protected:

@@ -12,10 +12,6 @@
 // the view point after point around the arch, the template, the appliance built
 // on leaving the shape step, everything exported from the last step, saved,
 // opened again and exported again; every file a printable solid.
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Surface_mesh.h>
-
 #include <QDoubleSpinBox>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,6 +31,7 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "MelvoFlowKit.h"
+#include "SessionSolidKit.h"
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "SyntheticArch.h"
@@ -50,36 +47,11 @@
 #include "scCurve.h"
 #include "wizard.h"
 
-namespace PMP = CGAL::Polygon_mesh_processing;
-using MelvoKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using frameworktest::crown;
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
-
-// The mesh in the file, its corners welded as a printer's reader does, is
-// closed and edge-manifold as CGAL judges it.
-::testing::AssertionResult internalModelIsSolid(const QString& path)
-{
-    std::unique_ptr<Mesh> m(readModelFile(path));
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
-    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-    std::vector<MelvoKernel::Point_3> pts;
-    for (const point& p : m->vertices) pts.emplace_back(p[0], p[1], p[2]);
-    std::vector<std::vector<std::size_t>> faces;
-    for (const auto& f : m->faces) faces.push_back({std::size_t(f[0]), std::size_t(f[1]), std::size_t(f[2])});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) return ::testing::AssertionFailure() << "not edge-manifold";
-    CGAL::Surface_mesh<MelvoKernel::Point_3> sm;
-    PMP::polygon_soup_to_polygon_mesh(pts, faces, sm);
-    if (!CGAL::is_closed(sm)) {
-        std::size_t border = 0;
-        for (auto h : sm.halfedges())
-            if (sm.is_border(h)) ++border;
-        return ::testing::AssertionFailure() << "not closed: " << border << " border edges of " << sm.number_of_edges();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class MelvoSession : public sessiontest::MelvoFlow<sessiontest::SessionTest> {
 protected:
@@ -189,7 +161,7 @@ TEST_F(MelvoSession, AreasBarAndInternalModelsSurviveSaveAndReopen)
     {
         const QString p = dir.filePath(QStringLiteral("bar.stl"));
         writeMeshFile(p, scene->getObjectByName(QStringLiteral("bar_0"))->getMesh());
-        EXPECT_TRUE(internalModelIsSolid(p)) << "bar";
+        EXPECT_TRUE(sessiontest::closedManifoldFile(p)) << "bar";
     }
 
     // Moving on builds the internal models in the background.
@@ -207,7 +179,7 @@ TEST_F(MelvoSession, AreasBarAndInternalModelsSurviveSaveAndReopen)
         ASSERT_NE(internal, nullptr) << name;
         const QString path = dir.filePath(QStringLiteral("%1.stl").arg(QLatin1String(name)));
         ASSERT_TRUE(writeMeshFile(path, internal->getMesh()));
-        EXPECT_TRUE(internalModelIsSolid(path)) << name;
+        EXPECT_TRUE(sessiontest::closedManifoldFile(path)) << name;
     }
 
     // Saved and opened again: the areas and the bar as they were, the bands remade.
@@ -242,15 +214,6 @@ Mesh* melvoPosedScan(bool upper)
         v = upper ? point(v[0], 11.0f - v[2], v[1]) : point(-v[0], v[2] - 11.0f, v[1]);
     m->need_normals(true);
     return m;
-}
-
-// The file read as a printer's software reads it (corners welded), a solid.
-::testing::AssertionResult melvoSolidFile(const QString& path)
-{
-    std::unique_ptr<Mesh> m(readModelFile(path));
-    if (!m || m->faces.empty()) return ::testing::AssertionFailure() << "no mesh in " << path.toStdString();
-    m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
-    return solidcheck::isSolid(m.get());
 }
 
 }  // namespace
@@ -294,7 +257,7 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
 
     // On to the shape step: the internal models are built and are solids.
     CmdMelvoEditor* melvo = nullptr;
-    ASSERT_NO_FATAL_FAILURE(barsToShape(bars, melvo));
+    ASSERT_TRUE(barsToShape(bars, melvo));
 
     // Each boundary double-clicked on the view, seen from the crowns' side: points
     // about 5 mm apart along the inner side of the teeth and back along the outer
@@ -308,7 +271,7 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
             marks.emplace_back(float(25.0 * std::cos(s) + r * nx / l), 0.0f, float(20.0 * std::sin(s) + r * nz / l));
         }
     marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
-    for (const bool up : {true, false}) ASSERT_NO_FATAL_FAILURE(drawBoundary(melvo, up, marks));
+    for (const bool up : {true, false}) ASSERT_TRUE(drawBoundary(melvo, up, marks));
     ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
     click(ui->pbEditTemplateSurface);
@@ -324,7 +287,7 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
     fileAnswer = dir.filePath(QStringLiteral("first.stl"));
     click(ui->pbExportInternalModels);
     for (const QString& s : suffixes)
-        EXPECT_TRUE(melvoSolidFile(dir.filePath(QStringLiteral("first%1.stl").arg(s)))) << s.toStdString();
+        EXPECT_TRUE(sessiontest::closedManifoldFile(dir.filePath(QStringLiteral("first%1.stl").arg(s)), true)) << s.toStdString();
     const QString project = dir.filePath(QStringLiteral("melvo.vsp"));
     fileAnswer = project;
     fileAction(QStringLiteral("Save project..."))->trigger();

@@ -16,7 +16,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "MeshComponents.h"
-#include "RealScanKit.h"
+#include "RealScanPoses.h"
 #include "SessionSolidKit.h"
 #include "cleaner.h"
 #include "cmdmakeorthoframe.h"
@@ -45,7 +45,7 @@ class RealScanExpander : public sessiontest::SessionTest {
 protected:
     void SetUp() override
     {
-        if (realscan::folder().isEmpty()) GTEST_SKIP() << "no real scans beside the checkout";
+        if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
         SessionTest::SetUp();
     }
 
@@ -54,7 +54,7 @@ protected:
     void startAtExpander(const realscan::Scan& scan, int scheme)
     {
         arch.reset(realscan::orientedUpperScan(scan));
-        ASSERT_NE(arch, nullptr) << scan.file;
+        ASSERT_NE(arch, nullptr) << scan.stem;
         ASSERT_NO_FATAL_FAILURE(openScanAndChoose(QStringLiteral("case.stl"), new Mesh(*arch), scheme, wizard));
 
         orientation::ArchJob job;
@@ -234,9 +234,8 @@ TEST_P(RealScanArms, ExportedFilesAreSolidsInOnePiece)
     for (const QString& file : written) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_TRUE(sessiontest::closedManifoldFile(file, true));
-        std::unique_ptr<Mesh> m(readModelFile(file));
+        std::unique_ptr<Mesh> m(sessiontest::readAsPrinted(file));
         ASSERT_NE(m, nullptr);
-        m.reset(meshkernel::weldMesh(m.release(), false, false, 1e-6f));
         std::vector<int> comps, sizes;
         meshkernel::find_comps(m.get(), comps, sizes, false);
         EXPECT_EQ(sizes.size(), 1u);

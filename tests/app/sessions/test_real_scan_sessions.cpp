@@ -3,9 +3,9 @@
 // double clicks on its tips, the teeth segmented by double clicks on their gum
 // line, and the design steps to exported files, every solid judged by CGAL.
 // The digital distalizer on upper arch A (both sides, then a supporting tooth
-// segmented again) and on upper arch B (one side); the Melvo appliance on
-// upper and lower arch A, saved, opened again and exported again. Without the
-// scans on this machine the suites skip.
+// segmented again) and on upper arch B (one side). Without the scans on this
+// machine the suites skip. (The Melvo appliance on the real scans is a cell of
+// the real-scan suite, tests/app/realscans.)
 #include <QDir>
 #include <QMenuBar>
 #include <QProcess>
@@ -21,7 +21,7 @@
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
-#include "MelvoFlowKit.h"
+#include "RealScanFiles.h"
 #include "RealScanLabels.h"
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
@@ -30,11 +30,6 @@
 #include "cmdorthomodelsorienter.h"
 #include "cmdteethsegmentation.h"
 #include "cmdwizardchoice.h"
-#include "cmdmelvoeditor.h"
-#include "cmdunloadingareas.h"
-#include "cmdunloadingbars.h"
-#include "AppMeshFiles.h"
-#include "MeshTransforms.h"
 #include "wizard.h"
 
 namespace {
@@ -46,16 +41,16 @@ class RealScanSession : public sessiontest::SessionTest {
 protected:
     void SetUp() override
     {
-        if (realscanlabels::folder().isEmpty()) GTEST_SKIP() << "no real scans beside the checkout";
+        if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
         SessionTest::SetUp();
     }
     // The scan opened at start and the workflow of `scheme` chosen.
-    void openWith(const QString& name, int scheme)
+    void openWith(const char* stem, int scheme)
     {
         QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
-        window->openStartupModel(realscanlabels::folder() + QStringLiteral("/stl/") + name + QStringLiteral(".stl"));
+        window->openStartupModel(QString::fromStdString(realscans::stlPath(stem)));
         ASSERT_TRUE(read.wait(30000));
-        labels = realscanlabels::faceLabels(realscanlabels::folder() + QStringLiteral("/") + name + QStringLiteral(".ply"), *arch());
+        labels = realscanlabels::faceLabels(QString::fromStdString(realscans::plyPath(stem)), *arch());
         ASSERT_FALSE(labels.empty());
         wizard = window->getWizard();
         ASSERT_NO_FATAL_FAILURE(chooseWorkflow(scheme));
@@ -200,7 +195,7 @@ protected:
 // supporting tooth segmented again brings its side back, valid again.
 TEST_F(RealScanDistalizer, UpperArchABothSides)
 {
-    ASSERT_NO_FATAL_FAILURE(openWith(QStringLiteral("upper_arch_A_iosseg021"), 54));
+    ASSERT_NO_FATAL_FAILURE(openWith(realscans::kUpperA, 54));
     ASSERT_NO_FATAL_FAILURE(toDistalizer({16, 14, 26, 24}));
     EXPECT_TRUE(everyInvalidSideIsTold());
     ASSERT_TRUE(design->isDefined()) << scene->getMessageItem()->getMessage().toStdString();
@@ -231,7 +226,7 @@ TEST_F(RealScanDistalizer, UpperArchABothSides)
 // either it is valid and exported, or the view says what to move on it.
 TEST_F(RealScanDistalizer, UpperArchBOneSide)
 {
-    ASSERT_NO_FATAL_FAILURE(openWith(QStringLiteral("upper_arch_B_iosseg004"), 54));
+    ASSERT_NO_FATAL_FAILURE(openWith(realscans::kUpperB, 54));
     ASSERT_NO_FATAL_FAILURE(toDistalizer({26, 24}));
     EXPECT_TRUE(design->getRightMolarTooth().isEmpty());
     for (const char* name : {"bracket_24", "bracket_26"}) EXPECT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << name;
@@ -239,164 +234,4 @@ TEST_F(RealScanDistalizer, UpperArchBOneSide)
     EXPECT_FALSE(scene->getMessageItem()->getMessage().contains("Right side"));
     if (!design->isDefined()) return;
     ASSERT_NO_FATAL_FAILURE(finishAndExport({"case_DigitalDistalizer_left_metal.stl", "case_transfer_left.stl"}));
-}
-
-namespace {
-
-class RealScanMelvo : public sessiontest::MelvoFlow<RealScanSession> {
-protected:
-    // The scan of one arch read as the program reads it, its face labels and
-    // its teeth, posed as the orientation leaves it.
-    struct Arch {
-        std::unique_ptr<Mesh> mesh;
-        std::vector<int> labels;
-        std::map<int, realscanlabels::Tooth> teeth;
-    };
-    Arch load(const QString& name, bool upper, float tipLevel)
-    {
-        Arch a;
-        std::unique_ptr<Mesh> read(readModelFile(realscanlabels::folder() + "/stl/" + name + ".stl"));
-        EXPECT_NE(read, nullptr);
-        if (!read) return a;
-        a.labels = realscanlabels::faceLabels(realscanlabels::folder() + "/" + name + ".ply", *read);
-        EXPECT_FALSE(a.labels.empty());
-        if (a.labels.empty()) return a;
-        a.mesh.reset(realscanlabels::posedCopy(*read, a.labels, upper, tipLevel));
-        a.teeth = realscanlabels::teethOf(*a.mesh, a.labels, upper,
-                                    realscanlabels::Frame{point(0, 1, 0), point(0, 0, 1), point(1, 0, 0)});
-        return a;
-    }
-    // Closed boundary marks on the crowns seen from their occlusal side: along
-    // the inner side of the teeth from the right end to the left one and back
-    // along the outer side, half-way from each crown's centre to its gum line,
-    // the last one next to the first.
-    static std::vector<point> boundaryMarks(const Arch& a, bool upper)
-    {
-        std::vector<const realscanlabels::Tooth*> chain;
-        const int r = upper ? 10 : 40, l = upper ? 20 : 30;
-        for (int k = 7; k >= 1; --k)
-            if (a.teeth.count(r + k)) chain.push_back(&a.teeth.at(r + k));
-        for (int k = 1; k <= 7; ++k)
-            if (a.teeth.count(l + k)) chain.push_back(&a.teeth.at(l + k));
-        auto flat = [](const point& p) { return point(p[0], 0, p[2]); };
-        std::vector<point> marks;
-        for (const realscanlabels::Tooth* t : chain) marks.push_back(flat(t->centroid + (t->lingual - t->centroid) * 0.5f));
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            marks.push_back(flat((*it)->centroid + ((*it)->buccal - (*it)->centroid) * 0.5f));
-        marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
-        return marks;
-    }
-};
-
-// The file read as a printer's software reads it (corners welded), a solid.
-::testing::AssertionResult solidFile(const QString& path)
-{
-    return sessiontest::closedManifoldFile(path, true);
-}
-
-}  // namespace
-
-TEST_F(RealScanMelvo, UpperAndLowerArchA)
-{
-    Arch upper = load("upper_arch_A_iosseg021", true, 2.0f);
-    Arch lower = load("lower_arch_A_iosseg021", false, -2.0f);
-    ASSERT_TRUE(upper.mesh && lower.mesh);
-    QSignalSpy read(window.get(), &MainWindow::startupModelFinished);
-    window->openStartupModel(realscanlabels::folder() + "/stl/upper_arch_A_iosseg021.stl");
-    ASSERT_TRUE(read.wait(30000));
-    wizard = window->getWizard();
-    ASSERT_NO_FATAL_FAILURE(chooseWorkflow(23));
-    // Both arches as the orientation step leaves them.
-    for (const char* name : {"upperArch", "lowerArch", "upper_refined", "lower_refined"})
-        while (Object3D* o = scene->getObjectByName(QLatin1String(name))) scene->removeObject(o);
-    scene->setObject(new Mesh(*upper.mesh), QStringLiteral("upper_refined"));
-    scene->setObject(new Mesh(*lower.mesh), QStringLiteral("lower_refined"));
-    scene->setObject(new Mesh(*upper.mesh), QStringLiteral("upperArch"));
-    scene->setObject(new Mesh(*lower.mesh), QStringLiteral("lowerArch"));
-
-    // An unloading area on each arch, painted over the first molars' crowns.
-    wizard->navigateTo(int(wizard->getSteps().indexOf(10)));
-    auto* areas = dynamic_cast<CmdUnloadingAreas*>(wizard->getCommand(10));
-    ASSERT_TRUE(areas && areas->isStarted());
-    auto paint = [&](const Arch& a, std::initializer_list<int> teeth) {
-        for (int t : teeth) {
-            ASSERT_TRUE(a.teeth.count(t)) << t;
-            const point c = a.teeth.at(t).tip;
-            for (const point& v : a.mesh->vertices)
-                if (meshkernel::dist(v, c) < 3.0f) emit scene->pointPicked(v);
-            emit scene->pickContinuoslyEnd();
-        }
-    };
-    ui->hsLocalSelectionRadius_UBands->setValue(500);
-    paint(upper, {16, 26});
-    click(ui->pbLowerActiveBands);
-    ui->hsLocalSelectionRadius_UBands->setValue(500);
-    paint(lower, {36, 46});
-    QSignalSpy previewed(areas, &CmdUnloadingAreas::jobFinished);
-    click(ui->pbPreview_UBands);
-    ASSERT_TRUE(previewed.count() > 0 || previewed.wait(180000));
-
-    // The bars: right and left, each by two picks on the palatal gum line of the
-    // first molar and the first premolar.
-    click(ui->tbNext);
-    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 11; }, 60000));
-    auto* bars = dynamic_cast<CmdUnloadingBars*>(wizard->getCommand(11));
-    ASSERT_TRUE(bars && bars->isStarted());
-    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip:")) << "a tip before any bar";
-    Object3D* upperModel = scene->getObjectByName(QStringLiteral("upperArch"));
-    auto pickOnUpper = [&](const point& p) {
-        // Onto the arch from the palate's side.
-        const point from = p - point(0, 10, 0), along(0, 1, 0);
-        int face = -1;
-        float hit[3];
-        ASSERT_TRUE(upperModel->IntersectWithRay(from.data(), along.data(), hit, face));
-        emit scene->pointPickedOnObject(point(hit[0], hit[1], hit[2]), face, QStringLiteral("upperArch"));
-    };
-    for (auto [barButton, molar, premolar] : {std::tuple{ui->pbUBarRight, 16, 14}, std::tuple{ui->pbUBarLeft, 26, 24}}) {
-        click(barButton);
-        ASSERT_NO_FATAL_FAILURE(pickOnUpper(upper.teeth.at(molar).lingual));
-        ASSERT_NO_FATAL_FAILURE(pickOnUpper(upper.teeth.at(premolar).lingual));
-        ASSERT_NE(bars->getEditor(), nullptr);
-        click(barButton);
-    }
-    for (const char* name : {"bar_0", "bar_1"}) EXPECT_NE(scene->getObjectByName(QLatin1String(name)), nullptr) << name;
-
-    // The internal models, built on leaving the bars: solids; the boundaries
-    // double-clicked on them.
-    CmdMelvoEditor* melvo = nullptr;
-    ASSERT_NO_FATAL_FAILURE(barsToShape(bars, melvo));
-    for (const bool up : {true, false}) ASSERT_NO_FATAL_FAILURE(drawBoundary(melvo, up, boundaryMarks(up ? upper : lower, up)));
-    ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
-    EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
-    click(ui->tbNext);
-    ASSERT_TRUE(scenetest::waitFor([&] { return !melvo->isBuilding() && wizard->getCurrentStepCommand() == 14; },
-                                   300000));
-    const QStringList suffixes{QStringLiteral("_upper"), QStringLiteral("_lower"), QStringLiteral("_melvo")};
-    fileAnswer = dir.filePath(QStringLiteral("first.stl"));
-    click(ui->pbExportInternalModels);
-    for (const QString& sfx : suffixes)
-        EXPECT_TRUE(solidFile(dir.filePath(QStringLiteral("first%1.stl").arg(sfx)))) << sfx.toStdString();
-    // The appliance follows the arch: no wider or deeper than the teeth it sits on.
-    std::unique_ptr<Mesh> appliance(readModelFile(dir.filePath(QStringLiteral("first_melvo.stl"))));
-    ASSERT_NE(appliance, nullptr);
-    appliance->need_bbox(true);
-    upper.mesh->need_bbox(true);
-    for (int k : {0, 2})
-        EXPECT_LE(appliance->bbox.max[k] - appliance->bbox.min[k], upper.mesh->bbox.max[k] - upper.mesh->bbox.min[k]) << k;
-
-    // Saved, opened again and exported again: the same files.
-    const QString project = dir.filePath(QStringLiteral("melvo.vsp"));
-    fileAnswer = project;
-    fileAction(QStringLiteral("Save project..."))->trigger();
-    ASSERT_TRUE(waitSaved());
-    ASSERT_TRUE(reopenWindow(project, [this] { return scene->getObjectByName(QStringLiteral("melvo")) != nullptr; }));
-    wizard = window->getWizard();
-    wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
-    ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000));
-    fileAnswer = dir.filePath(QStringLiteral("again.stl"));
-    click(ui->pbExportInternalModels);
-    for (const QString& sfx : suffixes)
-        EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("again%1.stl").arg(sfx))),
-                  bytesOf(dir.filePath(QStringLiteral("first%1.stl").arg(sfx))))
-            << sfx.toStdString();
 }

@@ -1,13 +1,11 @@
-// The real dental scans of the shared test data (never part of the repository):
-// where they are, and each arch turned into the program's frame as the
+// The real dental scans of the shared test data (RealScanFiles.h), each upper
+// arch turned into the program's frame as the
 // orientation step leaves it (occlusal axis Y with the teeth toward -Y on an
 // upper arch, incisors toward +Z, patient's right at -X), centred on its box,
 // with the picks of that step and the crowns of its first molars found from
 // the scan's own geometry.
 #pragma once
 
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 
 #include "AppMeshFiles.h"
 #include "Mesh.h"
-#include "TestPaths.h"
+#include "RealScanFiles.h"
 
 namespace realscan {
 
@@ -26,28 +24,21 @@ using meshkernel::point;
 
 // How a scan's axes map onto the program's frame.
 struct Scan {
-    const char* file;   // in the stl folder
+    const char* stem;   // the scan's files (RealScanFiles.h)
     int occlusal;       // source axis of the occlusal direction
     float teethSign;    // +1 when the teeth point along +axis in the file
     int ap;             // source axis of the antero-posterior direction
     float incisorSign;  // +1 when the incisors lie toward +axis
 };
 
-inline const Scan kUpperA{"upper_arch_A_iosseg021.stl", 1, 1.0f, 0, -1.0f};
-inline const Scan kUpperB{"upper_arch_B_iosseg004.stl", 1, 1.0f, 0, -1.0f};
-inline const Scan kUpperC{"upper_arch_C_teeth3ds_YBSESUN6.stl", 2, 1.0f, 1, -1.0f};
-
-// The folder of the scans beside the checkout; empty when it is absent.
-inline QString folder()
-{
-    const QString dir = QDir::cleanPath(QString::fromUtf8(vdtest::sourceDir()) + "/../shared/testdata/real/stl");
-    return QFileInfo(dir).isDir() ? dir : QString();
-}
+inline const Scan kUpperA{realscans::kUpperA, 1, 1.0f, 0, -1.0f};
+inline const Scan kUpperB{realscans::kUpperB, 1, 1.0f, 0, -1.0f};
+inline const Scan kUpperC{realscans::kUpperC, 2, 1.0f, 1, -1.0f};
 
 // An upper scan in the program's frame; null when it cannot be read.
 inline Mesh* orientedUpperScan(const Scan& s)
 {
-    std::unique_ptr<Mesh> m(readModelFile(folder() + "/" + QString::fromLatin1(s.file)));
+    std::unique_ptr<Mesh> m(readModelFile(QString::fromStdString(realscans::stlPath(s.stem))));
     if (!m || m->faces.empty()) return nullptr;
     const int lr = 3 - s.occlusal - s.ap;
     const float ySign = -s.teethSign;

@@ -1,16 +1,13 @@
-// The real arch scans of the shared test data (../shared/testdata/real beside the
-// checkout) as a user meets them: the binary STL the program opens, and the
-// ASCII PLY of the same triangles whose faces carry a colour per tooth (white on
-// the gum), from which the tests take where a user would double-click: the tips
+// The real arch scans of the shared test data (RealScanFiles.h) as a user meets
+// them: the binary STL the program opens, and the ASCII PLY of the same
+// triangles whose faces carry a colour per tooth (white on the gum, read as
+// LabelledScan.h reads it), from which the tests take where a user would double-click: the tips
 // that orient the arch and the gum-line points on the buccal and lingual side of
 // a tooth. Teeth are numbered by their place along the arch from the midline,
 // each side by the patient's side as the arch stands in the program's frame.
 #pragma once
 
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <QTextStream>
 
 #include <Eigen/Dense>
 
@@ -21,20 +18,13 @@
 #include <vector>
 
 #include "KDtree.h"
+#include "LabelledScan.h"
 #include "Mesh.h"
-#include "TestPaths.h"
 
 namespace realscanlabels {
 
 using meshkernel::Mesh;
 using meshkernel::point;
-
-// The folder of the real scans, or an empty text when this machine has none.
-inline QString folder()
-{
-    const QString dir = QDir(QString::fromUtf8(vdtest::sourceDir())).filePath(QStringLiteral("../shared/testdata/real"));
-    return QFile::exists(dir + QStringLiteral("/stl")) ? QDir(dir).canonicalPath() : QString();
-}
 
 // The PLY's face labels on a mesh made of its triangles (as the program read
 // them from the STL, which may drop a few): per face, 0 on the gum, else a
@@ -42,34 +32,13 @@ inline QString folder()
 // file cannot be read or a face is not among its triangles.
 inline std::vector<int> faceLabels(const QString& ply, const Mesh& on)
 {
-    QFile file(ply);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QTextStream in(&file);
-    long vertexCount = 0, faceCount = 0;
-    for (QString line = in.readLine(); !line.isNull() && line != QLatin1String("end_header"); line = in.readLine()) {
-        const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.size() == 3 && w[0] == QLatin1String("element"))
-            (w[1] == QLatin1String("face") ? faceCount : vertexCount) = w[2].toLong();
-    }
-    std::vector<point> vertices;
-    for (long i = 0; i < vertexCount; ++i) {
-        const QStringList w = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.size() < 3) return {};
-        vertices.emplace_back(w[0].toFloat(), w[1].toFloat(), w[2].toFloat());
-    }
-    std::vector<point> centroids;
+    Mesh file;
     std::vector<int> fileLabels;
-    std::map<int, int> labelOfColour;
-    for (long i = 0; i < faceCount; ++i) {
-        const QStringList w = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.size() < 7) return {};
-        centroids.push_back((vertices[size_t(w[1].toInt())] + vertices[size_t(w[2].toInt())] +
-                             vertices[size_t(w[3].toInt())]) / 3.0f);
-        const int colour = (w[4].toInt() << 16) | (w[5].toInt() << 8) | w[6].toInt();
-        int label = 0;
-        if (colour != 0xffffff) label = labelOfColour.emplace(colour, int(labelOfColour.size()) + 1).first->second;
-        fileLabels.push_back(label);
-    }
+    if (!labelledscan::readLabelledPly(ply.toStdString(), file, fileLabels)) return {};
+    std::vector<point> centroids;
+    for (const auto& f : file.faces)
+        centroids.push_back((file.vertices[size_t(f[0])] + file.vertices[size_t(f[1])] + file.vertices[size_t(f[2])]) /
+                            3.0f);
     const meshkernel::KDtree tree(centroids);
     std::vector<int> labels;
     for (const auto& f : on.faces) {
@@ -123,25 +92,8 @@ inline std::map<int, point> crownCentres(const Mesh& m, const std::vector<int>& 
 // middle of the two ends of the chain of crowns to the midline.
 inline Frame frameOf(const Mesh& m, const std::vector<int>& labels, bool upper)
 {
-    Eigen::Vector3d mean = Eigen::Vector3d::Zero();
-    for (const point& p : m.vertices) mean += Eigen::Vector3d(p[0], p[1], p[2]);
-    mean /= double(m.vertices.size());
-    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
-    for (const point& p : m.vertices) {
-        const Eigen::Vector3d d = Eigen::Vector3d(p[0], p[1], p[2]) - mean;
-        cov += d * d.transpose();
-    }
-    const Eigen::Vector3d axis = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(cov).eigenvectors().col(0);
-    point crownward{float(axis[0]), float(axis[1]), float(axis[2])};
-    point crowns(0, 0, 0), gum(0, 0, 0);
-    float nc = 0, ng = 0;
-    for (size_t f = 0; f < m.faces.size(); ++f)
-        for (int k = 0; k < 3; ++k) {
-            const point& p = m.vertices[size_t(m.faces[f][k])];
-            (labels[f] ? crowns : gum) += p;
-            (labels[f] ? nc : ng) += 1.0f;
-        }
-    if (meshkernel::dot(crowns / nc - gum / ng, crownward) < 0) crownward = -crownward;
+    const Eigen::Vector3d axis = labelledscan::crownwardAxis(m, labels);
+    const point crownward{float(axis[0]), float(axis[1]), float(axis[2])};
     Frame frame;
     frame.up = upper ? -crownward : crownward;
     // The chain of crown centroids: its two ends are the rearmost teeth.

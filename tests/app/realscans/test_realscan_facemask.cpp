@@ -1,0 +1,25 @@
+// The face mask is made on a scan of the face, and the real scans are arches
+// only: the face-mask workflow has no cell. Its line says so on every run, so
+// that the table of workflows is complete; a face scan among the real scans
+// fails it, to give the workflow its cell.
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "RealScanFiles.h"
+
+TEST(Face_mask, HasNoCellWithoutAFaceScan)
+{
+    const QDir stl(QString::fromStdString(realscans::folder() + "/stl"));
+    const QStringList faces = stl.entryList({QStringLiteral("*face*")}, QDir::Files);
+    EXPECT_TRUE(faces.isEmpty()) << "a face scan is among the real scans (" << qPrintable(faces.join(", "))
+                                 << "): the face-mask workflow needs its cell";
+    std::printf("[cell] Face_mask | none | no cell: the workflow needs a face scan, and the real scans are arches "
+                "only | 0 s\n");
+    std::fflush(stdout);
+    if (faces.isEmpty()) GTEST_SKIP() << "no face scan among the real scans: the face-mask workflow has no cell";
+}
