@@ -129,7 +129,7 @@ void scEditableCurve::rebuild(bool recreateHandles)
         const int from = (rounded && (firstFixed || checkFromStart)) ? 0 : 10;
         const int to = lastFixed ? m - 23 : m;
         const std::vector<char> hit = meshkernel::findCurveCollisions(samples, up, from, to, query);
-        if (sectionWidth <= 0.0f) stretches = meshkernel::collisionStretches(samples, hit, query);
+        stretches = meshkernel::collisionStretches(samples, hit, query, up);
         bool any = false;
         for (int i = 0; i < m; ++i)
             if (hit[size_t(i)]) {
@@ -464,6 +464,73 @@ void scEditableCurve::conformeCurve(bool simplify, bool pushOut, bool removeInRe
             if (controlPoints == before) break;
             rebuild(true);
         }
+
+    // The steps above keep the control points off the model, but the line
+    // between them still cuts into a convex surface (the lingual side of a
+    // crown) and the rounding of each corner takes it back towards the model;
+    // the thinning then merges the points the refinement added. What is left is
+    // cleared by moving the control points next to each colliding stretch.
+    if (refine) pushStretchesClear(20);
+}
+
+bool scEditableCurve::pushStretchesClear(int rounds)
+{
+    const meshkernel::KDtree* modelTree = model ? model->getKdTree() : nullptr;
+    const float armDistance = std::sqrt(armDistanceSquared), armRadius = std::sqrt(armRadiusSquared);
+    for (int round = 0; round < rounds; ++round) {
+        if (!curve || sectionWidth > 0.0f) return false;
+        if (stretches.empty()) return true;
+        const int n = int(controlPoints.size());
+        const int firstMovable = firstFixed ? 1 : 0, endMovable = n - (lastFixed ? 1 : 0);
+        std::vector<int> own(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) own[size_t(i)] = nearestSample(controlPoints[size_t(i)]);
+        std::vector<point> shift(size_t(n), point(0, 0, 0));
+        const float extra = 0.05f * float(round + 1);
+        const point start = curve->getPointById(0);
+        for (const meshkernel::CollisionStretch& c : stretches) {
+            int worst = -1;
+            float worstDeficit = 0.0f;
+            point worstAway(0, 0, 0);
+            for (int k = c.from; k < c.to && k < curve->getPointsCount(); ++k) {
+                const point s = curve->getPointById(k);
+                const auto consider = [&](const float* v, float clearance) {
+                    if (!v) return;
+                    const point q(v[0], v[1], v[2]);
+                    const float deficit = clearance - meshkernel::dist(s, q);
+                    if (worst < 0 || deficit > worstDeficit) {
+                        worst = k;
+                        worstDeficit = deficit;
+                        worstAway = s == q ? point(1, 0, 0) : meshkernel::normalized(s - q);
+                    }
+                };
+                if (modelTree) consider(modelTree->closest_to_pt(s, armDistanceSquared), armDistance);
+                if (obstacleCheck && meshkernel::dist2(start, s) > armRadiusSquared)
+                    for (const meshkernel::KDtree* tree : obstacleTrees)
+                        consider(tree->closest_to_pt(s, armRadiusSquared), armRadius);
+            }
+            if (worst < 0) continue;
+            const point move = worstAway * (std::max(worstDeficit, 0.0f) + extra);
+            // The control points whose pieces of line hold the sample.
+            int before = -1, after = -1;
+            for (int i = 0; i < n; ++i) {
+                if (own[size_t(i)] <= worst) before = i;
+                if (own[size_t(i)] >= worst && after < 0) after = i;
+            }
+            for (int i : {before, after})
+                if (i >= firstMovable && i < endMovable &&
+                    meshkernel::dot(move, move) > meshkernel::dot(shift[size_t(i)], shift[size_t(i)]))
+                    shift[size_t(i)] = move;
+        }
+        bool moved = false;
+        for (int i = 0; i < n; ++i)
+            if (!(shift[size_t(i)] == point(0, 0, 0))) {
+                controlPoints[size_t(i)] += shift[size_t(i)];
+                moved = true;
+            }
+        if (!moved) return false;
+        rebuild(true);
+    }
+    return stretches.empty();
 }
 
 // Replaces every planned pair by its midpoint. The pairs and the midpoints are

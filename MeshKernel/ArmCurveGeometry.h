@@ -81,11 +81,13 @@ struct CollisionStretch {
     float depth = 0.0f;
     bool model = false;  // the arch model (else an obstacle)
 };
-// The stretches of the flagged samples, in order, for a circular section: the
-// depth is the arm distance less the nearest model vertex's distance, or the
-// arm radius less the nearest obstacle vertex's distance.
+// The stretches of the flagged samples, in order. Circular section: the depth
+// is the arm distance less the nearest model vertex's distance, or the arm
+// radius less the nearest obstacle vertex's distance. Rectangular section (up
+// as for findCurveCollisions): 0.05 less the smallest signed distance of the
+// section outline from a structure, the first structure being the model.
 std::vector<CollisionStretch> collisionStretches(const std::vector<point>& samples, const std::vector<char>& hit,
-                                                 const CurveCollisionQuery& query);
+                                                 const CurveCollisionQuery& query, const std::vector<point>& up = {});
 
 // The outline points of the rectangle of width w and height h about the centre
 // with axes A (width) and B (height): its four edges cut into parts of at most
