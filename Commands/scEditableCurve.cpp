@@ -475,10 +475,8 @@ void scEditableCurve::conformeCurve(bool simplify, bool pushOut, bool removeInRe
 
 bool scEditableCurve::pushStretchesClear(int rounds)
 {
-    const meshkernel::KDtree* modelTree = model ? model->getKdTree() : nullptr;
-    const float armDistance = std::sqrt(armDistanceSquared), armRadius = std::sqrt(armRadiusSquared);
     for (int round = 0; round < rounds; ++round) {
-        if (!curve || sectionWidth > 0.0f) return false;
+        if (!curve) return false;
         if (stretches.empty()) return true;
         const int n = int(controlPoints.size());
         const int firstMovable = firstFixed ? 1 : 0, endMovable = n - (lastFixed ? 1 : 0);
@@ -486,35 +484,16 @@ bool scEditableCurve::pushStretchesClear(int rounds)
         for (int i = 0; i < n; ++i) own[size_t(i)] = nearestSample(controlPoints[size_t(i)]);
         std::vector<point> shift(size_t(n), point(0, 0, 0));
         const float extra = 0.05f * float(round + 1);
-        const point start = curve->getPointById(0);
         for (const meshkernel::CollisionStretch& c : stretches) {
-            int worst = -1;
-            float worstDeficit = 0.0f;
-            point worstAway(0, 0, 0);
-            for (int k = c.from; k < c.to && k < curve->getPointsCount(); ++k) {
-                const point s = curve->getPointById(k);
-                const auto consider = [&](const float* v, float clearance) {
-                    if (!v) return;
-                    const point q(v[0], v[1], v[2]);
-                    const float deficit = clearance - meshkernel::dist(s, q);
-                    if (worst < 0 || deficit > worstDeficit) {
-                        worst = k;
-                        worstDeficit = deficit;
-                        worstAway = s == q ? point(1, 0, 0) : meshkernel::normalized(s - q);
-                    }
-                };
-                if (modelTree) consider(modelTree->closest_to_pt(s, armDistanceSquared), armDistance);
-                if (obstacleCheck && meshkernel::dist2(start, s) > armRadiusSquared)
-                    for (const meshkernel::KDtree* tree : obstacleTrees)
-                        consider(tree->closest_to_pt(s, armRadiusSquared), armRadius);
-            }
-            if (worst < 0) continue;
-            const point move = worstAway * (std::max(worstDeficit, 0.0f) + extra);
+            if (c.deepest < 0 || c.away == point(0, 0, 0)) continue;
+            // A sample inside the model leaves it on the far side of its nearest vertex.
+            const bool inside = c.model && signedDistance(curve->getPointById(c.deepest)) < 0.0f;
+            const point move = c.away * ((inside ? -1.0f : 1.0f) * (std::max(c.depth, 0.0f) + extra));
             // The control points whose pieces of line hold the sample.
             int before = -1, after = -1;
             for (int i = 0; i < n; ++i) {
-                if (own[size_t(i)] <= worst) before = i;
-                if (own[size_t(i)] >= worst && after < 0) after = i;
+                if (own[size_t(i)] <= c.deepest) before = i;
+                if (own[size_t(i)] >= c.deepest && after < 0) after = i;
             }
             for (int i : {before, after})
                 if (i >= firstMovable && i < endMovable &&
@@ -610,4 +589,8 @@ void scEditableCurve::conformeAddCurve(bool pushOut, bool refine, bool verbose, 
             insertPoint(curve->getPointById(deepest));
             rebuild(true);
         }
+    // A flat arm to a screw leaves the ring on the palate: the push-out keeps
+    // its two points at each end, and the section's width still dips into the
+    // model next to them. The movable points there are lifted clear.
+    if (pushOut && sectionWidth > 0.0f && sectionHeight > 0.0f) pushStretchesClear(20);
 }

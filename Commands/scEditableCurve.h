@@ -58,15 +58,16 @@ public:
     // verbose writes one debug line per pass.
     void conformeCurve(bool simplify, bool pushOut, bool removeInRed, bool refine, bool thinOut, bool verbose);
     // Moves the movable control points on both sides of the deepest sample of
-    // every colliding stretch (circular sections) away from the vertex it comes
-    // too close to, by the clearance it lacks and 0.05 mm more per round (the
-    // rounding of the corners takes back part of each move), and redraws; again
-    // while a stretch is left, at most rounds times. True when the line ends
-    // clear. Run at the end of the refining conformeCurve.
+    // every colliding stretch away from the vertex it comes too close to, by the
+    // clearance it lacks and 0.05 mm more per round (the rounding of the corners
+    // takes back part of each move), and redraws; again while a stretch is left,
+    // at most rounds times. True when the line ends clear. Run at the end of the
+    // refining conformeCurve, and of conformeAddCurve's push-out on a flat arm.
     bool pushStretchesClear(int rounds);
     // Additional arms and flat arms: push the points outside the skip range at
     // both ends out of the model, then insert the deepest colliding samples; 50
-    // passes in all.
+    // passes in all. A flat arm (rectangular section) pushed out is then
+    // cleared with pushStretchesClear.
     void conformeAddCurve(bool pushOut, bool refine, bool verbose, int skip);
 
     std::vector<meshkernel::point> getHandlerPoints() const { return controlPoints; }

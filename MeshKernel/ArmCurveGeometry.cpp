@@ -252,6 +252,17 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
     // How far into the clearance a sample reaches, and whether the model is what
     // it comes too close to.
     const bool section = q.sectionWidth > 0.0f && q.sectionHeight > 0.0f;
+    // The direction that leads a sample away from what it comes too close to:
+    // from the nearest vertex of the model (or else of an obstacle) to it.
+    const auto awayFrom = [&](const point& s, bool model) {
+        const float reach = std::max(q.sectionReach, std::max(armDistance, armRadius)) + 1.0f;
+        const float* v = model && q.modelTree ? q.modelTree->closest_to_pt(s, reach * reach) : nullptr;
+        for (size_t k = 0; !v && !model && k < q.obstacleTrees.size(); ++k)
+            if (q.obstacleTrees[k]) v = q.obstacleTrees[k]->closest_to_pt(s, reach * reach);
+        if (!v) return point(0, 0, 0);
+        const point p(v[0], v[1], v[2]);
+        return p == s ? point(1, 0, 0) : normalized(s - p);
+    };
     const auto sectionDepthAt = [&](int i, bool& model) {
         float depth = 0.0f;
         model = false;
@@ -302,6 +313,10 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
         while (i < m && hit[size_t(i)]) {
             bool model = false;
             const float d = section ? sectionDepthAt(i, model) : depthAt(S[size_t(i)], model);
+            if (c.deepest < 0 || d > c.depth) {
+                c.deepest = i;
+                c.away = awayFrom(S[size_t(i)], model);
+            }
             c.depth = std::max(c.depth, d);
             c.model = c.model || model;
             ++i;

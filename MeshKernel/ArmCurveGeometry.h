@@ -80,6 +80,8 @@ struct CollisionStretch {
     float startLength = 0.0f, endLength = 0.0f, lineLength = 0.0f;
     float depth = 0.0f;
     bool model = false;  // the arch model (else an obstacle)
+    int deepest = -1;    // the sample that reaches deepest (the first of equals)
+    point away{0, 0, 0};  // unit, from the nearest vertex of what that sample comes too close to (0 if none)
 };
 // The stretches of the flagged samples, in order. Circular section: the depth
 // is the arm distance less the nearest model vertex's distance, or the arm

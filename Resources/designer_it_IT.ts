@@ -183,6 +183,10 @@ Questa operazione non può essere annullata</translation>
             <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3, a %4 mm dal suo inizio (in rosso).</translation>
         </message>
         <message>
+            <source>Arm &quot;%1&quot; comes %2 mm too close to %3 where it starts (shown in red). Its first point is held on the expander's handle or the TAD: drag the control points next to it away, or place the expander or the TAD farther from the arch model.</source>
+            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3 dove inizia (in rosso). Il suo primo punto è fissato sulla maniglia dell'espansore o sul TAD: trascinare lontano i punti di controllo vicini, oppure posizionare l'espansore o il TAD più lontano dal modello dell'arcata.</translation>
+        </message>
+        <message>
             <source>Drag the control points there away from it, or redefine the arm.</source>
             <translation>Trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
         </message>

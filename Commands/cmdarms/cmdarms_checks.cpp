@@ -81,6 +81,11 @@ QString CmdArms::stretchReport(int arm, const std::vector<meshkernel::CollisionS
     const QString what = worst->model ? tr("the arch model") : tr("the expander");
     const QString where = QString::number(0.5 * double(worst->startLength + worst->endLength), 'f', 1);
     const QString depth = QString::number(std::max(0.1, double(worst->depth)), 'f', 1);
+    if (worst->from == 0)
+        return tr("Arm \"%1\" comes %2 mm too close to %3 where it starts (shown in red). Its first point is held "
+                  "on the expander's handle or the TAD: drag the control points next to it away, or place the "
+                  "expander or the TAD farther from the arch model.")
+            .arg(name, depth, what);
     return tr("Arm \"%1\" comes %2 mm too close to %3, %4 mm from its start (shown in red).").arg(name, depth, what,
                                                                                                   where);
 }

@@ -382,3 +382,29 @@ TEST_F(EditableCurve, ConformingClearsALineAcrossAConvexModel)
         scene->removeObject(crown, false);
     }
 }
+
+// A flat arm to a screw: the push-out keeps the two points at each end where
+// they are, and next to the ring the section's width dips into the model. The
+// movable points there are lifted until the section clears it; the ends stay.
+TEST_F(EditableCurve, AFlatArmPushedOutClearsItsSection)
+{
+    struct Case {
+        const char* what;
+        float low;  // height of the second and the second-to-last points
+    } cases[] = {{"the section's underside on the model", 0.2f}, {"the centre line inside the model", -0.2f}};
+    for (const Case& c : cases) {
+        const std::vector<point> points{point(-8, 0, 1.0f), point(-6, 0, c.low), point(0, 0, 3), point(6, 0, c.low),
+                                        point(8, 0, 1.0f)};
+        scEditableCurve tool("editor", true, points, "arm_4", Qt::blue, 2.0f, 1.5f, 0.5f, model, {}, scene.get(),
+                             true, {point(0, 0, 1)}, 2.5f, 0.8f);
+        ASSERT_FALSE(tool.collisions().empty()) << c.what;
+        EXPECT_TRUE(tool.collisions().front().model) << c.what;
+        EXPECT_GT(tool.collisions().front().depth, 0.0f) << c.what;
+        tool.conformeAddCurve(true, false, false, 2);
+        EXPECT_TRUE(tool.collisions().empty()) << c.what;
+        EXPECT_EQ(tool.getDisplayedCurve()->getUniformColor(), QColor(Qt::blue)) << c.what;
+        EXPECT_EQ(tool.getDefPoint(0), points.front()) << c.what;
+        EXPECT_EQ(tool.getDefPoint(4), points.back()) << c.what;
+        EXPECT_GT(tool.getDefPoint(1)[2], c.low) << c.what;
+    }
+}
