@@ -129,7 +129,7 @@ void scEditableCurve::rebuild(bool recreateHandles)
         const int from = (rounded && (firstFixed || checkFromStart)) ? 0 : 10;
         const int to = lastFixed ? m - 23 : m;
         const std::vector<char> hit = meshkernel::findCurveCollisions(samples, up, from, to, query);
-        if (sectionWidth <= 0.0f) stretches = meshkernel::collisionStretches(samples, hit, query);
+        stretches = meshkernel::collisionStretches(samples, hit, query, up);
         bool any = false;
         for (int i = 0; i < m; ++i)
             if (hit[size_t(i)]) {
@@ -464,6 +464,52 @@ void scEditableCurve::conformeCurve(bool simplify, bool pushOut, bool removeInRe
             if (controlPoints == before) break;
             rebuild(true);
         }
+
+    // The steps above keep the control points off the model, but the line
+    // between them still cuts into a convex surface (the lingual side of a
+    // crown) and the rounding of each corner takes it back towards the model;
+    // the thinning then merges the points the refinement added. What is left is
+    // cleared by moving the control points next to each colliding stretch.
+    if (refine) pushStretchesClear(20);
+}
+
+bool scEditableCurve::pushStretchesClear(int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        if (!curve) return false;
+        if (stretches.empty()) return true;
+        const int n = int(controlPoints.size());
+        const int firstMovable = firstFixed ? 1 : 0, endMovable = n - (lastFixed ? 1 : 0);
+        std::vector<int> own(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) own[size_t(i)] = nearestSample(controlPoints[size_t(i)]);
+        std::vector<point> shift(size_t(n), point(0, 0, 0));
+        const float extra = 0.05f * float(round + 1);
+        for (const meshkernel::CollisionStretch& c : stretches) {
+            if (c.deepest < 0 || c.away == point(0, 0, 0)) continue;
+            // A sample inside the model leaves it on the far side of its nearest vertex.
+            const bool inside = c.model && signedDistance(curve->getPointById(c.deepest)) < 0.0f;
+            const point move = c.away * ((inside ? -1.0f : 1.0f) * (std::max(c.depth, 0.0f) + extra));
+            // The control points whose pieces of line hold the sample.
+            int before = -1, after = -1;
+            for (int i = 0; i < n; ++i) {
+                if (own[size_t(i)] <= c.deepest) before = i;
+                if (own[size_t(i)] >= c.deepest && after < 0) after = i;
+            }
+            for (int i : {before, after})
+                if (i >= firstMovable && i < endMovable &&
+                    meshkernel::dot(move, move) > meshkernel::dot(shift[size_t(i)], shift[size_t(i)]))
+                    shift[size_t(i)] = move;
+        }
+        bool moved = false;
+        for (int i = 0; i < n; ++i)
+            if (!(shift[size_t(i)] == point(0, 0, 0))) {
+                controlPoints[size_t(i)] += shift[size_t(i)];
+                moved = true;
+            }
+        if (!moved) return false;
+        rebuild(true);
+    }
+    return stretches.empty();
 }
 
 // Replaces every planned pair by its midpoint. The pairs and the midpoints are
@@ -543,4 +589,8 @@ void scEditableCurve::conformeAddCurve(bool pushOut, bool refine, bool verbose, 
             insertPoint(curve->getPointById(deepest));
             rebuild(true);
         }
+    // A flat arm to a screw leaves the ring on the palate: the push-out keeps
+    // its two points at each end, and the section's width still dips into the
+    // model next to them. The movable points there are lifted clear.
+    if (pushOut && sectionWidth > 0.0f && sectionHeight > 0.0f) pushStretchesClear(20);
 }

@@ -53,11 +53,21 @@ public:
     // Conforming passes (main arms): drop crowded points, push inner points out
     // of the model, drop points in colliding stretches and add points at their
     // middles, insert the deepest colliding samples, merge close pairs; up to 50
-    // passes while something changes. verbose writes one debug line per pass.
+    // passes while something changes. With refine, the line is then moved off
+    // the expander and what still collides is pushed clear (pushStretchesClear).
+    // verbose writes one debug line per pass.
     void conformeCurve(bool simplify, bool pushOut, bool removeInRed, bool refine, bool thinOut, bool verbose);
+    // Moves the movable control points on both sides of the deepest sample of
+    // every colliding stretch away from the vertex it comes too close to, by the
+    // clearance it lacks and 0.05 mm more per round (the rounding of the corners
+    // takes back part of each move), and redraws; again while a stretch is left,
+    // at most rounds times. True when the line ends clear. Run at the end of the
+    // refining conformeCurve, and of conformeAddCurve's push-out on a flat arm.
+    bool pushStretchesClear(int rounds);
     // Additional arms and flat arms: push the points outside the skip range at
     // both ends out of the model, then insert the deepest colliding samples; 50
-    // passes in all.
+    // passes in all. A flat arm (rectangular section) pushed out is then
+    // cleared with pushStretchesClear.
     void conformeAddCurve(bool pushOut, bool refine, bool verbose, int skip);
 
     std::vector<meshkernel::point> getHandlerPoints() const { return controlPoints; }
@@ -86,7 +96,7 @@ public:
     Curve3D* getDisplayedCurve() const { return curve; }
     const std::vector<Handler3D*>& getHandlers() const { return handles; }
     bool isAdditional() const { return additional; }
-    // The colliding stretches of the line as last drawn (circular sections).
+    // The colliding stretches of the line as last drawn.
     const std::vector<meshkernel::CollisionStretch>& collisions() const { return stretches; }
     // Up direction at position i of n from the up vectors alone.
     meshkernel::point interpUp(int i, int n) const;

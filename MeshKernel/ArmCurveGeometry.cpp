@@ -1,6 +1,7 @@
 #include "ArmCurveGeometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "KDtree.h"
@@ -241,7 +242,7 @@ std::vector<char> findCurveCollisions(const std::vector<point>& S, const std::ve
 }
 
 std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, const std::vector<char>& hit,
-                                                 const CurveCollisionQuery& q)
+                                                 const CurveCollisionQuery& q, const std::vector<point>& U)
 {
     std::vector<CollisionStretch> out;
     const int m = int(std::min(S.size(), hit.size()));
@@ -250,6 +251,43 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
     const float armDistance = std::sqrt(q.armDistanceSquared), armRadius = std::sqrt(q.armRadiusSquared);
     // How far into the clearance a sample reaches, and whether the model is what
     // it comes too close to.
+    const bool section = q.sectionWidth > 0.0f && q.sectionHeight > 0.0f;
+    // The direction that leads a sample away from what it comes too close to:
+    // from the nearest vertex of the model (or else of an obstacle) to it.
+    const auto awayFrom = [&](const point& s, bool model) {
+        const float reach = std::max(q.sectionReach, std::max(armDistance, armRadius)) + 1.0f;
+        const float* v = model && q.modelTree ? q.modelTree->closest_to_pt(s, reach * reach) : nullptr;
+        for (size_t k = 0; !v && !model && k < q.obstacleTrees.size(); ++k)
+            if (q.obstacleTrees[k]) v = q.obstacleTrees[k]->closest_to_pt(s, reach * reach);
+        if (!v) return point(0, 0, 0);
+        const point p(v[0], v[1], v[2]);
+        return p == s ? point(1, 0, 0) : normalized(s - p);
+    };
+    const auto sectionDepthAt = [&](int i, bool& model) {
+        float depth = 0.0f;
+        model = false;
+        const point& s = S[size_t(i)];
+        const point t = normalized(S[size_t(std::min(i + 1, m - 1))] - S[size_t(std::max(i - 1, 0))]);
+        const point up = size_t(i) < U.size() ? U[size_t(i)] : point(0, 1, 0);
+        const point A = normalized(cross(t, up));
+        const point B = normalized(cross(A, t));
+        const std::vector<point> outline = sectionOutline(s, A, B, q.sectionWidth, q.sectionHeight);
+        for (size_t k = 0; k < q.distances.size(); ++k) {
+            const meshDistance* D = q.distances[k];
+            if (!D || D->getSignedDistanceFrom(s) > q.sectionReach) continue;
+            float nearest = FLT_MAX;
+            for (const point& o : outline) nearest = std::min(nearest, D->getSignedDistanceFrom(o));
+            const float d = 0.05f - nearest;
+            if (d < 0.0f) continue;  // the outline keeps its distance from this one
+            if (k == 0) {
+                depth = d;
+                model = true;
+            } else if (!model) {
+                depth = std::max(depth, d);
+            }
+        }
+        return depth;
+    };
     const auto depthAt = [&](const point& s, bool& model) {
         float depth = 0.0f;
         model = false;
@@ -274,7 +312,11 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
         c.from = i;
         while (i < m && hit[size_t(i)]) {
             bool model = false;
-            const float d = depthAt(S[size_t(i)], model);
+            const float d = section ? sectionDepthAt(i, model) : depthAt(S[size_t(i)], model);
+            if (c.deepest < 0 || d > c.depth) {
+                c.deepest = i;
+                c.away = awayFrom(S[size_t(i)], model);
+            }
             c.depth = std::max(c.depth, d);
             c.model = c.model || model;
             ++i;

@@ -80,12 +80,16 @@ struct CollisionStretch {
     float startLength = 0.0f, endLength = 0.0f, lineLength = 0.0f;
     float depth = 0.0f;
     bool model = false;  // the arch model (else an obstacle)
+    int deepest = -1;    // the sample that reaches deepest (the first of equals)
+    point away{0, 0, 0};  // unit, from the nearest vertex of what that sample comes too close to (0 if none)
 };
-// The stretches of the flagged samples, in order, for a circular section: the
-// depth is the arm distance less the nearest model vertex's distance, or the
-// arm radius less the nearest obstacle vertex's distance.
+// The stretches of the flagged samples, in order. Circular section: the depth
+// is the arm distance less the nearest model vertex's distance, or the arm
+// radius less the nearest obstacle vertex's distance. Rectangular section (up
+// as for findCurveCollisions): 0.05 less the smallest signed distance of the
+// section outline from a structure, the first structure being the model.
 std::vector<CollisionStretch> collisionStretches(const std::vector<point>& samples, const std::vector<char>& hit,
-                                                 const CurveCollisionQuery& query);
+                                                 const CurveCollisionQuery& query, const std::vector<point>& up = {});
 
 // The outline points of the rectangle of width w and height h about the centre
 // with axes A (width) and B (height): its four edges cut into parts of at most

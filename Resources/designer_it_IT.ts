@@ -179,10 +179,24 @@ Questa operazione non può essere annullata</translation>
             <translation>all'espansore</translation>
         </message>
         <message>
-            <source>Arm &quot;%1&quot; comes %2 mm too close to %3, %4 mm from its start (shown in red).
-Drag the control points there away from it, or redefine the arm.</source>
-            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3, a %4 mm dal suo inizio (in rosso).
-Trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
+            <source>Arm &quot;%1&quot; comes %2 mm too close to %3, %4 mm from its start (shown in red).</source>
+            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3, a %4 mm dal suo inizio (in rosso).</translation>
+        </message>
+        <message>
+            <source>Arm &quot;%1&quot; comes %2 mm too close to %3 where it starts (shown in red). Its first point is held on the expander's handle or the TAD: drag the control points next to it away, or place the expander or the TAD farther from the arch model.</source>
+            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3 dove inizia (in rosso). Il suo primo punto è fissato sulla maniglia dell'espansore o sul TAD: trascinare lontano i punti di controllo vicini, oppure posizionare l'espansore o il TAD più lontano dal modello dell'arcata.</translation>
+        </message>
+        <message>
+            <source>Drag the control points there away from it, or redefine the arm.</source>
+            <translation>Trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
+        </message>
+        <message>
+            <source>Click the arm's Edit button and drag its control points there away from it, or redefine the arm.</source>
+            <translation>Premere il pulsante Modifica del braccio e trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
+        </message>
+        <message>
+            <source>Arm &quot;%1&quot; comes too close to the arch model or the expander, %2 mm from its start (shown in red).</source>
+            <translation>Il braccio &quot;%1&quot; è troppo vicino al modello dell'arcata o all'espansore, a %2 mm dal suo inizio (in rosso).</translation>
         </message>
         <message>
             <source>Usage tip: Define or edit each arm by selecting the correspondent button. Use the handlers for edit the arms paths.</source>

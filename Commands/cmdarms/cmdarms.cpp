@@ -261,6 +261,8 @@ void CmdArms::connectUI()
 
     setHandleDirections();
 
+    for (QString& report : armReports) report.clear();
+    shownCollisionReport.clear();
     for (QFrame* f : {ui->frArm0, ui->frArm1, ui->frArm2, ui->frArm3, ui->frArm4, ui->frArm5, ui->frArm6, ui->frArm7})
         f->setEnabled(true);
     check_arms();
@@ -327,6 +329,8 @@ void CmdArms::connectUI()
                 << connect(ui->pbPreview_Arms, &QPushButton::clicked, this, &CmdArms::onPreview);
     ui->pageArms->setEnabled(wizard->editingEnabled());
     ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageArms::PageArmsIndex);
+    // An arm carried over from before that still collides is told at once.
+    reportCollisions();
     QApplication::processEvents();
 }
 

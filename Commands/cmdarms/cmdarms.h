@@ -14,6 +14,7 @@
 #include <QString>
 #include <vector>
 
+#include "ArmCurveGeometry.h"
 #include "command.h"
 
 class Curve3D;
@@ -107,7 +108,9 @@ public slots:
     void onPickCurvePoint(meshkernel::point p, const QString& curveName);
     void onPickHandlerPoint(const QString& handleName, Qt::KeyboardModifiers modifiers);
     // Tells on the view which part of the edited main arm collides, with what,
-    // by how much and how to clear it; takes the message back once it is clear.
+    // by how much and how to clear it; with no colliding arm open in the editor,
+    // the same for every required arm that collides (armsReport). Takes the
+    // message back once there is nothing to tell.
     void reportCollisions();
 
 signals:
@@ -117,6 +120,11 @@ signals:
 public:
     // The text reportCollisions shows for the edited main arm; empty when it is clear.
     QString collisionReport() const;
+    // The text reportCollisions shows when no edited arm collides: for each
+    // required arm that is drawn in the collision colour (and keeps the step
+    // from being done), where it collides and by how much as its editor last
+    // found it, then how to clear it; empty when no such arm is left.
+    QString armsReport() const;
 
 private:
     void connectUI();
@@ -166,6 +174,12 @@ private:
     float referenceRingRadius = 0.0f;
     ObjectTransformer* hookTransformer = nullptr;
 
+    // The line of the report of one arm's worst collision (name, depth, with
+    // what, where along it).
+    QString stretchReport(int arm, const std::vector<meshkernel::CollisionStretch>& stretches) const;
+
     QList<QMetaObject::Connection> connections;
     QString shownCollisionReport;
+    // Per main arm, the line its editor last reported (empty: clear or never edited).
+    QString armReports[6];
 };

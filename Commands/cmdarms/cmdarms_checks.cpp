@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "Curve3D.h"
+#include "KDtree.h"
 #include "MessageOnScene.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -68,27 +69,93 @@ void CmdArms::curveChanged()
     m->vertices = editor->getHandlerPoints();
 }
 
-QString CmdArms::collisionReport() const
+QString CmdArms::stretchReport(int arm, const std::vector<meshkernel::CollisionStretch>& all) const
 {
-    if (!editor || currentArm < 0 || editor->collisions().empty()) return QString();
+    if (all.empty() || arm < 0 || arm > 5) return QString();
     // The stretch that reaches deepest into its clearance.
-    const auto& all = editor->collisions();
     const meshkernel::CollisionStretch* worst = &all.front();
     for (const meshkernel::CollisionStretch& c : all)
         if (c.depth > worst->depth) worst = &c;
-    const int row = armnames::armRow(currentArm, wizard->isLowerWorkingArch(), wizard->schemeHaveOneExpander());
+    const int row = armnames::armRow(arm, wizard->isLowerWorkingArch(), wizard->schemeHaveOneExpander());
     const QString name = QCoreApplication::translate("MainWindow", armnames::armRowCaption(row)).simplified();
     const QString what = worst->model ? tr("the arch model") : tr("the expander");
     const QString where = QString::number(0.5 * double(worst->startLength + worst->endLength), 'f', 1);
     const QString depth = QString::number(std::max(0.1, double(worst->depth)), 'f', 1);
-    return tr("Arm \"%1\" comes %2 mm too close to %3, %4 mm from its start (shown in red).\nDrag the "
-              "control points there away from it, or redefine the arm.")
-        .arg(name, depth, what, where);
+    if (worst->from == 0)
+        return tr("Arm \"%1\" comes %2 mm too close to %3 where it starts (shown in red). Its first point is held "
+                  "on the expander's handle or the TAD: drag the control points next to it away, or place the "
+                  "expander or the TAD farther from the arch model.")
+            .arg(name, depth, what);
+    return tr("Arm \"%1\" comes %2 mm too close to %3, %4 mm from its start (shown in red).").arg(name, depth, what,
+                                                                                                  where);
+}
+
+QString CmdArms::collisionReport() const
+{
+    if (!editor || currentArm < 0) return QString();
+    const QString line = stretchReport(currentArm, editor->collisions());
+    if (line.isEmpty()) return line;
+    return line + QLatin1Char('\n') + tr("Drag the control points there away from it, or redefine the arm.");
+}
+
+QString CmdArms::armsReport() const
+{
+    if (!wizard || !scene || wizard->disabledSecurityChecks()) return QString();
+    const int scheme = wizard->getWizardScheme();
+    QStringList lines;
+    for (const QString& name : armnames::requiredArms(scheme)) {
+        Curve3D* curve = scene->getCurveByName(name);
+        if (!curve || !armnames::colourChecked(name, scheme) || curve->getUniformColor() != QColor(Qt::red)) continue;
+        const int arm = armnames::numberAfter(name, 4);
+        if (arm < 0 || arm > 5) continue;
+        if (!armReports[arm].isEmpty()) {
+            lines << armReports[arm];
+            continue;
+        }
+        // Not seen in an editor since the step started (an arm kept from
+        // before): where its samples turn red and, for a round arm, how deep
+        // the deepest of them reaches into its distance from the arch model.
+        const Object3D* def = scene->getObjectByName(armnames::armDefinitionName(arm, scheme));
+        const bool round = !def || !def->getMesh() || def->getMesh()->colors.empty();
+        const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+        const meshkernel::KDtree* tree = arch ? arch->getKdTree() : nullptr;
+        float along = 0.0f, at = -1.0f, depth = 0.0f;
+        const point red(1, 0, 0);
+        for (int i = 0; i < curve->getPointsCount(); ++i) {
+            const point s(curve->getPointById(i));
+            if (i > 0) along += meshkernel::dist(point(curve->getPointById(i - 1)), s);
+            if (!(point(curve->getPointColorById(i)) == red)) continue;
+            if (at < 0.0f) at = along;
+            if (round && tree)
+                if (const float* v = tree->closest_to_pt(s, clearance * clearance))
+                    depth = std::max(depth, clearance - meshkernel::dist(s, point(v[0], v[1], v[2])));
+        }
+        const int row = armnames::armRow(arm, wizard->isLowerWorkingArch(), wizard->schemeHaveOneExpander());
+        const QString caption = QCoreApplication::translate("MainWindow", armnames::armRowCaption(row)).simplified();
+        const QString where = QString::number(double(std::max(at, 0.0f)), 'f', 1);
+        if (depth > 0.0f)
+            lines << tr("Arm \"%1\" comes %2 mm too close to %3, %4 mm from its start (shown in red).")
+                         .arg(caption, QString::number(std::max(0.1, double(depth)), 'f', 1), tr("the arch model"),
+                              where);
+        else
+            lines << tr("Arm \"%1\" comes too close to the arch model or the expander, %2 mm from its start (shown "
+                        "in red).")
+                         .arg(caption, where);
+    }
+    if (lines.isEmpty()) return QString();
+    lines << tr("Click the arm's Edit button and drag its control points there away from it, or redefine the arm.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void CmdArms::reportCollisions()
 {
-    const QString text = collisionReport();
+    if (editor) {
+        const int arm = armnames::numberAfter(editor->getCurveName(), 4);
+        if (editor->getCurveName().startsWith(latin("arm_")) && arm >= 0 && arm < 6)
+            armReports[arm] = stretchReport(arm, editor->collisions());
+    }
+    QString text = collisionReport();
+    if (text.isEmpty()) text = armsReport();
     if (!text.isEmpty()) {
         scene->showMessage(text, true, false, false);
         shownCollisionReport = text;

@@ -125,6 +125,8 @@ void CmdArms::restorePageAfterPick()
     ui->frHooks->setEnabled(true);
     ui->pbPreview_Arms->setEnabled(true);
     scene->hideMessage();
+    shownCollisionReport.clear();
+    reportCollisions();  // the pick prompt gives way to what still collides
     unlockNavigation();
     wizard->updateBar();
 }

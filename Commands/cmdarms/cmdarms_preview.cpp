@@ -109,5 +109,6 @@ void CmdArms::previewCompleted()
         warningMessage(tr("The framework could not be built"), problems);
     else if (!problems.isEmpty())
         warningMessage(tr("Some parts of the framework were left out"), problems);
+    reportCollisions();
     emit jobFinished();
 }

@@ -233,6 +233,47 @@ TEST_F(Arms, ACollidingArmIsToldWhereAndByHowMuch)
     prefs->setConformRPEsArms(true);
 }
 
+// With no arm open in the editor, a required arm that still collides is told
+// on the view: after the preview has closed its editor, and when the step
+// starts again with the arm kept from before. The message names the arm, how
+// much too close it comes and where, and how to clear it.
+TEST_F(Arms, ACollidingArmIsToldWithNoArmOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(start(0));
+    addCrownHandles();
+    Object3D* band = addBand(0, 2.6);
+    ASSERT_NO_FATAL_FAILURE(enter());
+    prefs->setConformRPEsArms(false);
+    wizard->setArmDistanceFromRef(3.0f);
+    ui->pbArm2->click();
+    pick(band->getMesh()->vertices.front(), "upperArch");
+    ASSERT_NE(command->getEditor(), nullptr);
+    ASSERT_FALSE(command->getEditor()->collisions().empty());
+    const float length = command->getEditor()->collisions().front().lineLength;
+    const QRegularExpression told(
+        "^Arm \"Posterior right\" comes ([0-9.]+) mm too close to the arch model, ([0-9.]+) mm from its start "
+        "\\(shown in red\\)\\.\nClick the arm's Edit button and drag its control points there away from it, or "
+        "redefine the arm\\.$");
+    const auto check = [&](const char* when) {
+        EXPECT_EQ(command->getEditor(), nullptr) << when;
+        EXPECT_FALSE(command->isCompleted()) << when;
+        EXPECT_TRUE(scene->getMessageItem()->isVisible()) << when;
+        const QRegularExpressionMatch m = told.match(message());
+        ASSERT_TRUE(m.hasMatch()) << when << ": " << message().toStdString();
+        EXPECT_GT(m.captured(1).toFloat(), 0.0f) << when;
+        EXPECT_LE(m.captured(1).toFloat(), 3.0f + wizard->getArmsRadius()) << when;
+        EXPECT_LE(m.captured(2).toFloat(), length) << when;
+    };
+    ui->pbPreview_Arms->click();
+    ASSERT_TRUE(waitJob(command));
+    check("after the preview");
+    command->leave();
+    EXPECT_FALSE(scene->getMessageItem()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(enter());
+    check("when the step starts again");
+    prefs->setConformRPEsArms(true);
+}
+
 TEST_F(Arms, APickWithNoArmChosenDefinesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(start(2));

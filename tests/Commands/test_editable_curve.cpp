@@ -2,6 +2,7 @@
 // extension, the collision colouring of the samples, the conforming passes, and
 // a drag through the scene's handle manager over a synthetic arch.
 #include <QtGlobal>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "Curve3D.h"
 #include "Handler3D.h"
+#include "KDtree.h"
 #include "Object3D.h"
 #include "SyntheticArch.h"
 #include "TestMeshes.h"
@@ -339,4 +341,70 @@ TEST_F(EditableCurve, DraggingAPointOntoTheArchColoursTheArm)
     release();
     EXPECT_EQ(tool->getHandlers()[0], h);  // the release keeps the handles
     EXPECT_TRUE(near3(tool->getDefPoint(1), point(0, 3, 8.5f), 0.1f));
+}
+
+// A line routed across a convex model, as an arm across the lingual side of a
+// crown: the control points pushed out to the clearance still leave the line
+// between them, and the rounding of each corner, inside it. The conforming
+// ends with every sample clear (the test's own distance, to the model's
+// vertices), the ends where they were.
+TEST_F(EditableCurve, ConformingClearsALineAcrossAConvexModel)
+{
+    struct Case {
+        const char* what;
+        float radius, armDistance, spacing;
+    } cases[] = {
+        {"a crown-sized ball, points 3 mm apart", 6.0f, 1.4f, 3.0f},
+        {"a smaller ball, points 2 mm apart", 4.0f, 1.4f, 2.0f},
+        {"a larger clearance", 6.0f, 2.0f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        meshkernel::Mesh* ball = testmesh::sphere(c.radius, 256, 128);
+        ball->need_normals(true);
+        Object3D* crown = scene->setObject(ball, "crown");
+        const float end = c.radius + c.armDistance + 3.0f;
+        std::vector<point> points{point(-end, 0, 0)};
+        for (float x = -c.radius; x <= c.radius + 1e-3f; x += c.spacing) points.emplace_back(x, 0.0f, 0.3f);
+        points.emplace_back(end, 0, 0);
+        auto tool = make("arm_0", points, true, crown, c.armDistance);
+        tool->conformeCurve(true, true, true, true, true, false);
+        EXPECT_TRUE(tool->collisions().empty()) << c.what;
+        EXPECT_EQ(tool->getDisplayedCurve()->getUniformColor(), QColor(Qt::blue)) << c.what;
+        Curve3D* line = tool->getDisplayedCurve();
+        float nearest = 1e9f;
+        for (int i = 0; i + 23 < line->getPointsCount(); ++i)
+            if (const float* v = crown->getKdTree()->closest_to_pt(point(line->getPointById(i)), 100.0f))
+                nearest = std::min(nearest, meshkernel::dist(point(line->getPointById(i)), point(v[0], v[1], v[2])));
+        EXPECT_GE(nearest, c.armDistance) << c.what;
+        EXPECT_EQ(tool->getDefPoint(0), points.front()) << c.what;
+        EXPECT_EQ(tool->getDefPoint(tool->getHandersPointsCount() - 1), points.back()) << c.what;
+        tool.reset();
+        scene->removeObject(crown, false);
+    }
+}
+
+// A flat arm to a screw: the push-out keeps the two points at each end where
+// they are, and next to the ring the section's width dips into the model. The
+// movable points there are lifted until the section clears it; the ends stay.
+TEST_F(EditableCurve, AFlatArmPushedOutClearsItsSection)
+{
+    struct Case {
+        const char* what;
+        float low;  // height of the second and the second-to-last points
+    } cases[] = {{"the section's underside on the model", 0.2f}, {"the centre line inside the model", -0.2f}};
+    for (const Case& c : cases) {
+        const std::vector<point> points{point(-8, 0, 1.0f), point(-6, 0, c.low), point(0, 0, 3), point(6, 0, c.low),
+                                        point(8, 0, 1.0f)};
+        scEditableCurve tool("editor", true, points, "arm_4", Qt::blue, 2.0f, 1.5f, 0.5f, model, {}, scene.get(),
+                             true, {point(0, 0, 1)}, 2.5f, 0.8f);
+        ASSERT_FALSE(tool.collisions().empty()) << c.what;
+        EXPECT_TRUE(tool.collisions().front().model) << c.what;
+        EXPECT_GT(tool.collisions().front().depth, 0.0f) << c.what;
+        tool.conformeAddCurve(true, false, false, 2);
+        EXPECT_TRUE(tool.collisions().empty()) << c.what;
+        EXPECT_EQ(tool.getDisplayedCurve()->getUniformColor(), QColor(Qt::blue)) << c.what;
+        EXPECT_EQ(tool.getDefPoint(0), points.front()) << c.what;
+        EXPECT_EQ(tool.getDefPoint(4), points.back()) << c.what;
+        EXPECT_GT(tool.getDefPoint(1)[2], c.low) << c.what;
+    }
 }
