@@ -18,6 +18,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "meshDistance.h"
 #include "distalizergeometry.h"
 #include "mainwindow.h"
 #include "preferences.h"
@@ -759,10 +760,55 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
             setArmCurveValue(left, -1.0f);
             onPreviewChange(M);
         }
+        // The lever's first value follows an attachment moved off the arch.
+        const bool shifted = clearArmStartOfTheArch(left);
+        if (shifted) {
+            setArmCurveValue(left, -1.0f);
+            onPreviewChange(A);
+        }
         const bool moved = clearArmOfTheTeeth(left);
         if (moved) onPreviewChange(anteriorTooth(left));
-        if (!turned && !moved) break;
+        if (!turned && !shifted && !moved) break;
     }
+}
+
+bool CmdDigitalDistalizer::clearArmStartOfTheArch(bool left)
+{
+    if (!findings[left ? 1 : 0].arm) return false;
+    const QString A = anteriorTooth(left);
+    Object3D* arch = scene->getObjectByName(QStringLiteral("upperArch"));
+    Object3D* bracket = scene->getObjectByName(QStringLiteral("bracket_") + A);
+    Object3D* tooth = scene->getObjectByName(QStringLiteral("tooth_") + A);
+    const meshkernel::meshDistance* distance = arch ? arch->getMeshDistance() : nullptr;
+    if (!bracket || !tooth || !distance) return false;
+    const float needed = sideWidgets(left).conform->isChecked() ? distalizer::kConformedArmClearance
+                                                                : distalizer::kCurvedArmClearance;
+    auto holeClear = [&] {
+        point Oa;
+        return distalizer::getBracketFrame(A, scene, true, &Oa, nullptr, nullptr, nullptr) &&
+               distance->getSignedDistanceFrom(Oa) > needed;
+    };
+    if (holeClear()) return false;
+    // The attachment moves over its crown to the nearest place whose hole is
+    // clear: a quarter millimetre further each round, 1.5 mm at most, mesially
+    // or distally first, then toward the occlusal or the gingival side; each
+    // try starts from where the attachment was.
+    constexpr float kStep = 0.25f, kFarthest = 1.5f;
+    bool found = false;
+    {
+        scBracketEditor editor(bracket, tooth, scBracketPositioner::DigitalDistalizer, 0, scene, distalizerType,
+                               bandOffset);
+        editor.setAdaptiveMode(false);
+        editor.setJigCollisionVisible(false);
+        editor.setDistancesVisible(false);
+        for (float along = kStep; !found && along <= kFarthest + 1e-3f; along += kStep)
+            for (const int direction : {0, 1, 2, 3}) {
+                editor.moveBracket(direction, along);
+                if ((found = holeClear())) break;
+                editor.resetPosition(false);
+            }
+    }
+    return found;
 }
 
 bool CmdDigitalDistalizer::clearArmOfTheTeeth(bool left)

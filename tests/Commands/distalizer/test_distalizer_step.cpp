@@ -15,7 +15,9 @@
 #include "Marker3D.h"
 #include "MessageOnScene.h"
 #include "Curve3D.h"
+#include "MeshComponents.h"
 #include "Object3D.h"
+#include "meshDistance.h"
 #include "cmddigitaldistalizer.h"
 #include "scDigitalDistalizerCurve.h"
 #include "scbracketeditor.h"
@@ -291,4 +293,39 @@ TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
     wizard->navigateTo(int(wizard->getSteps().indexOf(19)));
     EXPECT_FALSE(step->isStarted());
     EXPECT_FALSE(message->isVisible()) << message->getMessage().toStdString();
+}
+
+// The arm starts in the anterior attachment's hole, which no lever value
+// moves: an attachment laid out with the gum bulging just above its hole is
+// moved over its crown, the least that clears it, and the program's own layout
+// is valid.
+TEST_F(DistalizerStep, AnAttachmentWhoseHoleTheArchCrowdsIsMovedUntilTheArmStartsClear)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    point before;
+    ASSERT_TRUE(distalizer::getBracketFrame("24", scene, true, &before, nullptr, nullptr, nullptr));
+    // A bulge of the gum 0.4 mm above the hole (upper crowns toward -Y).
+    Object3D* arch = shell("upperArch");
+    ASSERT_NE(arch, nullptr);
+    auto* bulged = new Mesh(*arch->getMesh());
+    constexpr float kRadius = 0.6f;
+    std::unique_ptr<Mesh> bulge(testmesh::sphere(kRadius, 16, 8));
+    for (point& v : bulge->vertices) v = before + point(0, 0.4f + kRadius, 0) + v;
+    meshkernel::catMeshes(bulged, bulge.release(), true);
+    bulged->need_normals(true);
+    scene->removeObject(arch);
+    ASSERT_NE(scene->setObject(bulged, QStringLiteral("upperArch")), nullptr);
+    // Laid out anew: the arms and connectors gone, another type chosen.
+    for (const char* n : {"dd_arm_1", "dd_arm_2", "connector_16", "connector_26"}) scene->removeObject(shell(n));
+    ui->cbDigitalDistalizerType->setCurrentIndex((ui->cbDigitalDistalizerType->currentIndex() + 1) % 2);
+
+    const meshkernel::meshDistance clearance(shell("upperArch")->getMesh());
+    point after;
+    ASSERT_TRUE(distalizer::getBracketFrame("24", scene, true, &after, nullptr, nullptr, nullptr));
+    EXPECT_GT(clearance.getSignedDistanceFrom(after), distalizer::kCurvedArmClearance);
+    EXPECT_GT(meshkernel::dist(after, before), 0.2f);
+    EXPECT_LT(meshkernel::dist(after, before), 2.5f);
+    ASSERT_NE(shell("dd_arm_2"), nullptr);
+    EXPECT_FALSE(red(shell("dd_arm_2")));
+    EXPECT_TRUE(step->isDefined());
 }
