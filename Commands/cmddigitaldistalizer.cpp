@@ -614,6 +614,7 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
             found.jig = !jigOk;
             found.connector = !distalizer::connectorAngleValid(degrees);
             found.arm = !clear;
+            found.armStart = !clear && !armStartClear(left);
             result = true;
         }
     }
@@ -658,7 +659,11 @@ void CmdDigitalDistalizer::showFindings()
             lines << tr("%1: the arm meets the tube from inside the tooth. Turn the tube (%2) about the tooth's "
                         "long axis toward the arm.")
                          .arg(side, button(w.posterior));
-        if (f.arm)
+        if (f.armStart)
+            lines << tr("%1: the arm starts too close to the gum or to a neighbouring crown, at the attachment on "
+                        "tooth %2.%3. Move the attachment (%4) over its crown.")
+                         .arg(side, anteriorTooth(left).left(1), anteriorTooth(left).mid(1), button(w.anterior));
+        else if (f.arm)
             lines << tr("%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.")
                          .arg(side, button(w.middle));
     }
@@ -772,23 +777,25 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
     }
 }
 
-bool CmdDigitalDistalizer::clearArmStartOfTheArch(bool left)
+bool CmdDigitalDistalizer::armStartClear(bool left)
 {
-    if (!findings[left ? 1 : 0].arm) return false;
     const QString A = anteriorTooth(left);
     Object3D* arch = scene->getObjectByName(QStringLiteral("upperArch"));
-    Object3D* bracket = scene->getObjectByName(QStringLiteral("bracket_") + A);
-    Object3D* tooth = scene->getObjectByName(QStringLiteral("tooth_") + A);
     const meshkernel::meshDistance* distance = arch ? arch->getMeshDistance() : nullptr;
-    if (!bracket || !tooth || !distance) return false;
+    point Oa;
+    if (!distance || !distalizer::getBracketFrame(A, scene, true, &Oa, nullptr, nullptr, nullptr)) return true;
     const float needed = sideWidgets(left).conform->isChecked() ? distalizer::kConformedArmClearance
                                                                 : distalizer::kCurvedArmClearance;
-    auto holeClear = [&] {
-        point Oa;
-        return distalizer::getBracketFrame(A, scene, true, &Oa, nullptr, nullptr, nullptr) &&
-               distance->getSignedDistanceFrom(Oa) > needed;
-    };
-    if (holeClear()) return false;
+    return distance->getSignedDistanceFrom(Oa) > needed;
+}
+
+bool CmdDigitalDistalizer::clearArmStartOfTheArch(bool left)
+{
+    if (!findings[left ? 1 : 0].arm || armStartClear(left)) return false;
+    const QString A = anteriorTooth(left);
+    Object3D* bracket = scene->getObjectByName(QStringLiteral("bracket_") + A);
+    Object3D* tooth = scene->getObjectByName(QStringLiteral("tooth_") + A);
+    if (!bracket || !tooth) return false;
     // The attachment moves over its crown to the nearest place whose hole is
     // clear: a quarter millimetre further each round, 1.5 mm at most, mesially
     // or distally first, then toward the occlusal or the gingival side; each
@@ -804,7 +811,7 @@ bool CmdDigitalDistalizer::clearArmStartOfTheArch(bool left)
         for (float along = kStep; !found && along <= kFarthest + 1e-3f; along += kStep)
             for (const int direction : {0, 1, 2, 3}) {
                 editor.moveBracket(direction, along);
-                if ((found = holeClear())) break;
+                if ((found = armStartClear(left))) break;
                 editor.resetPosition(false);
             }
     }

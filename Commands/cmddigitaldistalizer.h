@@ -124,6 +124,9 @@ private:
     // or a neighbouring crown bulging next to it), which no lever value mends.
     // True when it moved the attachment to a place whose hole is clear.
     bool clearArmStartOfTheArch(bool left);
+    // Whether the hole of the side's anterior attachment, where the arm starts,
+    // lies farther from the arch than the arm keeps clear.
+    bool armStartClear(bool left);
     // What the last preview of each side found wrong, shown side by side on the
     // view (hidden when both sides are valid).
     struct SideFindings {
@@ -134,6 +137,7 @@ private:
         bool jig = false;
         bool connector = false;
         bool arm = false;
+        bool armStart = false;  // with arm: already at the attachment's hole
     };
     void showFindings();
     SideFindings findings[2];  // right, left
