@@ -18,6 +18,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "meshDistance.h"
 #include "distalizergeometry.h"
 #include "mainwindow.h"
 #include "preferences.h"
@@ -613,6 +614,7 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
             found.jig = !jigOk;
             found.connector = !distalizer::connectorAngleValid(degrees);
             found.arm = !clear;
+            found.armStart = !clear && !armStartClear(left);
             result = true;
         }
     }
@@ -657,7 +659,11 @@ void CmdDigitalDistalizer::showFindings()
             lines << tr("%1: the arm meets the tube from inside the tooth. Turn the tube (%2) about the tooth's "
                         "long axis toward the arm.")
                          .arg(side, button(w.posterior));
-        if (f.arm)
+        if (f.armStart)
+            lines << tr("%1: the arm starts too close to the gum or to a neighbouring crown, at the attachment on "
+                        "tooth %2.%3. Move the attachment (%4) over its crown.")
+                         .arg(side, anteriorTooth(left).left(1), anteriorTooth(left).mid(1), button(w.anterior));
+        else if (f.arm)
             lines << tr("%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.")
                          .arg(side, button(w.middle));
     }
@@ -759,10 +765,57 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
             setArmCurveValue(left, -1.0f);
             onPreviewChange(M);
         }
+        // The lever's first value follows an attachment moved off the arch.
+        const bool shifted = clearArmStartOfTheArch(left);
+        if (shifted) {
+            setArmCurveValue(left, -1.0f);
+            onPreviewChange(A);
+        }
         const bool moved = clearArmOfTheTeeth(left);
         if (moved) onPreviewChange(anteriorTooth(left));
-        if (!turned && !moved) break;
+        if (!turned && !shifted && !moved) break;
     }
+}
+
+bool CmdDigitalDistalizer::armStartClear(bool left)
+{
+    const QString A = anteriorTooth(left);
+    Object3D* arch = scene->getObjectByName(QStringLiteral("upperArch"));
+    const meshkernel::meshDistance* distance = arch ? arch->getMeshDistance() : nullptr;
+    point Oa;
+    if (!distance || !distalizer::getBracketFrame(A, scene, true, &Oa, nullptr, nullptr, nullptr)) return true;
+    const float needed = sideWidgets(left).conform->isChecked() ? distalizer::kConformedArmClearance
+                                                                : distalizer::kCurvedArmClearance;
+    return distance->getSignedDistanceFrom(Oa) > needed;
+}
+
+bool CmdDigitalDistalizer::clearArmStartOfTheArch(bool left)
+{
+    if (!findings[left ? 1 : 0].arm || armStartClear(left)) return false;
+    const QString A = anteriorTooth(left);
+    Object3D* bracket = scene->getObjectByName(QStringLiteral("bracket_") + A);
+    Object3D* tooth = scene->getObjectByName(QStringLiteral("tooth_") + A);
+    if (!bracket || !tooth) return false;
+    // The attachment moves over its crown to the nearest place whose hole is
+    // clear: a quarter millimetre further each round, 1.5 mm at most, mesially
+    // or distally first, then toward the occlusal or the gingival side; each
+    // try starts from where the attachment was.
+    constexpr float kStep = 0.25f, kFarthest = 1.5f;
+    bool found = false;
+    {
+        scBracketEditor editor(bracket, tooth, scBracketPositioner::DigitalDistalizer, 0, scene, distalizerType,
+                               bandOffset);
+        editor.setAdaptiveMode(false);
+        editor.setJigCollisionVisible(false);
+        editor.setDistancesVisible(false);
+        for (float along = kStep; !found && along <= kFarthest + 1e-3f; along += kStep)
+            for (const int direction : {0, 1, 2, 3}) {
+                editor.moveBracket(direction, along);
+                if ((found = armStartClear(left))) break;
+                editor.resetPosition(false);
+            }
+    }
+    return found;
 }
 
 bool CmdDigitalDistalizer::clearArmOfTheTeeth(bool left)

@@ -119,6 +119,14 @@ private:
     // the arm stays clear of the teeth and meets the tube validly, when the arm
     // is too close. True when it moved the lever.
     bool clearArmOfTheTeeth(bool left);
+    // Moves the side's anterior attachment over its crown when its hole, where
+    // the arm starts, lies closer to the arch than the arm's clearance (the gum
+    // or a neighbouring crown bulging next to it), which no lever value mends.
+    // True when it moved the attachment to a place whose hole is clear.
+    bool clearArmStartOfTheArch(bool left);
+    // Whether the hole of the side's anterior attachment, where the arm starts,
+    // lies farther from the arch than the arm keeps clear.
+    bool armStartClear(bool left);
     // What the last preview of each side found wrong, shown side by side on the
     // view (hidden when both sides are valid).
     struct SideFindings {
@@ -129,6 +137,7 @@ private:
         bool jig = false;
         bool connector = false;
         bool arm = false;
+        bool armStart = false;  // with arm: already at the attachment's hole
     };
     void showFindings();
     SideFindings findings[2];  // right, left

@@ -496,7 +496,7 @@ Mesh* makeConformedArm(Object3D* arch, bool side, const std::vector<point>& prof
     if (!arch || profile.size() < 3) return nullptr;
     const ArmSamples s =
         conformedArmSamples(side, arch, type, start, anchor, offset, startDirection, pushDirection, gap);
-    return sweepArmProfile(arch, profile, s, up, clear, 0.81f, true);
+    return sweepArmProfile(arch, profile, s, up, clear, kConformedArmClearance, true);
 }
 
 float buildArcLengthTable(const meshkernel::nurbs::NurbsCurve& curve, ArcLengthTable* table, int count)
@@ -603,7 +603,7 @@ Mesh* makeCurvedArm(Object3D* arch, bool side, const std::vector<point>& profile
 {
     if (!arch || profile.size() < 3) return nullptr;
     const ArmSamples s = curvedArmSamples(side, type, start, control, anchor, pushDirection, gap);
-    Mesh* arm = sweepArmProfile(arch, profile, s, up, clear, 0.71f, false);
+    Mesh* arm = sweepArmProfile(arch, profile, s, up, clear, kCurvedArmClearance, false);
     if (!arm || side) return arm;
 
     // The ball on the right side's arm, at the middle of its regular part.

@@ -95,6 +95,10 @@ xform connectorTransform(point Om, point Xm, point V);
 
 // ---- arms ----
 
+// The distance (mm) the centre line of a conformed and of a curved arm keeps
+// from the arch, from the bracket's hole on.
+constexpr float kConformedArmClearance = 0.81f, kCurvedArmClearance = 0.71f;
+
 // Per sample: point, unit tangent and scale of the hole outline.
 struct ArmSamples {
     std::vector<point> points;

@@ -1,6 +1,7 @@
 // Measures of a mesh: face normals, centroids, areas and angles, dihedral angles,
 // volume, areas, barycentre, a sampled feature size and general statistics.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -252,15 +253,26 @@ point Mesh::barycenter() const
 {
     const int nv = int(vertices.size());
     if (nv == 0) return point(0, 0, 0);
-    float sx = 0.0f, sy = 0.0f, sz = 0.0f;
-#pragma omp parallel for schedule(static) reduction(+ : sx, sy, sz)
-    for (int v = 1; v < nv; ++v) {
-        sx += vertices[v][0];
-        sy += vertices[v][1];
-        sz += vertices[v][2];
+    // Sums of fixed blocks of vertices, added in block order: the same value
+    // whatever the number of threads (a reduction adds the threads' shares in
+    // an order that depends on how many there are, and the placement of a
+    // model by its barycenter would move with it).
+    constexpr int kBlock = 4096;
+    const int blocks = (nv + kBlock - 1) / kBlock;
+    std::vector<std::array<double, 3>> partial(size_t(blocks), std::array<double, 3>{0.0, 0.0, 0.0});
+#pragma omp parallel for schedule(static) if (blocks > 1)
+    for (int b = 0; b < blocks; ++b) {
+        double sx = 0.0, sy = 0.0, sz = 0.0;
+        for (int v = b * kBlock, end = std::min(nv, v + kBlock); v < end; ++v) {
+            sx += vertices[v][0];
+            sy += vertices[v][1];
+            sz += vertices[v][2];
+        }
+        partial[size_t(b)] = {sx, sy, sz};
     }
-    const float n = float(nv);
-    return point((vertices[0][0] + sx) / n, (vertices[0][1] + sy) / n, (vertices[0][2] + sz) / n);
+    double sx = 0.0, sy = 0.0, sz = 0.0;
+    for (const auto& p : partial) sx += p[0], sy += p[1], sz += p[2];
+    return point(float(sx / nv), float(sy / nv), float(sz / nv));
 }
 
 }  // namespace meshkernel

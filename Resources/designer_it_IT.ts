@@ -720,6 +720,10 @@ modelli finali</translation>
             <translation>%1: il braccio raggiunge il tubo dall'interno del dente. Ruota il tubo (%2) attorno all'asse lungo del dente verso il braccio.</translation>
         </message>
         <message>
+            <source>%1: the arm starts too close to the gum or to a neighbouring crown, at the attachment on tooth %2.%3. Move the attachment (%4) over its crown.</source>
+            <translation>%1: il braccio parte troppo vicino alla gengiva o a una corona vicina, all'attacco sul dente %2.%3. Sposta l'attacco (%4) sulla sua corona.</translation>
+        </message>
+        <message>
             <source>%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.</source>
             <translation>%1: il braccio passa troppo vicino ai denti. Sposta la sua leva (%2) o rendilo conformato.</translation>
         </message>

@@ -7,6 +7,9 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <omp.h>
+
+#include <array>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "TestMeshes.h"
 #include "TreeViewFrame.h"
 #include "cmdteethsegmentation.h"
+#include "orientationjobs.h"
 #include "customopenglscene.h"
 #include "toothsegmentation.h"
 #include "ui_mainwindow.h"
@@ -472,4 +476,77 @@ TEST_F(TeethSegmentationTest, SwappedPicksAreAskedForAgain)
     ASSERT_TRUE(pickTooth("17", buccal, lingual));
     EXPECT_NE(scene->getObjectByName("tooth_17"), nullptr);
     ui->pbStartSegmentation->click();
+}
+
+// The arch the user orients and the teeth identified on it are the same
+// whatever the number of threads: the template arch, posed as a scan comes,
+// oriented from its five reference points and three teeth identified on it,
+// once on one thread and once on several, gives the same vertices and the same
+// tooth frames to the last bit.
+TEST(TeethIdentificationJob, SameOrientedArchAndToothFramesOnOneThreadOrMany)
+{
+    const templatearch::SyntheticArch arch = templatearch::buildArch(true);
+    const meshkernel::Mesh& canonical = *arch.mesh;
+    // The crown's occlusal tip nearest the tooth's centre: the reference points
+    // (interincisal point, right, left, left and right posterior points).
+    auto tip = [&](int key) {
+        const point c = arch.centre.at(key);
+        point best = c;
+        for (const point& v : canonical.vertices)
+            if (meshkernel::len(point(v[0] - c[0], 0, v[2] - c[2])) < 3.0f && v[1] < best[1]) best = v;
+        return best;
+    };
+    const meshkernel::xform pose = meshkernel::xform::translation(13.0, -41.0, 27.0) *
+                                   meshkernel::xform::rotation(2.1, 0.3, -0.8, 0.52);
+    std::array<point, 5> picks = {(tip(11) + tip(21)) * 0.5f, tip(16), tip(26), tip(27), tip(17)};
+    for (point& p : picks) p = pose * p;
+    const point viewer = pose * point(0, -1, 0) - pose * point(0, 0, 0);
+    orientation::ArchPicks frame;
+    ASSERT_TRUE(orientation::archPicksFrame(picks, viewer, false, frame));
+
+    struct Run {
+        std::vector<point> vertices;
+        std::vector<std::array<point, 4>> frames;
+    };
+    const int threads = omp_get_max_threads();
+    auto run = [&](int n) {
+        omp_set_num_threads(n);
+        Run out;
+        orientation::WorkerSymmetryPlane record;
+        record.source = new meshkernel::Mesh(canonical);
+        meshkernel::apply_xform(record.source, pose, true, true);
+        record.plane = orientation::archInitialPlane(frame);
+        orientation::workerSymmetryPlaneArches(&record);
+        if (!record.result) return out;
+        out.vertices = record.result->vertices;
+        for (const int key : {16, 13, 24}) {
+            // The gum-line picks at the same vertices of the oriented arch.
+            point buccal, lingual;
+            templatearch::picksFor(arch, key, buccal, lingual);
+            auto job = std::make_unique<WorkerToothIdentification>();
+            job->arch = std::make_unique<meshkernel::Mesh>(*record.result);
+            job->tooth = QString::number(key);
+            job->buccal = out.vertices[size_t(arch.tree->closest_to_pt_idx(buccal.data(), 0.0f))];
+            job->lingual = out.vertices[size_t(arch.tree->closest_to_pt_idx(lingual.data(), 0.0f))];
+            workerToothIdentification(job.get());
+            delete job->segmented;
+            EXPECT_TRUE(job->identified && job->haveFrame) << key << " on " << n << " threads";
+            out.frames.push_back({job->origin, job->x, job->y, job->z});
+        }
+        return out;
+    };
+    const Run one = run(1), many = run(std::max(threads, 6));
+    omp_set_num_threads(threads);
+    ASSERT_EQ(one.vertices.size(), canonical.vertices.size());
+    ASSERT_EQ(many.vertices.size(), one.vertices.size());
+    size_t moved = 0;
+    for (size_t v = 0; v < one.vertices.size(); ++v) moved += one.vertices[v] != many.vertices[v];
+    EXPECT_EQ(moved, 0u) << "vertices of the oriented arch that differ";
+    ASSERT_EQ(many.frames.size(), one.frames.size());
+    for (size_t t = 0; t < one.frames.size(); ++t)
+        for (size_t k = 0; k < 4; ++k) {
+            const point a = one.frames[t][k], b = many.frames[t][k];
+            EXPECT_TRUE(a == b) << "tooth " << t << ", frame vector " << k << ": (" << a[0] << ", " << a[1] << ", "
+                                << a[2] << ") and (" << b[0] << ", " << b[1] << ", " << b[2] << ")";
+        }
 }

@@ -144,6 +144,17 @@ TEST(MeshMeasures, Barycenter)
     const point b = g->barycenter();
     EXPECT_NEAR(b[0], 50.0f, 1e-3);
     EXPECT_NEAR(b[1], 50.0f, 1e-3);
+    // The same point to the last bit on one thread and on several: a model
+    // placed by its barycenter does not move with the machine.
+    std::unique_ptr<Mesh> far(testmesh::grid(400));
+    for (point& v : far->vertices) v = v * 0.0371f + point(-21.37f, 8.19f, 3.3f);
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const point single = far->barycenter();
+    omp_set_num_threads(std::max(threads, 6));
+    const point several = far->barycenter();
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(single == several) << single[0] - several[0] << " " << single[1] - several[1];
 }
 
 TEST(MeshMeasures, StatisticsTable)

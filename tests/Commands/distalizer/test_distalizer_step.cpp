@@ -15,7 +15,9 @@
 #include "Marker3D.h"
 #include "MessageOnScene.h"
 #include "Curve3D.h"
+#include "MeshComponents.h"
 #include "Object3D.h"
+#include "meshDistance.h"
 #include "cmddigitaldistalizer.h"
 #include "scDigitalDistalizerCurve.h"
 #include "scbracketeditor.h"
@@ -291,4 +293,65 @@ TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
     wizard->navigateTo(int(wizard->getSteps().indexOf(19)));
     EXPECT_FALSE(step->isStarted());
     EXPECT_FALSE(message->isVisible()) << message->getMessage().toStdString();
+}
+
+// The arm starts in the anterior attachment's hole, which no lever value
+// moves: an attachment laid out with the gum bulging just above its hole is
+// moved over its crown, the least that clears it, and the program's own layout
+// is valid; one whose hole nothing near clears stays, and the view says to move
+// that attachment.
+TEST_F(DistalizerStep, AnAttachmentWhoseHoleTheArchCrowdsIsMovedUntilTheArmStartsClear)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    point before;
+    ASSERT_TRUE(distalizer::getBracketFrame("24", scene, true, &before, nullptr, nullptr, nullptr));
+    const Mesh original(*shell("upperArch")->getMesh());
+    const struct {
+        const char* what;
+        float radius, above;  // the bulge, and its centre above the hole (upper crowns toward -Y)
+        bool cleared;
+    } cases[] = {
+        {"the hole inside a bulge 1.2 mm round", 1.2f, 0.0f, false},
+        {"the gum bulging 0.4 mm above the hole", 0.6f, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* bulged = new Mesh(original);
+        std::unique_ptr<Mesh> bulge(testmesh::sphere(c.radius, 24, 12));
+        // Wound outward, as a scan's surface is.
+        double volume = 0.0;
+        for (const auto& f : bulge->faces)
+            volume += dot(bulge->vertices[size_t(f[0])],
+                          cross(bulge->vertices[size_t(f[1])], bulge->vertices[size_t(f[2])]));
+        if (volume < 0.0)
+            for (auto& f : bulge->faces) std::swap(f[1], f[2]);
+        for (point& v : bulge->vertices) v = before + point(0, c.above, 0) + v;
+        meshkernel::catMeshes(bulged, bulge.release(), true);
+        bulged->need_normals(true);
+        scene->removeObject(shell("upperArch"));
+        ASSERT_NE(scene->setObject(bulged, QStringLiteral("upperArch")), nullptr);
+        // Laid out anew: the arms and connectors gone, another type chosen.
+        for (const char* n : {"dd_arm_1", "dd_arm_2", "connector_16", "connector_26"})
+            scene->removeObject(shell(n));
+        ui->cbDigitalDistalizerType->setCurrentIndex((ui->cbDigitalDistalizerType->currentIndex() + 1) % 2);
+
+        const meshkernel::meshDistance clearance(shell("upperArch")->getMesh());
+        point after;
+        ASSERT_TRUE(distalizer::getBracketFrame("24", scene, true, &after, nullptr, nullptr, nullptr));
+        ASSERT_NE(shell("dd_arm_2"), nullptr);
+        EXPECT_EQ(clearance.getSignedDistanceFrom(after) > distalizer::kCurvedArmClearance, c.cleared)
+            << clearance.getSignedDistanceFrom(after) << " mm from the arch, moved by " << meshkernel::dist(after, before);
+        EXPECT_EQ(red(shell("dd_arm_2")), !c.cleared);
+        EXPECT_EQ(step->isDefined(), c.cleared);
+        const QString said = scene->getMessageItem()->getMessage();
+        if (c.cleared) {
+            EXPECT_GT(meshkernel::dist(after, before), 0.2f);
+            EXPECT_LT(meshkernel::dist(after, before), 2.5f);
+            EXPECT_FALSE(said.contains("Left side")) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains("Left side: the arm starts too close to the gum or to a neighbouring crown, "
+                                      "at the attachment on tooth 2.4. Move the attachment ("))
+                << said.toStdString();
+        }
+    }
 }
