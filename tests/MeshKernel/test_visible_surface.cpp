@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "KDtree.h"
+#include "MeshComponents.h"
+#include "MeshRemove.h"
 #include "SDF/LibAFT.h"
 #include "TestMeshes.h"
 #include "TriangulationWorkers.h"
@@ -230,6 +232,60 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
             for (const point& p : r.mesh->vertices)
                 under += p[0] > c.shadowFrom + 1e-3 && p[0] < c.shadowTo - 1e-3 && p[1] < c.low - 0.06;
             EXPECT_EQ(under, 0);
+        }
+    }
+}
+
+TEST(VisibleSurfaceRebuild, EveryPieceFacesOutward)
+{
+    // The synthetic arch cut into three pieces by two gaps: the mesher's first
+    // front covers one piece, too few of the points, and it grows again from a
+    // seed in the rest, with a turn of its own. Every piece of the rebuilt
+    // surface faces up at its crown like the source (with one flip deciding
+    // for the whole result, a piece came out inside out).
+    struct Case {
+        double gap0, gap1;  // angles (degrees) of the two 10-degree gaps
+        double noise;
+    };
+    const Case cases[] = {{60, 110, 0.0}, {55, 105, 0.0}, {65, 115, 0.0}, {60, 110, 0.05}, {50, 100, 0.05}, {70, 120, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("gaps at " + std::to_string(c.gap0) + ", " + std::to_string(c.gap1) + ", noise " +
+                     std::to_string(c.noise));
+        std::unique_ptr<Mesh> arch(syntheticArch(c.noise));
+        std::vector<bool> drop(arch->faces.size(), false);
+        for (size_t f = 0; f < arch->faces.size(); ++f) {
+            const Mesh::Face& t = arch->faces[f];
+            const point m = (arch->vertices[size_t(t[0])] + arch->vertices[size_t(t[1])] + arch->vertices[size_t(t[2])]) / 3.0f;
+            const double angle = std::atan2(double(m[2]), double(m[0])) * 180 / M_PI;
+            drop[f] = (angle > c.gap0 && angle < c.gap0 + 10) || (angle > c.gap1 && angle < c.gap1 + 10);
+        }
+        remove_faces(arch.get(), drop);
+        remove_unused_vertices(arch.get());
+        arch->normals.clear();
+        arch->need_normals(true);
+        ASSERT_EQ(countClusters(arch.get()), 3);
+
+        Rebuilt r = rebuild(arch.get(), point(0, 1, 0));
+        ASSERT_TRUE(r.mesh);
+        std::vector<int> comps, sizes;
+        find_comps(r.mesh.get(), comps, sizes);
+        ASSERT_GE(sizes.size(), 2u);
+        EXPECT_GT(sizes[1], 1000);
+        // Per piece of more than a few faces: the summed normal of its faces on
+        // the crown's top points up.
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            if (sizes[k] < 100) continue;
+            SCOPED_TRACE("piece " + std::to_string(k));
+            point up(0, 0, 0);
+            for (size_t f = 0; f < r.mesh->faces.size(); ++f) {
+                if (comps[f] != int(k)) continue;
+                const Mesh::Face& t = r.mesh->faces[f];
+                const point &a = r.mesh->vertices[size_t(t[0])], &b = r.mesh->vertices[size_t(t[1])],
+                            &e = r.mesh->vertices[size_t(t[2])];
+                if (a[1] > 6.2f && b[1] > 6.2f && e[1] > 6.2f) up += cross(b - a, e - a);
+            }
+            normalize(up);
+            EXPECT_GT(up[1], 0.9f);
         }
     }
 }
