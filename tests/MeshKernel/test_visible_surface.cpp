@@ -13,7 +13,6 @@
 
 #include "KDtree.h"
 #include "MeshComponents.h"
-#include "MeshRemove.h"
 #include "SDF/LibAFT.h"
 #include "TestMeshes.h"
 #include "TriangulationWorkers.h"
@@ -238,54 +237,50 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
 
 TEST(VisibleSurfaceRebuild, EveryPieceFacesOutward)
 {
-    // The synthetic arch cut into three pieces by two gaps: the mesher's first
-    // front covers one piece, too few of the points, and it grows again from a
-    // seed in the rest, with a turn of its own. Every piece of the rebuilt
-    // surface faces up at its crown like the source (with one flip deciding
-    // for the whole result, a piece came out inside out).
-    struct Case {
-        double gap0, gap1;  // angles (degrees) of the two 10-degree gaps
-        double noise;
-    };
-    const Case cases[] = {{60, 110, 0.0}, {55, 105, 0.0}, {65, 115, 0.0}, {60, 110, 0.05}, {50, 100, 0.05}, {70, 120, 0.05}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("gaps at " + std::to_string(c.gap0) + ", " + std::to_string(c.gap1) + ", noise " +
-                     std::to_string(c.noise));
-        std::unique_ptr<Mesh> arch(syntheticArch(c.noise));
-        std::vector<bool> drop(arch->faces.size(), false);
-        for (size_t f = 0; f < arch->faces.size(); ++f) {
-            const Mesh::Face& t = arch->faces[f];
-            const point m = (arch->vertices[size_t(t[0])] + arch->vertices[size_t(t[1])] + arch->vertices[size_t(t[2])]) / 3.0f;
-            const double angle = std::atan2(double(m[2]), double(m[0])) * 180 / M_PI;
-            drop[f] = (angle > c.gap0 && angle < c.gap0 + 10) || (angle > c.gap1 && angle < c.gap1 + 10);
+    // A low mesa between two troughs, seen from above (+y); no part hides
+    // another. The mesher's first front covers too few of the points and it
+    // grows again from new seeds, so the result comes in pieces (two to four
+    // here, by the spacing), each started with a turn of its own: every piece
+    // faces like the part of the source it lies on.
+    const std::vector<std::pair<double, double>> mesa = {{-3, 0}, {-2.8, 2}, {2.8, 2}, {3, 0}};
+    const std::vector<std::pair<double, double>> right = {{6, 4}, {8, 0}, {10, 4}}, left = {{-10, 4}, {-8, 0}, {-6, 4}};
+    for (const double step : {0.08, 0.1, 0.12, 0.14, 0.16}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        std::unique_ptr<Mesh> source(new Mesh);
+        for (const auto* profile : {&mesa, &right, &left}) {
+            std::unique_ptr<Mesh> sheet(profileSheet(*profile, step));
+            const int base = int(source->vertices.size());
+            source->vertices.insert(source->vertices.end(), sheet->vertices.begin(), sheet->vertices.end());
+            for (const Mesh::Face& f : sheet->faces) source->faces.emplace_back(f[0] + base, f[1] + base, f[2] + base);
         }
-        remove_faces(arch.get(), drop);
-        remove_unused_vertices(arch.get());
-        arch->normals.clear();
-        arch->need_normals(true);
-        ASSERT_EQ(countClusters(arch.get()), 3);
-
-        Rebuilt r = rebuild(arch.get(), point(0, 1, 0));
+        source->need_normals(true);
+        Rebuilt r = rebuild(source.get(), point(0, 1, 0));
         ASSERT_TRUE(r.mesh);
         std::vector<int> comps, sizes;
         find_comps(r.mesh.get(), comps, sizes);
         ASSERT_GE(sizes.size(), 2u);
-        EXPECT_GT(sizes[1], 1000);
-        // Per piece of more than a few faces: the summed normal of its faces on
-        // the crown's top points up.
+        EXPECT_GT(sizes[1], 500);
+        // Per piece of more than a few faces: its faces agree with the outward
+        // normal of the part they lie on (area-weighted mean cosine).
+        auto outward = [](const point& p) {
+            if (p[0] > 3.5f) return p[0] < 8 ? point(0.894f, 0.447f, 0) : point(-0.894f, 0.447f, 0);
+            if (p[0] < -3.5f) return p[0] < -8 ? point(0.894f, 0.447f, 0) : point(-0.894f, 0.447f, 0);
+            if (p[1] > 1.9f) return point(0, 1, 0);
+            return p[0] > 0 ? point(0.995f, 0.0995f, 0) : point(-0.995f, 0.0995f, 0);
+        };
+        std::vector<double> agree(sizes.size(), 0.0), area(sizes.size(), 0.0);
+        for (size_t f = 0; f < r.mesh->faces.size(); ++f) {
+            const Mesh::Face& t = r.mesh->faces[f];
+            const point &a = r.mesh->vertices[size_t(t[0])], &b = r.mesh->vertices[size_t(t[1])],
+                        &c = r.mesh->vertices[size_t(t[2])];
+            const point n = cross(b - a, c - a);
+            agree[size_t(comps[f])] += double(dot(n, outward((a + b + c) / 3.0f)));
+            area[size_t(comps[f])] += double(len(n));
+        }
         for (size_t k = 0; k < sizes.size(); ++k) {
             if (sizes[k] < 100) continue;
-            SCOPED_TRACE("piece " + std::to_string(k));
-            point up(0, 0, 0);
-            for (size_t f = 0; f < r.mesh->faces.size(); ++f) {
-                if (comps[f] != int(k)) continue;
-                const Mesh::Face& t = r.mesh->faces[f];
-                const point &a = r.mesh->vertices[size_t(t[0])], &b = r.mesh->vertices[size_t(t[1])],
-                            &e = r.mesh->vertices[size_t(t[2])];
-                if (a[1] > 6.2f && b[1] > 6.2f && e[1] > 6.2f) up += cross(b - a, e - a);
-            }
-            normalize(up);
-            EXPECT_GT(up[1], 0.9f);
+            SCOPED_TRACE("piece " + std::to_string(k) + " of " + std::to_string(sizes[k]) + " faces");
+            EXPECT_GT(agree[k] / area[k], 0.9);
         }
     }
 }
