@@ -11,18 +11,18 @@
 // across its faces only when one of their ends has had a collapse refused (only
 // there can the new neighbourhood change the verdict).
 //
-// A vertex's quadric sums the planes of the original faces it has absorbed (with
-// the boundary and fold planes), each weighted by the square root of its face's
-// area: area weights let the large faces of a segmented tooth outvote the small
-// ones that carry its cusps and ridges, equal weights let a crowd of slivers
-// outvote a large face; the root lies between (largest deviation on a CBCT
-// molar and incisor, 40k and 28k faces down to 8k: 0.91x and 0.96x of equal
-// weights, 0.90x and 0.81x of area weights). A vertex made by a collapse also
-// gets the planes of its current faces, weighted kCurrentWeight times (see
-// there): it then keeps near the surface it spans now as well as the original
-// one, which lowers the largest deviation on smoothly curved parts (a bumpy
-// sphere: 0.86x of the plain sums); more weight drifts a tooth's vertices off
-// its original surface. The vertices around it keep their quadrics.
+// A vertex's cost quadric sums the planes of the original faces it has absorbed
+// (with the boundary and fold planes), each weighted by the square root of its
+// face's area: area weights let the large faces of a segmented tooth outvote
+// the small ones that carry its cusps and ridges, equal weights let a crowd of
+// slivers outvote a large face; the root lies between (largest deviation on a
+// CBCT molar and incisor, 40k and 28k faces down to 8k, without the current
+// faces: 0.90x and 0.96x of equal weights, 0.90x and 0.81x of area weights).
+// The quadric that places a vertex made by a collapse also has the planes of
+// its current faces, weighted kCurrentWeight times (see there): it then keeps
+// near the surface it spans now as well as the original one, which lowers the
+// largest deviation on smoothly curved parts (a bumpy sphere: 0.93x of the
+// plain sums). The vertices around it keep their quadrics.
 //
 // Everything that depends on the order of work runs on one thread; the tables,
 // the quadrics and the first costs are filled in parallel with per-item results,
@@ -45,15 +45,17 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kParallelFrom = 1 << 14;
-// Weight of the current faces' planes against the absorbed ones. A current
-// face counts as the original faces of the mean area it covers (its area over
-// that mean), each with the root of that mean as its weight, so that the term
-// keeps its share however far the decimation has gone. Largest deviations
-// against the plain sums (bumpy sphere 1M to 100k faces / CBCT molar and incisor
-// to 8k): 0.96x / 1.0x / 1.09x at 0.1, 0.86x / 1.09x / 1.09x at 0.25, 0.89x /
-// 1.03x / 1.15x at 0.5, 0.88x / 1.2x / 1.2x at 1; on a bumpy sphere of 65k
-// faces down to 3k (a deeper cut) the term matters more.
-constexpr double kCurrentWeight = 0.25;
+// Weight of the current faces' planes against the absorbed ones, in the
+// quadric that places a merged vertex. A current face counts as the original
+// faces of the mean area it covers (its area over that mean), each with the
+// root of that mean as its weight, so that the term keeps its share however
+// far the decimation has gone. The cost of a collapse is the absorbed planes'
+// value at that place alone: the current faces in the cost as well lower the
+// largest deviation on a bumpy sphere a little more (1M to 100k faces: 0.0013
+// against 0.0014 at 0.25) but raise it on a CBCT incisor (28k to 8k: 0.0079
+// against 0.0072), and at weights of 1 or more the vertices drift off a
+// tooth's original surface.
+constexpr double kCurrentWeight = 0.5;
 
 // Weight of a face's plane in a quadric, from its area.
 inline double planeWeight(double area) { return std::sqrt(area); }
@@ -245,7 +247,7 @@ private:
     std::vector<int> vc;  // one corner of each vertex, -1 when it has none
     std::vector<Vec3> P;
     std::vector<Vec3> N0;  // normal of the original face in each face's slot
-    std::vector<Quadric> Q;  // cost quadrics
+    std::vector<Quadric> Q;  // placing quadrics (the absorbed planes, and a kMoved vertex's current faces)
     std::unique_ptr<ScratchArray<Quadric>> absorbed;  // the original planes of a kMoved vertex
     std::vector<uint32_t> stamp, mark;
     std::vector<uint8_t> flags;
@@ -260,6 +262,9 @@ double QuadricCollapser::cost(int a, int b, Vec3& at) const
 {
     Quadric q = Q[size_t(a)];
     q.add(Q[size_t(b)]);
+    // The absorbed planes alone price the place q chooses.
+    Quadric absorbedSum = (flags[size_t(a)] & kMoved) ? (*absorbed)[size_t(a)] : Q[size_t(a)];
+    absorbedSum.add((flags[size_t(b)] & kMoved) ? (*absorbed)[size_t(b)] : Q[size_t(b)]);
     const Vec3 pa = P[size_t(a)], pb = P[size_t(b)];
     const Vec3 mid{0.5 * (pa.x + pb.x), 0.5 * (pa.y + pb.y), 0.5 * (pa.z + pb.z)};
     // Cofactors of A (symmetric) for the solve A x = -b.
@@ -286,6 +291,7 @@ double QuadricCollapser::cost(int a, int b, Vec3& at) const
         }
     }
     at = x;
+    best = absorbedSum.eval(x);
     return std::isfinite(best) ? std::max(best, 0.0) : kInf;
 }
 
