@@ -11,12 +11,18 @@
 // across its faces only when one of their ends has had a collapse refused (only
 // there can the new neighbourhood change the verdict).
 //
-// A vertex's quadric sums the planes of the original faces it has absorbed (with
-// the boundary and fold planes). A vertex made by a collapse also gets the
-// planes of its current faces, weighted kCurrentWeight times: it then keeps near
-// the surface it spans now as well as the original one, which lowers the largest
-// deviation on smoothly curved parts (a bumpy sphere: 0.85x the error of the
-// plain sums) and on scans. The vertices around it keep their quadrics.
+// A vertex's cost quadric sums the planes of the original faces it has absorbed
+// (with the boundary and fold planes), each weighted by the square root of its
+// face's area: area weights let the large faces of a segmented tooth outvote
+// the small ones that carry its cusps and ridges, equal weights let a crowd of
+// slivers outvote a large face; the root lies between (largest deviation on a
+// CBCT molar and incisor, 40k and 28k faces down to 8k, without the current
+// faces: 0.90x and 0.96x of equal weights, 0.90x and 0.81x of area weights).
+// The quadric that places a vertex made by a collapse also has the planes of
+// its current faces, weighted kCurrentWeight times (see there): it then keeps
+// near the surface it spans now as well as the original one, which lowers the
+// largest deviation on smoothly curved parts (a bumpy sphere: 0.93x of the
+// plain sums). The vertices around it keep their quadrics.
 //
 // Everything that depends on the order of work runs on one thread; the tables,
 // the quadrics and the first costs are filled in parallel with per-item results,
@@ -39,10 +45,24 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kParallelFrom = 1 << 14;
-// Weight of the current faces' planes against the absorbed ones (errors on a
-// bumpy sphere, relative to the plain sums: 0.96x at 1, 0.85x at 2 to 3, 0.86x
-// at 5, 0.90x at 10).
-constexpr double kCurrentWeight = 3.0;
+// Weight of the current faces' planes against the absorbed ones, in the
+// quadric that places a merged vertex. A current face counts as the original
+// faces of the mean area it covers (its area over that mean), each with the
+// root of that mean as its weight, so that the term keeps its share however
+// far the decimation has gone. The cost of a collapse is the absorbed planes'
+// value at that place alone: the current faces in the cost as well lower the
+// largest deviation on a bumpy sphere a little more (1M to 100k faces: 0.0013
+// against 0.0014 at 0.25) but raise it on a CBCT incisor (28k to 8k: 0.0079
+// against 0.0072), and at weights of 1 or more the vertices drift off a
+// tooth's original surface.
+constexpr double kCurrentWeight = 0.5;
+
+// Weight of a face's plane in a quadric, from its area.
+inline double planeWeight(double area) { return std::sqrt(area); }
+// Weight of a plane that holds a border or a fold edge, from the edge's squared
+// length: three times that of a face of that area, so that a border holds about
+// as firmly against the faces beside it as with area weights.
+inline double edgePlaneWeight(double length2) { return 3.0 * planeWeight(length2); }
 
 // A collapse may tilt a face by at most this cosine against the original face
 // in its slot: small steps that each turn a face a little add up, and a face
@@ -215,7 +235,8 @@ private:
     // Cost of merging a and b and where the merged vertex goes.
     double cost(int a, int b, Vec3& at) const;
     void push(int a, int b);
-    // Sum of the area-weighted planes of the finite faces around s, times w.
+    // Sum of the planes of the finite faces around s, each weighted by its
+    // area over rootMeanArea, times w.
     void addCurrentFaces(int s, double w, Quadric& q) const;
     // Tries to collapse edge (a, b); false when refused.
     bool collapse(int a, int b);
@@ -226,7 +247,7 @@ private:
     std::vector<int> vc;  // one corner of each vertex, -1 when it has none
     std::vector<Vec3> P;
     std::vector<Vec3> N0;  // normal of the original face in each face's slot
-    std::vector<Quadric> Q;  // cost quadrics
+    std::vector<Quadric> Q;  // placing quadrics (the absorbed planes, and a kMoved vertex's current faces)
     std::unique_ptr<ScratchArray<Quadric>> absorbed;  // the original planes of a kMoved vertex
     std::vector<uint32_t> stamp, mark;
     std::vector<uint8_t> flags;
@@ -234,12 +255,16 @@ private:
     EntryHeap heap;
     uint32_t clock = 0, markId = 0;
     int facesLeft = 0;
+    double rootMeanArea = 1;  // square root of the mean area of the original faces
 };
 
 double QuadricCollapser::cost(int a, int b, Vec3& at) const
 {
     Quadric q = Q[size_t(a)];
     q.add(Q[size_t(b)]);
+    // The absorbed planes alone price the place q chooses.
+    Quadric absorbedSum = (flags[size_t(a)] & kMoved) ? (*absorbed)[size_t(a)] : Q[size_t(a)];
+    absorbedSum.add((flags[size_t(b)] & kMoved) ? (*absorbed)[size_t(b)] : Q[size_t(b)]);
     const Vec3 pa = P[size_t(a)], pb = P[size_t(b)];
     const Vec3 mid{0.5 * (pa.x + pb.x), 0.5 * (pa.y + pb.y), 0.5 * (pa.z + pb.z)};
     // Cofactors of A (symmetric) for the solve A x = -b.
@@ -266,6 +291,7 @@ double QuadricCollapser::cost(int a, int b, Vec3& at) const
         }
     }
     at = x;
+    best = absorbedSum.eval(x);
     return std::isfinite(best) ? std::max(best, 0.0) : kInf;
 }
 
@@ -364,9 +390,9 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::ve
         if (k != all || (pinned && v < int(pinned->size()) && (*pinned)[size_t(v)])) flags[size_t(v)] = kLocked;
     }
 
-    // Face quadrics: area-weighted planes of the faces; for a face at infinity,
+    // Face quadrics: the planes of the faces, weighted by planeWeight; for a face at infinity,
     // the plane through its boundary edge across the face on the other side,
-    // weighted by the edge's squared length. Each vertex sums its faces' quadrics
+    // weighted by edgePlaneWeight. Each vertex sums its faces' quadrics
     // in the order of its corner list.
     auto faceQuadric = [&](int f, Quadric& q) {
         int ci = -1;
@@ -379,7 +405,7 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::ve
             const double twiceArea = std::sqrt(dot(nn, nn));
             if (!(twiceArea > 0)) return;
             nn = Vec3{nn.x / twiceArea, nn.y / twiceArea, nn.z / twiceArea};
-            q.addPlane(nn, p0, twiceArea / 2);
+            q.addPlane(nn, p0, planeWeight(twiceArea / 2));
             return;
         }
         const int va = Cv[size_t(nextC(ci))], vb = Cv[size_t(prevC(ci))];
@@ -392,7 +418,7 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::ve
         const double l = std::sqrt(dot(nn, nn));
         if (!(l > 0) || !std::isfinite(l)) return;
         nn = Vec3{nn.x / l, nn.y / l, nn.z / l};
-        q.addPlane(nn, pa, dot(ev, ev));
+        q.addPlane(nn, pa, edgePlaneWeight(dot(ev, ev)));
     };
     reserve_huge(N0, size_t(m));
     N0.resize(size_t(m));
@@ -400,6 +426,12 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::ve
     for (int f = 0; f < m; ++f)
         N0[size_t(f)] = cross(P[size_t(Cv[size_t(3 * f + 1)])] - P[size_t(Cv[size_t(3 * f)])],
                               P[size_t(Cv[size_t(3 * f + 2)])] - P[size_t(Cv[size_t(3 * f)])]);
+    {
+        double sum = 0;
+#pragma omp parallel for schedule(static) reduction(+ : sum) if (m > kParallelFrom)
+        for (int f = 0; f < m; ++f) sum += std::sqrt(dot(N0[size_t(f)], N0[size_t(f)]));
+        rootMeanArea = m > 0 && sum > 0 ? std::sqrt(sum / (2.0 * m)) : 1.0;
+    }
     reserve_huge(Q, size_t(nv));
     Q.assign(size_t(nv), Quadric());
 #pragma omp parallel for schedule(static) if (nv > kParallelFrom)
@@ -408,7 +440,7 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::ve
         for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) faceQuadric(list[size_t(k)] / 3, Q[size_t(v)]);
         // A fold (two faces bent back by more than 120 degrees on an edge, a fin
         // of zero thickness) holds its edge in place like a boundary: the planes
-        // through the edge across both faces, weighted by its squared length.
+        // through the edge across both faces, weighted by edgePlaneWeight.
         for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) {
             const int c = list[size_t(k)], w = Cv[size_t(prevC(c))], o = O[size_t(c)];
             if (w == inf || Cv[size_t(c)] == inf || Cv[size_t(o)] == inf) continue;
@@ -421,7 +453,7 @@ bool QuadricCollapser::build(const MatrixXd& V, const MatrixXi& F, const std::ve
                 const double l = std::sqrt(dot(m, m));
                 if (!(l > 0)) continue;
                 m = Vec3{m.x / l, m.y / l, m.z / l};
-                Q[size_t(v)].addPlane(m, pv, dot(ev, ev));
+                Q[size_t(v)].addPlane(m, pv, edgePlaneWeight(dot(ev, ev)));
             }
         }
     }
@@ -468,7 +500,7 @@ void QuadricCollapser::addCurrentFaces(int s, double w, Quadric& q) const
         const double twiceArea = std::sqrt(dot(nn, nn));
         if (!(twiceArea > 0)) return;
         nn = Vec3{nn.x / twiceArea, nn.y / twiceArea, nn.z / twiceArea};
-        q.addPlane(nn, p0, w * twiceArea / 2);
+        q.addPlane(nn, p0, w * (twiceArea / 2) / rootMeanArea);
     });
 }
 

@@ -168,6 +168,60 @@ void keepVisibleFaces(Mesh* w, const std::vector<uint8_t>& hidden, const point& 
     remove_unused_vertices(w);
 }
 
+// Turns every connected piece of `result` (faces joined across edges run in
+// opposite directions) so that it faces like the source: each face votes with
+// its area-weighted normal against the normal of the source vertex nearest to
+// its centroid, counting only faces within `reach` of that vertex (the skirt
+// hanging away from the model decides only for a piece that has nothing else).
+// A piece whose vote is negative has its faces reversed. Each piece decides on
+// its own: the mesher may start two pieces with opposite turns.
+void orientPiecesLikeSource(Mesh* result, const Mesh* source, const KDtree* tree, float reach)
+{
+    std::vector<int> comps, sizes;
+    find_comps(result, comps, sizes);
+    if (sizes.empty() || comps.size() != result->faces.size()) return;
+    const long nf = long(result->faces.size());
+    std::vector<double> vote(size_t(nf), 0.0);
+    std::vector<uint8_t> near(size_t(nf), 0);
+    const float reach2 = reach * reach;
+#pragma omp parallel for schedule(static) if (nf > 20000)
+    for (long f = 0; f < nf; ++f) {
+        const Mesh::Face& t = result->faces[size_t(f)];
+        const point& a = result->vertices[size_t(t[0])];
+        const point& b = result->vertices[size_t(t[1])];
+        const point& c = result->vertices[size_t(t[2])];
+        const point centroid = (a + b + c) / 3.0f;
+        const int v = tree->closest_to_pt_idx(&centroid[0]);
+        if (v < 0 || size_t(v) >= source->normals.size()) continue;
+        vote[size_t(f)] = double(dot(cross(b - a, c - a), source->normals[size_t(v)]));
+        near[size_t(f)] = dist2(centroid, source->vertices[size_t(v)]) <= reach2 ? 1 : 0;
+    }
+    // Sums in face order, so that the verdict does not depend on the threads.
+    std::vector<double> nearSum(sizes.size(), 0.0), allSum(sizes.size(), 0.0);
+    std::vector<uint8_t> hasNear(sizes.size(), 0);
+    for (long f = 0; f < nf; ++f) {
+        const size_t k = size_t(comps[size_t(f)]);
+        allSum[k] += vote[size_t(f)];
+        if (near[size_t(f)]) {
+            nearSum[k] += vote[size_t(f)];
+            hasNear[k] = 1;
+        }
+    }
+    bool flipped = false;
+    for (long f = 0; f < nf; ++f) {
+        const size_t k = size_t(comps[size_t(f)]);
+        if ((hasNear[k] ? nearSum[k] : allSum[k]) < 0.0) {
+            Mesh::Face& t = result->faces[size_t(f)];
+            std::swap(t[1], t[2]);
+            flipped = true;
+        }
+    }
+    if (flipped) {
+        result->normals.clear();
+        result->need_normals(true);
+    }
+}
+
 }  // namespace
 
 Mesh* triangulatePointCloud(Mesh* mesh, uint32_t seed)
@@ -285,16 +339,7 @@ Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& input
     w->faces.clear();
     auto s = [&](const point& p) { return dot(p - c, down); };
     float depth = -3.4028235e38f;
-    point front(0, 0, 0);
-    float frontS = 3.4028235e38f;
-    for (const point& p : w->vertices) {
-        const float sp = s(p);
-        depth = std::max(depth, sp);
-        if (sp < frontS) {
-            frontS = sp;
-            front = p;
-        }
-    }
+    for (const point& p : w->vertices) depth = std::max(depth, s(p));
     const int layers = h > 0.0f && depth > 0.0f ? int(2.0f * depth / h) : 0;
 
     // Skirt: layer after layer along -d while the points stay outside the model.
@@ -337,25 +382,7 @@ Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& input
     }
     result->need_normals(true);
 
-    // Orientation: the result's normals near the front point agree with the
-    // source's.
-    const float* fa = tree->closest_to_pt(&front[0], 0.0f);
-    if (fa && !result->vertices.empty()) {
-        const int a = int((fa - &source->vertices[0][0]) / 3);
-        KDtree resultTree(result->vertices);
-        const float* fb = resultTree.closest_to_pt(&front[0], 0.0f);
-        if (fb && a >= 0 && a < int(source->vertices.size())) {
-            const int b = int((fb - &result->vertices[0][0]) / 3);
-            source->need_neighbors(false);
-            result->need_neighbors(false);
-            point A(0, 0, 0), B(0, 0, 0);
-            for (const int n : source->neighbors[size_t(a)]) A += source->normals[size_t(n)];
-            for (const int n : result->neighbors[size_t(b)]) B += result->normals[size_t(n)];
-            normalize(A);
-            normalize(B);
-            if (dot(A, B) < 0.0f) result->flip();
-        }
-    }
+    orientPiecesLikeSource(result, source, tree, 2.0f * meanEdge);
     return result;
 }
 

@@ -28,11 +28,12 @@ namespace meshkernel {
 //
 // A new mesh (owned by the caller), or null when meshing fails or nothing of
 // the source is visible. The source must carry one normal per vertex and gains
-// its neighbour and adjacent-face tables; `tree` is a KD-tree over its vertices.
+// its adjacent-face table; `tree` is a KD-tree over its vertices.
 // Both paths non-empty choose the Poisson route (files written and read there);
 // otherwise the advancing-front mesher runs, up to 10 times with different point
-// orders, until it gives a surface. The result's normals are computed and its
-// faces turned like the source's near the front of the visible part.
+// orders, until it gives a surface. The result's normals are computed and each
+// of its connected pieces is turned on its own to face like the source (its
+// faces' normals against the normals of the source vertices nearest to them).
 Mesh* rebuildVisibleSurface(Mesh* source, KDtree* tree, const std::string& inputPath, const std::string& outputPath,
                             point direction);
 

@@ -1,7 +1,8 @@
 // Decimation of a closed 1M-triangle surface to 100k triangles: the threshold-
 // sweep quadric decimator and the queue-based quadric (QSlim) path of the mesh
-// changer, beside meshoptimizer's simplifier and CGAL's edge collapse with
-// Garland-Heckbert plane quadrics when they are installed. Every run is single-
+// changer, beside meshoptimizer's simplifier and CGAL's edge collapse when they
+// are installed, the latter twice: with its default Lindstrom-Turk cost and
+// placement, and with Garland-Heckbert plane quadrics. Every run is single-
 // threaded except the quadric path's row with threads:0 (it fills its tables and
 // first costs on all cores; the collapses run on one thread and the result is
 // the same on any thread count); the input is the same bumpy geodesic sphere for
@@ -58,6 +59,7 @@
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_stop_predicate.h>
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_plane_policies.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/LindstromTurk.h>
 #include <CGAL/Surface_mesh_simplification/edge_collapse.h>
 #endif
 
@@ -375,7 +377,8 @@ void BM_Meshoptimizer(benchmark::State& state)
 #endif
 
 #if VD_HAVE_CGAL
-void BM_CgalGarlandHeckbert(benchmark::State& state)
+// policy 0: Lindstrom-Turk (CGAL's default), 1: Garland-Heckbert plane quadrics.
+void cgalCollapse(benchmark::State& state, int policy)
 {
     using K = CGAL::Simple_cartesian<double>;
     using SM = CGAL::Surface_mesh<K::Point_3>;
@@ -396,9 +399,15 @@ void BM_CgalGarlandHeckbert(benchmark::State& state)
         auto stop = [&sm, target](const auto&, const auto&, std::size_t, std::size_t) {
             return sm.number_of_faces() <= target;
         };
-        SMS::GarlandHeckbert_plane_policies<SM, K> policies(sm);
-        SMS::edge_collapse(sm, stop,
-                           CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        if (policy == 0) {
+            SMS::edge_collapse(sm, stop,
+                               CGAL::parameters::get_cost(SMS::LindstromTurk_cost<SM>())
+                                   .get_placement(SMS::LindstromTurk_placement<SM>()));
+        } else {
+            SMS::GarlandHeckbert_plane_policies<SM, K> policies(sm);
+            SMS::edge_collapse(sm, stop,
+                               CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        }
         state.PauseTiming();
         sm.collect_garbage();
         out = std::make_unique<Mesh>();
@@ -415,6 +424,9 @@ void BM_CgalGarlandHeckbert(benchmark::State& state)
     }
     report(state, in, out.get());
 }
+
+void BM_CgalLindstromTurk(benchmark::State& state) { cgalCollapse(state, 0); }
+void BM_CgalGarlandHeckbert(benchmark::State& state) { cgalCollapse(state, 1); }
 #endif
 
 void args(benchmark::internal::Benchmark* b)
@@ -450,6 +462,7 @@ BENCHMARK(BM_MeshChangerQuadric)
 BENCHMARK(BM_Meshoptimizer)->Apply(args);
 #endif
 #if VD_HAVE_CGAL
+BENCHMARK(BM_CgalLindstromTurk)->Apply(args);
 BENCHMARK(BM_CgalGarlandHeckbert)->Apply(args);
 #endif
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KDtree.h"
+#include "MeshComponents.h"
 #include "SDF/LibAFT.h"
 #include "TestMeshes.h"
 #include "TriangulationWorkers.h"
@@ -230,6 +231,56 @@ TEST(VisibleSurfaceRebuild, NothingUnderAnOverhangRemains)
             for (const point& p : r.mesh->vertices)
                 under += p[0] > c.shadowFrom + 1e-3 && p[0] < c.shadowTo - 1e-3 && p[1] < c.low - 0.06;
             EXPECT_EQ(under, 0);
+        }
+    }
+}
+
+TEST(VisibleSurfaceRebuild, EveryPieceFacesOutward)
+{
+    // A low mesa between two troughs, seen from above (+y); no part hides
+    // another. The mesher's first front covers too few of the points and it
+    // grows again from new seeds, so the result comes in pieces (two to four
+    // here, by the spacing), each started with a turn of its own: every piece
+    // faces like the part of the source it lies on.
+    const std::vector<std::pair<double, double>> mesa = {{-3, 0}, {-2.8, 2}, {2.8, 2}, {3, 0}};
+    const std::vector<std::pair<double, double>> right = {{6, 4}, {8, 0}, {10, 4}}, left = {{-10, 4}, {-8, 0}, {-6, 4}};
+    for (const double step : {0.08, 0.1, 0.12, 0.14, 0.16}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        std::unique_ptr<Mesh> source(new Mesh);
+        for (const auto* profile : {&mesa, &right, &left}) {
+            std::unique_ptr<Mesh> sheet(profileSheet(*profile, step));
+            const int base = int(source->vertices.size());
+            source->vertices.insert(source->vertices.end(), sheet->vertices.begin(), sheet->vertices.end());
+            for (const Mesh::Face& f : sheet->faces) source->faces.emplace_back(f[0] + base, f[1] + base, f[2] + base);
+        }
+        source->need_normals(true);
+        Rebuilt r = rebuild(source.get(), point(0, 1, 0));
+        ASSERT_TRUE(r.mesh);
+        std::vector<int> comps, sizes;
+        find_comps(r.mesh.get(), comps, sizes);
+        ASSERT_GE(sizes.size(), 2u);
+        EXPECT_GT(sizes[1], 500);
+        // Per piece of more than a few faces: its faces agree with the outward
+        // normal of the part they lie on (area-weighted mean cosine).
+        auto outward = [](const point& p) {
+            if (p[0] > 3.5f) return p[0] < 8 ? point(0.894f, 0.447f, 0) : point(-0.894f, 0.447f, 0);
+            if (p[0] < -3.5f) return p[0] < -8 ? point(0.894f, 0.447f, 0) : point(-0.894f, 0.447f, 0);
+            if (p[1] > 1.9f) return point(0, 1, 0);
+            return p[0] > 0 ? point(0.995f, 0.0995f, 0) : point(-0.995f, 0.0995f, 0);
+        };
+        std::vector<double> agree(sizes.size(), 0.0), area(sizes.size(), 0.0);
+        for (size_t f = 0; f < r.mesh->faces.size(); ++f) {
+            const Mesh::Face& t = r.mesh->faces[f];
+            const point &a = r.mesh->vertices[size_t(t[0])], &b = r.mesh->vertices[size_t(t[1])],
+                        &c = r.mesh->vertices[size_t(t[2])];
+            const point n = cross(b - a, c - a);
+            agree[size_t(comps[f])] += double(dot(n, outward((a + b + c) / 3.0f)));
+            area[size_t(comps[f])] += double(len(n));
+        }
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            if (sizes[k] < 100) continue;
+            SCOPED_TRACE("piece " + std::to_string(k) + " of " + std::to_string(sizes[k]) + " faces");
+            EXPECT_GT(agree[k] / area[k], 0.9);
         }
     }
 }
