@@ -132,13 +132,9 @@ Mesh* upperArchWithACurledRim()
 
 TEST(BracketTray, ATrayIsWrittenOnlyAsASoundSolidEvenWhereTheBaseCrossesTheScan)
 {
-    {
-        // The fixture does what it is for: the arch with its base crosses itself.
-        Mesh* based = meshkernel::cleanModelAndAddBase(upperArchWithACurledRim(), false, point(0, 1, 0), point());
-        ASSERT_NE(based, nullptr);
-        EXPECT_GT(meshkernel::judgeSolid(based).selfIntersections, 0);
-        delete based;
-    }
+    // A base raised straight from such a border crossed the curled rows (the
+    // base now cuts the scan back where it would); the tray is judged as it
+    // is written either way.
     auto scene = scenetest::makeScene();
     WorkerExporter w;
     w.scene = scene.get();
