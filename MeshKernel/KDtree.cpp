@@ -531,11 +531,84 @@ const float* KDtree::closest_to_ray(const float* origin, const float* dir, float
     return k.best;
 }
 
+// ---------------------------------------------------------------- k nearest, small k
+
+namespace {
+
+// The k-nearest search for k up to kSmallK: the candidates stay sorted by
+// (distance, point) in fixed arrays on the stack, so that a query allocates
+// nothing and keeps no heap; the squared distance of the worst kept candidate
+// bounds the scan. It admits, evicts and prunes exactly as the general search
+// (a candidate enters while fewer than k are kept or when it is nearer than the
+// worst; subtrees are pruned only once k are kept), so the answers are the same.
+constexpr int kSmallK = 16;
+
+struct SmallKnn {
+    const float* query = nullptr;
+    const KDtree::CompatFunc* compat = nullptr;
+    int k = 0, n = 0;
+    float worst = 0.0f;   // distance of the worst kept candidate
+    float worst2 = 0.0f;  // its square, as the general search forms it
+    float dist[kSmallK];
+    const float* pt[kSmallK];
+
+    void offer(float q, const float* p)
+    {
+        if (n == k && !(q < worst2)) return;
+        if (compat && !(*compat)(p)) return;
+        const float d = std::sqrt(q);
+        // Full: the new candidate or the worst kept one leaves, whichever is last
+        // in (distance, point) order.
+        if (n == k && (d > dist[k - 1] || (d == dist[k - 1] && p > pt[k - 1]))) return;
+        int at = n < k ? n++ : k - 1;  // the last slot is free, or holds the worst that leaves
+        while (at > 0 && (d < dist[at - 1] || (d == dist[at - 1] && p < pt[at - 1]))) {
+            dist[at] = dist[at - 1];
+            pt[at] = pt[at - 1];
+            --at;
+        }
+        dist[at] = d;
+        pt[at] = p;
+        worst = dist[n - 1];
+        worst2 = worst * worst;
+    }
+
+    void search(const Node& node)
+    {
+        if (node.count) {
+            for (int i = 0; i < node.count; ++i) {
+                const float* p = node.points[i];
+                offer(dist2(p, query), p);
+            }
+            return;
+        }
+        if (n == k && box_dist2(node, query) >= worst2) return;
+        const float d = node.center[node.split_axis] - query[node.split_axis];
+        if (d >= 0.0f) {
+            search(*node.child_low);
+            if (n != k || d < worst) search(*node.child_high);
+        } else {
+            search(*node.child_high);
+            if (n != k || -d < worst) search(*node.child_low);
+        }
+    }
+};
+
+}  // namespace
+
 void KDtree::find_k_closest_to_pt(std::vector<const float*>& out, int k, const float* p, float maxdist2,
                                   const CompatFunc* compat) const
 {
     out.clear();
     if (npoints == 0 || !p || k <= 0) return;
+    if (k <= kSmallK) {
+        SmallKnn s;
+        s.query = p;
+        s.compat = compat;
+        s.k = k;
+        s.search(*root);
+        out.assign(s.pt, s.pt + s.n);
+        return;
+    }
     if (maxdist2 <= 0.0f) maxdist2 = evalRadius();
     Traversal_Info t;
     t.query = p;
