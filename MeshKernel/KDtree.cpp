@@ -21,7 +21,7 @@ using Traversal_Info = KDtree::Node::Traversal_Info;
 
 // The interior node's extra bounds fit in the space of the bucket's pointers.
 static_assert(sizeof(Node) == alignof(Node) + KDtree::MAX_PTS_PER_NODE * sizeof(const float*),
-              "a node is the (padded) count plus the eight bucket pointers");
+              "a node is the count, the packed offset and the eight bucket pointers");
 static_assert(std::is_trivially_default_constructible_v<Node>, "node blocks are allocated uninitialised");
 
 // ---------------------------------------------------------------- node storage
@@ -30,6 +30,7 @@ static_assert(std::is_trivially_default_constructible_v<Node>, "node blocks are 
 // the blocks are freed with the tree.
 struct KDtree::Storage {
     std::vector<std::unique_ptr<Node[]>> blocks;
+    std::unique_ptr<float[]> packed;  // 3 floats per point, buckets in build order
     std::mutex mutex;
 };
 
@@ -183,6 +184,8 @@ struct Builder {
     KDtree::Storage& storage;
     const float* base;
     bool useTasks;
+    const Item* first = nullptr;  // the entries' array: a bucket's range in it is its place in packed
+    float* packed = nullptr;       // null: no copy
 
     // Fills node over the n entries of it (reordered in place); box is the box
     // of those entries.
@@ -191,6 +194,12 @@ struct Builder {
         if (n <= size_t(KDtree::MAX_PTS_PER_NODE)) {
             node->count = int(n);
             for (size_t i = 0; i < n; ++i) node->points[i] = base + 3 * size_t(it[i].i);
+            if (packed) {
+                const size_t at = size_t(it - first);
+                node->packed_at = uint32_t(at);
+                for (size_t i = 0; i < n; ++i)
+                    for (int j = 0; j < 3; ++j) packed[3 * (at + i) + size_t(j)] = it[i].c[j];
+            }
             return;
         }
         node->count = 0;
@@ -308,7 +317,9 @@ void build_with(const float* pts, size_t n, bool parallel, KDtree::Storage& stor
         const float dx = box.hi[0] - box.lo[0], dy = box.hi[1] - box.lo[1], dz = box.hi[2] - box.lo[2];
         rootRadius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
     }
-    Builder<Item> b{storage, pts, parallel};
+    // The coordinate copy, for trees whose bucket offsets fit in 32 bits.
+    if (n <= size_t(UINT32_MAX)) storage.packed.reset(new float[3 * n]);
+    Builder<Item> b{storage, pts, parallel, items.get(), storage.packed.get()};
     if (parallel) {
 #pragma omp parallel shared(b, items, n, arena, box, root)
 #pragma omp single
@@ -331,6 +342,7 @@ KDtree::~KDtree() { release(); }
 void KDtree::release()
 {
     storage.reset();
+    packed = nullptr;
     root = nullptr;
     npoints = 0;
     rootRadius = 0.0f;
@@ -365,6 +377,7 @@ void KDtree::build(const float* pts, size_t n)
     else
         build_with<ItemT<uint64_t>>(pts, n, parallel, *storage, root, arena, rootRadius);
     arena.flush(*storage);
+    packed = storage->packed.get();
     if (root->count == 0) rootRadius = root->radius;
 }
 
@@ -373,9 +386,10 @@ void KDtree::build(const float* pts, size_t n)
 void Node::find_closest_to_pt(Traversal_Info& k) const
 {
     if (count) {
+        const float* c = k.packed ? k.packed + 3 * size_t(packed_at) : nullptr;
         for (int i = 0; i < count; ++i) {
             const float* p = points[i];
-            const float q = dist2(p, k.query);
+            const float q = dist2(c ? c + 3 * i : p, k.query);
             if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) {
                 k.best_dist2 = q;
                 k.best_dist = std::sqrt(q);
@@ -428,9 +442,10 @@ void Node::find_k_closest_to_pt(Traversal_Info& k) const
 void Node::find_n_closest_to_pt(Traversal_Info& k) const
 {
     if (count) {
+        const float* c = k.packed ? k.packed + 3 * size_t(packed_at) : nullptr;
         for (int i = 0; i < count; ++i) {
             const float* p = points[i];
-            const float q = dist2(p, k.query);
+            const float q = dist2(c ? c + 3 * i : p, k.query);
             if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) k.found.emplace_back(std::sqrt(q), p);
         }
         return;
@@ -483,6 +498,7 @@ const float* KDtree::closest_to_pt(const float* p, float maxdist2, const CompatF
     k.best_dist2 = maxdist2;
     k.best_dist = std::sqrt(maxdist2);
     k.compat = compat;
+    k.packed = packed;
     root->find_closest_to_pt(k);
     return k.best;
 }
@@ -506,6 +522,7 @@ int KDtree::closest_to_pt_idx(const float* p, float maxdist2, int hint, const Co
     k.best_dist2 = bound;
     k.best_dist = std::sqrt(bound);
     k.compat = compat;
+    k.packed = packed;
     root->find_closest_to_pt(k);
     return getIndex(k.best);
 }
@@ -546,6 +563,7 @@ constexpr int kSmallK = 16;
 struct SmallKnn {
     const float* query = nullptr;
     const KDtree::CompatFunc* compat = nullptr;
+    const float* packed = nullptr;
     int k = 0, n = 0;
     float worst = 0.0f;   // distance of the worst kept candidate
     float worst2 = 0.0f;  // its square, as the general search forms it
@@ -575,10 +593,16 @@ struct SmallKnn {
     void search(const Node& node)
     {
         if (node.count) {
-            for (int i = 0; i < node.count; ++i) {
-                const float* p = node.points[i];
-                offer(dist2(p, query), p);
+            // All distances first: the bucket's points are read with no branch
+            // between the loads, so that their cache misses overlap.
+            float q[KDtree::MAX_PTS_PER_NODE];
+            if (packed) {
+                const float* c = packed + 3 * size_t(node.packed_at);
+                for (int i = 0; i < node.count; ++i) q[i] = dist2(c + 3 * i, query);
+            } else {
+                for (int i = 0; i < node.count; ++i) q[i] = dist2(node.points[i], query);
             }
+            for (int i = 0; i < node.count; ++i) offer(q[i], node.points[i]);
             return;
         }
         if (n == k && box_dist2(node, query) >= worst2) return;
@@ -604,6 +628,7 @@ void KDtree::find_k_closest_to_pt(std::vector<const float*>& out, int k, const f
         SmallKnn s;
         s.query = p;
         s.compat = compat;
+        s.packed = packed;
         s.k = k;
         s.search(*root);
         out.assign(s.pt, s.pt + s.n);
@@ -636,6 +661,7 @@ void KDtree::find_n_closest_to_pt(std::vector<const float*>& out, const float* p
     t.best_dist = radius;
     t.best_dist2 = radius * radius;
     t.compat = compat;
+    t.packed = packed;
     t.found.reserve(64);
     root->find_n_closest_to_pt(t);
     std::sort(t.found.begin(), t.found.end());

@@ -215,17 +215,24 @@ void buildRows(benchmark::internal::Benchmark* b, bool allCores)
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// Query rows: one thread and all cores, three repetitions (median and minimum).
+void queryRows(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
+}
+
 }  // namespace
 
 BENCHMARK(BM_KDtreeBuild)->Apply([](benchmark::internal::Benchmark* b) { buildRows(b, true); });
-BENCHMARK(BM_KDtreeNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KDtreeKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KDtreeRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KDtreeNearest)->Apply(queryRows);
+BENCHMARK(BM_KDtreeKNearest6)->Apply(queryRows);
+BENCHMARK(BM_KDtreeRadius)->Apply(queryRows);
 #if VD_HAVE_NANOFLANN
 BENCHMARK(BM_NanoflannBuild)->Apply([](benchmark::internal::Benchmark* b) { buildRows(b, false); });
-BENCHMARK(BM_NanoflannNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NanoflannKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NanoflannRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NanoflannNearest)->Apply(queryRows);
+BENCHMARK(BM_NanoflannKNearest6)->Apply(queryRows);
+BENCHMARK(BM_NanoflannRadius)->Apply(queryRows);
 #endif
 
 BENCHMARK_MAIN();

@@ -7,7 +7,9 @@
 //   and our mesher and OpenVDB's volumeToMesh (adaptivity 0) mesh those same
 //   samples; min and median of three alternating runs, with each result's
 //   triangles and its open, overused (more than two faces) and turned (two
-//   faces the same way round) edges. Only the meshing is compared here.
+//   faces the same way round) edges. Only the meshing is compared here; its
+//   time is the process's processor time (one thread: unaffected by other
+//   programs sharing the core).
 // - "pipeline" (one thread and all cores): our whole meshing of the tree,
 //   sampling included, each run in a child process of its own so that its peak
 //   memory (resident set) is its own; "extra" is the peak less the resident set
@@ -514,9 +516,9 @@ void sameSamples(double cell, int reps)
     for (int r = 0; r < reps; ++r) {
         {
             SDF_Render render;
-            const double w0 = now();
+            const double c0 = cpuNow();
             std::unique_ptr<Mesh> m(render.march_cube(sampled, dvec3(cell, cell, cell), 0.0));
-            ours.push_back(now() - w0);
+            ours.push_back(cpuNow() - c0);
             if (r == 0 && m) {
                 ourTris = long(m->faces.size());
                 std::vector<std::array<uint32_t, 3>> t;
@@ -530,9 +532,9 @@ void sameSamples(double cell, int reps)
             std::vector<openvdb::Vec3s> points;
             std::vector<openvdb::Vec3I> triangles;
             std::vector<openvdb::Vec4I> quads;
-            const double w0 = now();
+            const double c0 = cpuNow();
             openvdb::tools::volumeToMesh(*grid, points, triangles, quads, 0.0, 0.0);
-            peer.push_back(now() - w0);
+            peer.push_back(cpuNow() - c0);
             if (r == 0) {
                 std::vector<std::array<uint32_t, 3>> t;
                 for (const auto& q : triangles) t.push_back({q[0], q[1], q[2]});
@@ -617,7 +619,7 @@ int main(int argc, char** argv)
     if (const char* t = std::getenv("VD_BENCH_THREADS"); t && std::strcmp(t, "1") == 0) threadCounts = {1};
     const char* part = std::getenv("VD_BENCH_PART");
     if (!part || std::strcmp(part, "samples") == 0) {
-        std::printf("same samples, one thread, seconds of the meshing alone\n");
+        std::printf("same samples, one thread, processor seconds of the meshing alone\n");
         std::printf("%-6s %-8s %8s %10s %10s %10s %8s %8s %8s\n", "cell", "mesher", "leaves", "min s", "median s",
                     "triangles", "open", "overused", "turned");
         const char* reps = std::getenv("VD_BENCH_REPS");
