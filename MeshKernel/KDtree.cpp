@@ -696,6 +696,7 @@ struct BoxGather {
     double n0[3];  // a point of the tree that every candidate must beat somewhere
     double slack;  // rounding allowance of the comparisons with n0
     std::vector<const float*>* out;
+    const float* packed = nullptr;  // the tree's bucket-ordered coordinates, or null
 };
 
 // Appends every point below n that lies within the radius of the box and is,
@@ -707,9 +708,11 @@ struct BoxGather {
 void gather_near_box(const Node* n, const BoxGather& q)
 {
     if (n->count) {
+        const float* c = q.packed ? q.packed + 3 * size_t(n->packed_at) : nullptr;
         for (int i = 0; i < n->count; ++i) {
             const float* p = n->points[i];
-            const double v[3] = {p[0], p[1], p[2]};
+            const float* at = c ? c + 3 * i : p;
+            const double v[3] = {at[0], at[1], at[2]};
             double s = 0.0;
             for (int a = 0; a < 3; ++a) {
                 const double g = v[a] < q.lo[a] ? q.lo[a] - v[a] : (v[a] > q.hi[a] ? v[a] - q.hi[a] : 0.0);
@@ -826,6 +829,7 @@ bool KDtree::BoxNearest::gather(const KDtree& t, const float lo[3], const float 
     q.g2 = g * g;
     q.slack = 1e-5 * g * g + 1e-12;
     q.out = &found;
+    q.packed = t.packed;
     gather_near_box(t.root, q);
     if (found.size() > maxCandidates) return false;
     const size_t padded = (found.size() + 3) & ~size_t(3);
