@@ -443,11 +443,11 @@ void Node::find_n_closest_to_pt(Traversal_Info& k) const
 {
     if (count) {
         const float* c = k.packed ? k.packed + 3 * size_t(packed_at) : nullptr;
-        for (int i = 0; i < count; ++i) {
-            const float* p = points[i];
-            const float q = dist2(c ? c + 3 * i : p, k.query);
-            if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) k.found.emplace_back(std::sqrt(q), p);
-        }
+        float q[KDtree::MAX_PTS_PER_NODE];  // all distances before the first branch on them
+        for (int i = 0; i < count; ++i) q[i] = dist2(c ? c + 3 * i : points[i], k.query);
+        for (int i = 0; i < count; ++i)
+            if (q[i] < k.best_dist2 && (!k.compat || (*k.compat)(points[i])))
+                k.found.emplace_back(std::sqrt(q[i]), points[i]);
         return;
     }
     if (box_dist2(*this, k.query) >= k.best_dist2) return;
