@@ -387,9 +387,11 @@ void Node::find_closest_to_pt(Traversal_Info& k) const
 {
     if (count) {
         const float* c = k.packed ? k.packed + 3 * size_t(packed_at) : nullptr;
+        float d[KDtree::MAX_PTS_PER_NODE];  // all distances before the first branch on them
+        for (int i = 0; i < count; ++i) d[i] = dist2(c ? c + 3 * i : points[i], k.query);
         for (int i = 0; i < count; ++i) {
             const float* p = points[i];
-            const float q = dist2(c ? c + 3 * i : p, k.query);
+            const float q = d[i];
             if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) {
                 k.best_dist2 = q;
                 k.best_dist = std::sqrt(q);
