@@ -10,7 +10,9 @@
 // every build, so that the build faults its memory in afresh as the first build
 // of a program does, and "first:0" is the steady state of repeated builds, whose
 // memory the allocator keeps. The two differ most on a virtual machine, where
-// fresh pages are dear.
+// fresh pages are dear. Query rows repeat three times (median and minimum); on a
+// shared machine run with --benchmark_enable_random_interleaving=true, so that
+// ours and nanoflann's repetitions alternate and see the same load.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
