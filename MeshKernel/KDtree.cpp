@@ -21,7 +21,7 @@ using Traversal_Info = KDtree::Node::Traversal_Info;
 
 // The interior node's extra bounds fit in the space of the bucket's pointers.
 static_assert(sizeof(Node) == alignof(Node) + KDtree::MAX_PTS_PER_NODE * sizeof(const float*),
-              "a node is the (padded) count plus the eight bucket pointers");
+              "a node is the count, the packed offset and the eight bucket pointers");
 static_assert(std::is_trivially_default_constructible_v<Node>, "node blocks are allocated uninitialised");
 
 // ---------------------------------------------------------------- node storage
@@ -30,6 +30,7 @@ static_assert(std::is_trivially_default_constructible_v<Node>, "node blocks are 
 // the blocks are freed with the tree.
 struct KDtree::Storage {
     std::vector<std::unique_ptr<Node[]>> blocks;
+    std::unique_ptr<float[]> packed;  // 3 floats per point, buckets in build order
     std::mutex mutex;
 };
 
@@ -183,6 +184,8 @@ struct Builder {
     KDtree::Storage& storage;
     const float* base;
     bool useTasks;
+    const Item* first = nullptr;  // the entries' array: a bucket's range in it is its place in packed
+    float* packed = nullptr;       // null: no copy
 
     // Fills node over the n entries of it (reordered in place); box is the box
     // of those entries.
@@ -191,6 +194,12 @@ struct Builder {
         if (n <= size_t(KDtree::MAX_PTS_PER_NODE)) {
             node->count = int(n);
             for (size_t i = 0; i < n; ++i) node->points[i] = base + 3 * size_t(it[i].i);
+            if (packed) {
+                const size_t at = size_t(it - first);
+                node->packed_at = uint32_t(at);
+                for (size_t i = 0; i < n; ++i)
+                    for (int j = 0; j < 3; ++j) packed[3 * (at + i) + size_t(j)] = it[i].c[j];
+            }
             return;
         }
         node->count = 0;
@@ -308,7 +317,9 @@ void build_with(const float* pts, size_t n, bool parallel, KDtree::Storage& stor
         const float dx = box.hi[0] - box.lo[0], dy = box.hi[1] - box.lo[1], dz = box.hi[2] - box.lo[2];
         rootRadius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
     }
-    Builder<Item> b{storage, pts, parallel};
+    // The coordinate copy, for trees whose bucket offsets fit in 32 bits.
+    if (n <= size_t(UINT32_MAX)) storage.packed.reset(new float[3 * n]);
+    Builder<Item> b{storage, pts, parallel, items.get(), storage.packed.get()};
     if (parallel) {
 #pragma omp parallel shared(b, items, n, arena, box, root)
 #pragma omp single
@@ -331,6 +342,7 @@ KDtree::~KDtree() { release(); }
 void KDtree::release()
 {
     storage.reset();
+    packed = nullptr;
     root = nullptr;
     npoints = 0;
     rootRadius = 0.0f;
@@ -365,6 +377,7 @@ void KDtree::build(const float* pts, size_t n)
     else
         build_with<ItemT<uint64_t>>(pts, n, parallel, *storage, root, arena, rootRadius);
     arena.flush(*storage);
+    packed = storage->packed.get();
     if (root->count == 0) rootRadius = root->radius;
 }
 
@@ -373,9 +386,12 @@ void KDtree::build(const float* pts, size_t n)
 void Node::find_closest_to_pt(Traversal_Info& k) const
 {
     if (count) {
+        const float* c = k.packed ? k.packed + 3 * size_t(packed_at) : nullptr;
+        float d[KDtree::MAX_PTS_PER_NODE];  // all distances before the first branch on them
+        for (int i = 0; i < count; ++i) d[i] = dist2(c ? c + 3 * i : points[i], k.query);
         for (int i = 0; i < count; ++i) {
             const float* p = points[i];
-            const float q = dist2(p, k.query);
+            const float q = d[i];
             if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) {
                 k.best_dist2 = q;
                 k.best_dist = std::sqrt(q);
@@ -428,11 +444,12 @@ void Node::find_k_closest_to_pt(Traversal_Info& k) const
 void Node::find_n_closest_to_pt(Traversal_Info& k) const
 {
     if (count) {
-        for (int i = 0; i < count; ++i) {
-            const float* p = points[i];
-            const float q = dist2(p, k.query);
-            if (q < k.best_dist2 && (!k.compat || (*k.compat)(p))) k.found.emplace_back(std::sqrt(q), p);
-        }
+        const float* c = k.packed ? k.packed + 3 * size_t(packed_at) : nullptr;
+        float q[KDtree::MAX_PTS_PER_NODE];  // all distances before the first branch on them
+        for (int i = 0; i < count; ++i) q[i] = dist2(c ? c + 3 * i : points[i], k.query);
+        for (int i = 0; i < count; ++i)
+            if (q[i] < k.best_dist2 && (!k.compat || (*k.compat)(points[i])))
+                k.found.emplace_back(std::sqrt(q[i]), points[i]);
         return;
     }
     if (box_dist2(*this, k.query) >= k.best_dist2) return;
@@ -483,6 +500,7 @@ const float* KDtree::closest_to_pt(const float* p, float maxdist2, const CompatF
     k.best_dist2 = maxdist2;
     k.best_dist = std::sqrt(maxdist2);
     k.compat = compat;
+    k.packed = packed;
     root->find_closest_to_pt(k);
     return k.best;
 }
@@ -506,6 +524,7 @@ int KDtree::closest_to_pt_idx(const float* p, float maxdist2, int hint, const Co
     k.best_dist2 = bound;
     k.best_dist = std::sqrt(bound);
     k.compat = compat;
+    k.packed = packed;
     root->find_closest_to_pt(k);
     return getIndex(k.best);
 }
@@ -531,11 +550,92 @@ const float* KDtree::closest_to_ray(const float* origin, const float* dir, float
     return k.best;
 }
 
+// ---------------------------------------------------------------- k nearest, small k
+
+namespace {
+
+// The k-nearest search for k up to kSmallK: the candidates stay sorted by
+// (distance, point) in fixed arrays on the stack, so that a query allocates
+// nothing and keeps no heap; the squared distance of the worst kept candidate
+// bounds the scan. It admits, evicts and prunes exactly as the general search
+// (a candidate enters while fewer than k are kept or when it is nearer than the
+// worst; subtrees are pruned only once k are kept), so the answers are the same.
+constexpr int kSmallK = 16;
+
+struct SmallKnn {
+    const float* query = nullptr;
+    const KDtree::CompatFunc* compat = nullptr;
+    const float* packed = nullptr;
+    int k = 0, n = 0;
+    float worst = 0.0f;   // distance of the worst kept candidate
+    float worst2 = 0.0f;  // its square, as the general search forms it
+    float dist[kSmallK];
+    const float* pt[kSmallK];
+
+    void offer(float q, const float* p)
+    {
+        if (n == k && !(q < worst2)) return;
+        if (compat && !(*compat)(p)) return;
+        const float d = std::sqrt(q);
+        // Full: the new candidate or the worst kept one leaves, whichever is last
+        // in (distance, point) order.
+        if (n == k && (d > dist[k - 1] || (d == dist[k - 1] && p > pt[k - 1]))) return;
+        int at = n < k ? n++ : k - 1;  // the last slot is free, or holds the worst that leaves
+        while (at > 0 && (d < dist[at - 1] || (d == dist[at - 1] && p < pt[at - 1]))) {
+            dist[at] = dist[at - 1];
+            pt[at] = pt[at - 1];
+            --at;
+        }
+        dist[at] = d;
+        pt[at] = p;
+        worst = dist[n - 1];
+        worst2 = worst * worst;
+    }
+
+    void search(const Node& node)
+    {
+        if (node.count) {
+            // All distances first: the bucket's points are read with no branch
+            // between the loads, so that their cache misses overlap.
+            float q[KDtree::MAX_PTS_PER_NODE];
+            if (packed) {
+                const float* c = packed + 3 * size_t(node.packed_at);
+                for (int i = 0; i < node.count; ++i) q[i] = dist2(c + 3 * i, query);
+            } else {
+                for (int i = 0; i < node.count; ++i) q[i] = dist2(node.points[i], query);
+            }
+            for (int i = 0; i < node.count; ++i) offer(q[i], node.points[i]);
+            return;
+        }
+        if (n == k && box_dist2(node, query) >= worst2) return;
+        const float d = node.center[node.split_axis] - query[node.split_axis];
+        if (d >= 0.0f) {
+            search(*node.child_low);
+            if (n != k || d < worst) search(*node.child_high);
+        } else {
+            search(*node.child_high);
+            if (n != k || -d < worst) search(*node.child_low);
+        }
+    }
+};
+
+}  // namespace
+
 void KDtree::find_k_closest_to_pt(std::vector<const float*>& out, int k, const float* p, float maxdist2,
                                   const CompatFunc* compat) const
 {
     out.clear();
     if (npoints == 0 || !p || k <= 0) return;
+    if (k <= kSmallK) {
+        SmallKnn s;
+        s.query = p;
+        s.compat = compat;
+        s.packed = packed;
+        s.k = k;
+        s.search(*root);
+        out.assign(s.pt, s.pt + s.n);
+        return;
+    }
     if (maxdist2 <= 0.0f) maxdist2 = evalRadius();
     Traversal_Info t;
     t.query = p;
@@ -563,6 +663,7 @@ void KDtree::find_n_closest_to_pt(std::vector<const float*>& out, const float* p
     t.best_dist = radius;
     t.best_dist2 = radius * radius;
     t.compat = compat;
+    t.packed = packed;
     t.found.reserve(64);
     root->find_n_closest_to_pt(t);
     std::sort(t.found.begin(), t.found.end());
@@ -597,6 +698,7 @@ struct BoxGather {
     double n0[3];  // a point of the tree that every candidate must beat somewhere
     double slack;  // rounding allowance of the comparisons with n0
     std::vector<const float*>* out;
+    const float* packed = nullptr;  // the tree's bucket-ordered coordinates, or null
 };
 
 // Appends every point below n that lies within the radius of the box and is,
@@ -608,9 +710,11 @@ struct BoxGather {
 void gather_near_box(const Node* n, const BoxGather& q)
 {
     if (n->count) {
+        const float* c = q.packed ? q.packed + 3 * size_t(n->packed_at) : nullptr;
         for (int i = 0; i < n->count; ++i) {
             const float* p = n->points[i];
-            const double v[3] = {p[0], p[1], p[2]};
+            const float* at = c ? c + 3 * i : p;
+            const double v[3] = {at[0], at[1], at[2]};
             double s = 0.0;
             for (int a = 0; a < 3; ++a) {
                 const double g = v[a] < q.lo[a] ? q.lo[a] - v[a] : (v[a] > q.hi[a] ? v[a] - q.hi[a] : 0.0);
@@ -727,6 +831,7 @@ bool KDtree::BoxNearest::gather(const KDtree& t, const float lo[3], const float 
     q.g2 = g * g;
     q.slack = 1e-5 * g * g + 1e-12;
     q.out = &found;
+    q.packed = t.packed;
     gather_near_box(t.root, q);
     if (found.size() > maxCandidates) return false;
     const size_t padded = (found.size() + 3) & ~size_t(3);

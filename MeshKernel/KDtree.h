@@ -41,6 +41,7 @@ public:
             float best_dist = 0.0f;            // current bound as a distance
             float best_dist2 = 0.0f;           // the same bound squared
             const CompatFunc* compat = nullptr;
+            const float* packed = nullptr;                      // the tree's bucket-ordered coordinates, or null
             uint64_t k = 0;                                     // wanted count (k-nearest query)
             std::vector<std::pair<float, const float*>> found;  // (distance, point) candidates
         };
@@ -49,6 +50,10 @@ public:
         // (The root of a tree over no points has count 0 and no children; the
         // tree never searches it.)
         int count;
+        // Bucket: where its points' coordinates start (in points) in the tree's
+        // copy of all coordinates in bucket order, which the point searches read
+        // instead of following the pointers.
+        uint32_t packed_at;
         union {
             // Interior node: box of all points below the node and its split.
             struct {
@@ -174,6 +179,7 @@ private:
     void release();
 
     std::unique_ptr<Storage> storage;
+    const float* packed = nullptr;  // bucket-ordered coordinates (null for 2^32 points or more)
     size_t npoints = 0;
     float rootRadius = 0.0f;
 };

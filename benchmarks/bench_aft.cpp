@@ -14,8 +14,11 @@
 // Each run happens in a child process that makes its input itself (the parent
 // runs no OpenMP region, which a forked child could not use): wall time of the
 // meshing call, the child's peak resident memory (input included, the same on
-// every side), and the output's border edges, non-manifold edges and
-// non-manifold vertices. Ball pivoting needs normals: their
+// every side), the input points the output uses as vertices ("used"; the others
+// were dropped as duplicates or left out), and the output's border edges,
+// non-manifold edges and non-manifold vertices. A closed sphere over every point
+// has 2 used - 4 faces. Each row is run --reps times (default 3): the minimum and
+// median of the times, the other figures of the last run. Ball pivoting needs normals: their
 // estimation (10 nearest points) is part of its time; its radii are 1.5 and 3
 // times the mean nearest-neighbour distance ("Open3D BPA"), or the one radius
 // 4 times that distance ("Open3D BPA 4m"), which is the radius our ball
@@ -25,7 +28,7 @@
 // All sides run with the same OpenMP thread count (--threads N, default 1, so
 // that every row compares one thread with CGAL's sequential reconstruction).
 //
-// Usage: bench_aft [--threads N] [--quick] [mesh files...]
+// Usage: bench_aft [--threads N] [--reps N] [--quick] [mesh files...]
 #include <omp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,6 +38,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -141,13 +145,18 @@ Mesh* archWithVertices(int n)
 }
 
 struct Quality {
-    long faces = 0, border = 0, nmEdges = 0, nmVertices = 0;
+    long faces = 0, border = 0, nmEdges = 0, nmVertices = 0, used = 0;
 };
 
 Quality quality(const std::vector<Tri>& tris, size_t nv)
 {
     Quality q;
     q.faces = long(tris.size());
+    std::vector<uint8_t> isUsed(nv, 0);
+    for (const Tri& t : tris)
+        for (const int v : t)
+            if (v >= 0 && size_t(v) < nv) isUsed[size_t(v)] = 1;
+    q.used = long(std::count(isUsed.begin(), isUsed.end(), uint8_t(1)));
     std::map<std::pair<int, int>, std::array<int, 2>> edges;  // undirected -> (count, same-direction count)
     for (const Tri& t : tris)
         for (int k = 0; k < 3; ++k) {
@@ -197,7 +206,7 @@ Quality quality(const std::vector<Tri>& tris, size_t nv)
 struct Result {
     bool ok = false;
     size_t points = 0;
-    double seconds = 0;
+    double seconds = 0, median = 0;
     long peakKiB = 0;
     Quality q;
 };
@@ -302,11 +311,29 @@ bool ballPivoting(const std::vector<point>& pts, std::vector<Tri>& tris, const s
 }
 #endif
 
+int reps = 3;
+
+// The job run `reps` times: seconds is the minimum, median the median.
+Result repeated(const std::function<void()>& prepare, const std::function<bool(std::vector<Tri>&)>& job,
+                const std::function<size_t()>& nv)
+{
+    std::vector<double> times;
+    Result r;
+    for (int k = 0; k < std::max(reps, 1); ++k) {
+        r = runChild(prepare, job, nv);
+        times.push_back(r.seconds);
+    }
+    std::sort(times.begin(), times.end());
+    r.seconds = times.front();
+    r.median = times.size() % 2 ? times[times.size() / 2] : 0.5 * (times[times.size() / 2 - 1] + times[times.size() / 2]);
+    return r;
+}
+
 void row(const char* workload, size_t n, const char* who, const Result& r, int threads)
 {
-    std::printf("%-12.12s %9zu  %-14s %3d  %9.3f %10.1f  %9ld %8ld %8ld %8ld  %s\n", workload, n ? n : r.points, who,
-                threads, r.seconds,
-                double(r.peakKiB) / 1024.0, r.q.faces, r.q.border, r.q.nmEdges, r.q.nmVertices, r.ok ? "" : "FAILED");
+    std::printf("%-12.12s %9zu  %-14s %3d  %9.3f %9.3f %10.1f  %9ld %9ld %8ld %8ld %8ld  %s\n", workload,
+                n ? n : r.points, who, threads, r.seconds, r.median, double(r.peakKiB) / 1024.0, r.q.used, r.q.faces,
+                r.q.border, r.q.nmEdges, r.q.nmVertices, r.ok ? "" : "FAILED");
     std::fflush(stdout);
 }
 
@@ -320,6 +347,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--threads") && i + 1 < argc)
             threads = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
+            reps = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--quick"))
             quick = true;
         else
@@ -350,27 +379,27 @@ int main(int argc, char** argv)
                          }});
 
     std::printf("Point-cloud meshing (OpenMP threads %d on every side; CGAL's reconstruction is sequential)\n", threads);
-    std::printf("%-12s %9s  %-14s %3s  %9s %10s  %9s %8s %8s %8s\n", "workload", "points", "mesher", "thr", "seconds",
-                "peak MiB", "faces", "border", "nm-edge", "nm-vert");
+    std::printf("%-12s %9s  %-14s %3s  %9s %9s %10s  %9s %9s %8s %8s %8s\n", "workload", "points", "mesher", "thr",
+                "min s", "median s", "peak MiB", "used", "faces", "border", "nm-edge", "nm-vert");
     std::fflush(stdout);
     for (const Workload& w : loads) {
         std::vector<point> pts;
         auto prepare = [&] { pts = w.make(); };
         auto count = [&] { return pts.size(); };
-        row(w.name.c_str(), w.points, "LibAFT", runChild(prepare, [&](std::vector<Tri>& t) { return libaft(pts, t); }, count),
+        row(w.name.c_str(), w.points, "LibAFT", repeated(prepare, [&](std::vector<Tri>& t) { return libaft(pts, t); }, count),
             threads);
 #if VD_HAVE_CGAL
-        row(w.name.c_str(), w.points, "CGAL AFSR", runChild(prepare, [&](std::vector<Tri>& t) { return cgal(pts, t); }, count), 1);
+        row(w.name.c_str(), w.points, "CGAL AFSR", repeated(prepare, [&](std::vector<Tri>& t) { return cgal(pts, t); }, count), 1);
 #endif
 #if VD_HAVE_OPEN3D
         row(w.name.c_str(), w.points, "Open3D BPA",
-            runChild(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t, {1.5, 3.0}); }, count), threads);
+            repeated(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t, {1.5, 3.0}); }, count), threads);
 #endif
         row(w.name.c_str(), w.points, "BPA (ours)",
-            runChild(prepare, [&](std::vector<Tri>& t) { return ourBallPivoting(pts, t); }, count), threads);
+            repeated(prepare, [&](std::vector<Tri>& t) { return ourBallPivoting(pts, t); }, count), threads);
 #if VD_HAVE_OPEN3D
         row(w.name.c_str(), w.points, "Open3D BPA 4m",
-            runChild(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t, {4.0}); }, count), threads);
+            repeated(prepare, [&](std::vector<Tri>& t) { return ballPivoting(pts, t, {4.0}); }, count), threads);
 #endif
     }
 

@@ -29,7 +29,9 @@
 // from those defects: the input's beyond 0.5 of them, the result's whose nearest
 // input face is); border_in_out and border_out_in (the farthest vertex of the
 // input's open border from the result's, and of the result's from the input's:
-// 0 when the border is kept in place).
+// 0 when the border is kept in place). A side that returns no mesh is reported
+// as such ("returned no mesh"). Each row runs three times: min, median and mean of
+// the time; the counters are the same on every run.
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -276,7 +278,7 @@ double borderDistance(const std::vector<std::pair<point, point>>& a, const std::
 void report(benchmark::State& state, const Mesh* in, const Mesh* out, int threads = 1)
 {
     if (!out) {
-        state.SkipWithError("no result");
+        state.SkipWithError("returned no mesh");
         return;
     }
     state.counters["in_tris"] = double(in->faces.size());
@@ -434,6 +436,7 @@ void args(benchmark::internal::Benchmark* b)
     b->ArgNames({"input"});
     b->Arg(0)->Arg(1)->Arg(2);
     b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
 }
 
 }  // namespace
@@ -446,7 +449,10 @@ BENCHMARK(BM_Decimator)
     ->Args({2, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", bench::min_of);
 // Second argument: threads (0 = all cores).
 BENCHMARK(BM_MeshChangerQuadric)
     ->ArgNames({"input", "threads"})
@@ -457,7 +463,10 @@ BENCHMARK(BM_MeshChangerQuadric)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", bench::min_of);
 #if VD_HAVE_MESHOPTIMIZER
 BENCHMARK(BM_Meshoptimizer)->Apply(args);
 #endif

@@ -3,6 +3,16 @@
 // the distance structure and of the face octree. When CGAL is available the same
 // queries run through its AABB tree (closest point) plus Side_of_triangle_mesh
 // (inside test) sharing that tree, and the two answers are compared.
+//
+// The "Dist1" rows compare the point-to-mesh distance alone, one thread on every
+// side, on the same points: our distance structure (the one the signed-distance
+// meshes query), CGAL's AABB tree closest point and Open3D's RaycastingScene
+// distance, each built outside the timer. Two point sets: "band" are the random
+// points above, "grid" the nodes of a 0.1 grid lying within 0.3 of the surface in
+// grid order, as the mesher of a distance field queries them (our signed query
+// and CGAL's closest point then start from the previous point's answer). Each row
+// gives the largest difference of its distances from ours ("max_diff") and, for
+// signed rows, the points whose sign differs from ours.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -11,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "Mesh.h"
 #include "Octree.h"
@@ -24,6 +35,10 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
+#endif
+#if VD_HAVE_OPEN3D
+#include <open3d/core/Tensor.h>
+#include <open3d/t/geometry/RaycastingScene.h>
 #endif
 
 using meshkernel::Mesh;
@@ -101,6 +116,98 @@ void BM_MeshDistance_Signed(benchmark::State& state)
     state.counters["inside"] = double(inside);
 }
 BENCHMARK(BM_MeshDistance_Signed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Nodes of a 0.1 grid within 0.3 of the sphere, in (x, y, z) grid order.
+const std::vector<point>& gridPoints()
+{
+    static const std::vector<point> pts = [] {
+        std::vector<point> r;
+        const float h = 0.1f, lim = kRadius + 0.5f;
+        const int n = int(std::ceil(2.0f * lim / h)) + 1;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k) {
+                    const point p(-lim + i * h, -lim + j * h, -lim + k * h);
+                    if (std::fabs(meshkernel::len(p) - kRadius) < 0.3f) r.push_back(p);
+                }
+        return r;
+    }();
+    return pts;
+}
+
+// Point set of a Dist1 row: 0 band, 1 grid.
+const std::vector<point>& pointSet(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? input().queries : gridPoints();
+}
+
+// Our answers per point set and kind (0 unsigned, 1 signed), for the peers' rows.
+std::vector<float>& oursFor(int set, int kind)
+{
+    static std::vector<float> d[2][2];
+    return d[set][kind];
+}
+
+// Largest difference of |a| from |ours| and the count of differing signs.
+void compareWithOurs(benchmark::State& state, const std::vector<float>& out, int kind)
+{
+    const std::vector<float>& ours = oursFor(int(state.range(0)), kind);
+    if (ours.size() != out.size()) return;
+    double maxDiff = 0.0;
+    size_t signDiffer = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        maxDiff = std::max(maxDiff, double(std::fabs(std::fabs(ours[i]) - std::fabs(out[i]))));
+        signDiffer += (ours[i] < 0) != (out[i] < 0);
+    }
+    state.counters["max_diff"] = maxDiff;
+    if (kind == 1) state.counters["sign_differs"] = double(signDiffer);
+}
+
+const meshkernel::meshDistance& ourStructure()
+{
+    static const meshkernel::meshDistance md(input().mesh.get());
+    return md;
+}
+
+void dist1Rows(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("grid")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
+}
+
+void BM_Dist1_Ours_Unsigned(benchmark::State& state)
+{
+    const std::vector<point>& pts = pointSet(state);
+    const meshkernel::meshDistance& md = ourStructure();
+    std::vector<float> out(pts.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < pts.size(); ++i) out[i] = md.getUnsignedDistanceFrom(pts[i]);
+        benchmark::ClobberMemory();
+    }
+    oursFor(int(state.range(0)), 0) = out;
+    state.counters["points"] = double(pts.size());
+}
+BENCHMARK(BM_Dist1_Ours_Unsigned)->Apply(dist1Rows);
+
+// Signed, each query starting from the previous point's nearest face.
+void BM_Dist1_Ours_Signed(benchmark::State& state)
+{
+    const std::vector<point>& pts = pointSet(state);
+    const meshkernel::meshDistance& md = ourStructure();
+    std::vector<float> out(pts.size());
+    for (auto _ : state) {
+        int hint = -1;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            int found = hint;
+            out[i] = md.getSignedDistanceFrom(pts[i], found);
+            if (found >= 0) hint = found;
+        }
+        benchmark::ClobberMemory();
+    }
+    oursFor(int(state.range(0)), 1) = out;
+    state.counters["points"] = double(pts.size());
+}
+BENCHMARK(BM_Dist1_Ours_Signed)->Apply(dist1Rows);
 
 void BM_Octree_Build(benchmark::State& state)
 {
@@ -187,6 +294,77 @@ void BM_CGAL_ClosestPointAndSide(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_CGAL_ClosestPointAndSide)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// CGAL's closest point on one thread; on the grid set from the previous answer.
+void BM_Dist1_CGAL_Unsigned(benchmark::State& state)
+{
+    const std::vector<point>& pts = pointSet(state);
+    const SurfaceMesh& sm = cgalMesh();
+    static Tree tree = [&] {
+        Tree t(faces(sm).first, faces(sm).second, sm);
+        t.build();
+        t.accelerate_distance_queries();
+        return t;
+    }();
+    const bool hinted = state.range(0) == 1;
+    std::vector<float> out(pts.size());
+    for (auto _ : state) {
+        auto last = tree.closest_point_and_primitive(K::Point_3(pts[0][0], pts[0][1], pts[0][2]));
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const K::Point_3 p(pts[i][0], pts[i][1], pts[i][2]);
+            last = hinted ? tree.closest_point_and_primitive(p, last) : tree.closest_point_and_primitive(p);
+            out[i] = float(std::sqrt(CGAL::squared_distance(p, last.first)));
+        }
+        benchmark::ClobberMemory();
+    }
+    compareWithOurs(state, out, 0);
+    state.counters["points"] = double(pts.size());
+}
+BENCHMARK(BM_Dist1_CGAL_Unsigned)->Apply(dist1Rows);
+#endif
+
+#if VD_HAVE_OPEN3D
+open3d::t::geometry::RaycastingScene& open3dScene()
+{
+    static std::unique_ptr<open3d::t::geometry::RaycastingScene> scene = [] {
+        const Input& in = input();
+        std::vector<float> v;
+        std::vector<uint32_t> f;
+        for (const point& p : in.mesh->vertices) v.insert(v.end(), {p[0], p[1], p[2]});
+        for (const Mesh::Face& t : in.mesh->faces) f.insert(f.end(), {uint32_t(t[0]), uint32_t(t[1]), uint32_t(t[2])});
+        auto sc = std::make_unique<open3d::t::geometry::RaycastingScene>();
+        sc->AddTriangles(open3d::core::Tensor(v, {int64_t(in.mesh->vertices.size()), 3}, open3d::core::Float32),
+                        open3d::core::Tensor(f, {int64_t(in.mesh->faces.size()), 3}, open3d::core::UInt32));
+        // The scene commits its structure on the first query: outside the timers.
+        sc->ComputeDistance(open3d::core::Tensor(std::vector<float>{0, 0, 0}, {1, 3}, open3d::core::Float32), 1);
+        return sc;
+    }();
+    return *scene;
+}
+
+// Open3D's distance (kind 0) or signed distance (kind 1) on one thread.
+template <int Kind>
+void open3dDistance(benchmark::State& state)
+{
+    const std::vector<point>& pts = pointSet(state);
+    open3d::t::geometry::RaycastingScene& scene = open3dScene();
+    std::vector<float> flat;
+    flat.reserve(pts.size() * 3);
+    for (const point& p : pts) flat.insert(flat.end(), {p[0], p[1], p[2]});
+    const open3d::core::Tensor q(flat, {int64_t(pts.size()), 3}, open3d::core::Float32);
+    open3d::core::Tensor d;
+    for (auto _ : state) {
+        d = Kind == 0 ? scene.ComputeDistance(q, 1) : scene.ComputeSignedDistance(q, 1);
+        benchmark::ClobberMemory();
+    }
+    const float* a = d.GetDataPtr<float>();
+    compareWithOurs(state, std::vector<float>(a, a + pts.size()), Kind);
+    state.counters["points"] = double(pts.size());
+}
+void BM_Dist1_Open3D_Unsigned(benchmark::State& state) { open3dDistance<0>(state); }
+void BM_Dist1_Open3D_Signed(benchmark::State& state) { open3dDistance<1>(state); }
+BENCHMARK(BM_Dist1_Open3D_Unsigned)->Apply(dist1Rows);
+BENCHMARK(BM_Dist1_Open3D_Signed)->Apply(dist1Rows);
 #endif
 
 }  // namespace

@@ -10,7 +10,9 @@
 // every build, so that the build faults its memory in afresh as the first build
 // of a program does, and "first:0" is the steady state of repeated builds, whose
 // memory the allocator keeps. The two differ most on a virtual machine, where
-// fresh pages are dear.
+// fresh pages are dear. Query rows repeat three times (median and minimum); on a
+// shared machine run with --benchmark_enable_random_interleaving=true, so that
+// ours and nanoflann's repetitions alternate and see the same load.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -215,17 +217,24 @@ void buildRows(benchmark::internal::Benchmark* b, bool allCores)
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// Query rows: one thread and all cores, three repetitions (median and minimum).
+void queryRows(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
+}
+
 }  // namespace
 
 BENCHMARK(BM_KDtreeBuild)->Apply([](benchmark::internal::Benchmark* b) { buildRows(b, true); });
-BENCHMARK(BM_KDtreeNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KDtreeKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KDtreeRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KDtreeNearest)->Apply(queryRows);
+BENCHMARK(BM_KDtreeKNearest6)->Apply(queryRows);
+BENCHMARK(BM_KDtreeRadius)->Apply(queryRows);
 #if VD_HAVE_NANOFLANN
 BENCHMARK(BM_NanoflannBuild)->Apply([](benchmark::internal::Benchmark* b) { buildRows(b, false); });
-BENCHMARK(BM_NanoflannNearest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NanoflannKNearest6)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NanoflannRadius)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NanoflannNearest)->Apply(queryRows);
+BENCHMARK(BM_NanoflannKNearest6)->Apply(queryRows);
+BENCHMARK(BM_NanoflannRadius)->Apply(queryRows);
 #endif
 
 BENCHMARK_MAIN();

@@ -35,6 +35,23 @@ constexpr int kTile = 16;
 constexpr int kLeaf = 4;
 constexpr int kTileNodes = kTile + 1;
 
+// Per cell edge: its lower and upper corner along its axis, and the axis.
+struct EdgeEnds {
+    int lower, upper, axis;
+};
+constexpr std::array<EdgeEnds, 12> edgeEnds()
+{
+    std::array<EdgeEnds, 12> r{};
+    for (int e = 0; e < 12; ++e) {
+        int a = edgeCorners[e][0], b = edgeCorners[e][1], axis = 0;
+        while (cornerOffset[a][axis] == cornerOffset[b][axis]) ++axis;
+        if (cornerOffset[a][axis] > cornerOffset[b][axis]) std::swap(a, b);
+        r[size_t(e)] = {a, b, axis};
+    }
+    return r;
+}
+constexpr std::array<EdgeEnds, 12> kEdgeEnds = edgeEnds();
+
 inline bool onSurface(double v, double iso) { return std::fabs(iso - v) < kSnap; }
 inline bool isInside(double v, double iso) { return v < iso && !onSurface(v, iso); }
 inline double storedValue(double v) { return v == 0.0 ? 1e-6 : v; }
@@ -199,6 +216,12 @@ public:
         std::fill(s.evaluated.begin(), s.evaluated.end(), uint8_t(0));
         s.leaves.clear();
         collectLeaves(c0, c1, kTile / 2, c0, s);
+        // A surface crossing a leaf of 4^3 cells makes some 16 vertices and 32
+        // triangles there: room for that at once rather than regrowing.
+        out.keys.reserve(s.leaves.size() * 20);
+        out.positions.reserve(s.leaves.size() * 20);
+        out.shared.reserve(s.leaves.size() * 20);
+        out.triangles.reserve(s.leaves.size() * 96);
         for (const std::array<int, 3>& leaf : s.leaves) {
             int l0[3], l1[3];
             for (int a = 0; a < 3; ++a) {
@@ -273,10 +296,7 @@ private:
     int edgeVertex(const int t0[3], int ci, int cj, int ck, int edge, const double* v, TileScratch& s,
                    TileOut& out) const
     {
-        int ca = edgeCorners[edge][0], cb = edgeCorners[edge][1];
-        int axis = 0;
-        while (cornerOffset[ca][axis] == cornerOffset[cb][axis]) ++axis;
-        if (cornerOffset[ca][axis] > cornerOffset[cb][axis]) std::swap(ca, cb);  // ca: the lower end
+        const int ca = kEdgeEnds[edge].lower, cb = kEdgeEnds[edge].upper, axis = kEdgeEnds[edge].axis;
         const double sv = v[ca], tv = v[cb];
         int pi = ci + cornerOffset[ca][0], pj = cj + cornerOffset[ca][1], pk = ck + cornerOffset[ca][2];
         int slotAxis = axis;
@@ -409,18 +429,26 @@ Mesh* assemble(std::vector<TileOut>& outs)
         for (size_t v = 0; v < o.keys.size(); ++v)
             if (o.shared[v]) recs[w++] = {o.keys[v], int(t), int(v)};
     }
-    std::sort(recs.begin(), recs.end(), [](const SharedRec& a, const SharedRec& b) {
-        return a.key != b.key ? a.key < b.key : a.tile < b.tile;
-    });
     // alias[t][v]: owner (tile << 32 | vertex) of a vertex another tile owns, else -1.
+    // The records come in tile order, so the first one of a key met in them is
+    // its owner: an open-addressing table of the keys seen so far finds it.
     std::vector<std::vector<int64_t>> alias(static_cast<size_t>(nt));
     for (long t = 0; t < nt; ++t) alias[size_t(t)].assign(outs[size_t(t)].keys.size(), -1);
-    for (size_t r = 0; r < recs.size();) {
-        size_t e = r + 1;
-        while (e < recs.size() && recs[e].key == recs[r].key) ++e;
-        for (size_t x = r + 1; x < e; ++x)
-            alias[size_t(recs[x].tile)][size_t(recs[x].vertex)] = (int64_t(recs[r].tile) << 32) | recs[r].vertex;
-        r = e;
+    size_t slots = 16;
+    while (slots < 2 * recs.size()) slots *= 2;
+    constexpr uint64_t kEmpty = ~uint64_t(0);
+    std::vector<uint64_t> seenKey(slots, kEmpty);
+    std::vector<int64_t> seenOwner(slots);
+    const int shift = 64 - __builtin_ctzll(slots);
+    for (const SharedRec& r : recs) {
+        size_t h = size_t((r.key * 0x9E3779B97F4A7C15ull) >> shift);
+        while (seenKey[h] != kEmpty && seenKey[h] != r.key) h = (h + 1) & (slots - 1);
+        if (seenKey[h] == kEmpty) {
+            seenKey[h] = r.key;
+            seenOwner[h] = (int64_t(r.tile) << 32) | r.vertex;
+        } else {
+            alias[size_t(r.tile)][size_t(r.vertex)] = seenOwner[h];
+        }
     }
     recs.clear();
     recs.shrink_to_fit();
