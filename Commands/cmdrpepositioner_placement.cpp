@@ -108,14 +108,12 @@ int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& box
     for (const point& v : quad->vertices) starts.push_back(F * v);
     const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
     if (!(clearance > 0.0f)) return 0;
-    // Distance to the surface: on a coarse scan the nearest vertex can lie
-    // well beyond a nearer face.
-    const float reach = clearance + 2.0f;
+    // Measured as the arms' collision test measures it: to the nearest vertex
+    // of the arch model.
+    const meshkernel::KDtree* tree = arch->getKdTree();
     const auto tooClose = [&] {
-        for (const point& p : starts) {
-            point c;
-            if (arch->getNearestPoint(p, c, reach * reach, true) && meshkernel::dist(p, c) < clearance) return true;
-        }
+        for (const point& p : starts)
+            if (tree->closest_to_pt(&p[0], clearance * clearance)) return true;
         return false;
     };
     int moves = 0;

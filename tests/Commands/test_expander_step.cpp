@@ -360,8 +360,8 @@ TEST_F(ExpanderStep, PlacementKeepsTheHandlesAtTheArmsClearance)
 {
     // A palate 1.2 mm beyond the boxes (contact) and one 5 mm beyond them (no
     // contact): the arms start on the handle quad, so after the placement and
-    // after the vertical correction every quad vertex keeps the arms' distance
-    // plus their radius from the palate, the expander is not in collision and
+    // every quad vertex keeps the arms' distance plus their radius from the
+    // palate, the expander is not in collision and
     // moved no more than 3 mm beyond the approach's pose.
     for (int id : {0, 15})
         for (float gap : {1.2f, 5.0f}) {
@@ -388,8 +388,13 @@ TEST_F(ExpanderStep, PlacementKeepsTheHandlesAtTheArmsClearance)
             Object3D* quad = shell(command->getHandlersName(Command::ExpanderSingle));
             ASSERT_NE(quad, nullptr);
             ASSERT_FALSE(quad->getMesh()->vertices.empty());
-            for (const point& v : quad->getMesh()->vertices)
-                EXPECT_GE(std::fabs(palateY - v[1]), clearance - 1e-3f) << v[1];
+            // The arms measure their distance to the nearest vertex of the arch.
+            const Mesh* plate = shell(wizard->getWorkingArchName())->getMesh();
+            for (const point& v : quad->getMesh()->vertices) {
+                float nearest = 1e9f;
+                for (const point& p : plate->vertices) nearest = std::min(nearest, meshkernel::dist(p, v));
+                EXPECT_GE(nearest, clearance - 1e-3f) << v[1];
+            }
         }
 }
 
