@@ -158,6 +158,11 @@ private:
     // The approach toward the working arch in 0.5 mm steps along `step`, with
     // the mesh's own frame axes as the box axes; true on contact.
     bool approachArch(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, const meshkernel::point& step);
+    // Moves the placed mesh of model `index` by `away` (at most 6 times) while a
+    // vertex of its handle quad, where the arms start, lies within the arms'
+    // clearance from the working arch; gives the number of moves.
+    int clearHandles(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
+                     const meshkernel::point& away);
     // The reference point of the first placement of currentConfig; false when
     // the marker "expRefPts" is missing.
     bool placementPoint(meshkernel::point& P);

@@ -5,6 +5,7 @@
 // the working expander, and its application as the named final parts.
 #include <QComboBox>
 #include <cmath>
+#include <memory>
 
 #include "Frames.h"
 #include "Marker3D.h"
@@ -89,6 +90,38 @@ bool CmdRPEPositioner::approachArch(Mesh* mesh, std::vector<CollisionSubBox>& bo
                                          mesh->getXrefY(), mesh->getXrefZ(), step);
     moveWithBoxes(mesh, boxes, translation(float(a.netSteps) * step));
     return a.contactStep > 0;
+}
+
+int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
+{
+    Object3D* arch = liveArch();
+    if (!arch || !arch->getKdTree() || !wizard) return 0;
+    const std::unique_ptr<Mesh> body(getExpanderModelByID(index));
+    const std::unique_ptr<Mesh> quad(getExpanderHandlersByID(index));
+    if (!body || !quad || quad->vertices.empty()) return 0;
+    // The quad as the applied expander will carry it (catalogue frame onto the
+    // placed frame, whose Y axis is turned over).
+    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
+                                         mesh->getXrefX(), mesh->getXrefY());
+    std::vector<point> starts;
+    starts.reserve(quad->vertices.size());
+    for (const point& v : quad->vertices) starts.push_back(F * v);
+    const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+    if (!(clearance > 0.0f)) return 0;
+    // Measured as the arms' collision test measures it: to the nearest vertex
+    // of the arch model.
+    const meshkernel::KDtree* tree = arch->getKdTree();
+    const auto tooClose = [&] {
+        for (const point& p : starts)
+            if (tree->closest_to_pt(&p[0], clearance * clearance)) return true;
+        return false;
+    };
+    int moves = 0;
+    for (; moves < 6 && tooClose(); ++moves) {
+        moveWithBoxes(mesh, boxes, translation(away));
+        for (point& p : starts) p += away;
+    }
+    return moves;
 }
 
 bool CmdRPEPositioner::placementPoint(point& P)
@@ -208,6 +241,8 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
     const float step = wizard->isLowerWorkingArch() ? -0.5f : 0.5f;
     if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
         tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
+    // The arms start on the handles: they keep the arms' clearance from the arch.
+    clearHandles(M, B, index, point(0, -step, 0));
 
     // 7. The working expander.
     M->need_bsphere(true);

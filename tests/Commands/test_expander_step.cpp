@@ -79,6 +79,13 @@ protected:
         screw(2, point(-8, 5, -16));
         screw(3, point(8, 5, -16));
     }
+    // Arms kept only their radius from the arch: a plate just beyond the boxes
+    // then leaves the handles clear, and the approach alone decides the pose.
+    void holdArmsAtTheirRadius()
+    {
+        wizard->setArmDistanceFromRef(0.0f);
+        wizard->setArmsDiameter(0.2f);
+    }
     Object3D* working() const { return command->getWorkingExpander(); }
     point workingOrigin() const { return working()->getMesh()->getXrefO(); }
 
@@ -330,6 +337,7 @@ TEST_F(ExpanderStep, ApproachStopsOneStepBeforeTheFirstContact)
     for (int id : {0, 15}) {
         scene->deleteAll();
         scheme(id);
+        holdArmsAtTheirRadius();
         const int index = CmdRPEPositioner::schemeSetup(id).defaultIndex;
         command->connectUI();  // the margin of the scheme's boxes
         command->disconnecUI();
@@ -346,6 +354,48 @@ TEST_F(ExpanderStep, ApproachStopsOneStepBeforeTheFirstContact)
         EXPECT_NE(working()->getUniformColor(), QColor(Qt::red)) << id;
         command->disconnecUI();
     }
+}
+
+TEST_F(ExpanderStep, PlacementKeepsTheHandlesAtTheArmsClearance)
+{
+    // A palate 1.2 mm beyond the boxes (contact) and one 5 mm beyond them (no
+    // contact): the arms start on the handle quad, so after the placement and
+    // every quad vertex keeps the arms' distance plus their radius from the
+    // palate, the expander is not in collision and
+    // moved no more than 3 mm beyond the approach's pose.
+    for (int id : {0, 15})
+        for (float gap : {1.2f, 5.0f}) {
+            SCOPED_TRACE(testing::Message() << "scheme " << id << " gap " << gap);
+            scene->deleteAll();
+            scheme(id);
+            const int index = CmdRPEPositioner::schemeSetup(id).defaultIndex;
+            command->connectUI();
+            command->disconnecUI();
+            const auto boxes = command->getExpanderModelBoxesByID(index);
+            std::unique_ptr<Mesh> model(command->getExpanderModelByID(index));
+            const bool lower = wizard->isLowerWorkingArch();
+            const float palateY = lower ? bottomOf(boxes) - gap : topOf(boxes) + gap;
+            scene->deleteAll();
+            palate(palateY);
+            referencePoint(point(0, 0, 0));
+            const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+            command->initialize();
+            ASSERT_NE(working(), nullptr);
+            EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+            const float moved = std::fabs(workingOrigin()[1] - model->getXrefO()[1]);
+            EXPECT_LE(moved, gap - 0.2f + 3.0f + 1e-3f);
+            command->applyRPE();
+            Object3D* quad = shell(command->getHandlersName(Command::ExpanderSingle));
+            ASSERT_NE(quad, nullptr);
+            ASSERT_FALSE(quad->getMesh()->vertices.empty());
+            // The arms measure their distance to the nearest vertex of the arch.
+            const Mesh* plate = shell(wizard->getWorkingArchName())->getMesh();
+            for (const point& v : quad->getMesh()->vertices) {
+                float nearest = 1e9f;
+                for (const point& p : plate->vertices) nearest = std::min(nearest, meshkernel::dist(p, v));
+                EXPECT_GE(nearest, clearance - 1e-3f) << v[1];
+            }
+        }
 }
 
 TEST_F(ExpanderStep, SideExpandersLieAlongTheArch)
@@ -516,6 +566,7 @@ TEST_F(ExpanderStep, VerticalCorrectionAfterAModelChange)
     for (int id : {0, 15}) {
         scene->deleteAll();
         scheme(id);
+        holdArmsAtTheirRadius();
         const bool lower = wizard->isLowerWorkingArch();
         palate(lower ? -80.0f : 80.0f);
         referencePoint(point(0, 0, 0));
