@@ -5,6 +5,7 @@
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_mesh_to_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair_degeneracies.h>
 #include <CGAL/Polygon_mesh_processing/repair_self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
@@ -113,9 +114,21 @@ SolidVerdict mendSolid(Mesh* mesh)
     }
     if (v.manifold && v.closed && (v.selfIntersections > 0 || !v.outward)) {
         SurfaceMesh sm;
-        if (toSurface(w, sm)) {
-            if (v.selfIntersections > 0) PMP::experimental::remove_self_intersections(sm);
-            if (CGAL::is_closed(sm) && !PMP::is_outward_oriented(sm)) PMP::reverse_face_orientations(sm);
+        bool repaired = toSurface(w, sm);
+        // The repair of crossings smooths the faces around them, which needs a
+        // mesh without degenerate faces; a repair that CGAL gives up on leaves
+        // the mesh as it was, to be judged as it is.
+        try {
+            if (repaired && v.selfIntersections > 0) {
+                PMP::remove_degenerate_faces(sm);
+                sm.collect_garbage();
+                PMP::experimental::remove_self_intersections(sm);
+            }
+            if (repaired && CGAL::is_closed(sm) && !PMP::is_outward_oriented(sm)) PMP::reverse_face_orientations(sm);
+        } catch (const CGAL::Failure_exception&) {
+            repaired = false;
+        }
+        if (repaired) {
             Mesh mended;
             fromSurface(sm, &mended);
             const SolidVerdict after = judgeWelded(&mended);
