@@ -83,28 +83,10 @@ Mesh* reliefWithRibbon(const Mesh* relief, const meshkernel::rtEmbree& rt)
     return meshkernel::weldMesh(R.release(), true, false, 1e-6f);
 }
 
-// Why a tray that is not a printable solid is not written.
-QString unsoundTrayText(const QString& file, const meshkernel::SolidVerdict& v)
-{
-    QString fault;
-    if (!v.manifold)
-        fault = QCoreApplication::translate("WorkerExporter",
-                                            "its surface is not manifold (an edge or corner shared by too many faces)");
-    else if (!v.closed)
-        fault = QCoreApplication::translate("WorkerExporter", "it is not closed (%1 open edges)").arg(v.borderEdges);
-    else if (v.selfIntersections > 0)
-        fault = QCoreApplication::translate("WorkerExporter", "it crosses itself (%1 pairs of faces)")
-                    .arg(v.selfIntersections);
-    else
-        fault = QCoreApplication::translate("WorkerExporter", "its faces are turned inward");
-    return QCoreApplication::translate("WorkerExporter", "%1 was not written: %2.").arg(file, fault);
-}
-
 // The tray model of one arch: the arch with its base, joined with the bracket
-// reliefs extended to the arch; null, with the reason in the problems, when it
-// is not a printable solid.
-Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStringList& reliefNames,
-                const QString& path)
+// reliefs extended to the arch. The exporter's check (checkExportedSolids)
+// judges it as every written solid is, mending it or refusing it with the reason.
+Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStringList& reliefNames)
 {
     Mesh* B = meshkernel::cleanModelAndAddBase(new Mesh(arch->mesh, false, false), false, dir, point());
     if (!B) return nullptr;
@@ -146,13 +128,6 @@ Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStri
         meshkernel::cleanAllSingularVertices(T);
         meshkernel::keepLargerCluster(T);
     }
-    meshkernel::SolidVerdict v = meshkernel::judgeSolid(T);
-    if (!v.sound()) v = meshkernel::mendSolid(T);
-    if (!v.sound()) {
-        w->problems << unsoundTrayText(QFileInfo(path).fileName(), v);
-        delete T;
-        return nullptr;
-    }
     return T;
 }
 
@@ -163,13 +138,11 @@ WorkerExporter* workerBracketTray(WorkerExporter* w)
     if (!w->scene) return w;
     if (Object3D* lower = w->scene->getObjectByName(QStringLiteral("lowerArch")); lower && lower->mesh) {
         w->workingArchPath = archSuffixPath(w->outputPath, false);
-        w->workingArch = trayModel(w, lower, point(0, -1, 0), {QStringLiteral("cut_3"), QStringLiteral("cut_4")},
-                                   w->workingArchPath);
+        w->workingArch = trayModel(w, lower, point(0, -1, 0), {QStringLiteral("cut_3"), QStringLiteral("cut_4")});
     }
     if (Object3D* upper = w->scene->getObjectByName(QStringLiteral("upperArch")); upper && upper->mesh) {
         w->opposingArchPath = archSuffixPath(w->outputPath, true);
-        w->opposingArchMesh = trayModel(w, upper, point(0, 1, 0), {QStringLiteral("cut_1"), QStringLiteral("cut_2")},
-                                        w->opposingArchPath);
+        w->opposingArchMesh = trayModel(w, upper, point(0, 1, 0), {QStringLiteral("cut_1"), QStringLiteral("cut_2")});
     }
     return w;
 }

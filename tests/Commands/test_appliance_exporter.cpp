@@ -141,7 +141,7 @@ TEST(BracketTray, ATrayIsWrittenOnlyAsASoundSolidEvenWhereTheBaseCrossesTheScan)
     w.outputPath = "x/tray.stl";
     scene->setObject(upperArchWithACurledRim(), "upperArch");
     scene->setObject(cup(point(0, -9, 20)), "cut_11");
-    workerBracketTray(&w);
+    checkExportedSolids(workerBracketTray(&w));  // as the bracket step writes a tray
     if (w.opposingArchMesh) {
         const meshkernel::SolidVerdict v = meshkernel::judgeSolid(w.opposingArchMesh);
         EXPECT_TRUE(v.sound()) << v.selfIntersections << " crossing pairs, " << v.borderEdges << " open edges";
