@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Vec.h"
-#include "editorbrush.h"
+#include "menu/editorbrush.h"
 
 class CustomOpenGLScene;
 class QColor;

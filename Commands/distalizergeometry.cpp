@@ -21,7 +21,7 @@
 #include "nurbs/NurbsBasis.h"
 #include "nurbs/NurbsCurve.h"
 #include "rt/basicraytracing.h"
-#include "scbracketpositioner.h"
+#include "tools/scbracketpositioner.h"
 #include "utils.h"
 
 namespace distalizer {

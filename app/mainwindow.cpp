@@ -1,7 +1,6 @@
 // Main window: construction, the services it hands to the commands, destruction.
 #include "mainwindow.h"
 
-#include "cmdbrackets.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -17,9 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "cmdeditor.h"
-#include "cmdlocalchanges.h"
-#include "cmdwizardchoice.h"
+#include "menu/cmdeditor.h"
 #include "customgraphicsview.h"
 #include "jobteardown.h"
 #include "Mesh.h"
@@ -34,7 +31,9 @@
 #include "undoredoObject3D.h"
 
 #include "command.h"
-#include "cmdexportmodel.h"
+#include "stepcommands.h"
+#include "workerdatadef.h"
+#include "menu/cmdexportmodel.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -275,7 +274,7 @@ void MainWindow::switchToOpenGLArea()
 
 bool MainWindow::startRefineCommand(float value, bool flag)
 {
-    return localChangesCommand && localChangesCommand->direct_execution(value, flag);
+    return stepcommands::sculptStructure(localChangesCommand, value, flag);
 }
 
 void MainWindow::startEditorCommand(Object3D* object, int kind, int page)
@@ -287,9 +286,7 @@ void MainWindow::startEditorCommand(Object3D* object, int kind, int page)
 void MainWindow::startBondingEditor()
 {
     // The bracket step of the wizard, run from the annotations.
-    if (!bracketsCommand && wizard)
-        bracketsCommand = qobject_cast<CmdBrackets*>(wizard->getCommand(17));
-    if (bracketsCommand) bracketsCommand->direct_execution();
+    if (wizard) stepcommands::openBondingEditor(wizard->getCommand(17));
 }
 
 void MainWindow::saveBondingDocument()

@@ -32,7 +32,6 @@ class Wizard;
 // Project commands, undo stack, model preparation commands and panels of other
 // subsystems; only pointers are held here.
 class CmdAnnotations;
-class CmdBrackets;
 class CmdEditor;
 class CmdExportModel;
 class CmdImportModel;
@@ -74,7 +73,10 @@ public:
     // The model editor (opened through startEditorCommand).
     CmdEditor* getEditorCommand() const { return editorCommand; }
     // The sculpting of a built structure (started through startRefineCommand).
-    CmdLocalChanges* getLocalChangesCommand() const { return localChangesCommand; }
+    // The main window's own local changes command (see stepcommands.h), as its
+    // class: a caller that asks for it includes the class's header.
+    template <class LocalChanges = CmdLocalChanges>
+    LocalChanges* getLocalChangesCommand() const { return static_cast<LocalChanges*>(localChangesCommand); }
     Ui_MainWindow* getUI() const { return ui; }
     Preferences* getPrefs() const { return prefs; }
     OverlayLogFrame* getOverlayUI() const { return overlayUI; }
@@ -294,11 +296,10 @@ private:
     CmdImportModel* importCommand = nullptr;
     CmdExportModel* saveCommand = nullptr;
     CmdExportModel* saveAsCommand = nullptr;
-    CmdLocalChanges* localChangesCommand = nullptr;
+    Command* localChangesCommand = nullptr;
     CmdEditor* editorCommand = nullptr;
     CmdAnnotations* annotationsCommand = nullptr;
     CmdMeasures* measuresCommand = nullptr;
-    CmdBrackets* bracketsCommand = nullptr;
     QString parkedDocument;
     bool parkDocuments = false;
 

@@ -27,8 +27,8 @@
 
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
-#include "cmdannotations.h"
-#include "cmdmeasures.h"
+#include "menu/cmdannotations.h"
+#include "menu/cmdmeasures.h"
 #include "customopenglscene.h"
 #include "menudialogs.h"
 #include "modalseam.h"

@@ -28,18 +28,18 @@
 #include "Object3D.h"
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
-#include "cmdannotations.h"
-#include "cmdeditor.h"
-#include "cmdlocalchanges.h"
-#include "cmdexportmodel.h"
-#include "cmdimportmodel.h"
-#include "cmdwizardchoice.h"
+#include "menu/cmdannotations.h"
+#include "menu/cmdeditor.h"
+#include "menu/cmdexportmodel.h"
+#include "menu/cmdimportmodel.h"
+#include "stepcommands.h"
+#include "workerdatadef.h"
 #include "customopenglscene.h"
 #include "modalseam.h"
 #include "undoredoObject3D.h"
 #include "os_application.h"
 #include "preferences.h"
-#include "projectfile.h"
+#include "documents/projectfile.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -448,8 +448,8 @@ void MainWindow::openStartupModel(const QString& path)
     startupWatcher = new QFutureWatcher<WorkerDataDef*>(this);
     connect(startupWatcher, &QFutureWatcher<WorkerDataDef*>::finished, this, &MainWindow::startupModelRead);
     showWaiter(true, tr("Loading model..."), true, false);
-    LOG(INFO) << "Importing model " << path.toStdString() << " (slot " << int(CmdWizardChoice::UpperArchSlot) << ")";
-    startupWatcher->setFuture(QtConcurrent::run(workerDataDef, path, int(CmdWizardChoice::UpperArchSlot)));
+    LOG(INFO) << "Importing model " << path.toStdString() << " (slot " << stepcommands::upperArchSlot() << ")";
+    startupWatcher->setFuture(QtConcurrent::run(workerDataDef, path, stepcommands::upperArchSlot()));
 }
 
 void MainWindow::startupModelRead()
@@ -463,7 +463,7 @@ void MainWindow::startupModelRead()
     meshkernel::Mesh* mesh = record ? record->mesh : nullptr;
     if (record) record->mesh = nullptr;
     const QString path = startupPath;
-    auto* choice = qobject_cast<CmdWizardChoice*>(wizard->getCommand(0));
+    Command* choice = wizard->getCommand(0);
     if (!mesh || !choice) {
         delete mesh;
         const QString reason = record ? record->error : QString();
@@ -476,7 +476,7 @@ void MainWindow::startupModelRead()
 
     // The model it replaces may be open in the model editor.
     if (editorCommand) editorCommand->leave();
-    Object3D* object = choice->adoptModel(record->slot, mesh, path);
+    Object3D* object = stepcommands::adoptModel(choice, record->slot, mesh, path);
     if (!object) {
         runBox(this, tr("Open model"), unreadableModelText(path, QString()), QMessageBox::Critical);
         emit startupModelFinished(false);

@@ -28,14 +28,14 @@
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
 #include "Tools3D.h"
-#include "cmdannotations.h"
-#include "cmdeditor.h"
-#include "cmdlocalchanges.h"
-#include "cmdmeasures.h"
-#include "cmdrotationcenter.h"
-#include "cmdwizardchoice.h"
-#include "cmdexportmodel.h"
-#include "cmdimportmodel.h"
+#include "menu/cmdannotations.h"
+#include "menu/cmdeditor.h"
+#include "menu/cmdmeasures.h"
+#include "menu/cmdrotationcenter.h"
+#include "menu/cmdexportmodel.h"
+#include "menu/cmdimportmodel.h"
+#include "stepcommands.h"
+#include "workerdatadef.h"
 #include "customopenglscene.h"
 #include "menudialogs.h"
 #include "modalseam.h"
@@ -75,14 +75,14 @@ void MainWindow::prepareMenu()
     saveAsCommand = new CmdExportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     saveAsCommand->setDocAction(true);  // always asks for a file name
     commands.append(saveAsCommand);
-    // ---- model editor (Commands/cmdEditor) ----
+    // ---- model editor (Commands/menu/cmdeditor*) ----
     // Held by the window outside `commands`; entered through startEditorCommand.
     editorCommand = new CmdEditor(nullptr, nullptr, false, ENTITY_ANY, 0, this, 0);
     if (wizard) connect(editorCommand, &Command::definitionChanged, wizard, &Wizard::onCommandHaveChangedDefintion);
     // ---- end of model editor ----
-    // ---- structure sculpting (Commands/cmdlocalchanges) ----
+    // ---- structure sculpting (Commands/steps/cmdlocalchanges) ----
     // Held by the window outside `commands`; entered through startRefineCommand.
-    localChangesCommand = new CmdLocalChanges(nullptr, nullptr, false, ENTITY_ANY, 0, this, 0);
+    localChangesCommand = stepcommands::makeStructureSculpting(this);
     if (wizard)
         connect(localChangesCommand, &Command::definitionChanged, wizard, &Wizard::onCommandHaveChangedDefintion);
     // ---- end of structure sculpting ----

@@ -35,7 +35,7 @@
 #include "mainwindow.h"
 #include "modalseam.h"
 #include "preferences.h"
-#include "projectfile.h"
+#include "documents/projectfile.h"
 #include "udpcom.h"
 #include "utils.h"
 #include "webserviceclient.h"

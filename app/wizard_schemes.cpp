@@ -1,38 +1,17 @@
 // The appliance schemes: everything the design document derives from the scheme
 // id alone. Names, icons, key parts, product pages and step lists come from one
 // table with a row per scheme; the predicates and arm kinds from tables of id
-// ranges; the step commands from the CommandID table.
+// ranges. Which command class each step makes is the step commands' table
+// (Commands/stepcommands.h).
 #include <QCoreApplication>
 #include <QtGlobal>
 #include <array>
 #include <vector>
 
-#include "cmdbrackets.h"
-#include "cmdfacemaskpositioner.h"
-#include "cmdDigitalDistalizerTransferBite.h"
-#include "cmddigitaldistalizer.h"
-#include "cmdlocalchanges.h"
-#include "cmdarms.h"
-#include "cmdmanualselection.h"
-#include "cmdsupports.h"
-#include "cmdmakeorthoframe.h"
-#include "cmdmelvoeditor.h"
-#include "cmdorthomodelsorienter.h"
-#include "cmdpyrelle.h"
-#include "cmdretainerholes.h"
-#include "cmdretainersupports.h"
-#include "cmdrpepositioner.h"
-#include "cmdtads.h"
-#include "cmdteethsegmentation.h"
-#include "cmdtransferbite.h"
-#include "cmdTADSGuide.h"
-#include "cmdunloadingareas.h"
-#include "cmdunloadingbars.h"
-#include "cmdwizardchoice.h"
-#include "command.h"
 #include "customopenglscene.h"
 #include "os_application.h"
 #include "preferences.h"
+#include "stepcommands.h"
 #include "wizard.h"
 
 namespace {
@@ -373,53 +352,6 @@ const std::vector<Range> kToothBorneLowerArchArms = {{15, 15}, {22, 22}, {28, 28
 const std::vector<Range> kLowerArchSchemes = {{14, 15}, {22, 22}, {28, 28}};
 const std::vector<Range> kArchFromSceneSchemes = {{42, 42}, {64, 64}};
 
-// ---- the CommandID table ----
-
-// Factories for the rows of the table, once a command class is part of the
-// program: include its header and set the row's `create` to make<Class> (or
-// makeWithMode<Class> for a class that takes a trailing mode).
-template <class C>
-[[maybe_unused]] Command* make(MainWindow* mainWindow, const Wizard::StepCommandSpec& row)
-{
-    return new C(nullptr, nullptr, false, ModelTreeEntityType(row.entityType), row.selectionCount, mainWindow);
-}
-
-template <class C>
-[[maybe_unused]] Command* makeWithMode(MainWindow* mainWindow, const Wizard::StepCommandSpec& row)
-{
-    return new C(nullptr, nullptr, false, ModelTreeEntityType(row.entityType), row.selectionCount, mainWindow,
-                 row.mode);
-}
-
-// The wizard creates the step commands in this order; the index is the CommandID.
-// A null `create`: the step has no command class.
-const Wizard::StepCommandSpec kStepCommands[Wizard::CommandCount] = {
-    {0, "CmdWizardChoice", ENTITY_ANY, 0, -1, make<CmdWizardChoice>},
-    {1, "CmdOrthoModelsOrienter", ENTITY_ANY, 0, -1, make<CmdOrthoModelsOrienter>},
-    {2, "CmdRPEPositioner", ENTITY_ANY, 0, -1, make<CmdRPEPositioner>},
-    {3, "CmdManualSelection", ENTITY_SHELL, 1, -1, make<CmdManualSelection>},
-    {4, "CmdMakeOrthoFrame", ENTITY_ANY, 0, -1, make<CmdMakeOrthoFrame>},
-    {5, "CmdArms", ENTITY_ANY, 0, -1, make<CmdArms>},
-    {6, "CmdSupports", ENTITY_ANY, 0, -1, make<CmdSupports>},
-    {7, "CmdTADS", ENTITY_ANY, 0, -1, make<CmdTADS>},
-    {8, "CmdRetainerHoles", ENTITY_ANY, 0, -1, make<CmdRetainerHoles>},
-    {9, "CmdRetainerSupports", ENTITY_ANY, 0, -1, make<CmdRetainerSupports>},
-    {10, "CmdUnloadingAreas", ENTITY_ANY, 0, -1, make<CmdUnloadingAreas>},
-    {11, "CmdUnloadingBars", ENTITY_ANY, 0, -1, make<CmdUnloadingBars>},
-    {12, "CmdLocalChanges", ENTITY_ANY, 0, 1, makeWithMode<CmdLocalChanges>},
-    {13, "CmdMelvoEditor", ENTITY_ANY, 0, -1, make<CmdMelvoEditor>},
-    {14, "CmdLocalChanges", ENTITY_ANY, 0, 2, makeWithMode<CmdLocalChanges>},
-    {15, "CmdFaceMaskPositioner", ENTITY_ANY, 0, -1, make<CmdFaceMaskPositioner>},
-    {16, "CmdTeethSegmentation", ENTITY_ANY, 0, 0, makeWithMode<CmdTeethSegmentation>},
-    {17, "CmdBrackets", ENTITY_ANY, 0, -1, make<CmdBrackets>},
-    {18, "CmdTransferBite", ENTITY_ANY, 0, -1, make<CmdTransferBite>},
-    {19, "CmdTeethSegmentation", ENTITY_ANY, 0, 1, makeWithMode<CmdTeethSegmentation>},
-    {20, "CmdDigitalDistalizer", ENTITY_ANY, 0, -1, make<CmdDigitalDistalizer>},
-    {21, "CmdDDTransferBite", ENTITY_ANY, 0, -1, make<CmdDDTransferBite>},
-    {22, "CmdPyrelle", ENTITY_ANY, 0, -1, make<CmdPyrelle>},
-    {23, "CmdTADSGuide", ENTITY_ANY, 0, -1, make<CmdTADSGuide>},
-};
-
 Preferences* prefs() { return OS_application::preferences(); }
 
 }  // namespace
@@ -495,10 +427,7 @@ bool Wizard::lowerWorkingArchOf(int workType, const CustomOpenGLScene* scene)
     return false;
 }
 
-const Wizard::StepCommandSpec* Wizard::stepCommandSpec(CommandID id)
-{
-    return id >= 0 && id < CommandCount ? &kStepCommands[id] : nullptr;
-}
+const Wizard::StepCommandSpec* Wizard::stepCommandSpec(CommandID id) { return stepcommands::spec(id); }
 
 Command* Wizard::createStepCommand(CommandID id, MainWindow* mainWindow)
 {

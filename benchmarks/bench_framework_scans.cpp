@@ -48,7 +48,7 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "frameworkbuilders.h"
-#include "orientationjobs.h"
+#include "steps/cmdorthomodelsorienter/orientationjobs.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "BenchFiles.h"
 #include "BenchMeshes.h"
 #include "Mesh.h"
-#include "gltfexport.h"
+#include "documents/gltfexport.h"
 #include "subdiv.h"
 
 namespace {

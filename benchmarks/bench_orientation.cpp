@@ -16,7 +16,7 @@
 #include "Frames.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
-#include "orientationjobs.h"
+#include "steps/cmdorthomodelsorienter/orientationjobs.h"
 
 namespace {
 

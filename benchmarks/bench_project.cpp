@@ -26,12 +26,12 @@
 #include "BenchMeshes.h"
 #include "Mesh.h"
 #include "Object3D.h"
-#include "cmdexportmodel.h"
-#include "cmdimportmodel.h"
+#include "menu/cmdexportmodel.h"
+#include "menu/cmdimportmodel.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "os_application.h"
-#include "projectfile.h"
+#include "documents/projectfile.h"
 #include "subdiv.h"
 
 namespace {

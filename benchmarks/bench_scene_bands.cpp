@@ -16,7 +16,7 @@
 #include "BenchScene.h"
 #include "KDtree.h"
 #include "Object3D.h"
-#include "editorbrush.h"
+#include "menu/editorbrush.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "TemplateArch.h"
 #include "TeethTemplates.h"
 #include "customopenglscene.h"
-#include "scbracketeditor.h"
-#include "scbracketpositioner.h"
+#include "tools/scbracketeditor.h"
+#include "tools/scbracketpositioner.h"
 #include "rt/basicraytracing.h"
 #include "subdiv.h"
 

@@ -18,8 +18,8 @@
 #include "Object3D.h"
 #include "cleaner.h"
 #include "subdiv.h"
-#include "editorbrush.h"
-#include "editorworkers.h"
+#include "menu/editorbrush.h"
+#include "menu/editorworkers.h"
 
 namespace {
 

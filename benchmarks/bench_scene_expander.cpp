@@ -32,12 +32,12 @@
 #include "QuarnelTadsConstructor.h"
 #include "TadGeometry.h"
 #include "TemplateArch.h"
-#include "cmdrpepositioner.h"
+#include "steps/cmdrpepositioner/cmdrpepositioner.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "subdiv.h"
-#include "tadsjobs.h"
+#include "steps/cmdtads/tadsjobs.h"
 #include "wizard.h"
 
 using meshkernel::Mesh;

@@ -40,9 +40,9 @@
 #include "SyntheticArch.h"
 #include "TemplateArch.h"
 #include "customopenglscene.h"
-#include "scMelvoEditor.h"
+#include "tools/scmelvoeditor.h"
 #include "subdiv.h"
-#include "workerexporter.h"
+#include "exporter/workerexporter.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;

@@ -16,7 +16,7 @@
 #include "Object3D.h"
 #include "TemplateArch.h"
 #include "TeethTemplates.h"
-#include "sculptbrush.h"
+#include "steps/cmdlocalchanges/sculptbrush.h"
 #include "shared.h"
 #include "subdiv.h"
 #include "toothsegmentation.h"

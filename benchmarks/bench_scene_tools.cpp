@@ -20,9 +20,9 @@
 #include "SweptBarGeometry.h"
 #include "TemplateArch.h"
 #include "customopenglscene.h"
-#include "scCurve.h"
-#include "scEditableCurve.h"
-#include "scFaceMask.h"
+#include "tools/sccurve.h"
+#include "tools/sceditablecurve.h"
+#include "tools/scfacemask.h"
 #include "subdiv.h"
 
 using meshkernel::point;

@@ -42,7 +42,7 @@
 #include "TemplateArch.h"
 #include "frameworkbuilders.h"
 #include "meshDistance.h"
-#include "orientationjobs.h"
+#include "steps/cmdorthomodelsorienter/orientationjobs.h"
 #include "subdiv.h"
 
 namespace PMP = CGAL::Polygon_mesh_processing;

@@ -9,7 +9,7 @@
 #include <omp.h>
 
 #include "Mesh.h"
-#include "projectfile.h"
+#include "documents/projectfile.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 # "<prefix><Suite>.Compat21", so that their process holds the 2.1 context.
 #
 # Input variables: VD_PROGRAM, VD_PREFIX, VD_TIMEOUT (seconds at least per suite),
-# VD_PROPERTIES (ctest properties), VD_LIST_FILE (where the generated tests go).
+# VD_PROPERTIES (ctest properties), VD_LIST_FILE (where the generated tests go),
+# VD_INCLUDE_FILE (the file that sets these), VD_FOLDER_SOURCES (for a program built
+# from several folders: pairs of a folder and a source in it; the suites a source
+# defines are named with that folder instead of VD_PREFIX).
 
 if(NOT EXISTS "${VD_PROGRAM}")
   add_test("${VD_PREFIX}NOT_BUILT" "${VD_PROGRAM}")
@@ -15,7 +18,21 @@ endif()
 
 if(NOT EXISTS "${VD_LIST_FILE}" OR
    NOT "${VD_LIST_FILE}" IS_NEWER_THAN "${VD_PROGRAM}" OR
-   NOT "${VD_LIST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+   NOT "${VD_LIST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}" OR
+   NOT "${VD_LIST_FILE}" IS_NEWER_THAN "${VD_INCLUDE_FILE}")
+  # The folder of each suite of the sources below the program's folder.
+  set(pairs ${VD_FOLDER_SOURCES})
+  while(pairs)
+    list(POP_FRONT pairs folder source)
+    file(STRINGS "${source}" suite_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t]*[A-Za-z0-9_]+")
+    foreach(line IN LISTS suite_lines)
+      if(line MATCHES "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+)")
+        # Keyed with the program's prefix, as the counts below are.
+        string(MAKE_C_IDENTIFIER "${VD_PREFIX}${CMAKE_MATCH_1}" key)
+        set(folder_of_${key} "${folder}")
+      endif()
+    endforeach()
+  endwhile()
   execute_process(COMMAND "${VD_PROGRAM}" --gtest_list_tests
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
   if(NOT result EQUAL 0)
@@ -71,13 +88,25 @@ if(NOT EXISTS "${VD_LIST_FILE}" OR
     endmacro()
     foreach(suite IN LISTS suites)
       string(MAKE_C_IDENTIFIER "${VD_PREFIX}${suite}" key)
+      # The suite's own folder: by its name, or by the name a parametrised suite
+      # ("Values/Suite") or a typed one ("Suite/0") has in its source.
+      set(prefix "${VD_PREFIX}")
+      string(REGEX REPLACE "^.*/" "" bare "${suite}")
+      string(REGEX REPLACE "/.*$" "" first "${suite}")
+      foreach(name IN ITEMS "${suite}" "${bare}" "${first}")
+        string(MAKE_C_IDENTIFIER "${VD_PREFIX}${name}" named)
+        if(DEFINED folder_of_${named})
+          set(prefix "${folder_of_${named}}")
+          break()
+        endif()
+      endforeach()
       if(compat_${key} GREATER 0)
         if(count_${key} GREATER 0)
-          vd_add_group("${VD_PREFIX}${suite}" "${suite}.*-${suite}.*/Compat21" ${count_${key}})
+          vd_add_group("${prefix}${suite}" "${suite}.*-${suite}.*/Compat21" ${count_${key}})
         endif()
-        vd_add_group("${VD_PREFIX}${suite}.Compat21" "${suite}.*/Compat21" ${compat_${key}})
+        vd_add_group("${prefix}${suite}.Compat21" "${suite}.*/Compat21" ${compat_${key}})
       else()
-        vd_add_group("${VD_PREFIX}${suite}" "${suite}.*" ${count_${key}})
+        vd_add_group("${prefix}${suite}" "${suite}.*" ${count_${key}})
       endif()
     endforeach()
     file(WRITE "${VD_LIST_FILE}" "${script}")

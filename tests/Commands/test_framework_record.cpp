@@ -4,8 +4,8 @@
 // four lists parallel), TAD axes, generic tubes, bars by scheme, and the
 // builder each step starts.
 #include "FrameworkStepKit.h"
-#include "cmdarms.h"
-#include "cmdsupports.h"
+#include "steps/cmdarms/cmdarms.h"
+#include "steps/cmdsupports/cmdsupports.h"
 #include "frameworkbuilders.h"
 #include "frameworkrecord.h"
 #include "preferences.h"

@@ -41,7 +41,7 @@
 #include "TestPaths.h"
 #include "mainwindow.h"
 #include "os_application.h"
-#include "projectfile.h"
+#include "documents/projectfile.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 

@@ -20,9 +20,9 @@
 #include "OverlayLogFrame.h"
 #include "SceneTestKit.h"
 #include "SolidCheck.h"
-#include "cmdmelvoeditor.h"
-#include "cmdunloadingbars.h"
-#include "scCurveOnMesh.h"
+#include "steps/cmdmelvoeditor/cmdmelvoeditor.h"
+#include "steps/cmdunloadingbars/cmdunloadingbars.h"
+#include "tools/sccurveonmesh.h"
 #include "wizard.h"
 
 namespace sessiontest {

@@ -24,7 +24,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "SceneTestKit.h"
-#include "cmdwizardchoice.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "customgraphicsview.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"

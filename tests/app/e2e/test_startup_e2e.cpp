@@ -35,7 +35,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "TestPaths.h"
-#include "projectfile.h"
+#include "documents/projectfile.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "RealScanFiles.h"
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
-#include "cmdteethsegmentation.h"
-#include "cmdtransferbite.h"
-#include "cmdwizardchoice.h"
+#include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
+#include "steps/cmdtransferbite/cmdtransferbite.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "meshDistance.h"
-#include "orientationjobs.h"
+#include "steps/cmdorthomodelsorienter/orientationjobs.h"
 #include "wizard.h"
 
 namespace {

@@ -29,12 +29,12 @@
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
 #include "TemplateArch.h"
-#include "cmdbrackets.h"
-#include "cmdteethsegmentation.h"
-#include "cmdtransferbite.h"
-#include "cmdwizardchoice.h"
-#include "scbracketeditor.h"
-#include "scbracketpositioner.h"
+#include "steps/cmdbrackets/cmdbrackets.h"
+#include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
+#include "steps/cmdtransferbite/cmdtransferbite.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
+#include "tools/scbracketeditor.h"
+#include "tools/scbracketpositioner.h"
 #include "wizard.h"
 
 namespace {

@@ -33,12 +33,12 @@
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "cleaner.h"
-#include "cmdmakeorthoframe.h"
-#include "cmdmelvoeditor.h"
-#include "cmdretainerholes.h"
-#include "cmdretainersupports.h"
-#include "cmdwizardchoice.h"
-#include "scMelvoEditor.h"
+#include "steps/cmdmakeorthoframe/cmdmakeorthoframe.h"
+#include "steps/cmdmelvoeditor/cmdmelvoeditor.h"
+#include "steps/cmdretainerholes/cmdretainerholes.h"
+#include "steps/cmdretainersupports/cmdretainersupports.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
+#include "tools/scmelvoeditor.h"
 #include "wizard.h"
 
 using meshkernel::Mesh;

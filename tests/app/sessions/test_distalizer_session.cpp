@@ -26,11 +26,11 @@
 #include "SolidCheck.h"
 #include "TemplateArch.h"
 #include "TestPaths.h"
-#include "cmdteethsegmentation.h"
-#include "cmdDigitalDistalizerTransferBite.h"
-#include "cmddigitaldistalizer.h"
-#include "scDigitalDistalizerCurve.h"
-#include "tests/Commands/distalizer/DistalizerSceneKit.h"
+#include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
+#include "steps/cmdddtransferbite/cmdddtransferbite.h"
+#include "steps/cmddigitaldistalizer/cmddigitaldistalizer.h"
+#include "tools/scdigitaldistalizercurve.h"
+#include "tests/Commands/DistalizerSceneKit.h"
 #include "wizard.h"
 
 namespace {

@@ -32,10 +32,10 @@
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "../../Commands/OrientationTestKit.h"
-#include "cmdorthomodelsorienter.h"
-#include "cmdrpepositioner.h"
-#include "cmdtads.h"
-#include "cmdwizardchoice.h"
+#include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
+#include "steps/cmdrpepositioner/cmdrpepositioner.h"
+#include "steps/cmdtads/cmdtads.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "wizard.h"
 
 namespace {

@@ -25,11 +25,11 @@
 #include "SessionTestKit.h"
 #include "SolidCheck.h"
 #include "cleaner.h"
-#include "cmdeditor.h"
-#include "cmdfacemaskpositioner.h"
-#include "cmdorthomodelsorienter.h"
-#include "cmdwizardchoice.h"
-#include "scFaceMask.h"
+#include "menu/cmdeditor.h"
+#include "steps/cmdfacemaskpositioner/cmdfacemaskpositioner.h"
+#include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
+#include "tools/scfacemask.h"
 #include "wizard.h"
 
 namespace {

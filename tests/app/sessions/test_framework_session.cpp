@@ -24,10 +24,10 @@
 #include "SolidCheck.h"
 #include "SyntheticArch.h"
 #include "../../Commands/FrameworkStepKit.h"
-#include "cmdarms.h"
-#include "cmdmakeorthoframe.h"
-#include "cmdmanualselection.h"
-#include "cmdsupports.h"
+#include "steps/cmdarms/cmdarms.h"
+#include "steps/cmdmakeorthoframe/cmdmakeorthoframe.h"
+#include "steps/cmdmanualselection/cmdmanualselection.h"
+#include "steps/cmdsupports/cmdsupports.h"
 #include "wizard.h"
 
 namespace {

@@ -36,15 +36,15 @@
 #include "SolidCheck.h"
 #include "SyntheticArch.h"
 #include "cleaner.h"
-#include "cmdmelvoeditor.h"
+#include "steps/cmdmelvoeditor/cmdmelvoeditor.h"
 #include "Curve3D.h"
 #include "OverlayLogFrame.h"
-#include "scCurveOnMesh.h"
+#include "tools/sccurveonmesh.h"
 #include <QToolButton>
-#include "cmdunloadingareas.h"
-#include "cmdunloadingbars.h"
-#include "cmdwizardchoice.h"
-#include "scCurve.h"
+#include "steps/cmdunloadingareas/cmdunloadingareas.h"
+#include "steps/cmdunloadingbars/cmdunloadingbars.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
+#include "tools/sccurve.h"
 #include "wizard.h"
 
 using frameworktest::crown;

@@ -22,9 +22,9 @@
 #include "SessionTestKit.h"
 #include "TestMeshes.h"
 #include "../../Commands/OrientationTestKit.h"
-#include "cmdeditor.h"
-#include "cmdorthomodelsorienter.h"
-#include "cmdwizardchoice.h"
+#include "menu/cmdeditor.h"
+#include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "wizard.h"
 
 namespace {

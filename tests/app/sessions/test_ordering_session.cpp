@@ -19,7 +19,7 @@
 #include "LocalWebServer.h"
 #include "SessionTestKit.h"
 #include "autoselectcombobox.h"
-#include "cmdpyrelle.h"
+#include "steps/cmdpyrelle/cmdpyrelle.h"
 #include "webserviceclient.h"
 #include "wizard.h"
 

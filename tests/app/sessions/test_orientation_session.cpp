@@ -29,9 +29,9 @@
 #include "SessionTestKit.h"
 #include "TemplateArch.h"
 #include "../../Commands/OrientationTestKit.h"
-#include "cmdorthomodelsorienter.h"
-#include "cmdteethsegmentation.h"
-#include "cmdwizardchoice.h"
+#include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
+#include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "qroundprogressbar.h"
 #include "wizard.h"
 

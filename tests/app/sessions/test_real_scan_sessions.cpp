@@ -25,11 +25,11 @@
 #include "RealScanLabels.h"
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
-#include "cmddigitaldistalizer.h"
-#include "cmdDigitalDistalizerTransferBite.h"
-#include "cmdorthomodelsorienter.h"
-#include "cmdteethsegmentation.h"
-#include "cmdwizardchoice.h"
+#include "steps/cmddigitaldistalizer/cmddigitaldistalizer.h"
+#include "steps/cmdddtransferbite/cmdddtransferbite.h"
+#include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
+#include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "wizard.h"
 
 namespace {

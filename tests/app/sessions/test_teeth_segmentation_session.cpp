@@ -21,8 +21,8 @@
 #include "OverlayLogFrame.h"
 #include "SessionTestKit.h"
 #include "TemplateArch.h"
-#include "cmdteethsegmentation.h"
-#include "cmdwizardchoice.h"
+#include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
+#include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "wizard.h"
 
 namespace {

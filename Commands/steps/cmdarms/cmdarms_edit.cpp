@@ -1,0 +1,326 @@
+// The arms step: a main arm defined by picks, edited in the arm editor, reset
+// (TAD arms) or redefined, and the editor's points written back.
+#include <QFrame>
+#include <QPushButton>
+#include <algorithm>
+
+#include "Curve3D.h"
+#include "Mesh.h"
+#include "Object3D.h"
+#include "armnames.h"
+#include "cmdarms.h"
+#include "customopenglscene.h"
+#include "mainwindow.h"
+#include "tools/sceditablecurve.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+using meshkernel::point;
+
+namespace {
+
+QString latin(const char* text) { return QString::fromLatin1(text); }
+
+}  // namespace
+
+void CmdArms::refresh_arms()
+{
+    const int scheme = wizard->getWizardScheme();
+    for (int k = 0; k < 6; ++k) {
+        armCurves[k] = scene->getCurveByName(armnames::armCurveName(k));
+        armDefinitions[k] = scene->getObjectByName(armnames::armDefinitionName(k, scheme));
+    }
+}
+
+void CmdArms::onEditArm()
+{
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button || !wizard) return;
+    QPushButton* b[8] = {ui->pbArm0, ui->pbArm1, ui->pbArm2, ui->pbArm3,
+                         ui->pbArm4, ui->pbArm5, ui->pbArm6, ui->pbArm7};
+    const int index = int(std::find(b, b + 8, button) - b);
+    int arm = -1;
+    int expander = -1;
+    if (wizard->schemeHaveOneExpander()) {
+        currentExpander = getSingleRPEExpanderConfig();
+        static const int arms[8] = {0, 1, 2, 3, -1, -1, 4, 5};
+        arm = index < 8 ? arms[index] : -1;
+        if (wizard->isLowerWorkingArch() && (arm == 0 || arm == 1)) arm = 1 - arm;
+    } else if (wizard->schemeHaveTwoExpanders() && wizard->isParlo()) {
+        static const int arms[8] = {0, 1, 2, 3, 4, 5, -1, -1};
+        static const int exps[8] = {1, 1, 2, 2, -1, -1, -1, -1};
+        arm = index < 8 ? arms[index] : -1;
+        expander = index < 8 ? exps[index] : -1;
+    } else if (wizard->schemeHaveTwoExpanders()) {
+        static const int arms[8] = {0, 1, 2, 3, -1, -1, -1, -1};
+        static const int exps[8] = {4, 3, 4, 3, -1, -1, -1, -1};
+        arm = index < 8 ? arms[index] : -1;
+        expander = index < 8 ? exps[index] : -1;
+    } else if (wizard->schemeHaveThreeExpanders()) {
+        static const int arms[8] = {0, 1, 2, 3, 4, 5, -1, -1};
+        static const int exps[8] = {5, 5, 7, 6, 7, 6, -1, -1};
+        arm = index < 8 ? arms[index] : -1;
+        expander = index < 8 ? exps[index] : -1;
+    }
+    if (arm < 0) return;
+    if (expander >= 0) currentExpander = ExpanderConfig(expander);
+    editArm(armCurves[arm], armDefinitions[arm], arm, button);
+}
+
+void CmdArms::editArm(Curve3D*& curve, Object3D*& definition, int k, QPushButton* button)
+{
+    bool reset = false;
+    if (wizard->isFrameWork())
+        reset = false;
+    else if (wizard->schemeHaveFourTADS())
+        reset = true;
+    else if (wizard->schemeHaveTwoTADS())
+        reset = k == 0 || k == 1 || k == 4 || k == 5;
+
+    scene->setActiveMeshPicking(false);
+    scene->setPickMode(false);
+    scene->hideMessage();
+    ui->pbPreview_Arms->setEnabled(true);
+
+    // Both questions are asked before anything changes.
+    if (curve && wizard->commandNeedChangeDefinition() &&
+        !confirmAction(tr("Edit this arm?"), tr("This arm is already defined.\nAre you sure you want to edit this "
+                                                "curve?\nAll elements build later using this element will be "
+                                                "deleted.")))
+        return;
+    const bool again = k == currentArm;
+    if (again && !confirmAction(reset ? tr("Reset this arm?") : tr("Redefine this arm?"),
+                                tr("This arm is already defined.\nAre you sure you want to redefine this element?")))
+        return;
+    if (curve) {
+        emit definitionChanged();
+        markModified();
+    }
+    if (again && reset) {
+        deleteEditor();
+        if (curve) scene->removeCurve(curve);
+        if (definition) scene->removeObject(definition, false);
+        curve = nullptr;
+        definition = nullptr;
+        resetTADarm(k);
+        scene->setActiveCurvePicking(true);
+        return;
+    }
+
+    // Closing an open additional arm closes the editor too, which forgets the
+    // current arm: whether this is a redefinition was settled above.
+    onChangeAdditionalArm(nullptr);
+    createReferenceRings();
+    referenceRingRadius = Command::getReferenceRingRadius(false);
+    cleanPreview();
+    deleteEditor();
+    deleteTransformer();
+    ui->frAddArmsOptions->setEnabled(false);
+    if (again) {
+        if (armCurves[k]) scene->removeCurve(armCurves[k]);
+        if (armDefinitions[k]) scene->removeObject(armDefinitions[k], false);
+        armCurves[k] = nullptr;
+        armDefinitions[k] = nullptr;
+        emit definitionChanged();
+        markModified();
+        scene->update();
+    }
+    updateUI();
+    currentArm = k;
+
+    Object3D* def = armDefinitions[k];
+    if (def && def->getMesh()) {
+        if (armCurves[k]) scene->removeCurve(armCurves[k]);
+        armCurves[k] = nullptr;
+        const meshkernel::Mesh* m = def->getMesh();
+        const size_t n = std::min(m->vertices.size(), m->colors.size());
+        std::vector<point> ups;
+        for (size_t i = 0; i < n; ++i) ups.push_back(point(m->colors[i]));
+        const bool section = !m->colors.empty();
+        initEditor(QString::number(k), m->vertices, armnames::armCurveName(k), -1.0f, ups,
+                   section ? tadSectionWidth() : 0.0f, section ? wizard->getRingThickness() : 0.0f);
+        if (button) button->setText(reset ? tr("Reset") : tr("Redefine"));
+        scene->setActiveCurvePicking(true);
+        return;
+    }
+
+    // Define: the end point is picked on the view.
+    const bool twoTads = wizard->schemeHaveTwoTADS();
+    const bool upper = wizard->isUpperWorkingArch();
+    QString prompt;
+    switch (k) {
+    case 0:
+        prompt = twoTads ? tr("Pick the end point on\nthe right TAD screw")
+                 : upper ? tr("Pick the left end point on\nthe anterior part of the right band")
+                         : tr("Pick the right end point on\nthe anterior part of the left band");
+        break;
+    case 1:
+        prompt = twoTads ? tr("Pick the end point on\nthe left TAD screw")
+                 : upper ? tr("Pick the right end point on\nthe anterior part of the left band")
+                         : tr("Pick the left end point on\nthe anterior part of the right band");
+        break;
+    case 2:
+        prompt = tr("Pick the left end point on\nthe posterior part of the right band");
+        break;
+    case 3:
+        prompt = tr("Pick the right end point on\nthe posterior part of the left band");
+        break;
+    default:
+        break;
+    }
+    scene->showMessage(prompt, true, false, false);
+    lockForPick();
+}
+
+void CmdArms::lockForPick()
+{
+    ui->pbPreview_Arms->setEnabled(false);
+    scene->setActiveMeshPicking(true);
+    scene->setActiveCurvePicking(true);
+    scene->setPickMode(true);
+    ui->frHooks->setEnabled(false);
+    lockNavigation();
+}
+
+void CmdArms::initEditor(const QString& name, const std::vector<point>& points, const QString& curveName,
+                         float distance, const std::vector<point>& upVectors, float sectionWidth, float sectionHeight)
+{
+    Object3D* model = arch;
+    bool number = false;
+    const int index = name.toInt(&number);
+    if (curveName.contains(latin("arm_")) && wizard->schemeHaveTADS() && !wizard->isFrameWorkWithTADS() &&
+        !(wizard->schemeHaveTwoTADS() && wizard->isDistalizer()) && number && index < 2)
+        model = nullptr;
+    const std::vector<Object3D*> obstacles = scene->getAllObjectStartingWithNameVector(latin("exp"));
+    QColor colour(Qt::blue);
+    if (curveName.contains(latin("hook")))
+        colour = QColor(Qt::blue).darker(200);
+    else if (curveName.contains(latin("armAdd")))
+        colour = QColor(Qt::cyan);
+    if (distance < 0.0f) distance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+    editor = new scEditableCurve(name, true, points, curveName, colour, wizard->processPrefs().ArmMaxPathRadius,
+                                 distance, wizard->getArmsRadius(), model, obstacles, scene, true, upVectors,
+                                 sectionWidth, sectionHeight);
+    connect(editor, &scEditableCurve::curveChanged, this, &Command::definitionAdded);
+    connect(editor, &scEditableCurve::curveChanged, this, &CmdArms::curveChanged);
+    connect(editor, &scEditableCurve::curveChanged, this, &CmdArms::reportCollisions);
+    reportCollisions();
+}
+
+Object3D* CmdArms::additionalDefinition(int n) const
+{
+    return scene->getFirstObjectStartingWithName(armnames::additionalArmDefinitionPrefix(n));
+}
+
+void CmdArms::deleteEditor()
+{
+    if (!editor) return;
+    if (currentArm >= 0 && currentArm < 6) {
+        Object3D* def =
+            scene->getObjectByName(armnames::armDefinitionName(currentArm, wizard->getWizardScheme()));
+        if (def && def->getMesh()) def->getMesh()->vertices = editor->getHandlerPoints();
+    }
+    if (currentArm != -1) {
+        refresh_arms();
+        currentArm = -1;
+    }
+    if (currentAdditionalArm != -1) {
+        if (Object3D* def = additionalDefinition(currentAdditionalArm); def && def->getMesh())
+            def->getMesh()->vertices = editor->getHandlerPoints();
+        currentAdditionalArm = -1;
+    }
+    scene->setActiveCurvePicking(false);
+    disconnect(editor, &scEditableCurve::curveChanged, this, &Command::definitionAdded);
+    disconnect(editor, &scEditableCurve::curveChanged, this, &CmdArms::curveChanged);
+    disconnect(editor, &scEditableCurve::curveChanged, this, &CmdArms::reportCollisions);
+    delete editor;
+    editor = nullptr;
+}
+
+// ---------------------------------------------------------------- TAD arms
+
+void CmdArms::buildHandlerTadArm(int arm, int handle, int screwIndex, ExpanderConfig e)
+{
+    Object3D* screw = scene->getObjectByName(QStringLiteral("screw_%1").arg(screwIndex));
+    if (!screw || !screw->getMesh()) return;
+    const meshkernel::Mesh* sm = screw->getMesh();
+    point frame[4] = {sm->getXrefO(), sm->getXrefX(), sm->getXrefY(), sm->getXrefZ()};
+    const point normal = getConnectorNormal(e);
+    point hp(0, 0, 0), hd(1, 0, 0);
+    getHandlerPointAndDir(handle, hp, hd, e, normal);
+    bool isShort = false;
+    const std::vector<point> pts = buildPointsHandlers(arm, hp, hd, frame[0], 1.0f, 1.0f, normal, frame, isShort, -1,
+                                                       arch, referenceRingRadius);
+    if (pts.empty()) return;
+    initEditor(QString::number(arm), pts, armnames::armCurveName(arm), -1.0f, {frame[2], normal}, tadSectionWidth(),
+               wizard->getRingThickness());
+    if (editor && !isShort && pts.size() > 4) editor->conformeAddCurve(true, false, false, 2);
+}
+
+bool CmdArms::buildTwoTadsArm(int arm, int c, int d, int scheme)
+{
+    Object3D* sc = scene->getObjectByName(QStringLiteral("screw_%1").arg(c));
+    Object3D* sd = scene->getObjectByName(QStringLiteral("screw_%1").arg(d));
+    if (!sc || !sd || !sc->getMesh() || !sd->getMesh()) return false;
+    const meshkernel::Mesh* mc = sc->getMesh();
+    const meshkernel::Mesh* md = sd->getMesh();
+    point frame[8] = {mc->getXrefO(), mc->getXrefX(), mc->getXrefY(), mc->getXrefZ(),
+                      md->getXrefO(), md->getXrefX(), md->getXrefY(), md->getXrefZ()};
+    bool isShort = false;
+    const std::vector<point> pts = buildPointsHandlers(arm, md->getXrefO(), md->getXrefX(), mc->getXrefO(), 1.0f,
+                                                       1.0f, md->getXrefY(), frame, isShort, scheme, arch,
+                                                       referenceRingRadius);
+    if (pts.empty()) return false;
+    initEditor(QString::number(arm), pts, armnames::armCurveName(arm), -1.0f, {mc->getXrefY(), md->getXrefY()},
+               tadSectionWidth(), wizard->getRingThickness());
+    if (scheme >= 0 && editor && !isShort && pts.size() > 4) editor->conformeAddCurve(true, false, false, 2);
+    return true;
+}
+
+void CmdArms::resetTADarm(int k)
+{
+    using C = Command;
+    if (wizard->schemeHaveOneExpander()) {
+        if (wizard->isLeftMiniPlenkDistalizer())
+            buildHandlerTadArm(1, 1, 1, C::ExpanderLeft);
+        else if (wizard->isRightMiniPlenkDistalizer())
+            buildHandlerTadArm(0, 0, 0, C::ExpanderRight);
+        else if (k == 4)
+            buildTwoTadsArm(4, 2, 4, -1);
+        else if (k == 5)
+            buildTwoTadsArm(5, 3, 5, -1);
+        else
+            buildHandlerTadArm(k, k, k, C::ExpanderSingle);
+    } else if (wizard->schemeHaveTwoExpanders() && wizard->isParlo()) {
+        switch (k) {
+        case 0: buildHandlerTadArm(0, 2, 0, C::ExpanderAnterior); break;
+        case 1: buildHandlerTadArm(1, 3, 1, C::ExpanderAnterior); break;
+        case 2: buildHandlerTadArm(2, 0, 2, C::ExpanderPosterior); break;
+        case 3: buildHandlerTadArm(3, 1, 3, C::ExpanderPosterior); break;
+        case 4: buildTwoTadsArm(4, 0, 2, -1); break;
+        case 5: buildTwoTadsArm(5, 1, 3, -1); break;
+        default: break;
+        }
+    } else if (wizard->schemeHaveTwoExpanders()) {
+        if (k == 1)
+            buildHandlerTadArm(1, 1, 1, C::ExpanderLeft);
+        else
+            buildHandlerTadArm(0, 0, 0, C::ExpanderRight);
+    } else if (wizard->schemeHaveThreeExpanders()) {
+        if (k == 1)
+            buildHandlerTadArm(1, 1, 1, C::ExpanderThreeAnterior);
+        else if (k == 4)
+            buildHandlerTadArm(4, 0, 0, C::ExpanderThreeRight);
+        else if (k == 5)
+            buildHandlerTadArm(5, 1, 1, C::ExpanderThreeLeft);
+        else
+            buildHandlerTadArm(0, 0, 0, C::ExpanderThreeAnterior);
+    }
+    currentArm = k;
+    emit definitionChanged();
+    markModified();
+    if (k >= 0 && k < 6) {
+        armCurves[k] = scene->getCurveByName(armnames::armCurveName(k));
+        armDefinitions[k] = scene->getObjectByName(armnames::armDefinitionName(k, wizard->getWizardScheme()));
+    }
+}

@@ -1,0 +1,417 @@
+// The appliance exporter on a headless scene: the structure from framework and
+// supports, arch file names, the preview-service file byte by byte, and results
+// that are never written when they are empty.
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "EntityConstructor.h"
+#include "Mesh.h"
+#include "MeshTransforms.h"
+#include "AppMeshFiles.h"
+#include "MeshComponents.h"
+#include "ModelBase.h"
+#include "Object3D.h"
+#include "PrintableSolid.h"
+#include "SceneTestKit.h"
+#include "TestMeshes.h"
+#include "cleaner.h"
+#include "subdiv.h"
+#include "SyntheticArch.h"
+#include "exporter/workerexporter.h"
+
+using meshkernel::Mesh;
+using meshkernel::point;
+
+namespace {
+
+Mesh* box(const point& centre, const point& size)
+{
+    EntityConstructor ec;
+    Mesh* m = ec.make_roundedbox(size, 0.3f, 2);
+    meshkernel::trans(m, centre);
+    return m;
+}
+
+// The synthetic arch turned so that its crown points along -y, as an upper arch.
+Mesh* upperArch()
+{
+    Mesh* m = testmesh::syntheticArch(80, 12);
+    for (point& v : m->vertices) v = point(v[0], -v[2], v[1]);
+    return m;
+}
+
+// An open cup of radius 1.5 from y0 down to y0 - 2, its rim facing +y.
+Mesh* cup(const point& rimCentre)
+{
+    auto* m = new Mesh;
+    const int n = 16;
+    for (int ring = 0; ring < 2; ++ring)
+        for (int i = 0; i < n; ++i) {
+            const float a = 2.0f * float(M_PI) * i / n;
+            m->vertices.push_back(rimCentre + point(1.5f * std::cos(a), -2.0f * ring, 1.5f * std::sin(a)));
+        }
+    m->vertices.push_back(rimCentre + point(0, -2.5f, 0));
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        m->faces.emplace_back(i, j, n + j);
+        m->faces.emplace_back(i, n + j, n + i);
+        m->faces.emplace_back(n + i, n + j, 2 * n);
+    }
+    return m;
+}
+
+// Every edge is shared by exactly two faces.
+bool closed(const Mesh* m)
+{
+    std::map<std::pair<int, int>, int> edges;
+    for (const auto& f : m->faces)
+        for (int k = 0; k < 3; ++k) ++edges[std::minmax(f[k], f[(k + 1) % 3])];
+    for (const auto& [e, n] : edges)
+        if (n != 2) return false;
+    return !edges.empty();
+}
+
+}  // namespace
+
+TEST(BracketTray, ReliefsJoinTheBasedArchOfEachPresentJaw)
+{
+    auto scene = scenetest::makeScene();
+    WorkerExporter w;
+    w.scene = scene.get();
+    w.outputPath = "x/tray.stl";
+    scene->setObject(upperArch(), "upperArch");
+    // Under the crown top (y = -8), its rim 1 mm off the tooth; a closed relief
+    // has no border to extend and is left out.
+    scene->setObject(cup(point(0, -9, 20)), "cut_11");
+    scene->setObject(box(point(0, -30, 20), point(2, 2, 2)), "cut_12");
+    workerBracketTray(&w);
+    EXPECT_EQ(w.workingArch, nullptr);
+    EXPECT_TRUE(w.workingArchPath.isEmpty());
+    ASSERT_NE(w.opposingArchMesh, nullptr);
+    EXPECT_EQ(w.opposingArchPath, "x/tray_upper.stl");
+    EXPECT_TRUE(closed(w.opposingArchMesh));
+    w.opposingArchMesh->need_bbox(true);
+    EXPECT_NEAR(w.opposingArchMesh->bbox.min[1], -11.5f, 0.05f);  // the cup's bottom, not the closed box
+    delete w.opposingArchMesh;
+}
+
+// The upper arch with an S-fold a little inside its outer rim over part of its
+// length, as a scan's edge curls: rows after the rim run inward and beyond it,
+// towards the base, then back out past it, so the base's wall raised from the
+// border crosses them.
+Mesh* upperArchWithACurledRim()
+{
+    const int along = 80, across = 24;
+    Mesh* m = testmesh::syntheticArch(along, across);
+    // (outward of the rim, height) of the rows after the rim.
+    const float fold[6][2] = {{-0.4f, -0.3f}, {-0.7f, -0.6f}, {-0.8f, -0.9f},
+                              {-0.7f, -1.1f}, {0.7f, -0.9f},  {0.6f, 0.5f}};
+    for (int i = 25; i <= 55; ++i) {
+        const double s = M_PI * i / along;
+        const double w = std::pow(std::sin(M_PI * (i - 25) / 30.0), 2.0);
+        double nx = 20.0 * std::cos(s), ny = 25.0 * std::sin(s);
+        const double nl = std::hypot(nx, ny);
+        const point n(float(nx / nl), float(ny / nl), 0.0f);
+        const point rim = m->vertices[size_t(i * (across + 1))];
+        for (int j = 1; j <= 6; ++j) {
+            point& v = m->vertices[size_t(i * (across + 1) + j)];
+            const point target = rim + fold[j - 1][0] * n + point(0, 0, fold[j - 1][1]);
+            v = v + float(w) * (target - v);
+        }
+    }
+    for (point& v : m->vertices) v = point(v[0], -v[2], v[1]);
+    return m;
+}
+
+TEST(BracketTray, ATrayIsWrittenOnlyAsASoundSolidEvenWhereTheBaseCrossesTheScan)
+{
+    // A base raised straight from such a border crossed the curled rows (the
+    // base now cuts the scan back where it would); the tray is judged as it
+    // is written either way.
+    auto scene = scenetest::makeScene();
+    WorkerExporter w;
+    w.scene = scene.get();
+    w.outputPath = "x/tray.stl";
+    scene->setObject(upperArchWithACurledRim(), "upperArch");
+    scene->setObject(cup(point(0, -9, 20)), "cut_11");
+    checkExportedSolids(workerBracketTray(&w));  // as the bracket step writes a tray
+    if (w.opposingArchMesh) {
+        const meshkernel::SolidVerdict v = meshkernel::judgeSolid(w.opposingArchMesh);
+        EXPECT_TRUE(v.sound()) << v.selfIntersections << " crossing pairs, " << v.borderEdges << " open edges";
+        EXPECT_EQ(v.pieces, 1);
+        EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join('\n').toStdString();
+        delete w.opposingArchMesh;
+    } else {
+        ASSERT_EQ(w.problems.size(), 1);
+        EXPECT_TRUE(w.problems[0].startsWith("tray_upper.stl was not written: ")) << w.problems[0].toStdString();
+    }
+}
+
+TEST(ApplianceExporter, ArchPathsTakeTheSuffixBeforeTheExtension)
+{
+    EXPECT_EQ(archSuffixPath("x/case.ply", true), "x/case_upper.ply");
+    EXPECT_EQ(archSuffixPath("x/case.stl", false), "x/case_lower.stl");
+}
+
+TEST(ApplianceExporter, StructureIsTheFrameworkJoinedWithItsSupports)
+{
+    auto scene = scenetest::makeScene();
+    WorkerExporter w;
+    w.scene = scene.get();
+    w.scheme = 10;
+    w.outputPath = "case.stl";
+    w.framework = scene->setObject(box(point(0, 0, 0), point(10, 4, 4)), "frameWork");
+    exporter(&w);
+    ASSERT_NE(w.structure, nullptr);
+    EXPECT_EQ(w.structurePath, "case.stl");
+    const size_t alone = w.structure->faces.size();
+    EXPECT_EQ(w.workingArch, nullptr);
+    EXPECT_EQ(w.opposingArchMesh, nullptr);
+    delete w.structure;
+    w.structure = nullptr;
+
+    w.supports = scene->setObject(box(point(6, 0, 0), point(6, 2, 2)), "supports");
+    exporter(&w);
+    ASSERT_NE(w.structure, nullptr);
+    EXPECT_TRUE(w.problems.isEmpty());
+    // One joined solid reaching past the framework's end.
+    w.structure->need_bbox(true);
+    EXPECT_NEAR(w.structure->bbox.max[0], 9.0f, 0.05f);
+    EXPECT_NE(w.structure->faces.size(), alone);
+    delete w.structure;
+}
+
+TEST(ApplianceExporter, EmptyResultsAreNotWritten)
+{
+    QTemporaryDir dir;
+    WorkerExporter w;
+    w.structure = new Mesh;
+    w.structurePath = dir.filePath("s.stl");
+    EXPECT_FALSE(writeExporterResults(&w));
+    EXPECT_FALSE(QFile::exists(w.structurePath));
+    EXPECT_EQ(w.problems.size(), 1);
+    delete w.structure;
+    w.structure = box(point(0, 0, 0), point(2, 2, 2));
+    w.problems.clear();
+    EXPECT_TRUE(writeExporterResults(&w));
+    EXPECT_TRUE(QFile::exists(w.structurePath));
+    delete w.structure;
+}
+
+// A vertex split in two at one place, its fan closed by two faces of no area
+// between the halves: sound as indices, but a file keeps only the places, and
+// read back those two faces collapse onto their edges.
+TEST(ApplianceExporter, SealedStructuresKeepNoFaceThatCollapsesInTheFile)
+{
+    std::unique_ptr<Mesh> m(testmesh::sphere(5.0f, 24, 12));
+    m->need_neighbors(true);
+    m->need_adjacentfaces(true);
+    // The vertex on the equator and its fan in order around it.
+    const int v = 12 * 6;
+    std::vector<int> fan;
+    {
+        std::vector<int> faces = m->adjacentfaces[size_t(v)];
+        int f = faces.front();
+        for (size_t n = 0; n < faces.size(); ++n) {
+            fan.push_back(f);
+            const auto& F = m->faces[size_t(f)];
+            const int k = F[0] == v ? 0 : F[1] == v ? 1 : 2;
+            const int next = F[(k + 2) % 3];  // the corner before v: the face beyond shares (next, v)
+            for (int g : faces)
+                if (g != f) {
+                    const auto& G = m->faces[size_t(g)];
+                    const int j = G[0] == v ? 0 : G[1] == v ? 1 : 2;
+                    if (G[(j + 1) % 3] == next) {
+                        f = g;
+                        break;
+                    }
+                }
+        }
+    }
+    ASSERT_GE(fan.size(), 4u);
+    const int twin = int(m->vertices.size());
+    m->vertices.push_back(m->vertices[size_t(v)]);
+    const size_t half = fan.size() / 2;
+    for (size_t n = half; n < fan.size(); ++n)
+        for (int k = 0; k < 3; ++k)
+            if (m->faces[size_t(fan[n])][k] == v) m->faces[size_t(fan[n])][k] = twin;
+    // The corners where the halves meet: shared by a face of each half.
+    const auto cornerAfter = [&](int f, int centre) {
+        const auto& F = m->faces[size_t(f)];
+        const int k = F[0] == centre ? 0 : F[1] == centre ? 1 : 2;
+        return std::pair<int, int>(F[(k + 1) % 3], F[(k + 2) % 3]);
+    };
+    const int a = cornerAfter(fan[half - 1], v).second, b = cornerAfter(fan.back(), twin).second;
+    m->faces.emplace_back(v, a, twin);
+    m->faces.emplace_back(twin, b, v);
+    m->clear_edges();
+    m->neighbors.clear();
+    m->adjacentfaces.clear();
+    ASSERT_TRUE(closed(m.get())) << "the fixture is closed as indices";
+
+    sealMesh(m.get());
+    // No face keeps two corners at one place, and what is left is closed.
+    int collapsing = 0;
+    for (const auto& f : m->faces)
+        if (m->vertices[size_t(f[0])] == m->vertices[size_t(f[1])] ||
+            m->vertices[size_t(f[1])] == m->vertices[size_t(f[2])] ||
+            m->vertices[size_t(f[0])] == m->vertices[size_t(f[2])])
+            ++collapsing;
+    EXPECT_EQ(collapsing, 0);
+    EXPECT_TRUE(closed(m.get()));
+}
+
+// A part that does not join the appliance (the largest piece that holds a
+// band) leaves the structure in pieces: it is not written, and the problem
+// names its file and each loose part as the design calls it, also when the
+// loose part is the largest piece.
+TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
+{
+    struct Case {
+        const char* what;
+        float barFrom;  // where the support bar starts along x (the band ends at 2.2)
+        bool label;     // a frame label away from the bar
+        bool barLine;   // the bar's line in the scene
+        bool tube;      // a tube seat cut into the framework (which keeps the largest piece)
+        const char* told;
+    } cases[] = {
+        {"a bar that starts off the band", 6.0f, false, true, false,
+         "support bar 2 does not join the rest of the appliance. "},
+        {"a label off the bar", 1.5f, true, true, false, "the frame label does not join the rest of the appliance. "},
+        {"both", 6.0f, true, true, false, "support bar 2 and the frame label do not join the rest of the appliance. "},
+        {"a piece of nothing designed", 6.0f, false, false, false, "a piece of "},
+        {"a loose bar and a tube seat", 6.0f, false, true, true,
+         "support bar 2 does not join the rest of the appliance. "},
+        {"a bar that starts in the band", 1.5f, false, true, false, nullptr},
+        {"a bar that starts in the band and a tube seat", 1.5f, false, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto scene = scenetest::makeScene();
+        WorkerExporter w;
+        w.scene = scene.get();
+        w.scheme = 19;
+        w.outputPath = "case.stl";
+        scene->setObject(box(point(0, 0, 0), point(4, 4, 4)), "band_0");
+        w.framework = scene->setObject(box(point(0, 0, 0), point(4.4f, 4.4f, 4.4f)), "frameWork");
+        // The bar has more faces than the framework.
+        Mesh* bar = box(point((c.barFrom + 20.0f) / 2, 0, 0), point(20.0f - c.barFrom, 1.5f, 1.5f));
+        meshkernel::subdiv(bar, 0);
+        w.supports = scene->setObject(bar, "supports");
+        if (c.barLine) {
+            std::vector<point> line;
+            for (float x = c.barFrom; x <= 20.0f; x += 0.5f) line.emplace_back(x, 0.0f, 0.0f);
+            scene->setCurve(line, QColor(Qt::green), "bar_1", false);
+        }
+        if (c.label) scene->setObject(box(point(10, 5, 0), point(3, 1, 1)), "label_AB");
+        if (c.tube) {
+            w.tubes = true;
+            scene->setObject(box(point(0, 2.2f, 0), point(2, 2, 2)), "tube_left");
+        }
+        exporter(&w);
+        if (!c.told) {
+            EXPECT_NE(w.structure, nullptr) << c.what;
+            EXPECT_TRUE(w.problems.isEmpty()) << c.what << ": " << w.problems.join('\n').toStdString();
+            delete w.structure;
+            continue;
+        }
+        EXPECT_EQ(w.structure, nullptr) << c.what;
+        ASSERT_EQ(w.problems.size(), 1) << c.what << ": " << w.problems.join('\n').toStdString();
+        EXPECT_TRUE(w.problems[0].startsWith(QStringLiteral("case.stl was not written: ") + c.told))
+            << c.what << ": " << w.problems[0].toStdString();
+    }
+}
+
+// Results that cross themselves are mended, or left unwritten with the reason;
+// never kept as they are.
+TEST(ApplianceExporter, ResultsThatCrossThemselvesAreMendedOrRefused)
+{
+    WorkerExporter w;
+    w.scheme = 10;
+    w.workingArch = box(point(0, 0, 0), point(6, 6, 6));
+    meshkernel::catMeshes(w.workingArch, box(point(3, 1, 0.5f), point(6, 6, 6)), true);
+    w.workingArchPath = "case_upper.stl";
+    ASSERT_GT(meshkernel::judgeSolid(w.workingArch).selfIntersections, 0);
+    checkExportedSolids(&w);
+    if (w.workingArch) {
+        EXPECT_TRUE(meshkernel::judgeSolid(w.workingArch).sound());
+        EXPECT_TRUE(w.problems.isEmpty());
+    } else {
+        ASSERT_EQ(w.problems.size(), 1);
+        EXPECT_TRUE(w.problems[0].startsWith("case_upper.stl was not written: ")) << w.problems[0].toStdString();
+    }
+    delete w.workingArch;
+}
+
+TEST(PreviewServiceFile, FieldsInOrderWithTheUpperArchFirst)
+{
+    auto scene = scenetest::makeScene();
+    QTemporaryDir dir;
+    WorkerExporter w;
+    w.scene = scene.get();
+    w.outputPath = dir.filePath("case.vsx");
+    w.patientName = "";  // empty, not null
+    w.colour = "blue";
+    w.framework = scene->setObject(box(point(0, 0, 0), point(2, 2, 2)), "frameWork");
+    std::unique_ptr<Mesh> lower(box(point(0, -5, 0), point(1, 1, 1)));
+    std::unique_ptr<Mesh> upper(box(point(0, 5, 0), point(3, 3, 3)));
+    w.upperWorkingArch = false;
+    w.workingArch = lower.get();
+    w.opposingArchMesh = upper.get();
+    workervsx(&w);
+    QFile f(w.outputPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_5_6);
+    qint32 magic = 0, version = 0;
+    in >> magic >> version;
+    EXPECT_EQ(quint32(magic), 0xC0C0DADAu);
+    EXPECT_EQ(version, 4);
+    quint32 len = 0;
+    in >> len;
+    EXPECT_EQ(len, 0u);  // empty patient name
+    in >> len;
+    EXPECT_EQ(len, 0xFFFFFFFFu);  // null case id
+    QString colour;
+    in >> colour;
+    EXPECT_EQ(colour, "blue");
+    bool present = false;
+    in >> present;
+    ASSERT_TRUE(present);
+    auto skipMesh = [&](size_t& vertices) {
+        qint32 n = 0;
+        in >> n;
+        vertices = size_t(n);
+        double d;
+        for (qint32 i = 0; i < 3 * n; ++i) in >> d;
+        in >> n;
+        qint32 k;
+        for (qint32 i = 0; i < 3 * n; ++i) in >> k;
+        in >> n;
+        for (qint32 i = 0; i < n; ++i) in >> d;
+        in >> n;
+        for (qint32 i = 0; i < 3 * n; ++i) in >> d;
+        for (int i = 0; i < 15; ++i) in >> d;
+    };
+    size_t nv = 0;
+    skipMesh(nv);
+    EXPECT_EQ(nv, w.framework->mesh->vertices.size());
+    in >> present;
+    EXPECT_FALSE(present);  // no supports: one byte 0 and no record
+    in >> present;
+    ASSERT_TRUE(present);
+    skipMesh(nv);
+    EXPECT_EQ(nv, upper->vertices.size());  // the upper arch comes first
+    in >> present;
+    ASSERT_TRUE(present);
+    skipMesh(nv);
+    EXPECT_EQ(nv, lower->vertices.size());
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(in.status(), QDataStream::Ok);
+}

@@ -1,0 +1,357 @@
+// The digital distalizer step in a main window: the first layout of both sides
+// from the segmented teeth, the design markers, the completion rules (with and
+// without bands), the validity colours, the arm-curve editor's value, the gap
+// change that colours each arm by its own build, the re-layout of the side whose
+// own arm is missing, the clean-up and the post-processing's bite definitions.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include "DistalizerSceneKit.h"
+#include "MainWindowTestKit.h"
+#include "Marker3D.h"
+#include "MessageOnScene.h"
+#include "Curve3D.h"
+#include "MeshComponents.h"
+#include "Object3D.h"
+#include "meshDistance.h"
+#include "steps/cmddigitaldistalizer/cmddigitaldistalizer.h"
+#include "tools/scdigitaldistalizercurve.h"
+#include "tools/scbracketeditor.h"
+#include "distalizergeometry.h"
+#include "ui_mainwindow.h"
+#include "wizard.h"
+
+using namespace distalizertest;
+
+namespace {
+
+constexpr int kDistalizerScheme = 54;
+
+class DistalizerStep : public mainwindowtest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        wizard = window->getWizard();
+        wizard->setWizardSchemeSilently(kDistalizerScheme);
+        ui = window->getUI();
+        step = qobject_cast<CmdDigitalDistalizer*>(wizard->getCommand(20));
+        ASSERT_NE(step, nullptr);
+        addDistalizerTeeth(*scene);
+    }
+    // The wizard on the step (later steps are cleaned on every definition change).
+    void enter()
+    {
+        const int index = int(wizard->getSteps().indexOf(20));
+        ASSERT_GT(index, 0);
+        wizard->navigateTo(index);
+        ASSERT_EQ(wizard->getCurrentStep(), index);
+        ASSERT_TRUE(step->isStarted());
+    }
+    Object3D* shell(const QString& name) const { return scene->getObjectByName(name); }
+    Marker3D* marker(const QString& name) const { return scene->getMarkerByName(name); }
+    static bool red(const Object3D* o) { return o && o->getUniformColor() == QColor(Qt::red); }
+
+    Wizard* wizard = nullptr;
+    Ui_MainWindow* ui = nullptr;
+    CmdDigitalDistalizer* step = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DistalizerStep, FirstEntryLaysOutBothSidesAndStoresTheDesignMarkers)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_PageDD::PageDDIndex);
+    EXPECT_EQ(step->getLeftAnteriorTooth(), "24");
+    EXPECT_EQ(step->getRightAnteriorTooth(), "14");
+    EXPECT_EQ(step->getLeftMolarTooth(), "26");
+    EXPECT_EQ(step->getRightMolarTooth(), "16");
+    for (const char* name : {"bracket_14", "bracket_16", "bracket_24", "bracket_26", "jig_16", "jig_26",
+                             "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"})
+        EXPECT_NE(shell(name), nullptr) << name;
+    EXPECT_FALSE(shell("cut_24") && shell("cut_24")->isVisible());
+    ASSERT_NE(marker("DDscheme"), nullptr);
+    EXPECT_EQ(marker("DDscheme")->getMarkerPoint(), point(0, 0, 0));
+    EXPECT_TRUE(marker("DDscheme")->isRefPoint());
+
+    // The first preview of a side stores h = 0.35 |Oa - Om|: right in y, left in z.
+    for (bool left : {false, true}) {
+        point Oa, Om;
+        ASSERT_TRUE(distalizer::getBracketFrame(left ? "24" : "14", scene, true, &Oa, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(distalizer::getBracketFrame(left ? "26" : "16", scene, true, &Om, nullptr, nullptr, nullptr));
+        Marker3D* m = marker(left ? "cHand_2" : "cHand_1");
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(m->getMarkerPoint()[left ? 2 : 1], 0.35f * meshkernel::len(Oa - Om), 1e-4f);
+        EXPECT_TRUE(m->isRefPoint());
+        EXPECT_FALSE(m->isVisible());
+    }
+    EXPECT_TRUE(step->hasPostProcessing());
+    EXPECT_FALSE(step->isCompleted());
+    EXPECT_EQ(step->isDefined(), step->checkArmsValidity());
+    EXPECT_TRUE(ui->pbCAnteriorLeft->isEnabled());
+    EXPECT_TRUE(ui->pbCMiddleRight->isEnabled());
+    EXPECT_FALSE(ui->cbDigitalDistalizerType->isVisible());
+    EXPECT_EQ(ui->dsbDDGap->value(), 0.0);
+}
+
+TEST_F(DistalizerStep, BandsSelectTheBandedTypesAndCompleteWithoutBites)
+{
+    ASSERT_NE(scene->setObject(testmesh::cube(), "DDBands"), nullptr);
+    wizard->setBandExternalOffset(1.0f);
+    for (int stored : {0, 1, 2}) {
+        SCOPED_TRACE(stored);
+        const point at(float(stored), 0, 0);
+        scene->removeMarker(marker("DDscheme"));
+        scene->setMarker(at.data(), 0.0f, Qt::red, "DDscheme");
+        if (stored == 0)
+            ASSERT_NO_FATAL_FAILURE(enter());
+        else
+            step->initialize();
+        EXPECT_EQ(step->getDistalizerType(), stored + 3);
+        EXPECT_NEAR(step->getBandOffset(), 1.0f - 0.59f, 1e-5f);
+        EXPECT_EQ(ui->cbDigitalDistalizerType->currentIndex(), stored);
+        EXPECT_EQ(ui->dsbDDGap->isEnabled(), stored != 2);
+        EXPECT_EQ(step->areOpaqueParts(), stored != 1);
+        step->leave();
+    }
+    EXPECT_FALSE(step->hasPostProcessing());
+    EXPECT_TRUE(step->isCompleted());
+    EXPECT_TRUE(step->applyPostProcessing());
+    EXPECT_TRUE(scene->getAllObjectNamesStartingWithName("bite_").isEmpty());
+}
+
+TEST_F(DistalizerStep, AnyRedJigConnectorOrArmMakesTheStepUndefined)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    for (const char* name : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"}) {
+        SCOPED_TRACE(name);
+        for (const char* n : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"})
+            shell(n)->setUniformColor(Qt::blue);
+        EXPECT_TRUE(step->isDefined());
+        shell(name)->setUniformColor(Qt::red);
+        EXPECT_FALSE(step->isDefined());
+    }
+    // Missing parts count as valid; without any side built the step is not defined.
+    for (const char* n : {"jig_16", "jig_26", "connector_16", "connector_26"}) scene->removeObject(shell(n));
+    shell("dd_arm_2")->setUniformColor(Qt::blue);
+    EXPECT_TRUE(step->isDefined());
+    scene->removeObject(shell("dd_arm_1"));
+    scene->removeObject(shell("dd_arm_2"));
+    EXPECT_FALSE(step->isDefined());
+}
+
+TEST_F(DistalizerStep, ArmCurveEditorValueIsStoredNegatedAndReopensFromIt)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ui->pbCMiddleLeft->click();
+    ASSERT_NE(step->getCurveEditor(), nullptr);
+    EXPECT_FALSE(ui->wizardframe->isEnabled());
+    const Object3D* before = shell("dd_arm_2");
+    step->onChangeDDPoint(-4.25f);
+    EXPECT_NEAR(marker("cHand_2")->getMarkerPoint()[2], 4.25f, 1e-6f);
+    EXPECT_NE(shell("dd_arm_2"), before) << "the arm is built again";
+    // Reopening the editor starts from the stored value: its control point is Oa - h Za.
+    ui->pbCMiddleLeft->click();
+    EXPECT_EQ(step->getCurveEditor(), nullptr);
+    EXPECT_TRUE(ui->wizardframe->isEnabled());
+
+    // Opening the left attach while the right tube editor is open closes it and unchecks its button.
+    ui->pbCPosteriorRight->click();
+    ASSERT_NE(step->getBracketEditor(), nullptr);
+    ui->pbCAnteriorLeft->click();
+    EXPECT_FALSE(ui->pbCPosteriorRight->isChecked());
+    ASSERT_NE(step->getBracketEditor(), nullptr);
+    EXPECT_EQ(step->getBracketEditor()->getToothNumber(), "24");
+    ui->pbCAnteriorLeft->click();
+    EXPECT_EQ(step->getBracketEditor(), nullptr);
+    EXPECT_TRUE(ui->wizardframe->isEnabled());
+}
+
+TEST_F(DistalizerStep, GapChangeColoursEachArmByItsOwnBuild)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    Object3D* arm = shell("dd_arm_1");
+    ASSERT_NE(arm, nullptr);
+    const bool clearNow = !red(arm);
+    // A red arm from an earlier build: a gap change that builds a clear arm clears the red.
+    arm->setUniformColor(Qt::red);
+    ui->dsbDDGap->setValue(0.05);
+    EXPECT_EQ(!red(shell("dd_arm_1")), clearNow);
+    EXPECT_NEAR(prefs->getDigitalDistalizerConnectionGap(), 0.05f, 1e-6f);
+    // The next entry shows the gap 0 again.
+    step->leave();
+    step->initialize();
+    EXPECT_EQ(ui->dsbDDGap->value(), 0.0);
+}
+
+TEST_F(DistalizerStep, TypeChangeLaysOutAnewTheSideWhoseOwnArmIsMissingWithFreshParts)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    Object3D* rightBracket = shell("bracket_14");
+    ASSERT_NE(rightBracket, nullptr);
+    // The left arm is missing and its attach was left somewhere else.
+    scene->removeObject(shell("dd_arm_2"));
+    Object3D* left = shell("bracket_24");
+    std::vector<point> moved = left->getMesh()->vertices;
+    for (point& p : moved) p += point(0, 0, 50);
+    left->getMesh()->vertices = moved;
+    step->rebuild(true, true);
+    EXPECT_EQ(shell("bracket_14"), rightBracket) << "the right side keeps its layout";
+    ASSERT_NE(shell("bracket_24"), nullptr);
+    EXPECT_NE(shell("bracket_24")->getMesh()->vertices, moved) << "the left attach is placed again";
+    EXPECT_NE(shell("dd_arm_2"), nullptr);
+}
+
+TEST_F(DistalizerStep, ConformedToggleAndCleanUpKeepTheConformedChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ui->dsbOffRight->setValue(3.0);
+    ui->pbConformRight->click();
+    ASSERT_NE(marker("conHand_1"), nullptr);
+    EXPECT_FLOAT_EQ(marker("conHand_1")->getMarkerPoint()[0], 3.0f);
+    EXPECT_TRUE(ui->dsbOffRight->isEnabled());
+    ui->dsbOffRight->setValue(2.2);
+    EXPECT_FLOAT_EQ(marker("conHand_1")->getMarkerPoint()[0], 2.2f);
+    EXPECT_NE(shell("dd_arm_1"), nullptr);
+
+    step->cleanResults();
+    for (const char* name : {"dd_arm_1", "connector_16", "bracket_14", "jig_16", "cut_16"})
+        EXPECT_EQ(shell(name), nullptr) << name;
+    EXPECT_EQ(marker("DDscheme"), nullptr);
+    EXPECT_EQ(marker("cHand_1"), nullptr);
+    EXPECT_NE(marker("conHand_1"), nullptr);
+
+    // Removing the marker by the toggle and entering again: unchecked, 2.5 mm.
+    step->leave();
+    step->initialize();
+    EXPECT_TRUE(ui->pbConformRight->isChecked());
+    ui->pbConformRight->click();
+    EXPECT_EQ(marker("conHand_1"), nullptr);
+    step->leave();
+    step->initialize();
+    EXPECT_FALSE(ui->pbConformRight->isChecked());
+    EXPECT_EQ(ui->dsbOffRight->value(), 2.5);
+}
+
+TEST_F(DistalizerStep, PostProcessingDefinesBothBitesAndMovesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    EXPECT_TRUE(step->applyPostProcessing());
+    for (const char* side : {"upp_left", "upp_right"}) {
+        SCOPED_TRACE(side);
+        Object3D* def = shell(QStringLiteral("bite_def_") + side);
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(def->getMesh()->faces.empty());
+        EXPECT_FALSE(def->getMesh()->vertices.empty());
+        // The raw bite, built hidden, is shown by the transfer-bite step the wizard moved on to.
+        Object3D* bite = shell(QStringLiteral("bite_") + side);
+        ASSERT_NE(bite, nullptr);
+        EXPECT_FALSE(bite->getMesh()->faces.empty());
+    }
+    EXPECT_TRUE(step->isCompleted());
+    EXPECT_EQ(wizard->getSteps().value(wizard->getCurrentStep()), 21);
+}
+
+// What the checks find is said per side, and goes with the page: a side whose
+// anterior tooth lost its margin line says so without hiding what the other
+// side needs; going back to the segmentation takes the text off the view.
+TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    scene->removeCurve(scene->getCurveByName("marginLine_24"));
+    step->onPreviewChange("24");
+    MessageOnScene* message = scene->getMessageItem();
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->getMessage().contains("Left side: the anterior tooth 2.4 has no usable axis"))
+        << message->getMessage().toStdString();
+    // A right side found wrong afterwards does not take the left side's line away.
+    Object3D* jig = shell("jig_16");
+    ASSERT_NE(jig, nullptr);
+    jig->setUniformColor(QColor(Qt::red));
+    step->onPreviewChange("14");
+    EXPECT_TRUE(message->getMessage().contains("Left side: the anterior tooth 2.4"));
+    EXPECT_TRUE(message->getMessage().contains("Right side: the tube's jig enters the molar. Move the tube (Posterior right)"))
+        << message->getMessage().toStdString();
+
+    // A tube lying on its side misses the anterior tooth's height: it is said,
+    // and that the molar's axis looks wrong.
+    point Om;
+    ASSERT_TRUE(distalizer::getBracketFrame("16", scene, true, &Om, nullptr, nullptr, nullptr));
+    scene->removeObject(shell("bracket_16"));
+    scene->setObject(frameBracket(Om, point(1, 0, 0), point(0, 0, 1), 37), "bracket_16");
+    step->onPreviewChange("16");
+    EXPECT_TRUE(message->getMessage().contains("Right side: the tube is not level with the anterior tooth"))
+        << message->getMessage().toStdString();
+    EXPECT_TRUE(message->getMessage().contains("Right side: the axis of the molar 1.6 is far from upright"));
+
+    wizard->navigateTo(int(wizard->getSteps().indexOf(19)));
+    EXPECT_FALSE(step->isStarted());
+    EXPECT_FALSE(message->isVisible()) << message->getMessage().toStdString();
+}
+
+// The arm starts in the anterior attachment's hole, which no lever value
+// moves: an attachment laid out with the gum bulging just above its hole is
+// moved over its crown, the least that clears it, and the program's own layout
+// is valid; one whose hole nothing near clears stays, and the view says to move
+// that attachment.
+TEST_F(DistalizerStep, AnAttachmentWhoseHoleTheArchCrowdsIsMovedUntilTheArmStartsClear)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    point before;
+    ASSERT_TRUE(distalizer::getBracketFrame("24", scene, true, &before, nullptr, nullptr, nullptr));
+    const Mesh original(*shell("upperArch")->getMesh());
+    const struct {
+        const char* what;
+        float radius, above;  // the bulge, and its centre above the hole (upper crowns toward -Y)
+        bool cleared;
+    } cases[] = {
+        {"the hole inside a bulge 1.2 mm round", 1.2f, 0.0f, false},
+        {"the gum bulging 0.4 mm above the hole", 0.6f, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* bulged = new Mesh(original);
+        std::unique_ptr<Mesh> bulge(testmesh::sphere(c.radius, 24, 12));
+        // Wound outward, as a scan's surface is.
+        double volume = 0.0;
+        for (const auto& f : bulge->faces)
+            volume += dot(bulge->vertices[size_t(f[0])],
+                          cross(bulge->vertices[size_t(f[1])], bulge->vertices[size_t(f[2])]));
+        if (volume < 0.0)
+            for (auto& f : bulge->faces) std::swap(f[1], f[2]);
+        for (point& v : bulge->vertices) v = before + point(0, c.above, 0) + v;
+        meshkernel::catMeshes(bulged, bulge.release(), true);
+        bulged->need_normals(true);
+        scene->removeObject(shell("upperArch"));
+        ASSERT_NE(scene->setObject(bulged, QStringLiteral("upperArch")), nullptr);
+        // Laid out anew: the arms and connectors gone, another type chosen.
+        for (const char* n : {"dd_arm_1", "dd_arm_2", "connector_16", "connector_26"})
+            scene->removeObject(shell(n));
+        ui->cbDigitalDistalizerType->setCurrentIndex((ui->cbDigitalDistalizerType->currentIndex() + 1) % 2);
+
+        const meshkernel::meshDistance clearance(shell("upperArch")->getMesh());
+        point after;
+        ASSERT_TRUE(distalizer::getBracketFrame("24", scene, true, &after, nullptr, nullptr, nullptr));
+        ASSERT_NE(shell("dd_arm_2"), nullptr);
+        EXPECT_EQ(clearance.getSignedDistanceFrom(after) > distalizer::kCurvedArmClearance, c.cleared)
+            << clearance.getSignedDistanceFrom(after) << " mm from the arch, moved by " << meshkernel::dist(after, before);
+        EXPECT_EQ(red(shell("dd_arm_2")), !c.cleared);
+        EXPECT_EQ(step->isDefined(), c.cleared);
+        const QString said = scene->getMessageItem()->getMessage();
+        if (c.cleared) {
+            EXPECT_GT(meshkernel::dist(after, before), 0.2f);
+            EXPECT_LT(meshkernel::dist(after, before), 2.5f);
+            EXPECT_FALSE(said.contains("Left side")) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains("Left side: the arm starts too close to the gum or to a neighbouring crown, "
+                                      "at the attachment on tooth 2.4. Move the attachment ("))
+                << said.toStdString();
+        }
+    }
+}
