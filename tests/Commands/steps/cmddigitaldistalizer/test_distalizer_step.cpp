@@ -152,10 +152,13 @@ TEST_F(DistalizerStep, ArmCurveEditorValueIsStoredNegatedAndReopensFromIt)
     ui->pbCMiddleLeft->click();
     ASSERT_NE(step->getCurveEditor(), nullptr);
     EXPECT_FALSE(ui->wizardframe->isEnabled());
-    const Object3D* before = shell("dd_arm_2");
+    // The arm's shape tells that it was built again (a new arm may take the old one's address).
+    ASSERT_NE(shell("dd_arm_2"), nullptr);
+    const auto before = shell("dd_arm_2")->getMesh()->vertices;
     step->onChangeDDPoint(-4.25f);
     EXPECT_NEAR(marker("cHand_2")->getMarkerPoint()[2], 4.25f, 1e-6f);
-    EXPECT_NE(shell("dd_arm_2"), before) << "the arm is built again";
+    ASSERT_NE(shell("dd_arm_2"), nullptr);
+    EXPECT_NE(shell("dd_arm_2")->getMesh()->vertices, before) << "the arm is built again";
     // Reopening the editor starts from the stored value: its control point is Oa - h Za.
     ui->pbCMiddleLeft->click();
     EXPECT_EQ(step->getCurveEditor(), nullptr);
