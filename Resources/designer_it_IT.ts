@@ -668,6 +668,52 @@ modelli finali</translation>
             <source>Some parts were left out of the export.</source>
             <translation>Alcune parti sono state escluse dall'esportazione.</translation>
         </message>
+        <message>
+            <source>the transfer bite</source>
+            <translation>la mascherina di trasferimento</translation>
+        </message>
+        <message>
+            <source>%1 (teeth %2 and %3) lacks: %4.</source>
+            <translation>%1 (denti %2 e %3) è privo di: %4.</translation>
+        </message>
+        <message>
+            <source>The left side</source>
+            <translation>Il lato sinistro</translation>
+        </message>
+        <message>
+            <source>The right side</source>
+            <translation>Il lato destro</translation>
+        </message>
+        <message>
+            <source>The export is refused: a side of the distalizer is not finished.</source>
+            <translation>Esportazione rifiutata: un lato del distalizzatore non è completo.</translation>
+        </message>
+        <message>
+            <source>
+Go back to the Digital Distalizer step and complete that side (its page says what is wrong), then finish its transfer bite here.</source>
+            <translation>
+Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indica cosa non va), poi completa qui la sua mascherina di trasferimento.</translation>
+        </message>
+        <message>
+            <source>the tube on tooth %1</source>
+            <translation>il tubo sul dente %1</translation>
+        </message>
+        <message>
+            <source>the attachment on tooth %1</source>
+            <translation>l'attacco sul dente %1</translation>
+        </message>
+        <message>
+            <source>the hook base of the attachment on tooth %1</source>
+            <translation>la base del gancio dell'attacco sul dente %1</translation>
+        </message>
+        <message>
+            <source>the connector</source>
+            <translation>il connettore</translation>
+        </message>
+        <message>
+            <source>the arm</source>
+            <translation>il braccio</translation>
+        </message>
     </context>
     <context>
         <name>CmdDigitalDistalizer</name>
@@ -730,6 +776,98 @@ modelli finali</translation>
         <message>
             <source>%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation step, or segment the tooth again.</source>
             <translation>%1: l'asse del molare %2.%3 è lontano dalla verticale. Correggilo nel passo di segmentazione dei denti, o segmenta di nuovo il dente.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Left tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
+            <translation>Suggerimento: tubo sinistro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l'attacco ne segue l'altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Right tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
+            <translation>Suggerimento: tubo destro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l'attacco ne segue l'altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Left attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
+            <translation>Suggerimento: attacco sinistro sul dente %1: trascina la freccia per spostarlo lungo la corona e l'anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Right attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
+            <translation>Suggerimento: attacco destro sul dente %1: trascina la freccia per spostarlo lungo la corona e l'anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Left arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
+            <translation>Suggerimento: braccio sinistro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
+        </message>
+        <message>
+            <source>Usage tip: Right arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
+            <translation>Suggerimento: braccio destro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
+        </message>
+        <message>
+            <source>Usage tip: To move a part, press its button: the tube (Posterior), the attachment (Anterior) or the arm of either side, then drag its handles.</source>
+            <translation>Suggerimento: per spostare una parte, premi il suo pulsante: il tubo (Posteriore), l'attacco (Anteriore) o il braccio di uno dei due lati, poi trascina le sue maniglie.</translation>
+        </message>
+        <message>
+            <source>A double click places nothing here: press the button of the part to move, then drag its handles.</source>
+            <translation>Qui un doppio clic non posiziona nulla: premi il pulsante della parte da spostare, poi trascina le sue maniglie.</translation>
+        </message>
+        <message>
+            <source>A double click places nothing here: drag the handles of the part being edited.</source>
+            <translation>Qui un doppio clic non posiziona nulla: trascina le maniglie della parte in modifica.</translation>
+        </message>
+        <message>
+            <source>the tube on tooth %1 was turned %2 degrees about its long axis toward the arm, so that the arm meets it from outside the tooth.</source>
+            <translation>il tubo sul dente %1 è stato ruotato di %2 gradi attorno al suo asse lungo verso il braccio, perché il braccio lo raggiunga dall'esterno del dente.</translation>
+        </message>
+        <message>
+            <source>distally</source>
+            <translation>in direzione distale</translation>
+        </message>
+        <message>
+            <source>mesially</source>
+            <translation>in direzione mesiale</translation>
+        </message>
+        <message>
+            <source>toward the incisal edge</source>
+            <translation>verso il margine incisale</translation>
+        </message>
+        <message>
+            <source>toward the gum</source>
+            <translation>verso la gengiva</translation>
+        </message>
+        <message>
+            <source>the attachment on tooth %1 was moved %2 mm %3, so that the arm starts clear of the gum and of the neighbouring crowns.</source>
+            <translation>l'attacco sul dente %1 è stato spostato di %2 mm %3, perché il braccio parta lontano dalla gengiva e dalle corone vicine.</translation>
+        </message>
+        <message>
+            <source>the arm's lever was set from %1 mm to %2 mm, so that the arm stays clear of the teeth.</source>
+            <translation>la leva del braccio è stata portata da %1 mm a %2 mm, perché il braccio resti lontano dai denti.</translation>
+        </message>
+        <message>
+            <source>the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior tooth.</source>
+            <translation>il tubo sul dente %1 è stato spostato di %2 mm %3 lungo il molare, all'altezza del dente anteriore.</translation>
+        </message>
+        <message>
+            <source>toward the chewing surface</source>
+            <translation>verso la superficie masticatoria</translation>
+        </message>
+        <message>
+            <source>the tube on tooth %1</source>
+            <translation>il tubo sul dente %1</translation>
+        </message>
+        <message>
+            <source>the attachment on tooth %1</source>
+            <translation>l'attacco sul dente %1</translation>
+        </message>
+        <message>
+            <source>the hook base of the attachment on tooth %1</source>
+            <translation>la base del gancio dell'attacco sul dente %1</translation>
+        </message>
+        <message>
+            <source>the connector</source>
+            <translation>il connettore</translation>
+        </message>
+        <message>
+            <source>the arm</source>
+            <translation>il braccio</translation>
         </message>
     </context>
     <context>
@@ -2140,6 +2278,16 @@ orient the models first.</source>
             <translation>Manca il punto di riferimento dell'espansore:
 orienta prima i modelli.</translation>
         </message>
+        <message>
+            <source>Lower expander model definition</source>
+            <translation>Definizione del modello
+di espansore inferiore</translation>
+        </message>
+        <message>
+            <source>Palatal expander model definition</source>
+            <translation>Definizione del modello
+di espansore palatale</translation>
+        </message>
     </context>
     <context>
         <name>CmdRetainerHoles</name>
@@ -3384,6 +3532,30 @@ sinistro</translation>
         <message>
             <source>Choose a workflow first: the models are imported for it</source>
             <translation>Scegli prima un flusso di lavoro: i modelli vengono importati per quello</translation>
+        </message>
+        <message>
+            <source>Use the open scan as the lower arch?</source>
+            <translation>Usare la scansione aperta come arcata inferiore?</translation>
+        </message>
+        <message>
+            <source>The open scan is the upper arch, and this workflow works on the lower arch.
+Press Ok if it is the lower arch: it becomes the lower arch and nothing is imported again.
+Press Cancel to keep it as the upper arch and import the lower arch.</source>
+            <translation>La scansione aperta è l'arcata superiore e questo flusso di lavoro lavora sull'arcata inferiore.
+Premi Ok se è l'arcata inferiore: diventa l'arcata inferiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata superiore e importare l'arcata inferiore.</translation>
+        </message>
+        <message>
+            <source>Use the open scan as the upper arch?</source>
+            <translation>Usare la scansione aperta come arcata superiore?</translation>
+        </message>
+        <message>
+            <source>The open scan is the lower arch, and this workflow works on the upper arch.
+Press Ok if it is the upper arch: it becomes the upper arch and nothing is imported again.
+Press Cancel to keep it as the lower arch and import the upper arch.</source>
+            <translation>La scansione aperta è l'arcata inferiore e questo flusso di lavoro lavora sull'arcata superiore.
+Premi Ok se è l'arcata superiore: diventa l'arcata superiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata inferiore e importare l'arcata superiore.</translation>
         </message>
     </context>
     <context>
