@@ -2096,6 +2096,14 @@ con un doppio clic</translation>
             <source>Usage tip: Orient with refs points to pick the reference points again.</source>
             <translation>Suggerimento: usa Orienta con i punti di riferimento per scegliere di nuovo i punti di riferimento.</translation>
         </message>
+        <message>
+            <source>The lower arch overlaps the upper arch: the two scans are not in occlusion (%1% of the lower arch's surface next to the upper arch lies inside it, up to %2 mm deep).</source>
+            <translation>L'arcata inferiore si sovrappone all'arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell'arcata inferiore vicina all'arcata superiore vi si trova all'interno, fino a %2 mm di profondità).</translation>
+        </message>
+        <message>
+            <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (with the bite registered), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
+            <translation>L'apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (con il morso registrato), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
+        </message>
     </context>
     <context>
         <name>CmdPyrelle</name>

@@ -5,6 +5,7 @@
 // the scan's tooth labels), and the lower expander placed by the program.
 // Skipped where the scans are absent.
 #include <QDir>
+#include <array>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "RealScanFiles.h"
+#include "LabelledArchPicks.h"
 #include "RealScanLabels.h"
 #include "SessionTestKit.h"
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
@@ -48,35 +50,6 @@ std::vector<std::string> lowerArches()
     return stems.empty() ? std::vector<std::string>{"none"} : stems;
 }
 
-// The frame of a labelled arch: the occlusal axis as the labels give it, the
-// front opposite the open end of the horseshoe (the widest gap between the
-// crowns seen round their mean).
-realscanlabels::Frame archFrame(const Mesh& m, const std::vector<int>& labels, bool upper)
-{
-    realscanlabels::Frame frame = realscanlabels::frameOf(m, labels, upper);
-    std::vector<point> centres;
-    point mean(0, 0, 0);
-    for (const auto& [l, c] : realscanlabels::crownCentres(m, labels)) {
-        centres.push_back(realscanlabels::flatten(c, frame.up));
-        mean += centres.back();
-    }
-    mean = mean / float(centres.size());
-    // Any two directions square to up, to measure angles in.
-    const point u = meshkernel::normalized(realscanlabels::flatten(centres.front() - mean, frame.up));
-    const point v = meshkernel::cross(frame.up, u);
-    std::vector<float> angles;
-    for (const point& c : centres) angles.push_back(std::atan2(meshkernel::dot(c - mean, v), meshkernel::dot(c - mean, u)));
-    std::sort(angles.begin(), angles.end());
-    float widest = -1.0f, back = 0.0f;
-    for (size_t i = 0; i < angles.size(); ++i) {
-        const float a = angles[i], b = i + 1 < angles.size() ? angles[i + 1] : angles[0] + float(2.0 * M_PI);
-        if (b - a > widest) widest = b - a, back = 0.5f * (a + b);
-    }
-    frame.front = -(u * std::cos(back) + v * std::sin(back));
-    frame.left = meshkernel::cross(frame.up, frame.front);
-    return frame;
-}
-
 class LowerWorkflow : public sessiontest::SessionTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override
@@ -95,7 +68,6 @@ protected:
         ASSERT_TRUE(read.at(0).at(0).toBool());
         wizard = window->getWizard();
         ASSERT_NE(scene->getObjectByName("upperArch"), nullptr) << "a scan opened at start is the upper arch";
-        imported = scene->getObjectByName("upperArch")->getMesh()->vertices;
         auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
         ASSERT_NE(choice, nullptr);
         ASSERT_NO_FATAL_FAILURE(click(ui->pbWorkFlows));
@@ -112,33 +84,12 @@ protected:
             << "Next after the scan became the lower arch";
     }
 
-    // The scan's labels on the arch as opened, and its teeth.
+    // The scan's labels on the arch as opened.
     void readTeeth()
     {
         const Mesh* arch = scene->getObjectByName("lowerArch")->getMesh();
         labels = realscanlabels::faceLabels(QString::fromStdString(realscans::plyPath(GetParam())), *arch);
         ASSERT_EQ(labels.size(), arch->faces.size()) << "the labels of " << GetParam();
-        const realscanlabels::Frame frame = archFrame(*arch, labels, false);
-        teeth = realscanlabels::teethOf(*arch, labels, false, frame);
-        ASSERT_TRUE(teeth.count(41) && teeth.count(31)) << "no central incisors among the labels";
-    }
-
-    // The rearmost and the second rearmost tooth of a side up to the first molar.
-    std::pair<int, int> posterior(int quadrant) const
-    {
-        std::vector<int> present;
-        for (int p = 6; p >= 3; --p)
-            if (teeth.count(quadrant * 10 + p)) present.push_back(quadrant * 10 + p);
-        return {present.size() > 0 ? present[0] : 0, present.size() > 1 ? present[1] : 0};
-    }
-
-    // Where a point of the scan as opened is now (the arch moved rigidly).
-    point now(const point& p) const
-    {
-        const Mesh* m = scene->getObjectByName("lowerArch")->getMesh();
-        for (size_t i = 0; i < imported.size(); ++i)
-            if (imported[i] == p) return m->vertices[i];
-        return p;
     }
 
     // Next to the orientation, the five reference points double-clicked on the
@@ -150,26 +101,16 @@ protected:
         auto* orienter = dynamic_cast<CmdOrthoModelsOrienter*>(wizard->getCommand(1));
         ASSERT_NE(orienter, nullptr);
         ASSERT_TRUE(scenetest::waitFor([orienter] { return orienter->getStep() == 3; }, 10000));
-        const auto right = posterior(4), left = posterior(3);
-        ASSERT_TRUE(right.second && left.second) << "too few posterior teeth among the labels";
-        const point picks[5] = {(teeth[41].tip + teeth[31].tip) * 0.5f, teeth[right.first].tip, teeth[left.first].tip,
-                                teeth[left.second].tip, teeth[right.second].tip};
+        std::array<point, 5> picks;
+        ASSERT_TRUE(archpicks::orientationPicks(*scene->getObjectByName("lowerArch")->getMesh(), labels, false, picks))
+            << "too few teeth among the labels";
         QSignalSpy oriented(orienter, &Command::definitionAdded);
-        for (const point& p : picks) {
-            // The tip of the incisors' midpoint is not on the scan: its nearest vertex.
-            const Mesh* arch = scene->getObjectByName("lowerArch")->getMesh();
-            const meshkernel::KDtree tree(arch->vertices);
-            const int k = tree.closest_to_pt_idx(p.data(), 25.0f);
-            ASSERT_GE(k, 0);
-            ASSERT_NO_FATAL_FAILURE(doubleClickOn(arch->vertices[size_t(k)]));
-        }
+        for (const point& p : picks) ASSERT_NO_FATAL_FAILURE(doubleClickOn(p));
         ASSERT_TRUE(oriented.count() > 0 || oriented.wait(60000)) << "no orientation came of the picks";
     }
 
     Wizard* wizard = nullptr;
-    std::vector<point> imported;
     std::vector<int> labels;
-    std::map<int, realscanlabels::Tooth> teeth;
 };
 
 }  // namespace
