@@ -87,9 +87,7 @@ void CmdArms::onAddArm()
              ui->pbFlexibilitySub, ui->pbPreview_Arms, ui->pbRemoveArm})
         w->setEnabled(false);
     lockNavigation();
-    scene->showMessage(tr("Please select the starting point\nof the additional arm on one of the bands, TADs or "
-                          "along an arm"),
-                       true, false, false);
+    askForPick(additionalArmStartPrompt());
     emit definitionChanged();
     markModified();
 }

@@ -80,7 +80,7 @@ void CmdArms::onPickHookPosition()
         ui->pbEditLeftHook->setChecked(false);
         ui->pbEditRightHook->setChecked(false);
     }
-    scene->showMessage(tr("Please select a point\nwhere place the hook"), true, false, false);
+    askForPick(tr("Please select a point\nwhere place the hook"));
     pickingHook = true;
     if (treeView) {
         const TreeElement archRow = wizard->isUpperWorkingArch() ? UPPER_ARCH : LOWER_ARCH;
@@ -156,7 +156,7 @@ void CmdArms::placeHook(point P, const QString& name)
     if (def) def->applyTransform2(T, true, true);
     if (curve) curve->applyTransform(T);
 
-    scene->hideMessage();
+    endPickRequest();
     scene->update();
     for (QWidget* w : std::initializer_list<QWidget*>{ui->frArms, ui->lwAdditionalsArms, ui->pbAddArm,
                                                       ui->pbAddConformedArm, ui->pbAddShortArm, ui->pbPickHookPosition,

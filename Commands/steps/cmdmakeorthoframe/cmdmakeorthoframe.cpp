@@ -379,6 +379,8 @@ void CmdMakeOrthoFrame::connectUI()
         connect(ui->pbExportFrameWork, &QPushButton::clicked, this, &CmdMakeOrthoFrame::onExportFramework);
         connect(ui->pbExportVSP, &QPushButton::clicked, this, &CmdMakeOrthoFrame::onExportTolvaneVSX);
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdMakeOrthoFrame::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this,
+                [this] { onPointPickedOnMesh(meshkernel::point(0, 0, 0), -1, QString()); });
         if (wizard->schemeHaveTADS() && !wizard->haveManualTADS())
             for (QCheckBox* box :
                  {ui->cbRingStandard_FrameWorks, ui->cbRingTolerant_FrameWorks, ui->cbRingOvalized_FrameWorks})
@@ -465,6 +467,8 @@ void CmdMakeOrthoFrame::disconnecUI()
         disconnect(ui->pbExportFrameWork, nullptr, this, nullptr);
         disconnect(ui->pbExportVSP, nullptr, this, nullptr);
         disconnect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdMakeOrthoFrame::onPointPickedOnMesh);
+        disconnect(scene, &CustomOpenGLScene::pickMissed, this, nullptr);
+        currentPickRequest.clear();
         for (QCheckBox* box : {ui->cbRingStandard_FrameWorks, ui->cbRingTolerant_FrameWorks,
                                ui->cbRingOvalized_FrameWorks, ui->cbUseSingleTadsDirection, ui->cbExportArches,
                                ui->cbExportArchesSupports, ui->cbExportCompacted})

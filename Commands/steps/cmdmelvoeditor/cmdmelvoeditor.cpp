@@ -291,6 +291,10 @@ void CmdMelvoEditor::initCurveEditor(bool upper)
     m_curveEditor->setCurveAutomaticClosed(true);
     connect(scene, &CustomOpenGLScene::pointPicked, m_curveEditor, &scCurveOnMesh::addPoint);
     connect(scene, &CustomOpenGLScene::pointEdited, m_curveEditor, &scCurveOnMesh::movePoint);
+    connect(scene, &CustomOpenGLScene::pickMissed, m_curveEditor, [this, upper] {
+        refusePick(upper ? tr("No point was placed: the double click hit no part of the upper internal model.")
+                         : tr("No point was placed: the double click hit no part of the lower internal model."));
+    });
     connect(m_curveEditor, &scCurveOnMesh::havePoints, this, &CmdMelvoEditor::onToggleCurveTools);
     connect(ui->pbResetCurve, &QPushButton::clicked, m_curveEditor, &scCurveOnMesh::resetPoints);
     connect(ui->pbUndoCurvePoint, &QPushButton::clicked, m_curveEditor, &scCurveOnMesh::removeAtPoint);

@@ -145,6 +145,7 @@ void CmdRetainerSupports::connectUI()
     if (!m_connected) {
         m_connected = true;
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdRetainerSupports::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this, &CmdRetainerSupports::onPickMissed);
         connect(ui->pbRSupport0, &QPushButton::clicked, this, &CmdRetainerSupports::onEditSupport0);
         connect(ui->pbRSupport1, &QPushButton::clicked, this, &CmdRetainerSupports::onEditSupport1);
         connect(ui->pbSavePrefs_Retainer, &QPushButton::clicked, this, &CmdRetainerSupports::onSavePrefs);
@@ -163,6 +164,8 @@ void CmdRetainerSupports::disconnecUI()
     if (m_connected) {
         m_connected = false;
         disconnect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdRetainerSupports::onPointPickedOnMesh);
+        disconnect(scene, &CustomOpenGLScene::pickMissed, this, &CmdRetainerSupports::onPickMissed);
+        currentPickRequest.clear();
         for (QObject* w : std::initializer_list<QObject*>{ui->pbRSupport0, ui->pbRSupport1, ui->pbSavePrefs_Retainer,
                                                           ui->pbResetPrefs_Retainer, ui->pbPreview_Retainer_Support,
                                                           ui->dsbSupportsDiameter_Retainer})
@@ -284,11 +287,16 @@ void CmdRetainerSupports::check_supports()
     m_supportCurve1 = scene->getCurveByName(QStringLiteral("retsupp_1"));
 }
 
+void CmdRetainerSupports::onPickMissed()
+{
+    if (m_currentSupport >= 0) refusePick(missedPickReason());
+}
+
 void CmdRetainerSupports::onPointPickedOnMesh(point p, int face, QString name)
 {
     if (m_currentSupport < 0) return;
     if (!name.contains(QStringLiteral("band"))) {
-        scene->showMessage(tr("Please select the support's\nend-points on the bands"), false, false, false);
+        refusePick(tr("That point is not on a band."));
         return;
     }
     Object3D* picked = scene->getObjectByName(name);
@@ -319,7 +327,7 @@ void CmdRetainerSupports::onPointPickedOnMesh(point p, int face, QString name)
     emit definitionChanged();
     resetPicking();
     updateUI();
-    scene->hideMessage();
+    endPickRequest();
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     scene->showCommandTip(tr("Usage tip: Define or edit each support by selecting the correspondent button."));
@@ -373,7 +381,7 @@ void CmdRetainerSupports::editSupport(int k)
     updateUI();
     m_currentSupport = k;
     scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
-    scene->showMessage(tr("Pick the two end points on\nthe bands"), true, false, false);
+    askForPick(tr("Pick the two end points on\nthe bands"));
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     lockNavigation();

@@ -417,7 +417,7 @@ TEST_F(ExpanderFrameworkSession, RedefiningAMainArmPicksItsEndAgain)
     ASSERT_EQ(boxTexts(), QStringList{"Redefine this arm?"});
     EXPECT_EQ(scene->getCurveByName(armnames::armCurveName(2)), nullptr);
     EXPECT_EQ(scene->getObjectByName(definition), nullptr);
-    EXPECT_EQ(message(), "Pick the left end point on\nthe posterior part of the right band");
+    EXPECT_EQ(message(), "Pick the arm's end point on the palatal side\nof the posterior part of the patient's right band");
     EXPECT_FALSE(ui->wizardframe->isEnabled());
     EXPECT_EQ(ui->pbArm2->text(), "Define");
 
@@ -441,7 +441,10 @@ TEST_F(ExpanderFrameworkSession, WrongPicksAreAnswered)
     ASSERT_NO_FATAL_FAILURE(click(ui->pbArm2));
     scene->hideMessage();
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(palate()));
-    EXPECT_EQ(message(), "Please select the end point\nof the arm on the bands");
+    // (The translucent arch takes no picks: the double click hit nothing.)
+    EXPECT_EQ(message(), "No point was placed: the double click hit no band\n(the see-through arch takes no picks: "
+                         "double-click on the band itself).\n\nPick the arm's end point on the palatal side\nof the "
+                         "posterior part of the patient's right band");
     EXPECT_EQ(scene->getCurveByName(armnames::armCurveName(2)), nullptr);
     pickOnBand(0, 10);
     ASSERT_NE(scene->getCurveByName(armnames::armCurveName(2)), nullptr);
@@ -451,11 +454,12 @@ TEST_F(ExpanderFrameworkSession, WrongPicksAreAnswered)
     ASSERT_NO_FATAL_FAILURE(click(ui->pbAddArm));
     scene->hideMessage();
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(palate()));
-    EXPECT_EQ(message(), "Please select the starting point\nof the additional arm on one of the bands, TADs or along "
-                         "an arm");
+    EXPECT_EQ(message(), Command::missedPickReason() + "\n\nPlease select the starting point\nof the "
+                         "additional arm on one of the bands, TADs or along an arm");
     pickOnBand(0, 30);
     pickOnBand(0, 30);
-    EXPECT_EQ(message(), "Please select an end point away from\nthe starting point of the additional arm");
+    EXPECT_EQ(message(), "That point is too close to the starting point: the arm would have no length.\n\nPlease "
+                         "select the end point\nof the additional arm on the arch model, TADs or along an arm");
     EXPECT_TRUE(scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).isEmpty());
     pickOnBand(0, scene->getObjectByName(QStringLiteral("band_0"))->getMesh()->faces.size() - 10);
     EXPECT_EQ(scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).size(), 1);
@@ -469,7 +473,7 @@ TEST_F(ExpanderFrameworkSession, WrongPicksAreAnswered)
     ASSERT_NO_FATAL_FAILURE(click(ui->pbSupport1));
     scene->hideMessage();
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(palate()));
-    EXPECT_EQ(message(), "Please select the support's\nend-points on the bands");
+    EXPECT_EQ(message(), Command::missedPickReason() + "\n\nPick the two end points on\nthe bands");
     EXPECT_EQ(scene->getCurveByName(QStringLiteral("bar_1")), nullptr);
 }
 
