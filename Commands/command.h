@@ -97,6 +97,15 @@ public:
     bool isObjectLocked(Object3D* object);
     bool isObjectNotManifold(Object3D* object);
 
+    // ---- what a change of this step's design costs the later steps ----
+    // True when cleaning this step's results (an earlier step's design changed)
+    // would remove something the user drew or picked here. Base: false.
+    virtual bool holdsUserDefinitions() const;
+    // Before a change of this step's design that makes the later steps clean
+    // their results: true when nothing the user made there would be lost, or
+    // when the user confirms the loss; false (nothing to change) otherwise.
+    bool confirmLaterStepsChange();
+
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
     bool confirmAction(QString text, QString informativeText);

@@ -51,6 +51,7 @@ int CmdArms::nextAdditionalArmNumber() const
 
 void CmdArms::onAddArm()
 {
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     ui->frHooks->setEnabled(false);
@@ -218,6 +219,7 @@ void CmdArms::onSubSegment()
 void CmdArms::onRemoveArm()
 {
     if (!confirmAction(tr("Remove this arm?"), tr("Are you sure to delete this element?"))) return;
+    if (!confirmLaterStepsChange()) return;
     const int n = currentAdditionalArm;
     deleteEditor();
     deleteTransformer();

@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
-#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -538,4 +537,48 @@ TEST_F(ExpanderFrameworkSession, BandsPaintedWithTheMouseEnableNext)
     windowDab(0.45);
     EXPECT_EQ(ends.count(), 4);
     EXPECT_TRUE(ui->tbNext->isEnabled());
+}
+
+// Going back to the arms step keeps the support bars drawn after it: walking
+// back and forth, opening an arm's editor and closing it again loses nothing;
+// a change of an arm that would delete the bars asks first, and a refusal keeps
+// them.
+TEST_F(ExpanderFrameworkSession, GoingBackToTheArmsKeepsTheSupportsUnlessTheirRemovalIsConfirmed)
+{
+    ASSERT_NO_FATAL_FAILURE(walkToArms());
+    ASSERT_NO_FATAL_FAILURE(drawArm(2, 10));
+    ASSERT_NO_FATAL_FAILURE(drawArm(3, 10));
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(onStep(stepOf(kSupportsStep)));
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbSupport1));
+    for (int k : {1, 0}) {
+        const QString bandName = QStringLiteral("band_%1").arg(k);
+        const auto [at, face] = bandPoint(bandName, true);
+        emit scene->pointPickedOnObject(at, face, bandName);
+    }
+    ASSERT_NE(scene->getCurveByName(QStringLiteral("bar_1")), nullptr);
+    const QString bars = QStringLiteral("bar_1");
+
+    // Back to the arms: an arm opened for editing and closed, then forward again.
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbPrev));
+    ASSERT_TRUE(onStep(stepOf(kArmsStep)));
+    EXPECT_NE(scene->getCurveByName(bars), nullptr) << "entering the arms step";
+    boxes.clear();
+    answer = QMessageBox::Cancel;
+    click(ui->pbArm2);
+    EXPECT_FALSE(boxes.empty()) << "an edit that would delete the support bar asks first";
+    EXPECT_NE(scene->getCurveByName(bars), nullptr) << "refused: the support bar stays";
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(onStep(stepOf(kSupportsStep)));
+    EXPECT_NE(scene->getCurveByName(bars), nullptr);
+    EXPECT_TRUE(arms->isDefined());
+
+    // Confirmed: the edit goes ahead, and the support bar is removed as said.
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbPrev));
+    ASSERT_TRUE(onStep(stepOf(kArmsStep)));
+    boxes.clear();
+    answer = QMessageBox::Ok;
+    click(ui->pbArm2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.front().informative.contains("deleted")) << boxes.front().informative.toStdString();
 }
