@@ -270,6 +270,17 @@ void CmdManualSelection::enterSelectionState(bool redefining)
     scene->setActiveMesh(bandBrush.object()->getName());
     scene->setPickContinuosly(true);
     setUIforStep(1);
+    if (wizard && !wizard->isRetainer() && !wizard->isFrameWork()) {
+        // A band rings its crown: it is painted on the crown's sides, which the
+        // view from the biting side does not show.
+        if (tools) {
+            tools->rightView();
+            tools->fitView();
+        }
+        askForPick(tr("Paint each band round the sides of its crown, between the gum line and the biting "
+                      "edge.\nThe view shows the patient's right side; Left view shows the other side.\nPainted "
+                      "from the biting side, a band covers the crown's top instead of ringing it."));
+    }
     const bool three = prefs && prefs->use3ButtonsMouse();
     if (three)
         scene->showCommandTip(tr("Usage tip: Select areas with the left mouse button and the Shift key. De-select "
@@ -284,6 +295,7 @@ void CmdManualSelection::enterSelectionState(bool redefining)
 
 void CmdManualSelection::disconnecUI()
 {
+    if (!currentPickRequest.isEmpty()) endPickRequest();
     bandBrush.release(scene);
     for (const QMetaObject::Connection& c : connections) disconnect(c);
     connections.clear();

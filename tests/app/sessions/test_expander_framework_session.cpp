@@ -126,21 +126,33 @@ protected:
 
     // A stroke of the brush with the mouse as the user makes it: a double click
     // on the crown at arch parameter s held and dragged along the arch.
+    // The stroke runs along the crown's outer side, seen from that side of the
+    // arch (the view turned by its button: the arch's parameter s below pi / 2
+    // is the patient's left).
     void mouseStroke(double s)
     {
-        const QPoint at = pixelOf(onCrown(s, M_PI / 2));
+        sideView(s);
+        const double phi = 0.5;
+        const QPoint at = pixelOf(onCrown(s, phi));
         QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, at);
-        for (double ds = 0.02; ds <= 0.1; ds += 0.02) QTest::mouseMove(view(), pixelOf(onCrown(s + ds, M_PI / 2)));
-        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, pixelOf(onCrown(s + 0.1, M_PI / 2)));
+        for (double ds = 0.02; ds <= 0.1; ds += 0.02) QTest::mouseMove(view(), pixelOf(onCrown(s + ds, phi)));
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, pixelOf(onCrown(s + 0.1, phi)));
     }
-    // A double click on the crown, through the window system (which makes the
-    // double click of two clicks).
+    void sideView(double s)
+    {
+        OverlayLogFrame* overlay = scene->getOverlayUI();
+        (s < M_PI / 2 ? overlay->getLeftViewButton() : overlay->getRightViewButton())->click();
+        QCoreApplication::processEvents();
+    }
+    // A double click on the crown's outer side, through the window system
+    // (which makes the double click of two clicks).
     void windowDab(double s)
     {
+        sideView(s);
         QWindow* w = window->windowHandle();
-        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, view()->mapTo(window.get(), pixelOf(onCrown(s, M_PI / 2))));
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, view()->mapTo(window.get(), pixelOf(onCrown(s, 0.5))));
     }
     // One brush stroke over the crown around arch parameter s, as the view
     // reports a drag with the brush: picked points, then the stroke's end.
@@ -518,6 +530,12 @@ TEST_F(ExpanderFrameworkSession, BandsPaintedWithTheMouseEnableNext)
     ASSERT_TRUE(onStep(stepOf(kBandsStep)));
     auto* bands = dynamic_cast<CmdManualSelection*>(wizard->getCommand(kBandsStep));
     ASSERT_NE(bands, nullptr);
+    // The step says where to paint, and shows the crowns from their side (the
+    // patient's right), not from the biting side where a band would cover the
+    // crown's top.
+    const point into = scene->getPickingDirection();
+    EXPECT_GT(into[0], 0.95f) << into[0] << " " << into[1] << " " << into[2];
+    EXPECT_TRUE(message().startsWith("Paint each band round the sides of its crown")) << message().toStdString();
     ui->hsLocalSelectionRadius->setValue(400);
     QSignalSpy ends(scene, &CustomOpenGLScene::pickContinuoslyEnd);
 
