@@ -123,7 +123,7 @@ void CmdArms::onChangeAdditionalArm(QListWidgetItem* item)
         if (wizard->commandNeedChangeDefinition() &&
             !confirmAction(tr("Redefine this additional arm?"),
                            tr("This arm is already defined.\nAre you sure to redefine this element?\nAll elements "
-                              "build later using this element will be deleted.")))
+                              "built later using this element will be deleted.")))
             return;
         emit definitionChanged();
         markModified();

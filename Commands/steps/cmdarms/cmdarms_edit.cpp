@@ -85,7 +85,7 @@ void CmdArms::editArm(Curve3D*& curve, Object3D*& definition, int k, QPushButton
     // Both questions are asked before anything changes.
     if (curve && wizard->commandNeedChangeDefinition() &&
         !confirmAction(tr("Edit this arm?"), tr("This arm is already defined.\nAre you sure you want to edit this "
-                                                "curve?\nAll elements build later using this element will be "
+                                                "curve?\nAll elements built later using this element will be "
                                                 "deleted.")))
         return;
     const bool again = k == currentArm;

@@ -94,7 +94,7 @@ void CmdMelvoEditor::runCommand() { connectUI(); }
 
 void CmdMelvoEditor::connectUI()
 {
-    setCommandTitle(QStringLiteral("melvo Model Editor"));
+    setCommandTitle(QStringLiteral("Melvo Model Editor"));
     ui->pbEditTemplateSurface->setEnabled(isDefined());
     makeTemplate();
     setUIforStep(0);
@@ -502,7 +502,7 @@ bool CmdMelvoEditor::applyPostProcessing()
         return true;
     }
     if (m_watcher) return true;
-    if (mainWindow) mainWindow->showWaiter(true, tr("Prepare melvo model"), true, false);
+    if (mainWindow) mainWindow->showWaiter(true, tr("Prepare Melvo model"), true, false);
     if (treeView) treeView->freeze();
     if (ui->OGLWidget) ui->OGLWidget->setEnabled(false);
     auto* w = new WorkerMakeMelvo;
@@ -543,7 +543,7 @@ void CmdMelvoEditor::postProcessCompleted()
     if (!built) {
         // Nothing to go on with: the step stays and says why.
         if (problems.isEmpty()) problems << tr("The appliance could not be built from the template.");
-        warningMessage(tr("Prepare melvo model"), problems.join(QLatin1Char('\n')));
+        warningMessage(tr("Prepare Melvo model"), problems.join(QLatin1Char('\n')));
         initialize();
         wizard->updateBar();
         return;

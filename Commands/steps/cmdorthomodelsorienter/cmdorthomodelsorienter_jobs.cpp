@@ -473,7 +473,7 @@ void CmdOrthoModelsOrienter::redefineOrientation()
 {
     if (!scene || !wizard) return;
     if (!confirmAction(tr("Redefine orientation?"),
-                       tr("Are you sure to redefine the models orientation?\nAll elements build later using this "
+                       tr("Are you sure to redefine the models orientation?\nAll elements built later using this "
                           "element will be deleted.")))
         return;
     for (const QString& name : postProcessedNames(wizard->isUpperWorkingArch(), wizard->isMelvo()))

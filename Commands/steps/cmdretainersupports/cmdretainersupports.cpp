@@ -346,7 +346,7 @@ void CmdRetainerSupports::onEditSupport1() { editSupport(1); }
 void CmdRetainerSupports::editSupport(int k)
 {
     if (scene->getObjectByName(QStringLiteral("frameWork"))) {
-        if (!confirmAction(tr("Edit this support?"), tr("Are you sure to edit this support?\nAll elements build later "
+        if (!confirmAction(tr("Edit this support?"), tr("Are you sure to edit this support?\nAll elements built later "
                                                         "using this element will be deleted.")))
             return;
         cleanPreview();
@@ -364,7 +364,7 @@ void CmdRetainerSupports::editSupport(int k)
         }
         if (!confirmAction(tr("Redefine this support bar?"),
                            tr("This support bar is already defined.\nAre you sure to redefine this element?\nAll "
-                              "elements build later using this element will be deleted."))) {
+                              "elements built later using this element will be deleted."))) {
             updateUI();
             return;
         }
@@ -523,8 +523,8 @@ void CmdRetainerSupports::onPrefChanged(double value)
 {
     if (scene->getObjectByName(QStringLiteral("frameWork")) &&
         !confirmAction(tr("Redefine this parameter?"),
-                       tr("This parameter is used for already defined entites.\nAre you sure to redefine this "
-                          "parameter?\nAll elements build later using this parameter will be deleted."))) {
+                       tr("This parameter is used by elements already defined.\nAre you sure to redefine this "
+                          "parameter?\nAll elements built later using this parameter will be deleted."))) {
         const QSignalBlocker block(ui->dsbSupportsDiameter_Retainer);
         ui->dsbSupportsDiameter_Retainer->setValue(double(wizard->getBarDiameter()));
         return;
@@ -546,8 +546,8 @@ void CmdRetainerSupports::onSavePrefs()
 void CmdRetainerSupports::onResetPrefs()
 {
     const QString info = scene->getObjectByName(QStringLiteral("frameWork"))
-                             ? tr("Thes values are used for already defined entites.\nAre you sure to reset the "
-                                  "parameters?\nAll elements build later using the parameters will be deleted.")
+                             ? tr("These values are used by elements already defined.\nAre you sure to reset the "
+                                  "parameters?\nAll elements built later using the parameters will be deleted.")
                              : tr("Are you sure you want to reset the preference values?");
     if (!confirmAction(tr("Reset preferences values?"), info)) return;
     const bool factory =

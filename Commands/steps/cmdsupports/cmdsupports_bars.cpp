@@ -91,7 +91,7 @@ void CmdSupports::editSupport(int i)
     if (supportEditor && supportEditor->getName() != digit) deleteEditor();
     if (tubeTransformer) onToggleTubes(false);
     const QString info = tr("This support bar is already defined.\nAre you sure to redefine this element?\nAll "
-                            "elements build later using this element will be deleted.");
+                            "elements built later using this element will be deleted.");
     if (!supportEditor) {
         if (!confirmAction(tr("Modify this support bar?"), info)) {
             updateUI();
