@@ -268,7 +268,7 @@ int scBracketPositioner::getBestTableToothMatch(const QString& tooth, float heig
 // ---- bracket frame and contact ----
 
 bool scBracketPositioner::evalBracketWCS(const QString& tooth, Object3D* toothObject, rtCore* rt, float height,
-                                         point& origin, point& xAxis, point& zAxis, float along) const
+                                         point& origin, point& xAxis, point& zAxis, float along, bool centre) const
 {
     if (!toothObject || !toothObject->getMesh() || !rt) return false;
     const Mesh* mesh = toothObject->getMesh();
@@ -291,7 +291,7 @@ bool scBracketPositioner::evalBracketWCS(const QString& tooth, Object3D* toothOb
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
-    if (lo < hi) C = C + Y * (0.5f * (lo + hi) - meshkernel::dot(C - O, Y));
+    if (centre && lo < hi) C = C + Y * (0.5f * (lo + hi) - meshkernel::dot(C - O, Y));
     C = C + Y * along;
     // The bracket sits on its own crown: the ray meets the tooth's surface
     // (on the whole scan it could meet a crowded neighbour first).
@@ -503,7 +503,9 @@ bool scBracketPositioner::getDigitalDistalizerPositioned(const std::vector<QStri
             rtCore rt(shell->getMesh());
             point P, x, z;
             Placed placed;
-            if (evalBracketWCS(tooth, shell, &rt, -1.0f, P, x, z) &&
+            // The distalizer's parts keep the frame's own place along the
+            // arch, which its layout is built around.
+            if (evalBracketWCS(tooth, shell, &rt, -1.0f, P, x, z, 0.0f, false) &&
                 placeTemplates(tooth, &rt, P, x, z, true, false, false, placed)) {
                 brackets.push_back(placed.bracket);
                 cuts.push_back(placed.cut);

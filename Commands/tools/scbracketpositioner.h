@@ -105,12 +105,13 @@ public:
     // Bracket frame of the tooth `height` mm below its incisal extreme (a negative
     // height asks for the crown half-height), on the surface of `rt`. False, the
     // outputs untouched, when the ray misses or a negative height cannot be measured.
-    // The frame sits in the middle of the crown's buccal face along the arch at
-    // that height, moved by `along` mm along the tooth's Y, on the tooth's own
-    // surface (the scan's where the ray misses the tooth).
+    // With `centre` the frame sits in the middle of the crown's buccal face
+    // along the arch at that height (else on the tooth frame's axis), moved by
+    // `along` mm along the tooth's Y, on the tooth's own surface (the scan's
+    // where the ray misses the tooth).
     bool evalBracketWCS(const QString& tooth, Object3D* toothObject, meshkernel::rtCore* rt, float height,
                         meshkernel::point& origin, meshkernel::point& xAxis, meshkernel::point& zAxis,
-                        float along = 0.0f) const;
+                        float along = 0.0f, bool centre = true) const;
     // Transform that carries the tooth's templates onto the frame and into contact
     // with the surface of `rt` (translationOnly: the contact translation alone).
     // *ok (when given) is false, with the identity returned, when the base
