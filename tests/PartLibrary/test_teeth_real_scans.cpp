@@ -9,14 +9,40 @@
 
 #include <gtest/gtest.h>
 
+// The sanitized build looks for memory errors and undefined behaviour, at about
+// ten times the plain build's cost: there the first upper and the first lower
+// scan run the identification's code paths, while the plain build judges every
+// scan.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VD_IDENTIFY_FIRST_OF_EACH_JAW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VD_IDENTIFY_FIRST_OF_EACH_JAW 1
+#endif
+
 #include "LabelledScan.h"
 #include "RealScanFiles.h"
 
 TEST(RealScanIdentification, EveryToothStandsOnItsCrown)
 {
     const std::string folder = realscans::folder();
-    const auto scans = labelledscan::scansIn(folder);
+    auto scans = labelledscan::scansIn(folder);
     if (scans.empty()) GTEST_SKIP() << "no labelled real arch scans in " << folder;
+#if VD_IDENTIFY_FIRST_OF_EACH_JAW
+    {
+        bool haveUpper = false, haveLower = false;
+        decltype(scans) firsts;
+        for (auto& scan : scans) {
+            bool& have = scan->upper ? haveUpper : haveLower;
+            if (have) continue;
+            have = true;
+            firsts.push_back(std::move(scan));
+        }
+        scans = std::move(firsts);
+    }
+#endif
 
     std::vector<std::pair<const labelledscan::Scan*, const labelledscan::Scan::Tooth*>> teeth;
     for (const auto& scan : scans)
