@@ -7902,6 +7902,18 @@ tray</translation>
         <source>%1 was not written: %2. Change the design so that it touches the appliance, build the framework again and export.</source>
         <translation>%1 non è stato scritto: %2. Modificare il progetto in modo che tocchi l&apos;apparecchio, ricostruire la struttura ed esportare.</translation>
     </message>
+    <message>
+        <source>%1 was not written: the arch model could not be given its base.</source>
+        <translation>%1 non è stato scritto: non è stato possibile dare la base al modello dell'arcata.</translation>
+    </message>
+    <message>
+        <source>%1 was not written: joining the bracket seats to the arch model failed.</source>
+        <translation>%1 non è stato scritto: l'unione delle sedi dei bracket al modello dell'arcata non è riuscita.</translation>
+    </message>
+    <message>
+        <source>%1 was not written: the seats of the brackets on %2 could not be joined to the arch model.</source>
+        <translation>%1 non è stato scritto: non è stato possibile unire al modello dell'arcata le sedi dei bracket su %2.</translation>
+    </message>
 </context>
 <context>
     <name>customOpenGLMessageBox</name>
