@@ -8094,6 +8094,10 @@ tray</translation>
         <source>%1 was not written: the seats of the brackets on %2 could not be joined to the arch model.</source>
         <translation>%1 non è stato scritto: non è stato possibile unire al modello dell&apos;arcata le sedi dei bracket su %2.</translation>
     </message>
+    <message>
+        <source>The compacted structure could not be joined: the new bar between its two halves does not meet both of them (the support bar is drawn %1 mm away from the bands). Untick &quot;Export compacted loomset&quot; to export the structure as it is designed, or draw the support bar from band to band and export again.</source>
+        <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da &quot;Esporta il loomset compattato&quot; per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
+    </message>
 </context>
 <context>
     <name>customOpenGLMessageBox</name>
