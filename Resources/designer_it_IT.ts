@@ -2147,8 +2147,8 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <translation>L&apos;arcata inferiore si sovrappone all&apos;arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell&apos;arcata inferiore vicina all&apos;arcata superiore vi si trova all&apos;interno, fino a %2 mm di profondità).</translation>
     </message>
     <message>
-        <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (with the bite registered), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
-        <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (con il morso registrato), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
+        <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (registered to each other), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
+        <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l&apos;una sull&apos;altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
     </message>
 </context>
 <context>

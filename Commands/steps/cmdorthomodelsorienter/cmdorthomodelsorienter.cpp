@@ -291,7 +291,7 @@ void CmdOrthoModelsOrienter::checkOcclusion()
                        .arg(int(std::lround(100.0f * m_archOverlap.share)))
                        .arg(double(m_archOverlap.deepest), 0, 'f', 1),
                    tr("The Melvo appliance is designed on the two arches as they close. Import the upper and the "
-                      "lower scan as the scanner exports them in occlusion (with the bite registered), replacing "
+                      "lower scan as the scanner exports them in occlusion (registered to each other), replacing "
                       "these, and orient them again. Going on with these scans, the internal models are built on "
                       "arches that cross each other."));
 }
