@@ -243,6 +243,7 @@ struct meshDistance::Impl {
     // bestAt: the leaf and lane of the answer (leaf -1 when it is the start face).
     void nearest(const point& p, float& best2, int32_t& bestFace, int32_t bestAt[2]) const;
     bool query(const point& p, int* hint, float& distance, point* nearestOut, int32_t* entityOut) const;
+    bool within(const point& p, float r) const;
     float signedDistance(const point& p, point* nearestOut, int* hint = nullptr) const;
 };
 
@@ -606,6 +607,47 @@ void meshDistance::Impl::nearest(const point& p, float& best2, int32_t& bestFace
     }
 }
 
+bool meshDistance::Impl::within(const point& p, float r) const
+{
+    // A face is within r when the distance query would report at most r for it
+    // (the same float rounding of the root); boxes are pruned with the search's
+    // own slack, so that no such face is missed.
+    if (!(r >= 0.0f)) return false;
+    const float slack = std::max({extent, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}) * (1.0f / 16384.0f);
+    const float b = r + slack;
+    const __m128 bound2 = _mm_set1_ps(b * b);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec4 P = {_mm_set1_ps(p[0]), _mm_set1_ps(p[1]), _mm_set1_ps(p[2])};
+    const __m128 zero = _mm_setzero_ps();
+    int32_t stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const int32_t cur = stack[--top];
+        if (cur >= 0) {
+            const BoxNode& nd = nodes[size_t(cur)];
+            const __m128 ex = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[0]), P.x), _mm_sub_ps(P.x, _mm_load_ps(nd.hi[0]))), zero);
+            const __m128 ey = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[1]), P.y), _mm_sub_ps(P.y, _mm_load_ps(nd.hi[1]))), zero);
+            const __m128 ez = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[2]), P.z), _mm_sub_ps(P.z, _mm_load_ps(nd.hi[2]))), zero);
+            const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+            int mask = _mm_movemask_ps(_mm_cmple_ps(d2, bound2)) & nd.valid;
+            while (mask) {
+                const int i = __builtin_ctz(unsigned(mask));
+                mask &= mask - 1;
+                stack[top++] = nd.child[i];
+            }
+        } else {
+            const __m128 s = nearestOnLeaf<false>(leaves[size_t(~cur)], P);
+            if (!_mm_movemask_ps(_mm_cmple_ps(s, bound2))) continue;
+            alignas(16) float sv[kLanes];
+            _mm_store_ps(sv, s);
+            for (int i = 0; i < kLanes; ++i)
+                if (sv[i] < inf && float(std::sqrt(double(sv[i]))) <= r) return true;
+        }
+    }
+    return false;
+}
+
 // The nearest face of p (from the hint's face as a start bound when it is one
 // of the tree's), its distance, and on request the nearest point and feature.
 bool meshDistance::Impl::query(const point& p, int* hint, float& distance, point* nearestOut,
@@ -731,6 +773,11 @@ float meshDistance::getUnsignedDistanceFrom(const point& p) const
 {
     int hint = -1;
     return getUnsignedDistanceFrom(p, hint);
+}
+
+bool meshDistance::isWithin(const point& p, float r) const
+{
+    return impl && impl->constructed && impl->within(p, r);
 }
 
 float meshDistance::getUnsignedDistanceFrom(const point& p, int& hint) const

@@ -49,6 +49,10 @@ public:
     float getUnsignedDistanceFrom(const point& p) const;
     // The same with a hint, as for the signed distance.
     float getUnsignedDistanceFrom(const point& p, int& hint) const;
+    // Whether getUnsignedDistanceFrom(p) <= r, answered without finding the
+    // nearest face: the search stops at the first face within r and never
+    // enters a box farther than r. False when nothing was built.
+    bool isWithin(const point& p, float r) const;
 
 private:
     struct Impl;

@@ -17,6 +17,15 @@ namespace {
 
 constexpr int kLargestScanGap = 30;  // border vertices of the largest scan gap closed
 
+// The largest float not above r: a float distance d has d <= r exactly when d
+// is at most that float.
+float floatAtMost(double r)
+{
+    float f = float(r);
+    if (double(f) > r) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
 }  // namespace
 
 SDF_ParitySolid::SDF_ParitySolid(Mesh* surface, const point& rays, bool hasBase, float baseGap)
@@ -155,9 +164,8 @@ void SDF_ArchKeepOut::evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p,
             double r;
             sdf_detail::boxCentre(lo, hi, c, r);
             const point q = sdf_detail::toF(c);
-            boxSide = double(distance->getUnsignedDistanceFrom(q)) > r + 1e-4 * (1.0 + double(meshkernel::len(q)))
-                          ? int(side(q))
-                          : 2;
+            boxSide = !distance->isWithin(q, floatAtMost(r + 1e-4 * (1.0 + double(meshkernel::len(q))))) ? int(side(q))
+                                                                                                        : 2;
         }
         out[k] = boxSide == 2 ? side(sdf_detail::toF(p[k])) : double(boxSide);
     }
@@ -173,7 +181,7 @@ SDF_Range SDF_ArchKeepOut::evalBounds(const dvec3& lo, const dvec3& hi) const
         // Every point of the box farther than a millimetre from the surface (so
         // from every vertex): no near answer in it and no surface crossing it,
         // one side throughout.
-        if (double(distance->getUnsignedDistanceFrom(q)) > r + 1.0 + 1e-4 * (1.0 + double(meshkernel::len(q))))
+        if (!distance->isWithin(q, floatAtMost(r + 1.0 + 1e-4 * (1.0 + double(meshkernel::len(q))))))
             return SDF_Range::point(side(q));
         return SDF_Range{-1.0, top};
     });

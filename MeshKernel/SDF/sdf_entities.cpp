@@ -680,6 +680,14 @@ inline double smoothDifference(double db, double dc, double k)
     return db * (1.0 - h) + (-dc) * h + k * h * (1.0 - h);
 }
 
+// smoothUnion at interval ends, which may be infinite.
+inline double smoothUnionBound(double d, double e, double k)
+{
+    if (!(k > 0.0)) return std::min(d, e);
+    if (d == e) return d - k * 0.25;  // also for two equal infinities
+    return smoothUnion(d, e, k);
+}
+
 inline double nanMin(double d, double e) { return std::isnan(d) ? e : std::min(d, e); }
 inline double nanMax(double d, double e) { return std::isnan(d) ? e : std::max(d, e); }
 
@@ -818,16 +826,13 @@ SDF_Range SDF_union_rounded::evalBounds(const dvec3& lo, const dvec3& hi) const
     if (children.empty()) return SDF_Range::point(1.0);
     const double blend = k > 0.0f ? double(k) * 0.25 : 0.0;
     return boundsInDomain(lo, hi, 1.0, [this, blend](const dvec3& l, const dvec3& h) {
+        // The smooth minimum rises with each of its two values: the values at
+        // the ends of the running interval and the child's bound it.
         SDF_Range r = children[0]->evalBounds(l, h);
         const double kd = 4.0 * blend;
         for (size_t i = 1; i < children.size(); ++i) {
             const SDF_Range c = children[i]->evalBounds(l, h);
-            if (c.lo >= r.hi + kd) continue;  // at least k above: no blend, the value stays
-            if (c.hi <= r.lo - kd) {
-                r = c;  // at least k below: the child's value alone
-                continue;
-            }
-            r = {std::min(r.lo, c.lo) - blend, std::min(r.hi, c.hi)};
+            r = {smoothUnionBound(r.lo, c.lo, kd), smoothUnionBound(r.hi, c.hi, kd)};
         }
         return r;
     });

@@ -365,3 +365,28 @@ TEST(MeshDistance, HintedQueriesEqualPlainOnes)
         EXPECT_EQ(differ, 0) << (m == cube.get() ? "cube" : "sphere");
     }
 }
+
+// isWithin answers whether the distance query would report at most r, at the
+// distance itself (a float apart on both sides), near and far from the surface.
+TEST(MeshDistance, WithinAgreesWithTheDistance)
+{
+    std::unique_ptr<Mesh> sphere(testmesh::sphere(3.0f, 64, 32));
+    std::unique_ptr<Mesh> cube(testmesh::cube());
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-6, 6);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Mesh* m : {sphere.get(), cube.get()}) {
+        const meshDistance md(m);
+        int differ = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const point p(u(rng), u(rng), u(rng));
+            const float d = md.getUnsignedDistanceFrom(p);
+            for (float r : {0.0f, 0.05f, 0.5f, 1.0f, 3.0f, 20.0f, d, std::nextafter(d, 0.0f), std::nextafter(d, inf)})
+                if (md.isWithin(p, r) != (d <= r)) ++differ;
+        }
+        EXPECT_EQ(differ, 0) << (m == cube.get() ? "cube" : "sphere");
+        EXPECT_FALSE(md.isWithin(point(0, 0, 0), -1.0f));
+    }
+    const meshDistance none(nullptr);
+    EXPECT_FALSE(none.isWithin(point(0, 0, 0), 100.0f));
+}

@@ -327,6 +327,23 @@ TEST(SdfCombinators, ValuesAndDomains)
     SDF_union_rounded far(c0, c2, 1.0f);
     EXPECT_NEAR(far.eval(dvec3(2, 0, 0)), 0.0, 1e-12);
 
+    // Between children far apart every child answers 1.0 from beyond its
+    // domain; the smooth union of six of them stays well above zero there, and
+    // so must its bounds, or the mesher evaluates every node between parts.
+    std::vector<std::unique_ptr<SDF_Sphere>> row;
+    SDF_union_rounded apart(1.0f);
+    for (int i = 0; i < 6; ++i) {
+        row.push_back(std::make_unique<SDF_Sphere>(point(5.0f * float(i), 0, 0), 0.3f));
+        apart.addSDF(*row.back());
+    }
+    const dvec3 lo(2, 0, 0), hi(3, 0.5, 0.5);
+    const double between = apart.eval(dvec3(2.5, 0.25, 0.25));
+    EXPECT_GT(between, 0.3);
+    const SDF_Range r = apart.evalBounds(lo, hi);
+    EXPECT_LE(r.lo, between);
+    EXPECT_GE(r.hi, between);
+    EXPECT_GT(r.lo, 0.3);
+
     SDF_Sphere big(point(0, 0, 0), 2), small(point(0, 0, 0), 1);
     SDF_difference diff(big, small);
     EXPECT_NEAR(diff.eval(dvec3(1, 0, 0)), 0.0, 1e-12);
@@ -480,6 +497,9 @@ NodeTable::NodeTable()
     ru->addSDF(*s2);
     nodes.push_back({"union", keep(new SDF_union(*s1, *s2))});
     nodes.push_back({"smooth union", ru});
+    auto* row = static_cast<SDF_union_rounded*>(keep(new SDF_union_rounded(0.6f)));
+    for (int i = 0; i < 6; ++i) row->addSDF(*keep(new SDF_Sphere(point(0.9f * float(i), 0.2f * float(i % 2), 0), 0.4f)));
+    nodes.push_back({"smooth union of a row", row});
     nodes.push_back({"intersection", keep(new SDF_intersection(*s1, *s2))});
     nodes.push_back({"smooth intersection", keep(new SDF_intersection_rounded(*s1, *s2, 0.5f))});
     nodes.push_back({"difference", keep(new SDF_difference(*s1, *s2))});
