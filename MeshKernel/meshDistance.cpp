@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -238,6 +239,10 @@ struct meshDistance::Impl {
                      size_t first, size_t end, int depth);
     int32_t collapse(const std::vector<BinaryNode>& bin, int32_t node);
     void buildPseudoNormals(const std::vector<point>& corners);
+    // The pseudo-normals, when the build left them for the first signed query.
+    void ensurePseudoNormals() const;
+    mutable std::once_flag pseudoNormalsMade;
+    bool pseudoNormalsLeft = false;
     void faceLeaf(int32_t face, Leaf& L) const;
     float faceDistance2(int32_t face, const point& p) const;
     // bestAt: the leaf and lane of the answer (leaf -1 when it is the start face).
@@ -306,6 +311,8 @@ void meshDistance::Impl::build()
         collapse(bin, 0);
     }
 
+    constructed = true;
+    if (pseudoNormalsLeft) return;
     // Corners of every face (a, b, c) in face order, for the pseudo-normals.
     std::vector<point> corners(nf * 3);
     for (const FaceRecord& r : recs) {
@@ -316,7 +323,21 @@ void meshDistance::Impl::build()
     recs.clear();
     recs.shrink_to_fit();
     buildPseudoNormals(corners);
-    constructed = true;
+}
+
+void meshDistance::Impl::ensurePseudoNormals() const
+{
+    if (!pseudoNormalsLeft) return;
+    std::call_once(pseudoNormalsMade, [this] {
+        // The corners the build would have given: those of the faces in the tree.
+        const size_t nf = mesh->faces.size();
+        std::vector<point> corners(nf * 3);
+        for (size_t f = 0; f < nf; ++f) {
+            if (!inTree[f]) continue;
+            for (int k = 0; k < 3; ++k) corners[f * 3 + size_t(k)] = mesh->vertices[size_t(mesh->faces[f][k])];
+        }
+        const_cast<Impl*>(this)->buildPseudoNormals(corners);
+    });
 }
 
 void meshDistance::Impl::buildBinary(std::vector<FaceRecord>& recs, std::vector<BinaryNode>& bin, int32_t node,
@@ -714,6 +735,7 @@ float meshDistance::Impl::signedDistance(const point& p, point* nearestOut, int*
     int32_t entity;
     const bool found = query(p, &face, distance, &q, &entity);
     if (hint) *hint = face;
+    ensurePseudoNormals();
     if (nearestOut) *nearestOut = q;
     if (!found) return std::numeric_limits<float>::infinity();
     const size_t f = size_t(face);
@@ -731,10 +753,13 @@ float meshDistance::Impl::signedDistance(const point& p, point* nearestOut, int*
     return d >= 0.0f ? distance : -distance;
 }
 
-meshDistance::meshDistance(const Mesh* mesh) : impl(new (std::nothrow) Impl)
+meshDistance::meshDistance(const Mesh* mesh) : meshDistance(mesh, true) {}
+
+meshDistance::meshDistance(const Mesh* mesh, bool withSigns) : impl(new (std::nothrow) Impl)
 {
     if (!impl || !mesh) return;
     impl->mesh = mesh;
+    impl->pseudoNormalsLeft = !withSigns;
     try {
         impl->build();
     } catch (const std::bad_alloc&) {

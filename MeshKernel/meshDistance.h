@@ -31,6 +31,10 @@ public:
     // a vertex index out of range are left out), leaves it unconstructed: every
     // query then answers +infinity.
     explicit meshDistance(const Mesh* mesh);
+    // With withSigns false the pseudo-normals that give the sign are left for
+    // the first signed query (made then, on its thread): for users of the
+    // unsigned distance only, whose build is then about half as long.
+    meshDistance(const Mesh* mesh, bool withSigns);
     ~meshDistance();
     meshDistance(const meshDistance&) = delete;
     meshDistance& operator=(const meshDistance&) = delete;

@@ -29,7 +29,7 @@ float floatAtMost(double r)
 }  // namespace
 
 SDF_ParitySolid::SDF_ParitySolid(Mesh* surface, const point& rays, bool hasBase, float baseGap)
-    : distance(surface), tracer(surface), direction(rays), withBase(hasBase)
+    : distance(surface, false), tracer(surface), direction(rays), withBase(hasBase)
 {
     meshkernel::box reach;
     float far = -std::numeric_limits<float>::max();
@@ -134,7 +134,7 @@ SDF_ArchKeepOut::SDF_ArchKeepOut(const Mesh* scan, const point& rays, float offs
 {
     tree = std::make_unique<meshkernel::KDtree>(surface->vertices);
     near = std::make_unique<SDF_SurfDist>(surface.get(), tree.get(), offset);
-    distance = std::make_unique<meshkernel::meshDistance>(surface.get());
+    distance = std::make_unique<meshkernel::meshDistance>(surface.get(), false);
     tracer = std::make_unique<meshkernel::rtEmbree>(surface.get());
     meshkernel::box extent;
     for (const point& v : surface->vertices) extent += v;

@@ -119,7 +119,7 @@ void smoothMelvo(Mesh* m)
 // to the lean one; stops counting once it exceeds `limit`.
 float deviationBeyond(const Mesh& lean, const meshkernel::meshDistance& toFull, const Mesh& full, float limit)
 {
-    const meshkernel::meshDistance toLean(&lean);
+    const meshkernel::meshDistance toLean(&lean, false);
     const long nv = long(lean.vertices.size()), nf = long(lean.faces.size()), nfull = long(full.vertices.size());
     float worst = 0.0f;
 #pragma omp parallel for reduction(max : worst) schedule(static)
@@ -146,7 +146,7 @@ Mesh* leanSolid(Mesh* full, float tolerance, int fewestFaces)
 {
     if (!full || full->faces.size() < size_t(2 * fewestFaces)) return full;
     TimeMeasure tm;
-    const meshkernel::meshDistance toFull(full);
+    const meshkernel::meshDistance toFull(full, false);
     meshkernel::Decimator decimator(full);
     std::unique_ptr<Mesh> kept;
     for (size_t target = full->faces.size() / 2; target >= size_t(fewestFaces); target /= 2) {

@@ -68,7 +68,7 @@ point meanNormal(const Mesh* m)
 class ArchSideDist : public SDF_Base {
 public:
     ArchSideDist(Mesh* surface, const point& crowns, float offset, const SDF_Rect3& reach)
-        : distance(surface), rays(surface), crowns(crowns), offset(offset)
+        : distance(surface, false), rays(surface), crowns(crowns), offset(offset)
     {
         // The border of the surface seen along the crowns' direction (that
         // coordinate dropped), with the height of each border point away from it.

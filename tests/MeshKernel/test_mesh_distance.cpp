@@ -307,6 +307,17 @@ TEST(MeshDistance, ConcurrentQueriesEqualSerialOnes)
     const meshDistance again(s.get());
     for (size_t i = 0; i < pts.size(); i += 97) EXPECT_EQ(again.getSignedDistanceFrom(pts[i]), serial[i]);
 
+    // One built for unsigned queries makes its signs at the first signed query,
+    // here asked by many threads at once: the same answers.
+    const meshDistance unsignedFirst(s.get(), false);
+    std::vector<float> late(pts.size());
+    std::vector<point> nearLate(pts.size());
+#pragma omp parallel for schedule(dynamic, 64)
+    for (int i = 0; i < int(pts.size()); ++i)
+        late[size_t(i)] = unsignedFirst.getSignedDistanceFromTo(pts[size_t(i)], nearLate[size_t(i)]);
+    EXPECT_EQ(late, serial);
+    EXPECT_EQ(nearLate, nearSerial);
+
     // A mesh large enough for the build to split among threads, built on one
     // thread and on all: the same distances and nearest faces.
     std::unique_ptr<Mesh> big(testmesh::sphere(3.0f, 256, 128));
