@@ -692,6 +692,12 @@ modelli finali</translation>
         <source>glTF files (*.gltf);;GLB files (*.glb)</source>
         <translation>File glTF (*.gltf);;File GLB (*.glb)</translation>
     </message>
+    <message>
+        <source>Models export
+for webGL</source>
+        <translation>Esportazione dei
+modelli per webGL</translation>
+    </message>
 </context>
 <context>
     <name>CmdDigitalDistalizer</name>
@@ -1104,22 +1110,6 @@ Vuoi davvero importare il modello del caso cranico?</translation>
         <translation>File STL (*.stl);;File PLY (*.ply)</translation>
     </message>
     <message>
-        <source>These files could not be written:
-%1</source>
-        <translation>Non è stato possibile scrivere questi file:
-%1</translation>
-    </message>
-    <message>
-        <source>No models to export</source>
-        <translation>Nessun modello da esportare</translation>
-    </message>
-    <message>
-        <source>Models exported:
-%1</source>
-        <translation>Modelli esportati:
-%1</translation>
-    </message>
-    <message>
         <source>The structure to refine was not found</source>
         <translation>La struttura da rifinire non è stata trovata</translation>
     </message>
@@ -1514,6 +1504,10 @@ Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.<
         <source>That point is on the inner side of the framework: a tube goes on its outer (vestibular) side.</source>
         <translation>Quel punto è sul lato interno della struttura: un tubo va sul suo lato esterno (vestibolare).</translation>
     </message>
+    <message>
+        <source>Export framework</source>
+        <translation>Esporta la struttura</translation>
+    </message>
 </context>
 <context>
     <name>CmdManualSelection</name>
@@ -1790,12 +1784,6 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     <message>
         <source>STL files (*.stl);;PLY Files (*.ply)</source>
         <translation>File STL (*.stl);;File PLY (*.ply)</translation>
-    </message>
-    <message>
-        <source>These files could not be written:
-%1</source>
-        <translation>Non è stato possibile scrivere questi file:
-%1</translation>
     </message>
     <message>
         <source>The appliance could not be built from the template.</source>
@@ -3445,6 +3433,24 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
 (beside the arch, between two teeth, or on a see-through model, which takes no picks).</source>
         <translation>Nessun punto inserito: il doppio clic non ha colpito alcun modello
 (accanto all&apos;arcata, tra due denti o su un modello trasparente, che non si seleziona).</translation>
+    </message>
+    <message>
+        <source>Exported files:
+%1
+(in %2)</source>
+        <translation>File esportati:
+%1
+(in %2)</translation>
+    </message>
+    <message>
+        <source>No models to export</source>
+        <translation>Nessun modello da esportare</translation>
+    </message>
+    <message>
+        <source>These files could not be written:
+%1</source>
+        <translation>Non è stato possibile scrivere questi file:
+%1</translation>
     </message>
 </context>
 <context>
@@ -7904,15 +7910,15 @@ tray</translation>
     </message>
     <message>
         <source>%1 was not written: the arch model could not be given its base.</source>
-        <translation>%1 non è stato scritto: non è stato possibile dare la base al modello dell'arcata.</translation>
+        <translation>%1 non è stato scritto: non è stato possibile dare la base al modello dell&apos;arcata.</translation>
     </message>
     <message>
         <source>%1 was not written: joining the bracket seats to the arch model failed.</source>
-        <translation>%1 non è stato scritto: l'unione delle sedi dei bracket al modello dell'arcata non è riuscita.</translation>
+        <translation>%1 non è stato scritto: l&apos;unione delle sedi dei bracket al modello dell&apos;arcata non è riuscita.</translation>
     </message>
     <message>
         <source>%1 was not written: the seats of the brackets on %2 could not be joined to the arch model.</source>
-        <translation>%1 non è stato scritto: non è stato possibile unire al modello dell'arcata le sedi dei bracket su %2.</translation>
+        <translation>%1 non è stato scritto: non è stato possibile unire al modello dell&apos;arcata le sedi dei bracket su %2.</translation>
     </message>
 </context>
 <context>

@@ -554,7 +554,8 @@ void CmdDDTransferBite::onExportWebGL() { exportInternal(EXPORT_WEBGL); }
 void CmdDDTransferBite::exportInternal(EXPORT_MODE mode)
 {
     if (exportWatcher) return;
-    enterBusy(tr("Final models\ncreation"));
+    // The label fits what the export writes: the finished parts, or their web scene.
+    enterBusy(mode == EXPORT_WEBGL ? tr("Models export\nfor webGL") : tr("Final models\ncreation"));
     auto* r = new WorkerDigitalDistalizerExporter;
     r->mode = mode;
     auto meshOf = [this](const QString& name) -> Mesh* {
