@@ -1825,6 +1825,11 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>Prepare Melvo model</source>
         <translation>Preparazione del modello Melvo</translation>
     </message>
+    <message>
+        <source>Melvo template creation</source>
+        <translation>Creazione della
+dima Melvo</translation>
+    </message>
 </context>
 <context>
     <name>CmdOrthoModelsOrienter</name>

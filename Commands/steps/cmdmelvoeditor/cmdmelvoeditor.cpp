@@ -264,6 +264,8 @@ void CmdMelvoEditor::makeTemplate()
     if (!upper || !lower || !upper->isClosed() || !lower->isClosed()) return;
     QString problem;
     {
+        // The template is built here, on the view's thread: the busy page says so.
+        const MainWindow::BusyScope busy(mainWindow, tr("Melvo template creation"));
         scMelvoEditor maker(T, 3.0f, scene->getObjectByName(QStringLiteral("upper_internal")),
                             scene->getObjectByName(QStringLiteral("lower_internal")), ui->cbMelvoDistances->isChecked(),
                             scene);

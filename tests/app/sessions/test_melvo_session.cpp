@@ -281,7 +281,12 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
             marks.emplace_back(float(25.0 * std::cos(s) + r * nx / l), 0.0f, float(20.0 * std::sin(s) + r * nz / l));
         }
     marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
+    // The template is built as the second boundary closes, behind the busy page.
+    QSignalSpy pages(ui->stackedWidgetCommandUI, &QStackedWidget::currentChanged);
     for (const bool up : {true, false}) ASSERT_TRUE(drawBoundary(melvo, up, marks));
+    bool busyShown = false;
+    for (const QList<QVariant>& page : pages) busyShown = busyShown || page.at(0).toInt() == int(Ui_MainFrame::PageWaiterIndex);
+    EXPECT_TRUE(busyShown);
     ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
     click(ui->pbEditTemplateSurface);
