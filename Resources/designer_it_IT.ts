@@ -1735,10 +1735,6 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <translation>%1 mm</translation>
     </message>
     <message>
-        <source>Pick a point outside the working arch</source>
-        <translation>Scegli un punto fuori dall&apos;arcata di lavoro</translation>
-    </message>
-    <message>
         <source>mm</source>
         <translation>mm</translation>
     </message>
@@ -1765,6 +1761,10 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     <message>
         <source>%1°</source>
         <translation>%1°</translation>
+    </message>
+    <message>
+        <source>That point is on the working arch: pick a point outside it</source>
+        <translation>Quel punto è sull'arcata di lavoro: selezionare un punto al di fuori</translation>
     </message>
 </context>
 <context>
