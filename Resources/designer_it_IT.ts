@@ -989,16 +989,14 @@ Tutte le parti della maschera saranno posizionate di nuovo e i supporti costruit
         <translation>Alcuni modelli della maschera non sono stati esportati.</translation>
     </message>
     <message>
-        <source>These files could not be written:
-%1</source>
-        <translation>Non è stato possibile scrivere questi file:
-%1</translation>
-    </message>
-    <message>
         <source>Are you sure to redefine the mask?
 All elements built later using this element will be deleted.</source>
         <translation>Vuoi davvero ridefinire la maschera?
 Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Export models</source>
+        <translation>Esporta i modelli</translation>
     </message>
 </context>
 <context>
@@ -1764,7 +1762,7 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     </message>
     <message>
         <source>That point is on the working arch: pick a point outside it</source>
-        <translation>Quel punto è sull'arcata di lavoro: selezionare un punto al di fuori</translation>
+        <translation>Quel punto è sull&apos;arcata di lavoro: selezionare un punto al di fuori</translation>
     </message>
 </context>
 <context>
