@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
@@ -113,26 +112,24 @@ void placeDialog(QFileDialog& dialog, const QString& start)
     }
 }
 
-// The folder a file was last chosen in, for save dialogs and for open dialogs
-// apart (a scan is opened from one folder, the exports go to another); empty
-// when none was or it is gone. Kept in the settings store, beside the preferences.
-QString settingsKey(bool save)
+// The folder a file was last chosen in this session, for save dialogs and for
+// open dialogs apart (a scan is opened from one folder, the exports go to
+// another); empty when none was or it is gone.
+QString& rememberedFolder(bool save)
 {
-    return save ? QStringLiteral("Preferences/LastSaveFolder") : QStringLiteral("Preferences/LastOpenFolder");
+    static QString saved, opened;
+    return save ? saved : opened;
 }
 
 QString lastFolder(bool save)
 {
-    const QSettings settings(QCoreApplication::organizationDomain(), QCoreApplication::applicationName());
-    const QString folder = settings.value(settingsKey(save)).toString();
+    const QString& folder = rememberedFolder(save);
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
 void rememberFolder(bool save, const QString& file)
 {
-    if (file.isEmpty()) return;
-    QSettings settings(QCoreApplication::organizationDomain(), QCoreApplication::applicationName());
-    settings.setValue(settingsKey(save), QFileInfo(file).absolutePath());
+    if (!file.isEmpty()) rememberedFolder(save) = QFileInfo(file).absolutePath();
 }
 
 // Where a dialog opens: in the last folder used, with the name the caller
@@ -257,6 +254,12 @@ QString OS_application::getOpenFileName(QWidget* parent, const QString& caption,
                                         const QString& filter)
 {
     return runFileDialog(false, parent, caption, start, filter);
+}
+
+void OS_application::forgetLastFolders()
+{
+    rememberedFolder(true).clear();
+    rememberedFolder(false).clear();
 }
 
 QString OS_application::completeSuffix(const QString& path, const QString& selectedFilter)

@@ -4,9 +4,6 @@
 // window title of a document.
 #pragma once
 
-#include <QCoreApplication>
-#include <QSettings>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -71,12 +68,7 @@ using DialogReply = std::function<int(QDialog&)>;
 // `dialogReplies`, else accepted.
 // The folders the file dialogs remember (the last folder saved to and the last
 // opened from) forgotten, so that every test's dialogs open where its code proposes.
-inline void forgetLastFolders()
-{
-    QSettings settings(QCoreApplication::organizationDomain(), QCoreApplication::applicationName());
-    settings.remove(QStringLiteral("Preferences/LastSaveFolder"));
-    settings.remove(QStringLiteral("Preferences/LastOpenFolder"));
-}
+inline void forgetLastFolders() { OS_application::forgetLastFolders(); }
 
 class MainWindowTest : public ::testing::Test {
 protected:
