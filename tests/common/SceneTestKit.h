@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -43,13 +44,18 @@ inline QPoint viewPixel(CustomOpenGLScene& scene, const meshkernel::point& world
     return QPoint(int(std::lround(p[0])), int(std::lround(p[1])));
 }
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up. Between
+// events the thread sleeps (a tick wakes it every few milliseconds to ask
+// again): a loop that spun here would take a core from the work awaited.
 template <class F>
 bool waitFor(F condition, int milliseconds = 2000)
 {
     QElapsedTimer t;
     t.start();
-    while (!condition() && t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTimer tick;
+    tick.start(2);
+    while (!condition() && t.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return condition();
 }
 
