@@ -187,6 +187,18 @@ Questa operazione non può essere annullata</translation>
             <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino %3 dove inizia (in rosso). Il suo primo punto è fissato sulla maniglia dell'espansore o sul TAD: trascinare lontano i punti di controllo vicini, oppure posizionare l'espansore o il TAD più lontano dal modello dell'arcata.</translation>
         </message>
         <message>
+            <source>Arm &quot;%1&quot; comes %2 mm too close to the arch model where it leaves its TAD ring (shown in red), also raised up the screw as high as the ring and turned round the ring.</source>
+            <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino al modello dell'arcata dove lascia il suo anello del TAD (in rosso), anche sollevato lungo la vite fino all'altezza dell'anello e ruotato attorno all'anello.</translation>
+        </message>
+        <message>
+            <source>Give the TAD's ring a height of at least %1 mm in the TADs step (the arm is made again), or place the TAD farther from the slope of the palate.</source>
+            <translation>Nel passo dei TAD dare all'anello del TAD un'altezza di almeno %1 mm (il braccio viene rifatto), oppure posizionare il TAD più lontano dal pendio del palato.</translation>
+        </message>
+        <message>
+            <source>Place the TAD farther from the slope of the palate in the TADs step.</source>
+            <translation>Nel passo dei TAD posizionare il TAD più lontano dal pendio del palato.</translation>
+        </message>
+        <message>
             <source>Drag the control points there away from it, or redefine the arm.</source>
             <translation>Trascinare lontano i punti di controllo di quel tratto, oppure ridefinire il braccio.</translation>
         </message>
