@@ -75,7 +75,7 @@ def normalise(name):
 
 def run(program, filt, core, reps, extra_cpus):
     out = tempfile.NamedTemporaryFile(suffix=".json", delete=False).name
-    cpus = str(core) if not extra_cpus else "%d-%d" % (core, core + extra_cpus)
+    cpus = str(core) if not extra_cpus else ",".join(str(c) for c in range(core, core + 1 + extra_cpus))
     cmd = ["taskset", "-c", cpus, program, "--benchmark_out=" + out, "--benchmark_out_format=json",
            "--benchmark_repetitions=%d" % reps]
     if filt:
@@ -83,19 +83,34 @@ def run(program, filt, core, reps, extra_cpus):
     print("running:", " ".join(cmd), file=sys.stderr, flush=True)
     subprocess.run(cmd, stdout=subprocess.DEVNULL, check=False)
     try:
-        with open(out) as f:
+        return parse(out)
+    finally:
+        os.unlink(out)
+
+
+def parse(path):
+    """The rows of a benchmark program's JSON output, by normalised name."""
+    try:
+        with open(path) as f:
             data = json.load(f)
     except (OSError, ValueError):
         return {}
-    finally:
-        os.unlink(out)
     rows = {}
     for b in data.get("benchmarks", []):
         name = normalise(b.get("run_name", b["name"]))
-        r = rows.setdefault(name, {"times": [], "counters": {}, "error": None, "unit": b.get("time_unit", "ns")})
+        r = rows.setdefault(name, {"times": [], "aggregates": {}, "counters": {}, "error": None,
+                                   "unit": b.get("time_unit", "ns")})
         if b.get("error_occurred"):
             r["error"] = b.get("error_message", "error")
         if b.get("run_type") == "aggregate":
+            # Rows that report their aggregates only: their min and median.
+            r["aggregates"][b.get("aggregate_name", "")] = b.get("real_time", 0.0)
+            if b.get("aggregate_name") == "median":
+                for k, v in b.items():
+                    if isinstance(v, (int, float)) and k not in ("real_time", "cpu_time", "iterations", "repetitions",
+                                                                  "repetition_index", "threads", "family_index",
+                                                                  "per_family_instance_index"):
+                        r["counters"].setdefault(k, v)
             continue
         r["times"].append(b.get("real_time", 0.0))
         for k, v in b.items():
@@ -110,7 +125,10 @@ def ms(row):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[row["unit"]]
     t = sorted(x * scale for x in row["times"])
     if not t:
-        return None, None
+        agg = row.get("aggregates", {})
+        if "median" not in agg:
+            return None, None
+        return agg.get("min", agg["median"]) * scale, agg["median"] * scale
     return t[0], t[len(t) // 2]
 
 
@@ -126,19 +144,25 @@ def main():
     ap.add_argument("--core", type=int, default=0)
     ap.add_argument("--reps", type=int, default=3)
     ap.add_argument("--only", default="", help="comma-separated program names (bench_distance, ...)")
+    ap.add_argument("--json", action="append", default=[], metavar="PROGRAM=FILE",
+                    help="take a program's rows from its --benchmark_out JSON instead of running it")
     args = ap.parse_args()
     only = set(x for x in args.only.split(",") if x)
+    given = dict(j.split("=", 1) for j in args.json)
     lines = ["| row | ours min / median ms | peer min / median ms | ratio (medians) | compared |",
              "| --- | --- | --- | --- | --- |"]
     for program, filt, rows in GROUPS:
         if only and program not in only:
             continue
         path = os.path.join(args.build, "benchmarks", program)
-        if not os.access(path, os.X_OK):
+        if program in given:
+            results = parse(given[program])
+        elif not os.access(path, os.X_OK):
             lines.append("| %s | not built | | | |" % program)
             continue
-        # The framework's two-thread row needs a second core.
-        results = run(path, filt, args.core, args.reps, 1 if program == "bench_builders" else 0)
+        else:
+            # The framework's two-thread row needs a second core (--core and the next).
+            results = run(path, filt, args.core, args.reps, 1 if program == "bench_builders" else 0)
         for label, ours, peer, keys in rows:
             o = results.get(ours)
             p = results.get(peer) if peer else None
