@@ -333,6 +333,9 @@ void CmdArms::makeAdditionalArm()
         // ends staying on what they were picked on.
         editor->pushStretchesClear(20, true);
     }
+    if (editor)
+        if (Object3D* def = additionalDefinition(k); def && def->getMesh())
+            def->getMesh()->vertices = editor->getHandlerPoints();
     conformedArm = false;
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
