@@ -31,9 +31,12 @@ struct OpenCell {
 };
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // Support bar 1 and band 1 come out of the framework build apart from the
-    // rest: the export refuses the structure, naming them.
+    // No arm of this design reaches a band, yet the suite paints the two
+    // (optional) bands: the export refuses the structure, naming a band that
+    // does not join.
     {"PARLO_K3282_TADs", "upper_arch_A", "export", "support bar 1 and band 1 do not join the framework"},
+    {"PARLO_K3282_TADs", "upper_arch_B", "export", "support bar 1 and band 1 do not join the framework"},
+    {"PARLO_K3282_TADs", "upper_arch_C", "export", "support bar 1 and band 2 do not join the framework"},
 };
 
 // The entry of a cell, or null.
