@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "Vec.h"
@@ -81,6 +82,10 @@ public:
 
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
+    // Files written after their solid was mended ("appliance.stl: 12 crossing
+    // faces mended"): each line goes to the log and to the view, appended to
+    // *message when the caller shows one of its own, else shown alone.
+    void tellMended(const QStringList& mended, QString* message = nullptr);
     bool confirmAction(QString text, QString informativeText);
     bool confirmCustomAction(QString text, QString informativeText, QString yesText, QString noText);
     int confirmCustomAction(QString text, QString informativeText, QString first, QString second, QString third);

@@ -35,6 +35,7 @@
 #include "os_application.h"
 #include "preferences.h"
 #include "qsimpleupdater.h"
+#include "updater.h"
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "websettings.h"
@@ -139,9 +140,14 @@ void MainWindow::checkUpdates(bool manual)
 
 void MainWindow::UpdaterCompleted(const QString& url)
 {
-    Q_UNUSED(url);
-    LOG(INFO) << "Updates check completed.";
-    if (prefs) prefs->setLastUpdateDateCheckToNow();
+    // A check that read no feed is no check: the next start tries again.
+    const QString failure = QSimpleUpdater::getInstance()->getUpdater(url)->lastError();
+    if (!failure.isEmpty()) {
+        LOG(INFO) << "Updates check failed: " << failure.toStdString();
+    } else {
+        LOG(INFO) << "Updates check completed.";
+        if (prefs) prefs->setLastUpdateDateCheckToNow();
+    }
     parkDocuments = false;
     if (!parkedDocument.isEmpty()) {
         const QString document = parkedDocument;

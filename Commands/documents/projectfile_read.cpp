@@ -18,7 +18,9 @@
 #include <memory>
 #include <new>
 
+#include "AppMeshFiles.h"
 #include "Mesh.h"
+#include "MeshReadError.h"
 #include "lmsmooth.h"
 #include "projectfile.h"
 #include "subdiv.h"
@@ -36,7 +38,7 @@ namespace {
 // Largest magnitude accepted for a coordinate, a length or a design parameter
 // (millimetres): far beyond any dental model, small enough that squares and sums
 // stay finite.
-constexpr double kMaxExtent = 1.0e6;
+constexpr double kMaxExtent = meshkernel::kMaxCoordinate;
 constexpr qint32 kMaxLineWidth = 10000;
 // File versions grow by one per format change; anything outside this range is
 // not a version of this format.
@@ -833,6 +835,12 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
             failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "design parameters")));
             return;
         }
+        // A file of a later version may carry design items this version does
+        // not know after the ones it reads: what follows them is left unread.
+        if (v > projectfile::kVersion) {
+            deriveShells(d);
+            return;
+        }
         if (!sceneOnly && in.left() > 0 && !readOrderRecord(in, d)) {
             failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "order record")));
             return;
@@ -847,6 +855,15 @@ namespace {
 // gives a failed record.
 WorkerDataIM* readFileAt(QString const& path, WorkerDataIM* (*reader)(QIODevice&, QString const&))
 {
+    // A named pipe would hold the open until a writer came: only a regular
+    // file is opened.
+    const QString notAFile = notAFileReason(path);
+    if (!notAFile.isEmpty()) {
+        auto* d = new WorkerDataIM;
+        d->path = path;
+        d->error = QCoreApplication::translate("ProjectFile", "The file cannot be opened: %1.").arg(notAFile);
+        return d;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         auto* d = new WorkerDataIM;

@@ -86,17 +86,20 @@ Mesh* reliefWithRibbon(const Mesh* relief, const meshkernel::rtEmbree& rt)
 // The tray model of one arch: the arch with its base, joined with the bracket
 // reliefs extended to the arch. The exporter's check (checkExportedSolids)
 // judges it as every written solid is, mending it or refusing it with the reason.
-Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStringList& reliefNames)
+Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStringList& reliefNames,
+               const QString& path)
 {
     Mesh* B = meshkernel::cleanModelAndAddBase(new Mesh(arch->mesh, false, false), false, dir, point());
     if (!B) return nullptr;
     meshkernel::cleanAllSingularVertices(B);
     meshkernel::keepLargerCluster(B);
     meshkernel::closeHoles(B, true, true, 20);
-    // The base's wall can cross the scan's faces next to its border; those
-    // crossings are rebuilt here, before the reliefs are joined (a boolean on
-    // a solid that crosses itself has no defined inside there).
-    if (!meshkernel::judgeSolid(B).sound()) meshkernel::mendSolid(B);
+    // The based arch is made a sound solid before the reliefs are joined: a
+    // boolean on a solid turned inside out (a scan whose faces face inward) or
+    // crossing itself has no defined inside, and the reliefs would be lost.
+    // The mend is told with the tray's file.
+    if (const meshkernel::SolidVerdict before = meshkernel::judgeSolid(B); !before.sound())
+        w->mended << mendedLine(path, before, meshkernel::mendSolid(B));
     auto* C = new Mesh;
     {
         const meshkernel::rtEmbree rt(B);
@@ -138,11 +141,13 @@ WorkerExporter* workerBracketTray(WorkerExporter* w)
     if (!w->scene) return w;
     if (Object3D* lower = w->scene->getObjectByName(QStringLiteral("lowerArch")); lower && lower->mesh) {
         w->workingArchPath = archSuffixPath(w->outputPath, false);
-        w->workingArch = trayModel(w, lower, point(0, -1, 0), {QStringLiteral("cut_3"), QStringLiteral("cut_4")});
+        w->workingArch = trayModel(w, lower, point(0, -1, 0), {QStringLiteral("cut_3"), QStringLiteral("cut_4")},
+                                   w->workingArchPath);
     }
     if (Object3D* upper = w->scene->getObjectByName(QStringLiteral("upperArch")); upper && upper->mesh) {
         w->opposingArchPath = archSuffixPath(w->outputPath, true);
-        w->opposingArchMesh = trayModel(w, upper, point(0, 1, 0), {QStringLiteral("cut_1"), QStringLiteral("cut_2")});
+        w->opposingArchMesh = trayModel(w, upper, point(0, 1, 0), {QStringLiteral("cut_1"), QStringLiteral("cut_2")},
+                                        w->opposingArchPath);
     }
     return w;
 }

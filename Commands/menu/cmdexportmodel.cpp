@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTime>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
@@ -15,6 +16,7 @@
 
 #include "customopenglscene.h"
 #include "jobteardown.h"
+#include "modalseam.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -236,7 +238,7 @@ void CmdExportModel::processCompleted()
 
     if (!snapshot) return;
     if (!snapshot->saved) {
-        reportFailure(snapshot->path, snapshot->error);
+        reportFailure(snapshot->path, snapshot->error, snapshot->autosave);
         return;
     }
     // The file this window wrote is the one it knows from now on, whatever the
@@ -245,6 +247,10 @@ void CmdExportModel::processCompleted()
     // An autosave whose document changed while it was written (an edit, a
     // new or opened document) saved an older state: the file is written, but
     // the document keeps its state and the next autosave catches up.
+    if (snapshot->autosave && autosaveFailureBox)
+        autosaveFailureBox->setInformativeText(
+            tr("The autosave succeeded at %1: the document is saved.")
+                .arg(QTime::currentTime().toString(Qt::ISODate)));
     if (snapshot->autosave && mainWindow && mainWindow->getDocumentRevision() != snapshot->documentRevision) {
         LOG(INFO) << "Saved file " << snapshot->path.toStdString() << " (the document changed meanwhile)";
         return;
@@ -267,7 +273,7 @@ void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)
     }
 }
 
-void CmdExportModel::reportFailure(QString const& failedPath, QString const& reason)
+void CmdExportModel::reportFailure(QString const& failedPath, QString const& reason, bool autosave)
 {
     LOG(ERROR) << "Error saving file " << failedPath.toStdString()
                << (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
@@ -279,10 +285,37 @@ void CmdExportModel::reportFailure(QString const& failedPath, QString const& rea
     const QString why = reason.isEmpty()
                             ? tr("Check that the folder exists and can be written, and that the disk is not full.")
                             : tr("Reason: %1.").arg(reason);
-    warningMessage(tr("Error saving file"),
-                   tr("The document could not be saved to\n%1\n\n%2\n"
+    QString text = tr("The document could not be saved to\n%1\n\n%2\n"
                       "An existing file of that name was left unchanged; the document is not saved.")
-                       .arg(QDir::toNativeSeparators(failedPath), why));
+                       .arg(QDir::toNativeSeparators(failedPath), why);
+    if (!autosave) {
+        warningMessage(tr("Error saving file"), text);
+        return;
+    }
+    // The autosave runs again every few minutes and at every step: while its
+    // box is open (its modal loop runs the timers), a failure again updates
+    // that box rather than stacking a new one on it.
+    ++autosaveFailures;
+    if (autosaveFailures > 1)
+        text += QStringLiteral("\n\n") + tr("The autosave has failed %1 times; the last time at %2.")
+                                             .arg(autosaveFailures)
+                                             .arg(QTime::currentTime().toString(Qt::ISODate));
+    if (autosaveFailureBox) {
+        autosaveFailureBox->setInformativeText(text);
+        return;
+    }
+    QMessageBox box(mainWindow);
+    box.setStyleSheet(OS_application::getQMessageBoxCommonStyle());
+    box.setWindowTitle(QStringLiteral("Vistrada Designer"));
+    box.setText(tr("Error saving file"));
+    box.setInformativeText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setIcon(QMessageBox::Warning);
+    autosaveFailureBox = &box;
+    modal::exec(box);
+    autosaveFailureBox = nullptr;
+    autosaveFailures = 0;
 }
 
 // ---------------------------------------------------------------- temporary document

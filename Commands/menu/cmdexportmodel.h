@@ -16,6 +16,8 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include "command.h"
@@ -81,14 +83,20 @@ private:
     void startBackground(WorkerDataEM* snapshot);
     // A saved file: the document becomes it, clean; recent documents and folder.
     void recordSaved(QString const& savedPath, bool temporary);
-    // A failed write: the overlay log line and a box for the user.
-    void reportFailure(QString const& failedPath, QString const& reason);
+    // A failed write: the overlay log line and a box for the user. Failed
+    // autosaves share one box: while it is open, a later failure updates it
+    // (how many, the last time, the last reason) instead of opening another.
+    void reportFailure(QString const& failedPath, QString const& reason, bool autosave = false);
 
     QString path;
     bool docAction = true;
     bool docOverwrite = false;
     bool tempSave = false;
     bool inBackground = true;
+
+    // The box of failed autosaves while it is open, and the failures it tells.
+    QPointer<QMessageBox> autosaveFailureBox;
+    int autosaveFailures = 0;
 
     // Running background saves of this instance (at most one in practice).
     QList<QFutureWatcher<WorkerDataEM*>*> watchers;

@@ -106,6 +106,8 @@ private:
     // Something was put into the scene since the busy page came up: only then
     // do the tree panel's rows follow the loaded scheme.
     bool loadedInBatch = false;
+    // The file version of a project made by a newer version, told once it is open.
+    int newerVersion = 0;
     bool tempDocumentLoad = false;
     bool refModelImport = false;
     // The user's answer to the replace question, for the job that longRun()

@@ -360,16 +360,18 @@ void CmdFaceMaskPositioner::onExportMask()
     if (path.isEmpty()) return;
     const QFileInfo chosen(path);
     const QString base = chosen.path() + '/' + chosen.baseName(), suffix = chosen.suffix();
-    QStringList failed;
+    QStringList failed, mended;
     const std::pair<const char*, const char*> files[] = {
         {"FM_FaceSupport", "_FaceSupport."}, {"FM_Upper", "_FrontSupport."}, {"FM_Lower", "_ChinSupport."}};
     for (const auto& [name, tail] : files) {
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
         const QString file = base + QLatin1String(tail) + suffix;
-        QString reason;
-        if (!writeSolidFile(file, o->getMesh(), &reason)) failed << unwrittenFileLine(file, reason);
+        QString reason, mend;
+        if (!writeSolidFile(file, o->getMesh(), &reason, &mend)) failed << unwrittenFileLine(file, reason);
+        mended << mend;
     }
+    tellMended(mended);
     if (!failed.isEmpty())
         warningMessage(tr("Some mask models were not exported."),
                        tr("These files could not be written:\n%1").arg(failed.join('\n')));

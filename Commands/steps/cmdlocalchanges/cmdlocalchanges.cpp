@@ -715,27 +715,32 @@ void CmdLocalChanges::onExportModels()
     QList<QPair<QString, QString>> models = {{QStringLiteral("upper_internal"), QStringLiteral("_upper")},
                                              {QStringLiteral("lower_internal"), QStringLiteral("_lower")}};
     if (m_mode == 2) models.append({QStringLiteral("melvo"), QStringLiteral("_melvo")});
-    QStringList written, failed;
+    QStringList written, failed, mended;
     for (const auto& [name, suffix] : models) {
         Object3D* object = scene->getObjectByName(name);
         if (!object || !object->getMesh()) continue;
         QString path = file;
         path.insert(std::max<qsizetype>(0, path.size() - 4), suffix);
-        QString reason;
-        if (!writeSolidFile(path, object->getMesh(), &reason)) {
+        QString reason, mend;
+        if (!writeSolidFile(path, object->getMesh(), &reason, &mend)) {
             failed << unwrittenFileLine(path, reason);
             continue;
         }
         written << QDir::toNativeSeparators(path);
+        mended << mend;
     }
     // Say what happened: a file that could not be written, or a model that is
     // no printable solid and was not written, must not pass for exported.
-    if (!failed.isEmpty())
+    if (!failed.isEmpty()) {
+        tellMended(mended);
         warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
-    else if (written.isEmpty())
+    } else if (written.isEmpty()) {
         scene->showMessage(tr("No models to export"));
-    else
-        scene->showMessage(tr("Models exported:\n%1").arg(written.join('\n')));
+    } else {
+        QString message = tr("Models exported:\n%1").arg(written.join('\n'));
+        tellMended(mended, &message);
+        scene->showMessage(message);
+    }
 }
 
 // ---------------------------------------------------------------- tubes

@@ -448,15 +448,17 @@ void CmdMelvoEditor::onExportUnloadedModels()
     const QString path = OS_application::getSaveFileName(nullptr, tr("Export models"), proposed,
                                                          tr("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    QStringList failed;
+    QStringList failed, mended;
     for (const auto& [name, upper] : {std::pair{"upper_internal", true}, std::pair{"lower_internal", false}}) {
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
         const QString target = archSuffixPath(path, upper);
-        QString reason;
+        QString reason, mend;
         // A model that is no printable solid is not written; the reason is said.
-        if (!writeSolidFile(target, o->getMesh(), &reason)) failed << unwrittenFileLine(target, reason);
+        if (!writeSolidFile(target, o->getMesh(), &reason, &mend)) failed << unwrittenFileLine(target, reason);
+        mended << mend;
     }
+    tellMended(mended);
     if (!failed.isEmpty())
         warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
 }
