@@ -105,6 +105,10 @@ void Command::cleanResults() {}
 void Command::updatePreferenceChanges() {}
 void Command::restoreDerivedEntities() {}
 
+void Command::keepWorkInProgress(WorkerDataEM&) {}
+
+QStringList Command::workNotKept() const { return {}; }
+
 // ---- slots ----
 
 void Command::pre_runCommand() { runCommand(); }

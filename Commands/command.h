@@ -32,6 +32,7 @@ class CustomOpenGLScene;
 class UndoRedoObject3DStack;
 class HelpOnScene;
 class Object3D;
+struct WorkerDataEM;
 
 class Command : public QObject {
     Q_OBJECT
@@ -58,6 +59,15 @@ public:
     // user's picks, with no work under way: the window may then be closed (the
     // usual question about unsaved work still comes). Base: false.
     virtual bool quitAllowedWhileLocked() const;
+    // The work done inside the running step and not yet made into its results
+    // (painted areas, a part moved by typed values) put where a save keeps it:
+    // into the scene objects the project file stores, or as shells of the file
+    // only (`snapshot.ownedObjects`). Called on the running step by every save
+    // and autosave just before its snapshot is taken. Base: nothing.
+    virtual void keepWorkInProgress(WorkerDataEM& snapshot);
+    // The work inside the running step that a save cannot keep, one line each
+    // in the user's words: a save says so before it writes. Base: none.
+    virtual QStringList workNotKept() const;
 
     // ---- enabling and bookkeeping ----
     void setEnable(bool enable);
@@ -199,6 +209,8 @@ signals:
     void prefsLoaded(ProcessPrefs prefs);
     void notesLoaded(QList<note*> notes);
     void pyrelleLoaded(PyrelleData data);
+    // The step (its command id) a project was saved in, before wizardLoaded.
+    void openStepLoaded(int commandId);
     void wizardLoaded(int scheme);
     void definitionChanged();
     void definitionAdded();

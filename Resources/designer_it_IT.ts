@@ -921,6 +921,22 @@ Un file esistente con lo stesso nome è rimasto invariato; il documento non è s
             <source>The autosave has failed %1 times; the last time at %2.</source>
             <translation>Il salvataggio automatico non è riuscito %1 volte; l'ultima alle %2.</translation>
         </message>
+        <message>
+            <source>Autosaved without this work of the open step:
+%1</source>
+            <translation>Salvataggio automatico eseguito senza questo lavoro del passo aperto:
+%1</translation>
+        </message>
+        <message>
+            <source>This work of the open step cannot be kept in the file:
+%1
+
+Save the document without it?</source>
+            <translation>Questo lavoro del passo aperto non può essere conservato nel file:
+%1
+
+Salvare il documento senza di esso?</translation>
+        </message>
     </context>
     <context>
         <name>CmdFaceMaskPositioner</name>
@@ -2159,6 +2175,10 @@ di creare strutture potenzialmente errate.</translation>
 orient the models first.</source>
             <translation>Manca il punto di riferimento dell'espansore:
 orienta prima i modelli.</translation>
+        </message>
+        <message>
+            <source>the expander's new position: it collides, and is kept once it is moved clear and applied</source>
+            <translation>la nuova posizione dell'espansore: è in collisione, e sarà conservata una volta spostato fuori dalla collisione e applicato</translation>
         </message>
     </context>
     <context>
@@ -6851,6 +6871,14 @@ del raggio massimo consentito</translation>
         <message>
             <source>The file cannot be opened: %1.</source>
             <translation>Impossibile aprire il file: %1.</translation>
+        </message>
+        <message>
+            <source>open step</source>
+            <translation>passo aperto</translation>
+        </message>
+        <message>
+            <source>a step out of range</source>
+            <translation>un passo fuori intervallo</translation>
         </message>
     </context>
     <context>

@@ -634,14 +634,27 @@ bool readDesignBlock(In& in, int v, WorkerDataIM& d)
     return true;
 }
 
-// The order record that may follow the design block; a record of a later kind
-// is skipped.
-bool readOrderRecord(In& in, WorkerDataIM& d)
+// The records that may follow the design block: the order record, the open
+// step's record; a record of a later kind is skipped.
+bool readTrailingRecord(In& in, WorkerDataIM& d, const char*& where)
 {
     int type = 0;
     qint64 length = 0;
+    // Named by its type, as far as that can be read.
+    const QByteArray head = in.s.device() ? in.s.device()->peek(4) : QByteArray();
+    const bool openStep = head.size() == 4 && qFromBigEndian<qint32>(head.constData()) == projectfile::kOpenStepRecordType;
+    where = openStep ? QT_TRANSLATE_NOOP("ProjectFile", "open step") : QT_TRANSLATE_NOOP("ProjectFile", "order record");
     if (!readHeader(in, type, length)) return false;
-    if (type > projectfile::kOrderRecordType) return skipBytes(in, length);
+    if (type > projectfile::kOpenStepRecordType) return skipBytes(in, length);
+    if (type == projectfile::kOpenStepRecordType) {
+        const qint64 start = in.pos();
+        qint32 step = -1;
+        if (!readInt(in, step)) return false;
+        if (in.pos() - start != length) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a record of the wrong length"));
+        if (step < 0) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a step out of range"));
+        d.openStep = step;
+        return true;
+    }
     if (type != projectfile::kOrderRecordType) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unknown record"));
     const qint64 start = in.pos();
     PyrelleData o;
@@ -841,9 +854,12 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
             deriveShells(d);
             return;
         }
-        if (!sceneOnly && in.left() > 0 && !readOrderRecord(in, d)) {
-            failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "order record")));
-            return;
+        while (!sceneOnly && in.left() > 0) {
+            const char* where = nullptr;
+            if (!readTrailingRecord(in, d, where)) {
+                failRecord(d, damaged(in, where));
+                return;
+            }
         }
         deriveShells(d);
     });

@@ -14,6 +14,7 @@
 
 #include <easylogging++.h>
 
+#include "Object3D.h"
 #include "customopenglscene.h"
 #include "jobteardown.h"
 #include "modalseam.h"
@@ -157,18 +158,24 @@ void CmdExportModel::autosave()
 
 // ---------------------------------------------------------------- writing
 
-WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly) const
+WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly, WorkerDataEM* into) const
 {
-    auto* snapshot = new WorkerDataEM;
+    auto* snapshot = into ? into : new WorkerDataEM;
     snapshot->path = target;
     if (!tempOnly && wizard) {
         snapshot->scheme = wizard->getWizardScheme();
         snapshot->prefs = wizard->getLocalProcessPrefs();
         snapshot->pyrelle = wizard->getPyrelleData();
         snapshot->notes = wizard->getNotes();
+        snapshot->openStep = int(wizard->getCurrentStepCommand());
     }
     if (scene) {
         snapshot->objects = scene->getAllObject(false);
+        // A shell made for the file takes the place of the scene's of its name.
+        for (const auto& owned : snapshot->ownedObjects) {
+            snapshot->objects.removeIf([&owned](const Object3D* o) { return o->getName() == owned->getName(); });
+            snapshot->objects << owned.get();
+        }
         snapshot->axes = scene->getAllAxis();
         snapshot->curves = scene->getAllCurves();
         snapshot->planes = scene->getAllPlanes();
@@ -181,13 +188,35 @@ WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly)
     return snapshot;
 }
 
+bool CmdExportModel::keepStepWork(WorkerDataEM& snapshot, bool autosave)
+{
+    Command* step = wizard ? wizard->getCurrentStepCommandTool() : nullptr;
+    if (!step || !step->isStarted()) return true;
+    step->keepWorkInProgress(snapshot);
+    const QStringList lost = step->workNotKept();
+    if (lost.isEmpty()) return true;
+    LOG(INFO) << (autosave ? "Autosave" : "Save") << " without the open step's work: "
+              << lost.join(QStringLiteral("; ")).toStdString();
+    const QString list = QStringLiteral("- ") + lost.join(QStringLiteral("\n- "));
+    if (autosave) {
+        if (scene) scene->showMessage(tr("Autosaved without this work of the open step:\n%1").arg(list), false, true);
+        return true;
+    }
+    return confirmAction(tr("Save document"), tr("This work of the open step cannot be kept in the file:\n%1\n\n"
+                                                 "Save the document without it?")
+                                                  .arg(list));
+}
+
 void CmdExportModel::longRun()
 {
     const bool background = inBackground;
     // The foreground mode lasts for one save, whatever happens below.
     inBackground = true;
 
-    WorkerDataEM* snapshot = makeSnapshot(path, false);
+    // The work inside the open step first, so that the file holds it.
+    auto owned = std::make_unique<WorkerDataEM>();
+    if (!keepStepWork(*owned, !background)) return;
+    WorkerDataEM* snapshot = makeSnapshot(path, false, owned.release());
     if (snapshot->objects.isEmpty()) {
         delete snapshot;
         return;

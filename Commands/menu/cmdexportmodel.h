@@ -77,9 +77,15 @@ public slots:
     void processCompleted() override;
 
 private:
-    // Fills a new snapshot: the scene's object lists and, unless tempOnly, the
-    // wizard's document state and the designer from the preferences.
-    WorkerDataEM* makeSnapshot(QString const& target, bool tempOnly) const;
+    // Fills a snapshot (a new one unless given): the scene's object lists (the
+    // shells it owns listed too) and, unless tempOnly, the wizard's document
+    // state and the designer from the preferences.
+    WorkerDataEM* makeSnapshot(QString const& target, bool tempOnly, WorkerDataEM* into = nullptr) const;
+    // The running step's work in progress kept for the save (Command::
+    // keepWorkInProgress); what it cannot keep is told: the user's save asks
+    // whether to save without it (false: not saved), an autosave says so on
+    // the view.
+    bool keepStepWork(WorkerDataEM& snapshot, bool autosave);
     void startBackground(WorkerDataEM* snapshot);
     // A saved file: the document becomes it, clean; recent documents and folder.
     void recordSaved(QString const& savedPath, bool temporary);

@@ -438,6 +438,7 @@ void CmdImportModel::processCompleted()
         emit prefsLoaded(loaded.prefs);
         emit pyrelleLoaded(loaded.order);
         emit notesLoaded(loaded.notes);
+        emit openStepLoaded(loaded.openStep);
         emit wizardLoaded(loaded.scheme);
     }
     if (busyCount == 0 && newerVersion > 0) {
@@ -659,6 +660,7 @@ void CmdImportModel::insertProject(WorkerDataIM* record, bool temporary, Prepare
     pending.order = record->pyrelle;
     pending.notes = record->notes;
     pending.scheme = scheme;
+    pending.openStep = temporary ? -1 : record->openStep;
     record->notes.clear();
 }
 

@@ -121,6 +121,7 @@ private:
         PyrelleData order;
         QList<note*> notes;
         int scheme = -1;
+        int openStep = -1;
     } pending;
 
     QList<Job> jobs;
