@@ -161,8 +161,8 @@ meshkernel::SolidVerdict basedArchVerdict(Mesh* arch)
 // Trays written as the bracket step writes them, each required to come out a
 // sound solid holding its relief: a scan whose border curls (the base cuts it
 // back behind the fold), and a scan turned inward, whose based arch is a solid
-// turned inside out until it is mended. Without that mend the union with the
-// relief keeps no relief, and the mend is told with the tray's file.
+// turned inside out until it is mended (with the based arch left inside out
+// the union keeps no relief); the mend is told with the tray's file.
 TEST(BracketTray, EveryTrayIsASoundSolidHoldingItsRelief)
 {
     const struct {

@@ -6,6 +6,7 @@
 // from the stored areas when a project is opened.
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QMenuBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
