@@ -236,8 +236,6 @@ signals:
     void prefsLoaded(ProcessPrefs prefs);
     void notesLoaded(QList<note*> notes);
     void pyrelleLoaded(PyrelleData data);
-    // The step (its command id) a project was saved in, before wizardLoaded.
-    void openStepLoaded(int commandId);
     void wizardLoaded(int scheme);
     void definitionChanged();
     void definitionAdded();

@@ -53,6 +53,12 @@ public:
     // Number of jobs started and not yet completed.
     int getBusyCount() const { return busyCount; }
 
+signals:
+    // The step (its command id) a project was saved in, just before wizardLoaded.
+    void openStepLoaded(int commandId);
+
+public:
+
     // The load jobs: (path, object name) -> a new load record, never null.
     // workerASC: a point list ("x y z" per line, optionally "nx ny nz").
     static WorkerDataIM* workerASC(QString const& file, QString const& name);
