@@ -140,8 +140,12 @@ void MainWindow::checkUpdates(bool manual)
 
 void MainWindow::UpdaterCompleted(const QString& url)
 {
-    // A check that read no feed is no check: the next start tries again.
-    const QString failure = QSimpleUpdater::getInstance()->getUpdater(url)->lastError();
+    // A check that read no feed is no check: the next start tries again. The
+    // checker is the one of the configured address (a redirect changes the
+    // address the signal carries, not the registry's key).
+    Q_UNUSED(url);
+    const QString feed = WebSettings::fromStore().feedUrl().toString();
+    const QString failure = feed.isEmpty() ? QString() : QSimpleUpdater::getInstance()->getUpdater(feed)->lastError();
     if (!failure.isEmpty()) {
         LOG(INFO) << "Updates check failed: " << failure.toStdString();
     } else {
