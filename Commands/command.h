@@ -117,6 +117,15 @@ public:
     // when the user confirms the loss; false (nothing to change) otherwise.
     bool confirmLaterStepsChange();
 
+    // ---- the end of an export (command_picks.cpp) ----
+    // Every export ends here: each file written is named on the view (and its
+    // folder) and in the operations log; the files that could not be written
+    // are said in a box titled `title`, with their reasons; with neither, the
+    // view says there was nothing to export. The lines of files written after
+    // their solid was mended (`mended`) follow the names (tellMended).
+    void reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed,
+                             const QStringList& mended = {});
+
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
     // Files written after their solid was mended ("appliance.stl: 12 crossing
