@@ -5,11 +5,13 @@
 // operations many commands share (message boxes, lock and manifold checks).
 #pragma once
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "Vec.h"
@@ -33,6 +35,7 @@ class UndoRedoObject3DStack;
 class HelpOnScene;
 class Object3D;
 struct WorkerDataEM;
+struct WorkerModelFiles;
 
 class Command : public QObject {
     Q_OBJECT
@@ -125,6 +128,14 @@ public:
     // their solid was mended (`mended`) follow the names (tellMended).
     void reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed,
                              const QStringList& mended = {});
+    // Writes the job's files on the pool behind the busy page titled
+    // `busyTitle`, then reports them as above under `reportTitle` and hands
+    // `done` whether every file was written. The job is taken; `held` is the
+    // command's watcher, set while the files are written (the command's
+    // teardown drops it with dropJob) and null again before `done` runs. A job
+    // with no file is reported at once as nothing exported.
+    void writeModelFiles(QFutureWatcher<WorkerModelFiles*>*& held, WorkerModelFiles* job, const QString& busyTitle,
+                         const QString& reportTitle, const std::function<void(bool)>& done);
 
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
