@@ -3015,6 +3015,42 @@ dei denti</translation>
             <source>The buccal point lies inside the lingual one: pick the outer side of the tooth first.</source>
             <translation>Il punto vestibolare si trova all'interno di quello linguale: scegli prima il lato esterno del dente.</translation>
         </message>
+        <message>
+            <source>The tooth %1 could not be identified.</source>
+            <translation>Non è stato possibile identificare il dente %1.</translation>
+        </message>
+        <message>
+            <source>Tooth %1, point 1 of 2: double-click its buccal side on the gum line,
+where the crown meets the gum, half way along the tooth.</source>
+            <translation>Dente %1, punto 1 di 2: doppio clic sul lato vestibolare sulla linea gengivale,
+dove la corona incontra la gengiva, a metà del dente.</translation>
+        </message>
+        <message>
+            <source>Tooth %1, point 2 of 2: double-click its lingual side on the gum line,
+where the crown meets the gum, half way along the tooth.</source>
+            <translation>Dente %1, punto 2 di 2: doppio clic sul lato linguale sulla linea gengivale,
+dove la corona incontra la gengiva, a metà del dente.</translation>
+        </message>
+        <message>
+            <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, half way along the tooth, each in the view the step turns to (zoom in or turn the model where the gum line is hidden). Pick the tooth again, or skip it.</source>
+            <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente, ciascuno nella vista in cui il passo ruota il modello (ingrandisci o ruota il modello dove la linea gengivale è nascosta). Scegli di nuovo i punti del dente, oppure saltalo.</translation>
+        </message>
+        <message>
+            <source>Segmentation ended without %1: segment these teeth in a new run, or leave them out.</source>
+            <translation>Segmentazione terminata senza %1: segmenta questi denti in una nuova esecuzione, oppure lasciali fuori.</translation>
+        </message>
+        <message>
+            <source>The tooth cut out at these points overlaps %1, segmented before: both points go on the gum line of %2 itself.</source>
+            <translation>Il dente ritagliato in questi punti si sovrappone a %1, segmentato prima: entrambi i punti vanno sulla linea gengivale del dente %2 stesso.</translation>
+        </message>
+        <message>
+            <source>The tooth cut out at these points lies across the midline from %1: both points go on the gum line of %1 itself.</source>
+            <translation>Il dente ritagliato in questi punti si trova oltre la linea mediana rispetto a %1: entrambi i punti vanno sulla linea gengivale del dente %1 stesso.</translation>
+        </message>
+        <message>
+            <source>The tooth cut out at these points lies beyond %1 along the arch, where %2 cannot stand: both points go on the gum line of %2 itself.</source>
+            <translation>Il dente ritagliato in questi punti si trova oltre %1 lungo l'arcata, dove %2 non può stare: entrambi i punti vanno sulla linea gengivale del dente %2 stesso.</translation>
+        </message>
     </context>
     <context>
         <name>CmdTransferBite</name>

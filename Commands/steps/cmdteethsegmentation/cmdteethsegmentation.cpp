@@ -600,6 +600,11 @@ void CmdTeethSegmentation::setRunUI(bool on)
 
 void CmdTeethSegmentation::onSegmentation(bool start)
 {
+    // The teeth the run asked for that it leaves unsegmented, for its last word.
+    QStringList notSegmented;
+    if (!start)
+        for (const QString& t : m_queue)
+            if (!isSegmented(t)) notSegmented << t;
     if (wizard->isDigitalDistalizer())
         tools->workingView(true);
     else
@@ -647,7 +652,7 @@ void CmdTeethSegmentation::onSegmentation(bool start)
 
     disconnect(m_pickConnection);
     disconnect(m_missConnection);
-    scene->showMessage(tr("Segmentation completed."), false, false, false);
+    scene->showMessage(ts::runEndMessage(notSegmented), false, false, false);
     scene->showCommandTip(tr("Usage tip: Select a tool for segment or edit the identified teeth."));
     m_queueIndex = -1;
     cleanPoints();
@@ -757,12 +762,28 @@ void CmdTeethSegmentation::identificationCompleted()
     if (!usable) {
         delete r->segmented;
         delete r;
-        warningMessage(tr("The tooth %1.%2 could not be identified.").arg(t[0]).arg(t[1]),
-                       tr("Pick the buccal point and then the lingual point on the gum line, where the crown "
-                          "meets the gum, halfway along the tooth. Segment the tooth again in the next run, or "
-                          "skip it."));
+        warningMessage(tr("The tooth %1 could not be identified.").arg(ts::toothName(t)), ts::notIdentifiedAdvice());
+        askAgain(QString());
         emit toothIdentificationFinished(t, false);
-        advanceAfterPicks(false);
+        return;
+    }
+    // A tooth cut out on a neighbour's crown, or where another tooth stands,
+    // is not taken: the same tooth is asked for again, with the reason.
+    std::vector<ts::PlacedTooth> placed;
+    for (Object3D* o : scene->getAllObjectStartingWithName("tooth_"))
+        if (o->getMesh() && o->getName().size() == 8) placed.push_back({o->getName().right(2), o->getMesh()});
+    Object3D* arch = ts::isUpperTooth(t) ? m_upperArch : m_lowerArch;
+    point archCentre(0, 0, 0);
+    if (arch && arch->getMesh()) {
+        arch->getMesh()->need_bbox(false);
+        archCentre = (arch->getMesh()->bbox.min + arch->getMesh()->bbox.max) * 0.5f;
+    }
+    const QString refused = ts::segmentRefusal(t, *r->segmented, placed, archCentre);
+    if (!refused.isEmpty()) {
+        delete r->segmented;
+        delete r;
+        askAgain(refused);
+        emit toothIdentificationFinished(t, false);
         return;
     }
 
@@ -774,6 +795,17 @@ void CmdTeethSegmentation::identificationCompleted()
     delete r;
     emit toothIdentificationFinished(t, true);
     advanceAfterPicks(true);
+}
+
+void CmdTeethSegmentation::askAgain(const QString& reason)
+{
+    if (m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
+    cleanPoints();
+    m_pickCount = 0;
+    const QString request = getPickPointMessageFor(m_queue[m_queueIndex], 0);
+    scene->showMessage(reason.isEmpty() ? request : reason + "\n\n" + request, true, false, false);
+    if (!reason.isEmpty()) qInfo().noquote() << "Pick not taken:" << reason;
+    showPickView();
 }
 
 void CmdTeethSegmentation::advanceAfterPicks(bool identified)

@@ -129,8 +129,12 @@ private:
     void startIdentification();
     // The arch turned so that the side the current pick asks for shows.
     void showPickView();
-    // After the second pick (identified or not): move to the next tooth.
+    // After the second pick of a tooth that was identified (or whose picks
+    // could not be used): move to the next tooth.
     void advanceAfterPicks(bool identified);
+    // The current tooth's picks discarded and asked for again, the reason (when
+    // given) above the request.
+    void askAgain(const QString& reason);
     void setRunUI(bool on);
     void documentChanged();
     void setArchSliders(bool upper, bool lower);

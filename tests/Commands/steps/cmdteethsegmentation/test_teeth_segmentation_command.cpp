@@ -189,7 +189,7 @@ TEST_F(TeethSegmentationTest, TreePanelDrivesTheArchesWithTheirTeethWhileTheStep
     EXPECT_FALSE(panel->areTeethEnabled());
 }
 
-TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
+TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndAsksForTheToothAgain)
 {
     addArch();
     command->initialize();
@@ -199,12 +199,17 @@ TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
     ASSERT_TRUE(pickTooth("17", gum, gum + point(0.3f, 0, 0)));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The tooth 1.7 could not be identified.");
-    // It says where the picks go.
+    // It says where the picks go and in which view.
     EXPECT_TRUE(boxes.back().informative.contains("on the gum line")) << boxes.back().informative.toStdString();
+    EXPECT_TRUE(boxes.back().informative.contains("view")) << boxes.back().informative.toStdString();
     EXPECT_EQ(scene->getObjectByName("tooth_17"), nullptr);
     EXPECT_FALSE(button("tbTooth17")->isChecked());
-    EXPECT_EQ(command->getQueueIndex(), 1);
+    EXPECT_EQ(command->getQueueIndex(), 0);
+    EXPECT_EQ(command->getPickCount(), 0);
+    EXPECT_EQ(scene->getMessageItem()->getMessage(), command->getPickPointMessageFor("17", 0));
     EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
+    ui->pbSkipToothDefinition->click();
+    EXPECT_EQ(command->getQueueIndex(), 1);
 
     // Skip and back.
     emit scene->pointPickedOnObject(gum, 0, "upperArch");
@@ -218,6 +223,35 @@ TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
     ui->pbStartSegmentation->click();
     EXPECT_EQ(command->getQueueIndex(), -1);
     EXPECT_TRUE(ui->stackedWidgetArches->isEnabled());
+}
+
+TEST_F(TeethSegmentationTest, PicksOnASegmentedNeighboursCrownAreRefusedAndAskedForAgain)
+{
+    addArch();
+    command->initialize();
+    ui->pbStartSegmentation->click();
+    point buccal17, lingual17, buccal16, lingual16;
+    picksFor("17", buccal17, lingual17);
+    picksFor("16", buccal16, lingual16);
+    ASSERT_TRUE(pickTooth("17", buccal17, lingual17));
+    ASSERT_NE(scene->getObjectByName("tooth_17"), nullptr);
+    // Tooth 1.6 asked for, both picks made on 1.7 again.
+    ASSERT_TRUE(pickTooth("16", buccal17, lingual17));
+    EXPECT_EQ(scene->getObjectByName("tooth_16"), nullptr);
+    EXPECT_FALSE(button("tbTooth16")->isChecked());
+    EXPECT_EQ(command->getQueue()[command->getQueueIndex()], "16");
+    EXPECT_EQ(command->getPickCount(), 0);
+    const QString message = scene->getMessageItem()->getMessage();
+    EXPECT_TRUE(message.startsWith("The tooth cut out at these points overlaps 1.7")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(command->getPickPointMessageFor("16", 0))) << message.toStdString();
+    // At its own picks it is taken.
+    ASSERT_TRUE(pickTooth("16", buccal16, lingual16));
+    EXPECT_NE(scene->getObjectByName("tooth_16"), nullptr);
+    EXPECT_EQ(command->getQueue()[command->getQueueIndex()], "15");
+    // Stopped here: the run names the teeth it leaves out.
+    ui->pbStartSegmentation->click();
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().startsWith("Segmentation ended without 1.5, 1.4, 1.3, 1.2, 1.1,"))
+        << scene->getMessageItem()->getMessage().toStdString();
 }
 
 TEST_F(TeethSegmentationTest, RemovalsAreConfirmedAndTheEditorRetracesTheMarginLine)
