@@ -66,6 +66,19 @@ QString pairedSupportingTooth(const QString& id)
 
 QString toothName(const QString& id) { return id.size() == 2 ? QString("%1.%2").arg(id[0]).arg(id[1]) : id; }
 
+QStringList bracketTeeth(bool upper)
+{
+    return upper ? QStringList{"16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26"}
+                 : QStringList{"46", "45", "44", "43", "42", "41", "31", "32", "33", "34", "35", "36"};
+}
+
+QString toothNames(const QStringList& ids)
+{
+    QStringList names;
+    for (const QString& id : ids) names << toothName(id);
+    return names.join(QStringLiteral(", "));
+}
+
 QString pickPointMessage(const QString& id, int pickCount)
 {
     const QString text =
@@ -91,12 +104,10 @@ QString notIdentifiedAdvice()
 QString runEndMessage(const QStringList& notSegmented)
 {
     if (notSegmented.isEmpty()) return QCoreApplication::translate("CmdTeethSegmentation", "Segmentation completed.");
-    QStringList names;
-    for (const QString& id : notSegmented) names << toothName(id);
     return QCoreApplication::translate("CmdTeethSegmentation",
                                        "Segmentation ended without %1: segment these teeth in a new run, or leave "
                                        "them out.")
-        .arg(names.join(QStringLiteral(", ")));
+        .arg(toothNames(notSegmented));
 }
 
 namespace {

@@ -45,6 +45,11 @@ QString pairedSupportingTooth(const QString& id);
 
 // "1.6" for tooth 16.
 QString toothName(const QString& id);
+// The teeth that carry brackets on one arch (first incisors to first molars),
+// from the patient's right to the left.
+QStringList bracketTeeth(bool upper);
+// "1.5, 2.1": the teeth named as the pages name them.
+QString toothNames(const QStringList& ids);
 // The request of a pick: where on the tooth it goes (the gum line, where the
 // crown meets the gum, half way along the tooth), buccal first, then lingual.
 QString pickPointMessage(const QString& id, int pickCount);

@@ -601,6 +601,24 @@ All elements built later using this element will be deleted.</source>
         <translation>Sei sicuro?
 Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
     </message>
+    <message>
+        <source>The trays leave out %1.</source>
+        <translation>I tray escludono %1.</translation>
+    </message>
+    <message>
+        <source>These teeth carry no bracket (not segmented, or no bracket placed), so their tray has no seat there. Export the trays anyway?</source>
+        <translation>Questi denti non hanno bracket (non segmentati, o senza bracket posizionato), quindi il loro tray non ha una sede in quel punto. Esportare comunque i tray?</translation>
+    </message>
+    <message>
+        <source>Models exported:
+%1</source>
+        <translation>Modelli esportati:
+%1</translation>
+    </message>
+    <message>
+        <source>No tray model was exported.</source>
+        <translation>Nessun modello di tray è stato esportato.</translation>
+    </message>
 </context>
 <context>
     <name>CmdDDTransferBite</name>
@@ -2445,12 +2463,6 @@ sulla superficie del retainer</translation>
         <translation>Suggerimento: doppio clic con il tasto sinistro per definire un punto.</translation>
     </message>
     <message>
-        <source>Pick the two end points on
-the bands</source>
-        <translation>Seleziona i due estremi
-sulle bande</translation>
-    </message>
-    <message>
         <source>FrameWork creation</source>
         <translation>Creazione della struttura</translation>
     </message>
@@ -2523,6 +2535,12 @@ All elements built later using the parameters will be deleted.</source>
         <translation>Questi valori sono usati da elementi già definiti.
 Sei sicuro di voler reimpostare i parametri?
 Tutti gli elementi costruiti in seguito a partire da questi parametri saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Pick the two end points of the support
+on the retainer</source>
+        <translation>Scegli i due punti finali del supporto
+sul retainer</translation>
     </message>
 </context>
 <context>
@@ -3160,10 +3178,6 @@ l&apos;analisi della posizione dei bracket</translation>
         <translation>Identificazione del dente %1.%2</translation>
     </message>
     <message>
-        <source>There is no arch where you clicked.</source>
-        <translation>Nel punto cliccato non c&apos;è l&apos;arcata.</translation>
-    </message>
-    <message>
         <source>Upper arch bracket positioning </source>
         <translation>Posizionamento dei bracket dell&apos;arcata superiore </translation>
     </message>
@@ -3226,6 +3240,10 @@ dove la corona incontra la gengiva, a metà del dente.</translation>
     <message>
         <source>The tooth cut out at these points lies beyond %1 along the arch, where %2 cannot stand: both points go on the gum line of %2 itself.</source>
         <translation>Il dente ritagliato in questi punti si trova oltre %1 lungo l&apos;arcata, dove %2 non può stare: entrambi i punti vanno sulla linea gengivale del dente %2 stesso.</translation>
+    </message>
+    <message>
+        <source>Placing the brackets</source>
+        <translation>Posizionamento dei bracket</translation>
     </message>
 </context>
 <context>
@@ -3315,6 +3333,20 @@ mascherina di trasferimento</translation>
     <message>
         <source>The file %1 could not be written.</source>
         <translation>Non è stato possibile scrivere il file %1.</translation>
+    </message>
+    <message>
+        <source>The transfer bite leaves out %1.</source>
+        <translation>La mascherina di trasferimento esclude %1.</translation>
+    </message>
+    <message>
+        <source>These teeth carry no bracket in the bite (not segmented, no bracket placed, or their bracket not used). Build the transfer bite anyway?</source>
+        <translation>Questi denti non hanno bracket nella mascherina di trasferimento (non segmentati, senza bracket posizionato, o con il bracket non usato). Costruire comunque la mascherina di trasferimento?</translation>
+    </message>
+    <message>
+        <source>Models exported:
+%1</source>
+        <translation>Modelli esportati:
+%1</translation>
     </message>
 </context>
 <context>
@@ -6345,6 +6377,12 @@ Sostituirlo con questo documento? Scegli No per conservare quel file; questo doc
     <message>
         <source>Ring parameters</source>
         <translation>Parametri degli anelli</translation>
+    </message>
+    <message>
+        <source>Tolvane
+Retainer</source>
+        <translation>Retainer
+Tolvane</translation>
     </message>
 </context>
 <context>

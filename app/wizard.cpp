@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include "HelpOnScene.h"
+#include "TreeViewFrame.h"
 #include "command.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -249,7 +250,7 @@ void Wizard::reset()
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();
-    if (Command* command = getCommand(0)) command->initialize();
+    if (Command* command = getCommand(0)) startStepCommand(command);
 }
 
 // ---- navigation ----
@@ -310,7 +311,7 @@ void Wizard::navigateTo(int step)
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();
-    if (Command* next = stepCommand(m_currentStep)) next->initialize();
+    if (Command* next = stepCommand(m_currentStep)) startStepCommand(next);
 }
 
 void Wizard::resume()
@@ -331,7 +332,7 @@ void Wizard::resume()
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();
-    if (Command* command = stepCommand(m_currentStep)) command->initialize();
+    if (Command* command = stepCommand(m_currentStep)) startStepCommand(command);
 }
 
 void Wizard::onNext()
@@ -369,9 +370,23 @@ void Wizard::onChangeStep(int number)
     onUpdateBar();
 }
 
+void Wizard::startStepCommand(Command* command)
+{
+    command->initialize();
+    // The bracket workflows name only their own layers in the tree panel: the
+    // arches with their brackets and jigs, none of a framework's parts.
+    if (!isIndirectBonding() && !isBracketTray()) return;
+    CustomOpenGLScene* s = scene();
+    TreeViewFrame* panel = s ? s->getTreeViewUI() : nullptr;
+    if (!panel) return;
+    for (TreeElement e : {EXPANDER, FRAMEWORK, TADS, FASTENERS, SUPPORTS, UPPER_DISCHARGES, UPPER_LEFT_BAR,
+                          UPPER_RIGHT_BAR, LOWER_DISCHARGES, LOWER_LEFT_BAR, LOWER_RIGHT_BAR})
+        panel->setElementVisibile(e, false);
+}
+
 void Wizard::startCurrentStep()
 {
-    if (Command* command = stepCommand(m_currentStep)) command->initialize();
+    if (Command* command = stepCommand(m_currentStep)) startStepCommand(command);
 }
 
 void Wizard::leaveCurrentStep()

@@ -234,9 +234,13 @@ void CmdExportModel::processCompleted()
         if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
 
-    if (!snapshot) return;
+    if (!snapshot) {
+        if (mainWindow) mainWindow->userSaveEnded(false);
+        return;
+    }
     if (!snapshot->saved) {
         reportFailure(snapshot->path, snapshot->error);
+        if (mainWindow && !snapshot->autosave) mainWindow->userSaveEnded(false);
         return;
     }
     // The file this window wrote is the one it knows from now on, whatever the
@@ -250,6 +254,7 @@ void CmdExportModel::processCompleted()
         return;
     }
     recordSaved(snapshot->path, temporary);
+    if (mainWindow && !snapshot->autosave && !temporary) mainWindow->userSaveEnded(true);
 }
 
 void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)

@@ -226,6 +226,16 @@ void CmdTeethSegmentation::cleanResults()
 
 bool CmdTeethSegmentation::applyPostProcessing()
 {
+    placeBrackets();
+    emit completedPostProcessing();
+    return true;
+}
+
+void CmdTeethSegmentation::placeBrackets()
+{
+    // Seconds on a real arch: the busy page shows while the brackets are placed
+    // (it is gone before the wizard moves on to the bracket step).
+    const MainWindow::BusyScope busy(mainWindow, tr("Placing the brackets"));
     for (const char* prefix : {"jig_", "cut_", "bracket_"})
         for (Object3D* o : scene->getAllObjectStartingWithName(prefix)) scene->removeObject(o);
     scene->removeMarker(scene->getMarkerByName("upperTable"));
@@ -267,8 +277,6 @@ bool CmdTeethSegmentation::applyPostProcessing()
             }
         scene->setObject(cuts[i], "cut_" + t, false, true);
     }
-    emit completedPostProcessing();
-    return true;
 }
 
 void CmdTeethSegmentation::initialize()
@@ -643,7 +651,7 @@ void CmdTeethSegmentation::onSegmentation(bool start)
                                    &CmdTeethSegmentation::onPointPickedOnMesh);
         m_missConnection =
             connect(scene, &CustomOpenGLScene::objectPicked, this, &CmdTeethSegmentation::onObjectPicked);
-        scene->showMessage(getPickPointMessageFor(m_queue.first(), 0), true, false, false);
+        askForPick(getPickPointMessageFor(m_queue.first(), 0));
         showPickView();
         scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
         setRunUI(true);
@@ -652,6 +660,7 @@ void CmdTeethSegmentation::onSegmentation(bool start)
 
     disconnect(m_pickConnection);
     disconnect(m_missConnection);
+    endPickRequest();
     scene->showMessage(ts::runEndMessage(notSegmented), false, false, false);
     scene->showCommandTip(tr("Usage tip: Select a tool for segment or edit the identified teeth."));
     m_queueIndex = -1;
@@ -684,17 +693,13 @@ void CmdTeethSegmentation::onPointPickedOnMesh(point p, int, QString)
             // Identified so, the tooth would be turned inside out: both picks again.
             cleanPoints();
             m_pickCount = 0;
-            scene->showMessage(tr("The buccal point lies inside the lingual one: pick the outer side of the "
-                                  "tooth first.") +
-                                   '\n' + getPickPointMessageFor(m_queue[m_queueIndex], 0),
-                               true, false, false);
-            showPickView();
+            askAgain(tr("The buccal point lies inside the lingual one: pick the outer side of the tooth first."));
             return;
         }
         startIdentification();
         return;
     }
-    scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
     showPickView();
 }
 
@@ -702,9 +707,7 @@ void CmdTeethSegmentation::onObjectPicked(const QString& name)
 {
     // Picks on a model come with its name and go to onPointPickedOnMesh.
     if (!name.isEmpty() || m_identification || m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
-    scene->showMessage(tr("There is no arch where you clicked.") + '\n' +
-                           getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount),
-                       true, false, false);
+    refusePick(missedPickReason());
 }
 
 void CmdTeethSegmentation::showPickView()
@@ -802,9 +805,8 @@ void CmdTeethSegmentation::askAgain(const QString& reason)
     if (m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
     cleanPoints();
     m_pickCount = 0;
-    const QString request = getPickPointMessageFor(m_queue[m_queueIndex], 0);
-    scene->showMessage(reason.isEmpty() ? request : reason + "\n\n" + request, true, false, false);
-    if (!reason.isEmpty()) qInfo().noquote() << "Pick not taken:" << reason;
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], 0));
+    if (!reason.isEmpty()) refusePick(reason);
     showPickView();
 }
 
@@ -830,7 +832,7 @@ void CmdTeethSegmentation::advanceAfterPicks(bool identified)
     m_pickCount = 0;
     updateSegmentationView(true);
     if (m_queueIndex < m_queue.size()) {
-        scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+        askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
         showPickView();
     } else {
         onSegmentation(false);
@@ -853,7 +855,7 @@ void CmdTeethSegmentation::onSkipTooth()
         return;
     }
     if (wasUpper && !ts::isUpperTooth(m_queue[m_queueIndex])) updateArchView(false);
-    scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
     showPickView();
 }
 
@@ -865,7 +867,7 @@ void CmdTeethSegmentation::onPrevTooth()
     const bool wasLower = !ts::isUpperTooth(m_queue[m_queueIndex]);
     --m_queueIndex;
     if (wasLower && ts::isUpperTooth(m_queue[m_queueIndex])) updateArchView(true);
-    scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
     showPickView();
 }
 

@@ -127,6 +127,8 @@ private:
     void makeFlagMarker(const QString& name);
     void makeAxis(const QString& tooth, const meshkernel::point& origin, const meshkernel::point& z);
     void startIdentification();
+    // The post-processing's work: the brackets, jigs and cuts of the segmented teeth.
+    void placeBrackets();
     // The arch turned so that the side the current pick asks for shows.
     void showPickView();
     // After the second pick of a tooth that was identified (or whose picks

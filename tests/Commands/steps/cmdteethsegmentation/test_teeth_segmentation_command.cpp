@@ -388,7 +388,11 @@ TEST_F(TeethSegmentationTest, PostProcessingPlacesTheBracketsWithTheTablesOfBoth
         scene->removeMarker(scene->getMarkerByName("bracketScheme"));
         window->getWizard()->setWizardSchemeSilently(c.scheme);
         scene->getMessageItem()->setMessage(QString());
+        ui->labelWaitMessage->clear();
         ASSERT_TRUE(command->applyPostProcessing());
+        // The brackets were placed behind the busy page, which is gone again.
+        EXPECT_EQ(ui->labelWaitMessage->text(), "Placing the brackets");
+        EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
         EXPECT_EQ(int(scene->getMarkerByName("bracketScheme")->getMarkerPoint()[0]), c.family);
         Marker3D* upper = scene->getMarkerByName("upperTable");
         Marker3D* lower = scene->getMarkerByName("lowerTable");
