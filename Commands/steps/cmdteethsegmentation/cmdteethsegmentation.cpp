@@ -717,7 +717,15 @@ void CmdTeethSegmentation::showPickView()
     // The screen's axes in the world: right, up and toward the viewer; then
     // where each world axis points on the screen.
     const point z = -view.intoScreen, y = view.screenUp, x = meshkernel::cross(y, z);
-    tools->changeViewDirections(point(x[0], y[0], z[0]), point(x[1], y[1], z[1]), point(x[2], y[2], z[2]));
+    const point a(x[0], y[0], z[0]), b(x[1], y[1], z[1]), c(x[2], y[2], z[2]);
+    // The lingual pick is asked with the view turned about the buccal one, at
+    // the user's zoom: the tooth stays where it is on the screen.
+    if (m_pickCount == 1)
+        if (Marker3D* buccal = scene->getMarkerByName("tooth_point_0")) {
+            scene->turnViewKeeping(buccal->getMarkerPoint(), a, b, c);
+            return;
+        }
+    tools->changeViewDirections(a, b, c);
     tools->fitView();
 }
 
@@ -966,6 +974,7 @@ void CmdTeethSegmentation::onEditTooth(bool checked)
     }
     if (checked)
         if (Object3D* tooth = scene->getObjectByName("tooth_" + m_editedTooth)) tooth->setUniformColor(Qt::yellow);
+    showEditorTip();
     updateSegmentedTeethExt(true, !checked || upper, false, false, false, !checked || upper);
     updateSegmentedTeethExt(false, !(checked && upper), false, false, false, !(checked && upper));
     if (!m_editedTooth.isEmpty()) toggleSegmentedTooth(m_editedTooth, true, false, true, true);
@@ -982,6 +991,34 @@ void CmdTeethSegmentation::onEditTooth(bool checked)
         ui->pbEditMarginLine->setChecked(false);
     }
     scene->update();
+}
+
+void CmdTeethSegmentation::showEditorTip()
+{
+    if (m_editedTooth.isEmpty()) {
+        scene->showCommandTip(wizard->isDigitalDistalizer() ? tr("Usage tip: Edit the teeth segmentation.")
+                                                            : tr("Usage tip: Start or edit teeth segmentation."));
+    } else if (ui->pbEditWCS->isChecked()) {
+        // The handles move and turn the tooth's frame: x buccal (red), y along
+        // the arch (green), z toward the biting end (blue); a ring turns about
+        // the axis of its colour.
+        scene->showCommandTip(
+            tr("Usage tip: Axis of tooth %1: drag the red arrow to move it toward the cheek or the tongue, the "
+               "green one along the arch, the blue one along the tooth; drag the blue ring to turn it about its "
+               "long axis, the red ring to tip it toward a neighbour, the green ring to tilt it toward the cheek "
+               "or the tongue. The axis is drawn again when you leave the axis edit.")
+                .arg(ts::toothName(m_editedTooth)));
+    } else if (ui->pbEditMarginLine->isChecked()) {
+        scene->showCommandTip(
+            tr("Usage tip: Margin line of tooth %1: drag the red points over the arch onto the gum line; the line "
+               "follows the surface through them, and the tooth is cut again along it when you leave the margin "
+               "line edit.")
+                .arg(ts::toothName(m_editedTooth)));
+    } else {
+        scene->showCommandTip(
+            tr("Usage tip: Tooth %1: edit its axis or its margin line, or close the editor.")
+                .arg(ts::toothName(m_editedTooth)));
+    }
 }
 
 void CmdTeethSegmentation::onCloseEdit()
@@ -1012,6 +1049,7 @@ void CmdTeethSegmentation::onEditWCS(bool on)
         mainWindow->updateDocumentState(QString(), false);
     }
     scene->setObjectsHandlersMode(on, true);
+    showEditorTip();
 }
 
 void CmdTeethSegmentation::onEditMarginLine(bool on)
@@ -1050,6 +1088,7 @@ void CmdTeethSegmentation::onEditMarginLine(bool on)
         disconnect(m_editConnection);
     }
     scene->setPickMode(on);
+    showEditorTip();
 }
 
 void CmdTeethSegmentation::updateMarginLinePos(QString, point)

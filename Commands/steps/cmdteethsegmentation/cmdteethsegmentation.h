@@ -91,6 +91,9 @@ public slots:
     void onApply() override;
     void onChangeArch();
     void onEditTooth(bool checked);
+    // The tip of the editor: what its handles move, for the open tooth and
+    // its running sub-mode; the step's own tip once it is closed.
+    void showEditorTip();
     void onCloseEdit();
     void onSelectTooth(bool checked);
     void onRemoveTooth(bool checked);
