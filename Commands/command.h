@@ -5,10 +5,12 @@
 // operations many commands share (message boxes, lock and manifold checks).
 #pragma once
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "Vec.h"
@@ -31,6 +33,7 @@ class CustomOpenGLScene;
 class UndoRedoObject3DStack;
 class HelpOnScene;
 class Object3D;
+struct WorkerModelFiles;
 
 class Command : public QObject {
     Q_OBJECT
@@ -112,6 +115,14 @@ public:
     // are said in a box titled `title`, with their reasons; with neither, the
     // view says there was nothing to export.
     void reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed);
+    // Writes the job's files on the pool behind the busy page titled
+    // `busyTitle`, then reports them as above under `reportTitle` and hands
+    // `done` whether every file was written. The job is taken; `held` is the
+    // command's watcher, set while the files are written (the command's
+    // teardown drops it with dropJob) and null again before `done` runs. A job
+    // with no file is reported at once as nothing exported.
+    void writeModelFiles(QFutureWatcher<WorkerModelFiles*>*& held, WorkerModelFiles* job, const QString& busyTitle,
+                         const QString& reportTitle, const std::function<void(bool)>& done);
 
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
