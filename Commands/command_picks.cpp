@@ -48,21 +48,21 @@ QString Command::missedPickReason()
                                        "between two teeth, or on a see-through model, which takes no picks).");
 }
 
-void Command::reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed)
+void Command::reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed,
+                                  const QStringList& mended)
 {
     for (const QString& file : written) LOG(INFO) << "Exported file " << QDir::toNativeSeparators(file).toStdString();
     for (const QString& line : failed) LOG(ERROR) << "Export: " << line.toStdString();
-    if (scene) {
-        if (!written.isEmpty()) {
-            QStringList names;
-            for (const QString& file : written) names << QFileInfo(file).fileName();
-            scene->showMessage(tr("Exported files:\n%1\n(in %2)")
-                                   .arg(names.join(QLatin1Char('\n')),
-                                        QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath())),
-                               false, true, false);
-        } else if (failed.isEmpty()) {
-            scene->showMessage(tr("No models to export"));
-        }
+    if (!written.isEmpty()) {
+        QStringList names;
+        for (const QString& file : written) names << QFileInfo(file).fileName();
+        QString message = tr("Exported files:\n%1\n(in %2)")
+                              .arg(names.join(QLatin1Char('\n')),
+                                   QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath()));
+        tellMended(mended, &message);
+        if (scene) scene->showMessage(message, false, true, false);
+    } else if (failed.isEmpty() && scene) {
+        scene->showMessage(tr("No models to export"));
     }
     if (!failed.isEmpty()) warningMessage(title, tr("These files could not be written:\n%1").arg(failed.join('\n')));
 }
@@ -87,7 +87,7 @@ void Command::writeModelFiles(QFutureWatcher<WorkerModelFiles*>*& held, WorkerMo
         const QStringList failed = w ? w->failed : QStringList();
         // A model that could not be written, or is no printable solid and was
         // not written, is said with its reason: it must not pass for exported.
-        reportExportedFiles(reportTitle, written, failed);
+        reportExportedFiles(reportTitle, written, failed, w ? w->mended : QStringList());
         if (done) done(failed.isEmpty() && !written.isEmpty());
     });
     held->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, owned.release()));

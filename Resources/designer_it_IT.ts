@@ -1099,6 +1099,30 @@ Un file esistente con lo stesso nome è rimasto invariato; il documento non è s
         <source>Reason: %1.</source>
         <translation>Motivo: %1.</translation>
     </message>
+    <message>
+        <source>Autosaved without this work of the open step:
+%1</source>
+        <translation>Salvataggio automatico eseguito senza questo lavoro del passo aperto:
+%1</translation>
+    </message>
+    <message>
+        <source>This work of the open step cannot be kept in the file:
+%1
+
+Save the document without it?</source>
+        <translation>Questo lavoro del passo aperto non può essere conservato nel file:
+%1
+
+Salvare il documento senza di esso?</translation>
+    </message>
+    <message>
+        <source>The autosave succeeded at %1: the document is saved.</source>
+        <translation>Il salvataggio automatico è riuscito alle %1: il documento è salvato.</translation>
+    </message>
+    <message>
+        <source>The autosave has failed %1 times; the last time at %2.</source>
+        <translation>Il salvataggio automatico non è riuscito %1 volte; l&apos;ultima alle %2.</translation>
+    </message>
 </context>
 <context>
     <name>CmdFaceMaskPositioner</name>
@@ -1227,6 +1251,18 @@ Non è stato aperto nulla; il documento aperto non è stato modificato.</transla
 Are you sure you want to import the cranial case model?</source>
         <translation>Il modello di riferimento non può essere modificato né eliminato.
 Vuoi davvero importare il modello del caso cranico?</translation>
+    </message>
+    <message>
+        <source>The file
+%1
+was made by a newer version of Vistrada Designer (file version %2; this version writes %3).
+
+Its models and design parameters were opened; what only the newer version knows was left out, and saving the project here writes it without that.</source>
+        <translation>Il file
+%1
+è stato creato da una versione più recente di Vistrada Designer (versione del file %2; questa versione scrive la %3).
+
+Sono stati aperti i suoi modelli e i parametri di progetto; ciò che conosce solo la versione più recente è stato tralasciato, e salvando qui il progetto lo si scrive senza.</translation>
     </message>
 </context>
 <context>
@@ -2159,6 +2195,10 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (registered to each other), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
         <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l&apos;una sull&apos;altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
     </message>
+    <message>
+        <source>the orientation found from the reference points: it is kept once it is applied (Next)</source>
+        <translation>l&apos;orientamento trovato dai punti di riferimento: viene conservato quando è applicato (Avanti)</translation>
+    </message>
 </context>
 <context>
     <name>CmdPyrelle</name>
@@ -2350,6 +2390,10 @@ di espansore inferiore</translation>
         <source>Palatal expander model definition</source>
         <translation>Definizione del modello
 di espansore palatale</translation>
+    </message>
+    <message>
+        <source>the expander&apos;s new position: it collides, and is kept once it is moved clear and applied</source>
+        <translation>la nuova posizione dell&apos;espansore: è in collisione, e sarà conservata una volta spostato fuori dalla collisione e applicato</translation>
     </message>
 </context>
 <context>
@@ -3843,6 +3887,10 @@ come nuovo centro di rotazione</translation>
     <message>
         <source>Open</source>
         <translation>Apri</translation>
+    </message>
+    <message>
+        <source>The download did not complete: %1.</source>
+        <translation>Il download non si è concluso: %1.</translation>
     </message>
 </context>
 <context>
@@ -6489,6 +6537,50 @@ File supportati: mesh STL, PLY, OBJ e OFF.</translation>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>è un dispositivo, non un file</translation>
+    </message>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>è una named pipe, non un file</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>è un socket, non un file</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>è una cartella, non un file</translation>
+    </message>
+    <message>
+        <source>%1 crossing faces mended</source>
+        <translation>%1 facce che si intersecano riparate</translation>
+    </message>
+    <message>
+        <source>%1 open edges closed</source>
+        <translation>%1 spigoli aperti chiusi</translation>
+    </message>
+    <message>
+        <source>edges or corners shared by too many faces split</source>
+        <translation>spigoli o vertici condivisi da troppe facce separati</translation>
+    </message>
+    <message>
+        <source>faces turned outward</source>
+        <translation>facce rivolte verso l&apos;esterno</translation>
+    </message>
+    <message>
+        <source>mended</source>
+        <translation>riparato</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (a named pipe, a device or a socket)</source>
+        <translation>non è un file regolare (è una named pipe, un dispositivo o un socket)</translation>
+    </message>
+    <message>
+        <source>the file ends in the middle of a line: it is incomplete</source>
+        <translation>il file termina a metà di una riga: è incompleto</translation>
+    </message>
 </context>
 <context>
     <name>OS_application</name>
@@ -6511,6 +6603,10 @@ File supportati: mesh STL, PLY, OBJ e OFF.</translation>
     <message>
         <source>&quot;%1&quot; is a folder, not a document: nothing was opened.</source>
         <translation>&quot;%1&quot; è una cartella, non un documento: non è stato aperto nulla.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a document (%2): nothing was opened.</source>
+        <translation>&quot;%1&quot; non è un documento (%2): non è stato aperto nulla.</translation>
     </message>
 </context>
 <context>
@@ -7059,6 +7155,18 @@ del raggio massimo consentito</translation>
         <source>order record</source>
         <translation>record dell’ordine</translation>
     </message>
+    <message>
+        <source>open step</source>
+        <translation>passo aperto</translation>
+    </message>
+    <message>
+        <source>a step out of range</source>
+        <translation>un passo fuori intervallo</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1.</source>
+        <translation>Impossibile aprire il file: %1.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -7081,6 +7189,49 @@ del raggio massimo consentito</translation>
     <message>
         <source>The file &quot;%1&quot; cannot be opened.</source>
         <translation>Impossibile aprire il file &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyLimits</name>
+    <message>
+        <source>a second</source>
+        <translation>un secondo</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 secondi</translation>
+    </message>
+    <message>
+        <source>nothing arrived for %1</source>
+        <translation>non è arrivato nulla per %1</translation>
+    </message>
+    <message>
+        <source>it took longer than %1</source>
+        <translation>ha richiesto più di %1</translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1</source>
+        <translation>la risposta supera %1</translation>
+    </message>
+    <message>
+        <source>the transfer was stopped</source>
+        <translation>il trasferimento è stato interrotto</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 byte</translation>
     </message>
 </context>
 <context>
@@ -7409,6 +7560,34 @@ e non può essere modificato!</translation>
     <message>
         <source>Congratulations! You are running the latest version of %1</source>
         <translation>Complimenti! Stai usando la versione più recente di %1</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: its address is not a secure (HTTPS) one.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: il suo indirizzo non è sicuro (HTTPS).</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: it redirected more than %1 times.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: ha reindirizzato più di %1 volte.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: it redirected to an address that is not a secure (HTTPS) one.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: ha reindirizzato a un indirizzo non sicuro (HTTPS).</translation>
+    </message>
+    <message>
+        <source>The update server&apos;s certificate is not trusted: %1.</source>
+        <translation>Il certificato del server degli aggiornamenti non è attendibile: %1.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: %1.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: %1.</translation>
+    </message>
+    <message>
+        <source>The update server sent no update list: %1.</source>
+        <translation>Il server degli aggiornamenti non ha inviato un elenco di aggiornamenti: %1.</translation>
+    </message>
+    <message>
+        <source>The check for updates did not complete</source>
+        <translation>La verifica degli aggiornamenti non si è conclusa</translation>
     </message>
 </context>
 <context>

@@ -895,7 +895,7 @@ void CmdBrackets::exportBracketTrayCompleted()
     if (!m_trayExport) return;
     WorkerExporter* record = takeJob(m_trayExport, this);
     // Failed writes and trays that could not be built are told, not swallowed.
-    QStringList written;
+    QStringList written, mended;
     if (record) {
         const int before = int(record->problems.size());
         writeExporterResults(record);
@@ -908,11 +908,23 @@ void CmdBrackets::exportBracketTrayCompleted()
             for (int i = before; i < int(record->problems.size()); ++i) failed |= record->problems[i].contains(file);
             if (!failed) written << QDir::toNativeSeparators(path);
         }
+        // A tray that could not be written was not mended into a file.
+        for (const QString& line : record->mended)
+            if (std::none_of(record->problems.begin(), record->problems.end(), [&line](const QString& p) {
+                    return p.contains(line.section(QLatin1Char(':'), 0, 0));
+                }))
+                mended << line;
         delete record->workingArch;
         delete record->opposingArchMesh;
     }
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
-    if (!written.isEmpty()) scene->showMessage(tr("Models exported:\n%1").arg(written.join('\n')));
+    if (!written.isEmpty()) {
+        QString message = tr("Models exported:\n%1").arg(written.join('\n'));
+        tellMended(mended, &message);
+        scene->showMessage(message);
+    } else {
+        tellMended(mended);
+    }
     if (record && !record->problems.isEmpty())
         warningMessage(written.isEmpty() ? tr("No tray model was exported.") : tr("Some tray models were not exported."),
                        record->problems.join('\n'));

@@ -480,7 +480,7 @@ void CmdTransferBite::makePreviewModels(bool upper, bool lower)
 
 WorkerWriteBite* workerWriteBite(WorkerWriteBite* record)
 {
-    if (record) record->written = writeSolidFile(record->path, record->bite.get(), &record->error);
+    if (record) record->written = writeSolidFile(record->path, record->bite.get(), &record->error, &record->mended);
     return record;
 }
 
@@ -514,7 +514,11 @@ void CmdTransferBite::exportTransferBiteCompleted()
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     unlockNavigation();
     const bool written = record && record->written;
-    if (written) scene->showMessage(tr("Models exported:\n%1").arg(QDir::toNativeSeparators(record->path)));
+    if (written) {
+        QString message = tr("Models exported:\n%1").arg(QDir::toNativeSeparators(record->path));
+        tellMended({record->mended}, &message);
+        scene->showMessage(message);
+    }
     if (!written)
         warningMessage(tr("The transfer bite was not exported."),
                        tr("The file %1 could not be written.")
