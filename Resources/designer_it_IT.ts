@@ -474,6 +474,18 @@ Confirm the edit by deselecting the arm in the list</source>
         <translation>Modificare il braccio spostando le maniglie, aggiungendo o rimuovendo segmenti.
 Confermare la modifica deselezionando il braccio nell&apos;elenco</translation>
     </message>
+    <message>
+        <source>Arm &quot;%1&quot; comes %2 mm too close to the arch model where it leaves its TAD ring (shown in red), also raised up the screw as high as the ring and turned round the ring.</source>
+        <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino al modello dell&apos;arcata dove lascia il suo anello del TAD (in rosso), anche sollevato lungo la vite fino all&apos;altezza dell&apos;anello e ruotato attorno all&apos;anello.</translation>
+    </message>
+    <message>
+        <source>Give the TAD&apos;s ring a height of at least %1 mm in the TADs step (the arm is made again), or place the TAD farther from the slope of the palate.</source>
+        <translation>Nel passo dei TAD dare all&apos;anello del TAD un&apos;altezza di almeno %1 mm (il braccio viene rifatto), oppure posizionare il TAD più lontano dal pendio del palato.</translation>
+    </message>
+    <message>
+        <source>Place the TAD farther from the slope of the palate in the TADs step.</source>
+        <translation>Nel passo dei TAD posizionare il TAD più lontano dal pendio del palato.</translation>
+    </message>
 </context>
 <context>
     <name>CmdBrackets</name>
