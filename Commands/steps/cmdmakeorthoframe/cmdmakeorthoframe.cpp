@@ -600,7 +600,7 @@ void CmdMakeOrthoFrame::onEnableCommonTadsDirection()
 
 void CmdMakeOrthoFrame::cleanResults()
 {
-    for (const char* n : {"frameWork", "frameWork_refined", "supports"})
+    for (const char* n : {"frameWork", "frameWork_refined", "supports", "loose_pieces"})
         scene->removeObject(scene->getObjectByName(QLatin1String(n)));
     const bool completed = isCompleted();
     ui->pbExportFrameWork->setEnabled(completed);
@@ -626,6 +626,7 @@ void CmdMakeOrthoFrame::leave()
         if (treeView) treeView->useAlternativeTADS(tr("TADs"), QString());
     }
     endTubeEdit();
+    scene->removeObject(scene->getObjectByName(QStringLiteral("loose_pieces")));
     scene->hideCommandTip();
     disconnecUI();
 }
