@@ -378,6 +378,7 @@ void CmdTADS::disconnecUI()
     fixedPoints.clear();
     movingPoints.clear();
     pickHistory.clear();
+    restoreHeldTAD();
     if (scene) {
         for (int i = 0; i < 6; ++i)
             if (existTAD(i)) showTADaxis(i, false, false);

@@ -153,8 +153,9 @@ private:
     void switchToTwoTadScheme(int slot);
     void markModified();
     void releaseRingTransformer();
-    // The TAD of a slot being identified again, kept aside until the request
-    // ends: an abort puts it back.
+    // The TAD of a slot being identified again stays, shown through, until a
+    // new one replaces it (releaseHeldTAD removes it then); a request that ends
+    // without one puts it back as it was (restoreHeldTAD).
     void holdTAD(int slot);
     void restoreHeldTAD();
     void releaseHeldTAD();
@@ -179,10 +180,7 @@ private:
 
     struct HeldTAD {
         int slot = -1;
-        Object3D* screw = nullptr;
-        Object3D* ring = nullptr;
-        bool hadAxis = false;
-        bool axisSelected = false;
+        float screwOpacity = -1.0f;  // the screw's own, while it is shown through
     } held;
 
     bool connected = false;

@@ -258,36 +258,75 @@ TEST_F(TadStep, FailedIdentificationSaysSoAndLeavesTheSlotEmpty)
     command->initialize();
     identify(ui->pbPickTADS1, point(15, 17.5f, -15));
     EXPECT_EQ(shell(QStringLiteral("screw_0")), nullptr);
-    EXPECT_EQ(message(), QStringLiteral("TAD could not be correctly identified. Please try again\nby more accurately "
-                                        "selecting the location of the TAD."));
+    EXPECT_EQ(message(), QStringLiteral("No TAD was found there: no scan body fits the scan there.\nDouble-click the "
+                                        "flat top of a scan body, or tick \"Manual\" on the workflow page to place "
+                                        "the TADs by hand."));
     EXPECT_EQ(ui->pbPickTADS1->text(), QStringLiteral("Identify"));
     EXPECT_TRUE(ui->pbPickTADS1->isEnabled());
     EXPECT_FALSE(ui->frameNavigation->isHidden());
 }
 
-TEST_F(TadStep, AbortGivesTheSlotItsTadBackAndStopsPicking)
+// A slot asked for again keeps its TAD, shown, through the question and the
+// pick, and after a request that brings no new one (aborted, or a fit that
+// finds nothing); only a new TAD replaces it.
+TEST_F(TadStep, ARedefinedTadStaysUntilANewOneIsFound)
 {
-    scheme(2);
-    arch(scanWithBodies({kRightBody}));
-    Object3D* before = screwWithAxis(0, point(1, 2, 3), point(0, 1, 0));
-    const point origin = before->getMesh()->getXrefO();
-    command->initialize();
-    answer = QMessageBox::Ok;
-    ui->pbPickTADS1->click();
-    EXPECT_EQ(boxes.back().text, QStringLiteral("Redefine this TAD?"));
-    EXPECT_EQ(shell(QStringLiteral("screw_0")), nullptr);
-    EXPECT_TRUE(scene->getPickMode());
-    ui->pbAbortIdentification->click();
-    Object3D* after = shell(QStringLiteral("screw_0"));
-    ASSERT_NE(after, nullptr);
-    EXPECT_LT(meshkernel::dist(after->getMesh()->getXrefO(), origin), 1e-6f);
-    EXPECT_NE(scene->getAxisByName(QStringLiteral("tad_axis_0")), nullptr);
-    EXPECT_NE(shell(QStringLiteral("holer_0")), nullptr);
-    EXPECT_FALSE(scene->getPickMode());
-    EXPECT_FALSE(scene->getActiveMeshPicking());
-    EXPECT_FALSE(ui->frameNavigation->isHidden());
-    EXPECT_EQ(ui->swCentralTool->currentIndex(), int(Ui_PageTadsLocator::CentralToolIconPage));
-    EXPECT_EQ(ui->pbPickTADS1->text(), QStringLiteral("Redefine"));
+    struct Case {
+        const char* what;
+        bool abort;       // aborted before any pick
+        point pick;       // else picked there
+        bool found;       // a new TAD replaces the old one
+    } cases[] = {
+        {"aborted", true, point(), false},
+        {"a pick on bare palate", false, point(0, 20, -12), false},
+        {"a pick on the scan body", false, scanBodyTop(kRightBody), true},
+    };
+    for (const Case& c : cases) {
+        scene->removeObject(scene->getObjectByName(QStringLiteral("upperArch")));
+        scheme(2);
+        arch(scanWithBodies({kRightBody}));
+        command->cleanResults();
+        Object3D* before = screwWithAxis(0, point(1, 2, 3), point(0, 1, 0));
+        const point origin = before->getMesh()->getXrefO();
+        command->initialize();
+        command->createLocator(0);
+        command->showTADaxis(0, true, true);
+        bool shownAtTheQuestion = false;
+        replies.push_back([&](QMessageBox&) {
+            Object3D* screw = shell(QStringLiteral("screw_0"));
+            shownAtTheQuestion = screw == before && screw->isVisible() && screw->getOpacity() == 1.0f;
+            return int(QMessageBox::Ok);
+        });
+        ui->pbPickTADS1->click();
+        EXPECT_EQ(boxes.back().text, QStringLiteral("Redefine this TAD?")) << c.what;
+        EXPECT_TRUE(shownAtTheQuestion) << c.what;
+        // Waiting for the pick: still there, shown through so that it does
+        // not catch the pick.
+        ASSERT_EQ(shell(QStringLiteral("screw_0")), before) << c.what;
+        EXPECT_TRUE(before->isVisible()) << c.what;
+        EXPECT_FALSE(before->isOpaque()) << c.what;
+        if (c.abort) {
+            ui->pbAbortIdentification->click();
+        } else {
+            emit scene->pointPickedOnObject(c.pick, 0, wizard->getWorkingArchName());
+            ASSERT_TRUE(waitJob()) << c.what;
+        }
+        Object3D* after = shell(QStringLiteral("screw_0"));
+        ASSERT_NE(after, nullptr) << c.what;
+        EXPECT_NE(scene->getAxisByName(QStringLiteral("tad_axis_0")), nullptr) << c.what;
+        EXPECT_NE(shell(QStringLiteral("holer_0")), nullptr) << c.what;
+        EXPECT_EQ(ui->pbPickTADS1->text(), QStringLiteral("Redefine")) << c.what;
+        EXPECT_FALSE(scene->getPickMode()) << c.what;
+        if (c.found) {
+            // (A new shell may take the old one's address: told by where it is.)
+            EXPECT_LT(meshkernel::dist(after->getMesh()->getXrefO(), kRightBody * point(0, 0, 0)), 1.0f) << c.what;
+            continue;
+        }
+        EXPECT_EQ(after, before) << c.what;
+        EXPECT_LT(meshkernel::dist(after->getMesh()->getXrefO(), origin), 1e-6f) << c.what;
+        EXPECT_TRUE(after->isOpaque()) << c.what;
+        if (!c.abort) EXPECT_TRUE(message().startsWith(QStringLiteral("No TAD was found there: "))) << c.what;
+    }
 }
 
 TEST_F(TadStep, RedefiningAfterTheArchUpdateBringsThePreviousArchBack)
