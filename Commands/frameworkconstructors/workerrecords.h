@@ -52,6 +52,7 @@ struct WorkerMakeFramework {
     std::vector<meshkernel::point> tadAxes;        // per TAD: origin, insertion direction
     meshkernel::Mesh* workingArch = nullptr;       // undercut-free working arch
     meshkernel::KDtree* workingArchTree = nullptr;
+    meshkernel::Mesh* seatArch = nullptr;          // the arch as scanned, that the appliance seats on (may be null)
     meshkernel::Mesh* frameWork = nullptr;         // result
     meshkernel::Mesh* supports = nullptr;          // result (bars and supports)
     bool splitResults = true;

@@ -54,6 +54,32 @@ WorkerToothIdentification* workerToothIdentification(WorkerToothIdentification* 
     return r;
 }
 
+Object3D* addIdentifiedTooth(CustomOpenGLScene* scene, WorkerToothIdentification& r)
+{
+    if (!scene || !r.segmented) return nullptr;
+    const QString& t = r.tooth;
+    scene->removeCurve(scene->getCurveByName("marginLine_" + t));
+    scene->removeObject(scene->getObjectByName("tooth_" + t));
+    scene->removeAxis(scene->getAxisByName("az_" + t));
+    scene->removeMarker(scene->getMarkerByName("toothUsed_" + t));
+    scene->removeMarker(scene->getMarkerByName("bracketUsed_" + t));
+    if (!r.marginLine.empty())
+        if (Curve3D* line = scene->setCurve(r.marginLine, kRed, "marginLine_" + t, false)) line->setVisible(false);
+    Object3D* tooth = scene->setObject(r.segmented, "tooth_" + t, false, false);
+    r.segmented = nullptr;
+    if (!tooth) return nullptr;
+    tooth->setUniformColor(Qt::green);
+    tooth->setOpacity(0.15f);
+    if (r.haveFrame) {
+        tooth->getMesh()->setXref(r.origin, r.origin, r.x, r.y, r.z);
+        const point from = r.origin - r.z * 10.0f, to = r.origin + r.z * 10.0f;
+        if (Axis3D* axis = scene->setAxis(from.data(), to.data(), kBlue, 1, "az_" + t)) axis->setAlwaysVisible(true);
+        bracketmarkers::place(scene, "toothUsed_" + t, 0.0f, kRed);
+        if (!t.contains('7')) bracketmarkers::place(scene, "bracketUsed_" + t, 0.0f, kRed);
+    }
+    return tooth;
+}
+
 void removeToothObjects(CustomOpenGLScene* scene, const QString& t)
 {
     if (!scene) return;
@@ -740,26 +766,10 @@ void CmdTeethSegmentation::identificationCompleted()
         return;
     }
 
-    scene->removeCurve(scene->getCurveByName("marginLine_" + t));
-    scene->removeObject(scene->getObjectByName("tooth_" + t));
-    scene->removeAxis(scene->getAxisByName("az_" + t));
-    scene->removeMarker(scene->getMarkerByName("toothUsed_" + t));
-    scene->removeMarker(scene->getMarkerByName("bracketUsed_" + t));
-    if (!r->marginLine.empty())
-        if (Curve3D* line = scene->setCurve(r->marginLine, kRed, "marginLine_" + t, false)) line->setVisible(false);
-    Object3D* tooth = scene->setObject(r->segmented, "tooth_" + t, false, false);
-    r->segmented = nullptr;
-    if (tooth) {
-        tooth->setUniformColor(Qt::green);
-        tooth->setOpacity(0.15f);
-        if (r->haveFrame) {
-            tooth->getMesh()->setXref(r->origin, r->origin, r->x, r->y, r->z);
-            styleSegmentedTooth(tooth);
-            makeAxis(t, r->origin, r->z);
-            makeFlagMarker("toothUsed_" + t);
-            if (!t.contains('7')) makeFlagMarker("bracketUsed_" + t);
-            documentChanged();
-        }
+    Object3D* tooth = addIdentifiedTooth(scene, *r);
+    if (tooth && r->haveFrame) {
+        styleSegmentedTooth(tooth);
+        documentChanged();
     }
     delete r;
     emit toothIdentificationFinished(t, true);

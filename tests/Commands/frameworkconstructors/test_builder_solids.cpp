@@ -217,6 +217,56 @@ TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
     }
 }
 
+// A bar, an additional arm or a retainer support drawn through a crown reaches
+// far deeper than the surface distance the bands are shaped by can see (a
+// millimetre): whatever builds it, nothing of the result stays inside the arch
+// (judged by the arch's exact signed distance, within a cell's rounding).
+TEST(KeepOut, NothingOfAnyPartStaysInsideTheArch)
+{
+    struct Case {
+        const char* what;
+        WorkerMakeFramework* (*builder)(WorkerMakeFramework*);
+        int kind;  // 0 support bar, 1 additional arm, 2 main arm
+    } cases[] = {
+        {"full framework, support bar", workerFrameWorkFull, 0},
+        {"full framework, main arm", workerFrameWorkFull, 2},
+        {"bands and additional arms", workerFrameWorkBandsAddArms, 1},
+        {"bands, additional arms and bars", workerFrameWorkBandsAddArms, 0},
+        {"retainer supports", workerRetainerFull, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Design d;
+        d.rec.cellSize = 0.2;
+        d.addBand("0", 0.5);
+        d.addBand("1", 1.3);
+        // From one band to the other, 1.6 mm under the crown's top midway.
+        std::vector<point> path;
+        for (int i = 0; i <= 40; ++i) {
+            const double t = i / 40.0;
+            path.push_back(buildtest::archPoint(0.5 + 0.8 * t, M_PI / 2, 1.0 - 2.6 * std::sin(M_PI * t)));
+        }
+        Curve3D* curve = d.addCurve(path, c.kind == 0 ? "bar_0" : c.kind == 1 ? "armAdd_0" : "arm_0");
+        if (c.kind == 0) d.rec.barCurves.push_back(curve);
+        if (c.kind == 1) {
+            d.rec.addArmCurves.push_back(curve);
+            d.rec.addArmRadii.push_back(0.5f);
+        }
+        if (c.kind == 2) d.rec.armCurves.push_back(curve);
+        c.builder(&d.rec);
+        const meshkernel::meshDistance arch(d.arch.get());
+        double deepest = 0.0;
+        size_t judged = 0;
+        for (Mesh* m : {d.rec.frameWork, d.rec.supports}) {
+            if (!m) continue;
+            judged += m->vertices.size();
+            for (const point& p : m->vertices) deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
+        }
+        EXPECT_GT(judged, 0u);
+        EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a part reaches " << deepest << " mm into the arch";
+    }
+}
+
 TEST(TubeHoles, EachHoleLowersTheEulerCharacteristicByTwo)
 {
     EntityConstructor ec;
