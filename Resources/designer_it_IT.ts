@@ -2885,6 +2885,38 @@ Sei sicuro di voler procedere con la reimpostazione?</translation>
             <translation>Nessun TAD trovato in quel punto: %1.
 %2</translation>
         </message>
+        <message>
+            <source>Press "Identify" beside a TAD, then double-click on the palate where it stands.</source>
+            <translation>Premi "Identifica" accanto a un TAD, poi fai doppio clic sul palato dove si trova.</translation>
+        </message>
+        <message>
+            <source>Press "Identify" beside a TAD, then double-click on its scan body or head on the arch.</source>
+            <translation>Premi "Identifica" accanto a un TAD, poi fai doppio clic sul suo scan body o sulla sua testa sull'arcata.</translation>
+        </message>
+        <message>
+            <source>Patient's right</source>
+            <translation>Destra del paziente</translation>
+        </message>
+        <message>
+            <source>Patient's left</source>
+            <translation>Sinistra del paziente</translation>
+        </message>
+        <message>
+            <source>On the patient's right, as marked on the view.</source>
+            <translation>Sul lato destro del paziente, come indicato nella vista.</translation>
+        </message>
+        <message>
+            <source>On the patient's left, as marked on the view.</source>
+            <translation>Sul lato sinistro del paziente, come indicato nella vista.</translation>
+        </message>
+        <message>
+            <source>That point is on the patient's left, and this TAD goes on the patient's right: double-click on the right side of the palate, as marked on the view.</source>
+            <translation>Quel punto è sul lato sinistro del paziente, mentre questo TAD va sul lato destro: fai doppio clic sul lato destro del palato, come indicato nella vista.</translation>
+        </message>
+        <message>
+            <source>That point is on the patient's right, and this TAD goes on the patient's left: double-click on the left side of the palate, as marked on the view.</source>
+            <translation>Quel punto è sul lato destro del paziente, mentre questo TAD va sul lato sinistro: fai doppio clic sul lato sinistro del palato, come indicato nella vista.</translation>
+        </message>
     </context>
     <context>
         <name>CmdTADSGuide</name>

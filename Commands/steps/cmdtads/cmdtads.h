@@ -14,6 +14,7 @@
 
 #include "Vec.h"
 #include "command.h"
+#include "tadsides.h"
 
 class Object3D;
 class ObjectTransformer;
@@ -165,6 +166,17 @@ private:
     // puts the boxes back. A change that another one set off is not asked again.
     bool redefinitionAllowed(const QString& title);
     bool laterResultsExist() const;
+
+    // The working arch's own frame (sides, view), read when the step starts.
+    tadsides::ArchFrame archFrame;
+    // Names the patient's sides on the view; removes them (false).
+    void showSides(bool show);
+    // The prompt's words on the side the slot's TAD goes on; empty when the
+    // arch does not tell its sides.
+    QString sideHint(int slot) const;
+    // Why a pick at p cannot be the slot's TAD (it lies on the other side of
+    // the midline); empty when it can.
+    QString wrongSide(int slot, const meshkernel::point& p) const;
 
     int scheme = -1;
     int currentTAD = 0;

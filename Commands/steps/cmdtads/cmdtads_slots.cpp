@@ -206,6 +206,7 @@ void CmdTADS::onDetectTad()
     if (s == 29) prompt = tr("Select a point on the flat surface\nof the scan body");
     if (s == 30) prompt = tr("Select a point on the\nhead of the TAD");
     if (s == 31) prompt = tr("Select a point on the\narch surface");
+    if (!prompt.isEmpty() && !sideHint(slot).isEmpty()) prompt += QLatin1Char('\n') + sideHint(slot);
     if (!prompt.isEmpty()) scene->showMessage(prompt, true);
 
     for (int i = 0; i < 6; ++i) pickButton(i)->setEnabled(false);
@@ -258,6 +259,12 @@ void CmdTADS::onPointPickedOnMesh(point p, int, QString const& name)
     }
     Object3D* object = scene->getObjectByName(name);
     if (!object || !object->getMesh()) return;
+    // Each TAD is placed for its side: a pick across the midline keeps the
+    // request waiting, and says so.
+    if (const QString wrong = wrongSide(currentTAD, p); !wrong.isEmpty()) {
+        scene->showMessage(wrong, true);
+        return;
+    }
     ui->swCentralTool->setCurrentIndex(Ui_PageTadsLocator::CentralToolIconPage);
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "Axis3D.h"
+#include "Label3D.h"
 #include "ExpanderSceneKit.h"
 #include "MeshComponents.h"
 #include "MessageOnScene.h"
@@ -539,6 +540,58 @@ TEST_F(TadStep, ArchUpdateThatFailsKeepsTheArchSaysWhyAndStays)
 }
 
 // ---------------------------------------------------------------- custom rings
+
+// Before the orientation the step reads the sides from the arch's own shape:
+// it looks at the crowns with the incisors up, names the patient's right and
+// left on the view and in the prompt, and keeps each TAD on its own side: a
+// pick across the midline is refused and the request waits for another.
+TEST_F(TadStep, TheStepNamesThePatientsSidesAndKeepsEachTadOnItsSide)
+{
+    scheme(4);
+    // The synthetic arch (crowns +z, incisors +y, as an upper arch its left at
+    // +x), turned and moved as a scan may lie.
+    const xform pose = xform::translation(3.0, -8.0, 40.0) * xform::rotation(2.0, 0.4, 1.0, 0.2);
+    Mesh* m = testmesh::syntheticArch(80, 12);
+    meshkernel::apply_xform(m, pose);
+    m->need_normals(true);
+    Object3D* shown = arch(m);
+    const point crownward = meshkernel::normalized(pose * point(0, 0, 1) - pose * point(0, 0, 0));
+    const point left = meshkernel::normalized(pose * point(1, 0, 0) - pose * point(0, 0, 0));
+    command->initialize();
+    // Looking at the crowns, the incisors toward the top of the view.
+    float o0[3], d0[3], o1[3], d1[3];
+    scene->getPickingData(QPoint(200, 200), o0, d0);
+    scene->getPickingData(QPoint(200, 100), o1, d1);
+    EXPECT_LT(meshkernel::dot(point(d0[0], d0[1], d0[2]), crownward), -0.95f);
+    const point front = meshkernel::normalized(pose * point(0, 1, 0) - pose * point(0, 0, 0));
+    EXPECT_GT(meshkernel::dot(meshkernel::normalized(point(o1[0] - o0[0], o1[1] - o0[1], o1[2] - o0[2])), front), 0.95f);
+    Label3D* rightLabel = scene->getLabelByName(QStringLiteral("tad_side_right"));
+    Label3D* leftLabel = scene->getLabelByName(QStringLiteral("tad_side_left"));
+    ASSERT_NE(rightLabel, nullptr);
+    ASSERT_NE(leftLabel, nullptr);
+    EXPECT_LT(meshkernel::dot(rightLabel->getAnchor() - leftLabel->getAnchor(), left), -20.0f);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Press \"Identify\" beside a TAD"))) << message().toStdString();
+
+    const auto onBand = [&](point p) {
+        const point at = pose * p;
+        return shown->getMesh()->vertices[size_t(shown->getNearestPointID(at, 0.0f))];
+    };
+    ui->pbPickTADS1->click();
+    EXPECT_EQ(message(), QStringLiteral("Select a point on the\nanterior right upper arch surface\nOn the patient's "
+                                        "right, as marked on the view."));
+    emit scene->pointPickedOnObject(onBand(point(18, 12, 7)), 0, QStringLiteral("upperArch"));
+    EXPECT_EQ(shell(QStringLiteral("custom_ring_0")), nullptr);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("That point is on the patient's left, and this TAD goes on the "
+                                                    "patient's right")))
+        << message().toStdString();
+    EXPECT_TRUE(scene->getPickMode());
+    emit scene->pointPickedOnObject(onBand(point(-18, 12, 7)), 0, QStringLiteral("upperArch"));
+    EXPECT_NE(shell(QStringLiteral("custom_ring_0")), nullptr);
+    ui->pbConfirmManualPosition->click();
+    // The sides leave the view with the step.
+    command->leave();
+    EXPECT_EQ(scene->getLabelByName(QStringLiteral("tad_side_right")), nullptr);
+}
 
 TEST_F(TadStep, CustomRingPlacedByAPickAndConfirmedWithItsPin)
 {
