@@ -240,7 +240,8 @@ struct meshDistance::Impl {
     void buildPseudoNormals(const std::vector<point>& corners);
     void faceLeaf(int32_t face, Leaf& L) const;
     float faceDistance2(int32_t face, const point& p) const;
-    void nearest(const point& p, float& best2, int32_t& bestFace) const;
+    // bestAt: the leaf and lane of the answer (leaf -1 when it is the start face).
+    void nearest(const point& p, float& best2, int32_t& bestFace, int32_t bestAt[2]) const;
     bool query(const point& p, int* hint, float& distance, point* nearestOut, int32_t* entityOut) const;
     float signedDistance(const point& p, point* nearestOut, int* hint = nullptr) const;
 };
@@ -511,7 +512,7 @@ float meshDistance::Impl::faceDistance2(int32_t face, const point& p) const
     return _mm_cvtss_f32(nearestOnLeaf<false>(L, P));
 }
 
-void meshDistance::Impl::nearest(const point& p, float& best2, int32_t& bestFace) const
+void meshDistance::Impl::nearest(const point& p, float& best2, int32_t& bestFace, int32_t bestAt[2]) const
 {
     // The answer is the face with the smallest squared distance, among equally
     // near faces the one of the lowest index: one face for a point, whatever
@@ -585,6 +586,8 @@ void meshDistance::Impl::nearest(const point& p, float& best2, int32_t& bestFace
                     if (sv[i] < best2 || (sv[i] == best2 && L.face[i] < bestFace)) {
                         best2 = sv[i];
                         bestFace = L.face[i];
+                        bestAt[0] = ~cur;
+                        bestAt[1] = i;
                     }
                 }
                 bound2 = boundFor(best2);
@@ -617,7 +620,8 @@ bool meshDistance::Impl::query(const point& p, int* hint, float& distance, point
             face = *hint;
         }
     }
-    nearest(p, best2, face);
+    int32_t at[2] = {-1, 0};
+    nearest(p, best2, face, at);
     const bool found = face != std::numeric_limits<int32_t>::max();
     if (hint) *hint = found ? face : -1;
     if (!found) {
@@ -627,14 +631,30 @@ bool meshDistance::Impl::query(const point& p, int* hint, float& distance, point
     }
     distance = float(std::sqrt(double(best2)));
     if (nearestOut || entityOut) {
-        Leaf L;
-        faceLeaf(face, L);
+        // The nearest point and feature again, from the answer's leaf (still in
+        // the cache; a lane gives bit for bit what the search found) or, for the
+        // start face, from the mesh.
+        Leaf own;
+        const Leaf* L = &own;
+        int lane = 0;
+        if (at[0] >= 0) {
+            L = &leaves[size_t(at[0])];
+            lane = at[1];
+        } else {
+            faceLeaf(face, own);
+        }
         const Vec4 P = {_mm_set1_ps(p[0]), _mm_set1_ps(p[1]), _mm_set1_ps(p[2])};
         Vec4 q;
         __m128i e;
-        nearestOnLeaf<true>(L, P, &q, &e);
-        if (nearestOut) *nearestOut = point(_mm_cvtss_f32(q.x), _mm_cvtss_f32(q.y), _mm_cvtss_f32(q.z));
-        if (entityOut) *entityOut = _mm_cvtsi128_si32(e);
+        nearestOnLeaf<true>(*L, P, &q, &e);
+        alignas(16) float qx[kLanes], qy[kLanes], qz[kLanes];
+        alignas(16) int32_t ev[kLanes];
+        _mm_store_ps(qx, q.x);
+        _mm_store_ps(qy, q.y);
+        _mm_store_ps(qz, q.z);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ev), e);
+        if (nearestOut) *nearestOut = point(qx[lane], qy[lane], qz[lane]);
+        if (entityOut) *entityOut = ev[lane];
     }
     return true;
 }
@@ -655,12 +675,11 @@ float meshDistance::Impl::signedDistance(const point& p, point* nearestOut, int*
     if (nearestOut) *nearestOut = q;
     if (!found) return std::numeric_limits<float>::infinity();
     const size_t f = size_t(face);
-    const Mesh::Face& fc = mesh->faces[f];
     point n;
     switch (entity) {
-        case VertexA: n = vertexPseudoNormals[size_t(fc[0])]; break;
-        case VertexB: n = vertexPseudoNormals[size_t(fc[1])]; break;
-        case VertexC: n = vertexPseudoNormals[size_t(fc[2])]; break;
+        case VertexA:
+        case VertexB:
+        case VertexC: n = vertexPseudoNormals[size_t(mesh->faces[f][entity - VertexA])]; break;
         case EdgeAB: n = edgePseudoNormals01[f]; break;
         case EdgeBC: n = edgePseudoNormals12[f]; break;
         case EdgeAC: n = edgePseudoNormals02[f]; break;

@@ -632,7 +632,7 @@ void CmdDDTransferBite::processDDCompleted()
     const bool webgl = r->mode != EXPORT_RESULTS;
     const QString chosen =
         webgl ? OS_application::getSaveFileName(nullptr, tr("Export webGL models"), suggested,
-                                                tr("gltf files (*.gltf);;glb Files (*.glb)"))
+                                                tr("glTF files (*.gltf);;GLB files (*.glb)"))
               : OS_application::getSaveFileName(nullptr, tr("Export models"), suggested,
                                                 tr("STL files (*.stl);;PLY Files (*.ply)"));
     bool written = false;

@@ -141,12 +141,34 @@ QString CmdOrthoModelsOrienter::getPickPointMessageFor(int i) const
         default: return QString();
         }
     }
+    // Each point on the tooth it belongs to, by its number (the patient's right
+    // quadrant 1 above and 4 below, the left 2 and 3), and how far the picks are.
+    const bool lower = wizard && wizard->isLowerWorkingArch();
+    const int right = lower ? 4 : 1, left = lower ? 3 : 2;
+    const auto tooth = [](int quadrant, int n) { return QStringLiteral("%1.%2").arg(quadrant).arg(n); };
+    const QString of = tr("(point %1 of 5)").arg(i + 1);
     switch (i) {
-    case 0: return tr("Please pick the interincisal point\nwith a double click");
-    case 1: return pick.arg(tr("the first posterior right point"));
-    case 2: return pick.arg(tr("the second posterior left point"));
-    case 3: return pick.arg(tr("the third posterior left point"));
-    case 4: return pick.arg(tr("the fourth posterior right point"));
+    case 0:
+        return tr("Please pick the interincisal point\nwith a double click:\nbetween teeth %1 and %2, on their "
+                  "incisal edges")
+                   .arg(tooth(right, 1), tooth(left, 1)) +
+               QLatin1Char('\n') + of;
+    case 1:
+        return pick.arg(tr("the first posterior right point")) + QLatin1Char('\n') +
+               tr("on a cusp tip of tooth %1, the patient's right first molar").arg(tooth(right, 6)) +
+               QLatin1Char('\n') + of;
+    case 2:
+        return pick.arg(tr("the second posterior left point")) + QLatin1Char('\n') +
+               tr("on a cusp tip of tooth %1, the patient's left first molar").arg(tooth(left, 6)) +
+               QLatin1Char('\n') + of;
+    case 3:
+        return pick.arg(tr("the third posterior left point")) + QLatin1Char('\n') +
+               tr("on the cusp tip of tooth %1, the patient's left second premolar").arg(tooth(left, 5)) +
+               QLatin1Char('\n') + of;
+    case 4:
+        return pick.arg(tr("the fourth posterior right point")) + QLatin1Char('\n') +
+               tr("on the cusp tip of tooth %1, the patient's right second premolar").arg(tooth(right, 5)) +
+               QLatin1Char('\n') + of;
     default: return QString();
     }
 }
@@ -268,6 +290,7 @@ void CmdOrthoModelsOrienter::connectUI()
         connect(ui->pbRedefineOrientation, &QPushButton::clicked, this,
                 &CmdOrthoModelsOrienter::redefineOrientation);
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdOrthoModelsOrienter::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this, &CmdOrthoModelsOrienter::onPickMissed);
         connect(scene, &CustomOpenGLScene::handlerSelected, this, &CmdOrthoModelsOrienter::handlerSelected);
         connect(scene, &CustomOpenGLScene::handlerTranslation, this, &CmdOrthoModelsOrienter::handlerTranslation);
         connect(scene, &CustomOpenGLScene::handlerRotation, this, &CmdOrthoModelsOrienter::handlerRotation);
@@ -285,6 +308,7 @@ void CmdOrthoModelsOrienter::connectUI()
 
 void CmdOrthoModelsOrienter::disconnecUI()
 {
+    currentPickRequest.clear();
     if (scene) {
         scene->hideMessage();
         cleanRefPlanes();
@@ -382,7 +406,7 @@ void CmdOrthoModelsOrienter::restartPicking()
     setUIforStep(3);
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
-    scene->showMessage(getPickPointMessageFor(0), true, false, false);
+    askForPick(getPickPointMessageFor(0));
     keepModelInFreeRoom();
     scene->showCommandTip(
         tr("Usage tip: Double left mouse button click for define a point. Esc leaves the picking."));
@@ -478,7 +502,7 @@ void CmdOrthoModelsOrienter::onLeavePicking()
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     cleanPoints();
-    scene->hideMessage();
+    endPickRequest();
     setUIforStep(0);
     scene->showCommandTip(tr("Usage tip: Orient with refs points to pick the reference points again."));
     restoreNavigation();
@@ -508,9 +532,10 @@ void CmdOrthoModelsOrienter::onPointPickedOnMesh(point p, int face, QString cons
         const int n = int(m_refPoints.size());
         const int limit = wizard && wizard->isFaceMask() ? 2 : 4;
         if (n <= limit) {
-            scene->showMessage(getPickPointMessageFor(n), true, false, false);
+            askForPick(getPickPointMessageFor(n));
             return;
         }
+        currentPickRequest.clear();
         setUIforStep(0);
         scene->setActiveMeshPicking(false);
         scene->setPickMode(false);
@@ -532,6 +557,11 @@ void CmdOrthoModelsOrienter::onPointPickedOnMesh(point p, int face, QString cons
         scene->setPickMode(false);
         setUIforStep(0);
     }
+}
+
+void CmdOrthoModelsOrienter::onPickMissed()
+{
+    if (m_step == 3) refusePick(missedPickReason());
 }
 
 void CmdOrthoModelsOrienter::makeRefPlanes()

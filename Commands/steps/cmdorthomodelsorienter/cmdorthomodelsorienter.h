@@ -105,6 +105,9 @@ public slots:
     void onLeavePicking();
     void onResetMovements();
     void onPointPickedOnMesh(meshkernel::point point, int face, QString const& name);
+    // A double click that hit no model while the points are picked: said, and the
+    // same point asked for again.
+    void onPickMissed();
     void handlerSelected(int kind);
     void handlerTranslation(int kind, float value);
     void handlerRotation(int kind, float angle);

@@ -755,7 +755,7 @@ void CmdRPEPositioner::redefineRPE(bool selectInCombo)
 void CmdRPEPositioner::redefineExpander()
 {
     if (!confirmAction(tr("Redefine Expander?"),
-                       tr("Are you sure to redefine the expander model or position?\nAll elements build later using "
+                       tr("Are you sure to redefine the expander model or position?\nAll elements built later using "
                           "this element will be deleted.")))
         return;
     removeArmsOfExpander(currentConfig);
@@ -811,7 +811,7 @@ void CmdRPEPositioner::onChangeExpander()
     setSelectorButtonsChecked(target);
     if (wizard->isNextStepCompleted()) {
         if (!confirmAction(tr("Redefine the expander?"),
-                           tr("Are you sure you want to edit the expander?\nAll elements build later using this "
+                           tr("Are you sure you want to edit the expander?\nAll elements built later using this "
                               "element will be deleted."))) {
             setSelectorButtonsChecked(currentConfig);
             return;
@@ -897,8 +897,8 @@ void CmdRPEPositioner::onResetPrefs()
     if (!wizard || !ui || !scene) return;
     const bool built = scene->getObjectByName(QStringLiteral("frameWork")) != nullptr;
     const bool ok = built ? confirmAction(tr("Reset preferences values?"),
-                                          tr("Thes values are used for already defined entites.\nAre you sure to "
-                                             "reset the parameters?\nAll elements build later using the parameters "
+                                          tr("These values are used by elements already defined.\nAre you sure to "
+                                             "reset the parameters?\nAll elements built later using the parameters "
                                              "will be deleted."))
                           : confirmAction(tr("Reset preferences values?"),
                                           tr("Are you sure you want to reset the preference values?"));

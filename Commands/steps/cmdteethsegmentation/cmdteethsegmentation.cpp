@@ -495,7 +495,7 @@ void CmdTeethSegmentation::onSelectTooth(bool checked)
     if (i < 0 || !senderButton) return;
     auto confirmRemoval = [this]() {
         return confirmAction(tr("Remove this segmented tooth?"),
-                             tr("Are you sure?\nAll elements build later using this element will be deleted."));
+                             tr("Are you sure?\nAll elements built later using this element will be deleted."));
     };
     if (checked) {
         // The other tooth of the side pair goes; its segmentation is work the
@@ -555,7 +555,7 @@ void CmdTeethSegmentation::onRemoveTooth(bool checked)
     if (!button || i < 0) return;
     const bool confirmed =
         confirmAction(tr("Remove this segmented tooth?"),
-                      tr("Are you sure?\nAll elements build later using this element will be deleted."));
+                      tr("Are you sure?\nAll elements built later using this element will be deleted."));
     if (confirmed && checked) {
         // A click on a tooth that is not segmented: nothing to remove.
         const QSignalBlocker block(button);

@@ -754,11 +754,11 @@ void CmdWizardChoice::defineModel(int slot)
     if (liveModel(slot)) {
         static const char* const informative[3] = {
             QT_TR_NOOP("The upper arch is already defined. Are you sure to redefine this element?\nAll elements "
-                       "build later using this element will be deleted."),
+                       "built later using this element will be deleted."),
             QT_TR_NOOP("The lower arch is already defined. Are you sure to redefine this element?\nAll elements "
-                       "build later using this element will be deleted."),
+                       "built later using this element will be deleted."),
             QT_TR_NOOP("The face model is already defined. Are you sure to redefine this element?\nAll elements "
-                       "build later using this element will be deleted.")};
+                       "built later using this element will be deleted.")};
         if (!confirmAction(tr("Redefine element?"), tr(informative[slot]))) return;
         // The model in place is replaced only once the new file has been read: a
         // cancelled choice or an unreadable file leaves it where it is.

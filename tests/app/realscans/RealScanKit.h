@@ -504,6 +504,10 @@ protected:
         ASSERT_NE(refined, nullptr) << blocked(QStringLiteral("no refined arch to paint on"));
         refined->getMesh()->need_bsphere();
         ui->hsLocalSelectionRadius->setValue(int(std::lround(kBrushRadius * 4000.0f / refined->getMesh()->bsphere.r)));
+        // The step opens on the crowns' side; the rings are stroked seen from the
+        // biting side, as the suite has always painted them.
+        OverlayLogFrame* overlay = scene->getOverlayUI();
+        click(scan->upper ? overlay->getBottomViewButton() : overlay->getTopViewButton());
         for (const Molar& molar : scan->bandMolar) brushStroke(bandRing(molar));
         ASSERT_TRUE(selection->isDefined())
             << blocked(QStringLiteral("the painted areas do not make both bands (%1)").arg(programSaid()));

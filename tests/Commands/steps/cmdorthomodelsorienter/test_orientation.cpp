@@ -29,6 +29,7 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "MeshTransforms.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "OrientationTestKit.h"
 #include "TreeViewFrame.h"
@@ -575,6 +576,32 @@ TEST_F(OrientationCommand, PicksThatLeaveASideShortStartThePickingAgain)
     EXPECT_FALSE(command->isJobRunning());
     EXPECT_EQ(scene->getMarkerByName("expRefPts"), nullptr);
     EXPECT_TRUE(scene->getActiveMeshPicking());
+    // Said on the view, with the first point asked for again.
+    const QString shown = scene->getMessageItem()->getMessage();
+    EXPECT_TRUE(shown.contains("two on each side of the arch")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(command->getPickPointMessageFor(0))) << shown.toStdString();
+}
+
+// Each prompt names the tooth its point is on, by the working arch's quadrants,
+// and how far the picking is.
+TEST_F(OrientationCommand, EveryPromptNamesItsToothAndItsPlaceInTheFive)
+{
+    struct Case {
+        int scheme;  // 21 works on the upper arch, 22 on the lower
+        int point;
+        const char* tooth;
+    };
+    for (const Case& c : {Case{21, 0, "between teeth 1.1 and 2.1"}, Case{21, 1, "tooth 1.6, the patient's right first molar"},
+                          Case{21, 2, "tooth 2.6, the patient's left first molar"},
+                          Case{21, 3, "tooth 2.5, the patient's left second premolar"},
+                          Case{21, 4, "tooth 1.5, the patient's right second premolar"},
+                          Case{22, 0, "between teeth 4.1 and 3.1"}, Case{22, 1, "tooth 4.6"}, Case{22, 2, "tooth 3.6"},
+                          Case{22, 3, "tooth 3.5"}, Case{22, 4, "tooth 4.5"}}) {
+        wizard->setWizardSchemeSilently(c.scheme);
+        const QString prompt = command->getPickPointMessageFor(c.point);
+        EXPECT_TRUE(prompt.contains(QLatin1String(c.tooth))) << c.scheme << ": " << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith(QStringLiteral("(point %1 of 5)").arg(c.point + 1))) << prompt.toStdString();
+    }
 }
 
 TEST_F(OrientationCommand, WithoutAnyArchNothingIsShownOrCompleted)

@@ -725,7 +725,7 @@ TEST_F(ExpanderStep, ResetPreferencesAsksByWhatIsBuilt)
     answers = {QMessageBox::Ok, QMessageBox::Cancel};
     ui->pbResetPrefs_RPE->click();
     ASSERT_GE(boxes.size(), 2u);
-    EXPECT_TRUE(boxes[boxes.size() - 2].informative.startsWith(QStringLiteral("Thes values are used")));
+    EXPECT_TRUE(boxes[boxes.size() - 2].informative.startsWith(QStringLiteral("These values are used")));
     EXPECT_EQ(boxes.back().text, QStringLiteral("Reset to factory defaults?"));
     EXPECT_NEAR(ui->dsbArmsDiameter_RPE->value(), double(wizard->getArmsDiameter()), 1e-6);
 

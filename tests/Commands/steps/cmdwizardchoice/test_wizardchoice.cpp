@@ -644,7 +644,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Redefine element?");
     EXPECT_EQ(boxes[0].informative, "The upper arch is already defined. Are you sure to redefine this element?\n"
-                                    "All elements build later using this element will be deleted.");
+                                    "All elements built later using this element will be deleted.");
     EXPECT_TRUE(requests.empty());
 
     // Ok, then no file chosen, or a file that cannot be read: the model stays.
@@ -678,7 +678,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     ui->pbImportLowerArch->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].informative, "The lower arch is already defined. Are you sure to redefine this element?\n"
-                                    "All elements build later using this element will be deleted.");
+                                    "All elements built later using this element will be deleted.");
 }
 
 namespace {
