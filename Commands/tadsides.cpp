@@ -45,6 +45,35 @@ QString sideWord(Side side)
     }
 }
 
+const char* slotCaption(int slot)
+{
+    static const char* const captions[6] = {
+        QT_TRANSLATE_NOOP("MainWindow", "Anterior right"),  QT_TRANSLATE_NOOP("MainWindow", "Anterior left"),
+        QT_TRANSLATE_NOOP("MainWindow", "Posterior right"), QT_TRANSLATE_NOOP("MainWindow", "Posterior left"),
+        QT_TRANSLATE_NOOP("MainWindow", "Optional right"),  QT_TRANSLATE_NOOP("MainWindow", "Optional left")};
+    return slot >= 0 && slot < 6 ? captions[slot] : "";
+}
+
+QString armToTadProblem(Side armSide, int slot, const point& origin)
+{
+    const Side placed = sideOfSlot(slot);
+    if (armSide == Side::None || placed == Side::None) return QString();
+    const QString tad = QCoreApplication::translate("MainWindow", slotCaption(slot)).simplified();
+    if (placed != armSide)
+        return QCoreApplication::translate("tadsides",
+                                           "That is the TAD \"%1\", on the patient's %2 side: this arm goes to a "
+                                           "TAD on the patient's %3 side.")
+            .arg(tad, sideWord(placed), sideWord(armSide));
+    const Side at = origin[0] < -1.0f ? Side::Right : origin[0] > 1.0f ? Side::Left : Side::None;
+    if (at != Side::None && at != placed)
+        return QCoreApplication::translate("tadsides",
+                                           "The TAD \"%1\" was placed for the patient's %2 side but stands on the "
+                                           "%3 side: the TADs were placed on swapped sides. Place each again on its "
+                                           "own side in the TAD step.")
+            .arg(tad, sideWord(placed), sideWord(at));
+    return QString();
+}
+
 ArchFrame archFrameOf(const Mesh& m, bool upper)
 {
     ArchFrame frame;

@@ -28,6 +28,15 @@ int slotOfScrewName(const QString& name);
 Side sideOfCaption(const char* caption);
 // "right" / "left", translated (context "tadsides"); empty for None.
 QString sideWord(Side side);
+// The TAD page's row of a slot as the user reads it ("Anterior right"),
+// untranslated (context "MainWindow"); empty for another slot.
+const char* slotCaption(int slot);
+// Why a main arm that goes to the TAD of the patient's `armSide` cannot end on
+// the TAD of `slot`, which stands at `origin` in the oriented frame (the
+// patient's left toward +x): that TAD was placed for the other side, or it
+// stands on the other side than it was placed for (the TADs were swapped).
+// Empty when it can.
+QString armToTadProblem(Side armSide, int slot, const meshkernel::point& origin);
 
 // A scan's own frame. `crownward` points from the palate (or the floor of the
 // mouth) to the crowns' tips, `front` from the molars to the incisors, `left`

@@ -474,6 +474,12 @@ Confirm the edit by deselecting the arm in the list</source>
         <translation>Modificare il braccio spostando le maniglie, aggiungendo o rimuovendo segmenti.
 Confermare la modifica deselezionando il braccio nell&apos;elenco</translation>
     </message>
+    <message>
+        <source>The arms to these TADs are not built:
+%1</source>
+        <translation>I bracci verso questi TAD non sono stati costruiti:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>CmdBrackets</name>
@@ -8116,6 +8122,14 @@ tray</translation>
     <message>
         <source>left</source>
         <translation>sinistro</translation>
+    </message>
+    <message>
+        <source>That is the TAD &quot;%1&quot;, on the patient&apos;s %2 side: this arm goes to a TAD on the patient&apos;s %3 side.</source>
+        <translation>Questo è il TAD &quot;%1&quot;, sul lato %2 del paziente: questo braccio va a un TAD sul lato %3 del paziente.</translation>
+    </message>
+    <message>
+        <source>The TAD &quot;%1&quot; was placed for the patient&apos;s %2 side but stands on the %3 side: the TADs were placed on swapped sides. Place each again on its own side in the TAD step.</source>
+        <translation>Il TAD &quot;%1&quot; è stato posizionato per il lato %2 del paziente ma si trova sul lato %3: i TAD sono stati posizionati su lati scambiati. Riposiziona ciascuno sul proprio lato nel passo dei TAD.</translation>
     </message>
 </context>
 </TS>

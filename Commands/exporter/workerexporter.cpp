@@ -32,6 +32,7 @@
 #include "armnames.h"
 #include "customopenglscene.h"
 #include "rt/basicraytracing.h"
+#include "tadsides.h"
 #include "wizard.h"
 
 using meshkernel::KDtree;
@@ -448,16 +449,6 @@ struct DesignPart {
     bool anchor = false;
 };
 
-// The TAD page's row of a slot, as the user reads it ("Anterior right").
-const char* tadRowCaption(int slot)
-{
-    static const char* const captions[6] = {
-        QT_TRANSLATE_NOOP("MainWindow", "Anterior right"),  QT_TRANSLATE_NOOP("MainWindow", "Anterior left"),
-        QT_TRANSLATE_NOOP("MainWindow", "Posterior right"), QT_TRANSLATE_NOOP("MainWindow", "Posterior left"),
-        QT_TRANSLATE_NOOP("MainWindow", "Optional right"),  QT_TRANSLATE_NOOP("MainWindow", "Optional left")};
-    return slot >= 0 && slot < 6 ? captions[slot] : "";
-}
-
 // Points on the rim of a ring of radius r round a TAD's axis (its frame's Y).
 std::vector<point> ringRim(const Mesh* screw, float r)
 {
@@ -507,7 +498,7 @@ std::vector<DesignPart> designParts(const WorkerExporter* w)
     // the ring the framework builds round the screw.
     for (int i = 0; i < 6; ++i) {
         const QString name = QCoreApplication::translate("WorkerExporter", "the ring of the TAD \"%1\"")
-                                 .arg(QCoreApplication::translate("MainWindow", tadRowCaption(i)).simplified());
+                                 .arg(QCoreApplication::translate("MainWindow", tadsides::slotCaption(i)).simplified());
         if (Object3D* ring = objectNamed(scene, QStringLiteral("custom_ring_%1").arg(i)); ring && ring->mesh)
             mesh(ring->mesh, name, true);
         else if (Object3D* screw = objectNamed(scene, QStringLiteral("screw_%1").arg(i)); screw && screw->mesh)
