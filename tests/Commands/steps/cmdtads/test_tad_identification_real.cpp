@@ -16,6 +16,7 @@
 #include "MessageOnScene.h"
 #include "RealScanFiles.h"
 #include "steps/cmdtads/cmdtads.h"
+#include "tadsides.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -135,6 +136,7 @@ TEST_F(TadIdentificationOnRealScans, APickWhereNoTadIsFindsNone)
         ASSERT_GE(picks.palate.size(), 2u) << file.toStdString() << ": the palate was not found";
         scene->removeObject(scene->getObjectByName(QStringLiteral("upperArch")));
         scene->setObject(mesh, QStringLiteral("upperArch"));
+        const tadsides::ArchFrame frame = tadsides::archFrameOf(*mesh, true);
         // The scan-body workflow, then the TAD-head one.
         for (int s : {2, 3}) {
             scheme(s);
@@ -148,15 +150,20 @@ TEST_F(TadIdentificationOnRealScans, APickWhereNoTadIsFindsNone)
             for (size_t k = 0; k < all.size(); ++k) {
                 const std::string where = file.toStdString() + (s == 2 ? " scan body" : " TAD head") +
                                           (k < palate ? ", palate pick " : ", crown pick ") + std::to_string(k);
-                ui->pbPickTADS1->click();
+                // The TAD of the pick's side (the step refuses a pick across
+                // the midline).
+                const bool left = tadsides::sideOf(frame, all[k], 2.0f) == tadsides::Side::Left;
+                (left ? ui->pbPickTADS2 : ui->pbPickTADS1)->click();
                 emit scene->pointPickedOnObject(all[k], 0, QStringLiteral("upperArch"));
                 ASSERT_TRUE(scenetest::waitFor([this] { return !command->isJobRunning(); }, 120000)) << where;
                 const QString said = scene->getMessageItem()->getMessage();
                 EXPECT_EQ(scene->getObjectByName(QStringLiteral("screw_0")), nullptr) << where;
+                EXPECT_EQ(scene->getObjectByName(QStringLiteral("screw_1")), nullptr) << where;
                 EXPECT_TRUE(said.startsWith(QStringLiteral("No TAD was found there: "))) << where << ": "
                                                                                           << said.toStdString();
                 std::printf("[pick] %s: %s\n", where.c_str(), qPrintable(said.section(QLatin1Char('\n'), 0, 0)));
-                scene->removeObject(scene->getObjectByName(QStringLiteral("screw_0")));
+                for (const char* name : {"screw_0", "screw_1"})
+                    scene->removeObject(scene->getObjectByName(QLatin1String(name)));
             }
         }
     }
