@@ -698,6 +698,52 @@ modelli finali</translation>
         <source>glTF files (*.gltf);;GLB files (*.glb)</source>
         <translation>File glTF (*.gltf);;File GLB (*.glb)</translation>
     </message>
+    <message>
+        <source>the transfer bite</source>
+        <translation>la mascherina di trasferimento</translation>
+    </message>
+    <message>
+        <source>%1 (teeth %2 and %3) lacks: %4.</source>
+        <translation>%1 (denti %2 e %3) è privo di: %4.</translation>
+    </message>
+    <message>
+        <source>The left side</source>
+        <translation>Il lato sinistro</translation>
+    </message>
+    <message>
+        <source>The right side</source>
+        <translation>Il lato destro</translation>
+    </message>
+    <message>
+        <source>The export is refused: a side of the distalizer is not finished.</source>
+        <translation>Esportazione rifiutata: un lato del distalizzatore non è completo.</translation>
+    </message>
+    <message>
+        <source>
+Go back to the Digital Distalizer step and complete that side (its page says what is wrong), then finish its transfer bite here.</source>
+        <translation>
+Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indica cosa non va), poi completa qui la sua mascherina di trasferimento.</translation>
+    </message>
+    <message>
+        <source>the tube on tooth %1</source>
+        <translation>il tubo sul dente %1</translation>
+    </message>
+    <message>
+        <source>the attachment on tooth %1</source>
+        <translation>l&apos;attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the hook base of the attachment on tooth %1</source>
+        <translation>la base del gancio dell&apos;attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the connector</source>
+        <translation>il connettore</translation>
+    </message>
+    <message>
+        <source>the arm</source>
+        <translation>il braccio</translation>
+    </message>
 </context>
 <context>
     <name>CmdDigitalDistalizer</name>
@@ -760,6 +806,98 @@ modelli finali</translation>
     <message>
         <source>%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation step, or segment the tooth again.</source>
         <translation>%1: l&apos;asse del molare %2.%3 è lontano dalla verticale. Correggilo nel passo di segmentazione dei denti, o segmenta di nuovo il dente.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Left tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
+        <translation>Suggerimento: tubo sinistro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l&apos;attacco ne segue l&apos;altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Right tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
+        <translation>Suggerimento: tubo destro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l&apos;attacco ne segue l&apos;altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Left attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
+        <translation>Suggerimento: attacco sinistro sul dente %1: trascina la freccia per spostarlo lungo la corona e l&apos;anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Right attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
+        <translation>Suggerimento: attacco destro sul dente %1: trascina la freccia per spostarlo lungo la corona e l&apos;anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Left arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
+        <translation>Suggerimento: braccio sinistro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Right arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
+        <translation>Suggerimento: braccio destro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
+    </message>
+    <message>
+        <source>Usage tip: To move a part, press its button: the tube (Posterior), the attachment (Anterior) or the arm of either side, then drag its handles.</source>
+        <translation>Suggerimento: per spostare una parte, premi il suo pulsante: il tubo (Posteriore), l&apos;attacco (Anteriore) o il braccio di uno dei due lati, poi trascina le sue maniglie.</translation>
+    </message>
+    <message>
+        <source>A double click places nothing here: press the button of the part to move, then drag its handles.</source>
+        <translation>Qui un doppio clic non posiziona nulla: premi il pulsante della parte da spostare, poi trascina le sue maniglie.</translation>
+    </message>
+    <message>
+        <source>A double click places nothing here: drag the handles of the part being edited.</source>
+        <translation>Qui un doppio clic non posiziona nulla: trascina le maniglie della parte in modifica.</translation>
+    </message>
+    <message>
+        <source>the tube on tooth %1 was turned %2 degrees about its long axis toward the arm, so that the arm meets it from outside the tooth.</source>
+        <translation>il tubo sul dente %1 è stato ruotato di %2 gradi attorno al suo asse lungo verso il braccio, perché il braccio lo raggiunga dall&apos;esterno del dente.</translation>
+    </message>
+    <message>
+        <source>distally</source>
+        <translation>in direzione distale</translation>
+    </message>
+    <message>
+        <source>mesially</source>
+        <translation>in direzione mesiale</translation>
+    </message>
+    <message>
+        <source>toward the incisal edge</source>
+        <translation>verso il margine incisale</translation>
+    </message>
+    <message>
+        <source>toward the gum</source>
+        <translation>verso la gengiva</translation>
+    </message>
+    <message>
+        <source>the attachment on tooth %1 was moved %2 mm %3, so that the arm starts clear of the gum and of the neighbouring crowns.</source>
+        <translation>l&apos;attacco sul dente %1 è stato spostato di %2 mm %3, perché il braccio parta lontano dalla gengiva e dalle corone vicine.</translation>
+    </message>
+    <message>
+        <source>the arm&apos;s lever was set from %1 mm to %2 mm, so that the arm stays clear of the teeth.</source>
+        <translation>la leva del braccio è stata portata da %1 mm a %2 mm, perché il braccio resti lontano dai denti.</translation>
+    </message>
+    <message>
+        <source>the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior tooth.</source>
+        <translation>il tubo sul dente %1 è stato spostato di %2 mm %3 lungo il molare, all&apos;altezza del dente anteriore.</translation>
+    </message>
+    <message>
+        <source>toward the chewing surface</source>
+        <translation>verso la superficie masticatoria</translation>
+    </message>
+    <message>
+        <source>the tube on tooth %1</source>
+        <translation>il tubo sul dente %1</translation>
+    </message>
+    <message>
+        <source>the attachment on tooth %1</source>
+        <translation>l&apos;attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the hook base of the attachment on tooth %1</source>
+        <translation>la base del gancio dell&apos;attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the connector</source>
+        <translation>il connettore</translation>
+    </message>
+    <message>
+        <source>the arm</source>
+        <translation>il braccio</translation>
     </message>
 </context>
 <context>
@@ -2010,6 +2148,14 @@ All elements built later using this element will be deleted.</source>
         <translation>Sei sicuro di voler ridefinire l&apos;orientamento dei modelli?
 Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
     </message>
+    <message>
+        <source>The lower arch overlaps the upper arch: the two scans are not in occlusion (%1% of the lower arch&apos;s surface next to the upper arch lies inside it, up to %2 mm deep).</source>
+        <translation>L&apos;arcata inferiore si sovrappone all&apos;arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell&apos;arcata inferiore vicina all&apos;arcata superiore vi si trova all&apos;interno, fino a %2 mm di profondità).</translation>
+    </message>
+    <message>
+        <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (registered to each other), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
+        <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l&apos;una sull&apos;altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
+    </message>
 </context>
 <context>
     <name>CmdPyrelle</name>
@@ -2191,6 +2337,16 @@ All elements built later using the parameters will be deleted.</source>
         <translation>Questi valori sono usati da elementi già definiti.
 Sei sicuro di voler reimpostare i parametri?
 Tutti gli elementi costruiti in seguito a partire da questi parametri saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Lower expander model definition</source>
+        <translation>Definizione del modello
+di espansore inferiore</translation>
+    </message>
+    <message>
+        <source>Palatal expander model definition</source>
+        <translation>Definizione del modello
+di espansore palatale</translation>
     </message>
 </context>
 <context>
@@ -3458,6 +3614,30 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
 All elements built later using this element will be deleted.</source>
         <translation>Il modello del viso è già definito. Sei sicuro di voler ridefinire questo elemento?
 Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Use the open scan as the lower arch?</source>
+        <translation>Usare la scansione aperta come arcata inferiore?</translation>
+    </message>
+    <message>
+        <source>The open scan is the upper arch, and this workflow works on the lower arch.
+Press Ok if it is the lower arch: it becomes the lower arch and nothing is imported again.
+Press Cancel to keep it as the upper arch and import the lower arch.</source>
+        <translation>La scansione aperta è l&apos;arcata superiore e questo flusso di lavoro lavora sull&apos;arcata inferiore.
+Premi Ok se è l&apos;arcata inferiore: diventa l&apos;arcata inferiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata superiore e importare l&apos;arcata inferiore.</translation>
+    </message>
+    <message>
+        <source>Use the open scan as the upper arch?</source>
+        <translation>Usare la scansione aperta come arcata superiore?</translation>
+    </message>
+    <message>
+        <source>The open scan is the lower arch, and this workflow works on the upper arch.
+Press Ok if it is the upper arch: it becomes the upper arch and nothing is imported again.
+Press Cancel to keep it as the lower arch and import the upper arch.</source>
+        <translation>La scansione aperta è l&apos;arcata inferiore e questo flusso di lavoro lavora sull&apos;arcata superiore.
+Premi Ok se è l&apos;arcata superiore: diventa l&apos;arcata superiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata inferiore e importare l&apos;arcata superiore.</translation>
     </message>
 </context>
 <context>
@@ -7967,6 +8147,10 @@ tray</translation>
     <message>
         <source>%1 was not written: the seats of the brackets on %2 could not be joined to the arch model.</source>
         <translation>%1 non è stato scritto: non è stato possibile unire al modello dell&apos;arcata le sedi dei bracket su %2.</translation>
+    </message>
+    <message>
+        <source>The compacted structure could not be joined: the new bar between its two halves does not meet both of them (the support bar is drawn %1 mm away from the bands). Untick &quot;Export compacted loomset&quot; to export the structure as it is designed, or draw the support bar from band to band and export again.</source>
+        <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da &quot;Esporta il loomset compattato&quot; per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
     </message>
     <message>
         <source>the ring of the TAD &quot;%1&quot;</source>

@@ -91,6 +91,8 @@ struct WorkerMakeMelvo {
     meshkernel::Mesh* appliance = nullptr;
     meshkernel::Mesh* upperResult = nullptr;
     meshkernel::Mesh* lowerResult = nullptr;
+    // The internal models' faces as meshed, before they were made lean.
+    size_t upperMeshedFaces = 0, lowerMeshedFaces = 0;
     QStringList problems;
 };
 

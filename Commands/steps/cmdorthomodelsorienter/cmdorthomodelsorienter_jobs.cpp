@@ -170,6 +170,8 @@ void CmdOrthoModelsOrienter::processSymmetryCompleted()
         cleanPoints();
         m_workingModel->setVisible(false);
         if (m_oppositeModel && scene->getAllObject(false).contains(m_oppositeModel)) m_oppositeModel->setVisible(false);
+        // Melvo: the lower arch goes where the copy takes the upper one.
+        showOppositeWithCopy();
         if (tools) {
             if (wizard && wizard->isFaceMask()) {
                 tools->frontView();

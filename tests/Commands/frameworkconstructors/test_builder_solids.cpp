@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <iostream>
+
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MelvoTemplateGeometry.h"
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "AppMeshFiles.h"
+#include "RealScanFiles.h"
+#include "RealScanLabels.h"
 #include "TestMeshes.h"
 #include "cleaner.h"
 #include "meshDistance.h"
@@ -1165,4 +1170,66 @@ TEST(TransferBites, ACutBiteIsASolidWhereverTheCutLies)
         std::unique_ptr<Mesh> distalizer(dd.rightResult);
         EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(distalizer.get()));
     }
+}
+
+// The internal model of a real scan (16,000 triangles, posed as the
+// orientation leaves it) is as fine as the print needs and no finer: within the
+// tolerance of the surface the mesher makes at the design's cell (the tolerance
+// is judged on a ball below), in a fraction of its faces, and a closed solid.
+TEST(MelvoBuilders, InternalModelsOfRealScansAreNoFinerThanThePrintNeeds)
+{
+    if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
+    Design d(40, 8);
+    WorkerMakeMelvo w;
+    w.cellSize = 0.2;  // the default tessellation
+    for (const bool upper : {true}) {
+        const std::string stem = upper ? realscans::kUpperA : realscans::kLowerA;
+        std::unique_ptr<Mesh> scan(readModelFile(QString::fromStdString(realscans::stlPath(stem))));
+        ASSERT_NE(scan, nullptr);
+        const std::vector<int> labels = realscanlabels::faceLabels(QString::fromStdString(realscans::plyPath(stem)), *scan);
+        ASSERT_EQ(labels.size(), scan->faces.size());
+        (upper ? w.upperModel : w.lowerModel) =
+            d.addObject(realscanlabels::posedCopy(*scan, labels, upper, upper ? 0.5f : -0.5f), upper ? "upperArch" : "lowerArch");
+    }
+    workerMelvoInternals(&w);
+    for (Mesh* m : {w.upperResult}) {
+        ASSERT_NE(m, nullptr);
+        const size_t meshed = m == w.upperResult ? w.upperMeshedFaces : w.lowerMeshedFaces;
+        std::cout << "[internal model] " << (m == w.upperResult ? "upper" : "lower") << ": " << meshed
+                  << " faces as meshed, " << m->faces.size() << " made lean" << std::endl;
+        EXPECT_LE(m->faces.size() * 4, meshed);
+        EXPECT_GE(m->faces.size(), size_t(kInternalModelFewestFaces));
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(m));
+    }
+    delete w.upperResult;
+    delete w.lowerResult;
+}
+
+// A solid made lean keeps within the tolerance of the given one, both ways, and
+// stops halving where the next halving would leave it; a solid already at its
+// fewest faces is given back as it is.
+TEST(MelvoBuilders, ALeanSolidStaysWithinItsToleranceOfTheMeshedOne)
+{
+    SDFGarbageCollector gc;
+    auto* ball = new SDF_Sphere(point(0, 0, 0), 6.0f);
+    gc.append(ball);
+    Mesh* full = meshNode(*ball, 0.15);
+    ASSERT_NE(full, nullptr);
+    const std::unique_ptr<Mesh> reference(new Mesh(*full));
+    const size_t meshed = full->faces.size();
+    for (const float tolerance : {0.002f, 0.02f}) {
+        SCOPED_TRACE(tolerance);
+        std::unique_ptr<Mesh> lean(leanSolid(new Mesh(*reference), tolerance, 500));
+        ASSERT_NE(lean, nullptr);
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(lean.get()));
+        const meshkernel::meshDistance toLean(lean.get()), toFull(reference.get());
+        float worst = 0.0f;
+        for (const point& v : reference->vertices) worst = std::max(worst, toLean.getUnsignedDistanceFrom(v));
+        for (const point& v : lean->vertices) worst = std::max(worst, toFull.getUnsignedDistanceFrom(v));
+        EXPECT_LE(worst, tolerance);
+        if (tolerance > 0.01f) EXPECT_LE(lean->faces.size() * 8, meshed) << lean->faces.size() << " of " << meshed;
+    }
+    // At its fewest faces already: the same mesh.
+    EXPECT_EQ(leanSolid(full, 0.02f, int(meshed)), full);
+    delete full;
 }

@@ -31,6 +31,7 @@
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
 #include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
 #include "steps/cmdwizardchoice/cmdwizardchoice.h"
+#include "tools/scbracketeditor.h"
 #include "wizard.h"
 
 namespace {
@@ -221,6 +222,29 @@ TEST_F(RealScanDistalizer, UpperArchABothSides)
 
     ASSERT_NO_FATAL_FAILURE(finishAndExport({"case_DigitalDistalizer_left_metal.stl", "case_DigitalDistalizer_right_metal.stl",
                                              "case_transfer_left.stl", "case_transfer_right.stl"}));
+}
+
+// The left tube moved with its editor until it is no longer level with the
+// anterior tooth: the left arm goes, the view says why, and Next waits for the
+// side, though the right side stays valid.
+TEST_F(RealScanDistalizer, UpperArchAHalfBuiltSideHoldsNext)
+{
+    ASSERT_NO_FATAL_FAILURE(openWith(realscans::kUpperA, 54));
+    ASSERT_NO_FATAL_FAILURE(toDistalizer({16, 14, 26, 24}));
+    ASSERT_TRUE(design->isDefined()) << scene->getMessageItem()->getMessage().toStdString();
+    click(ui->pbCPosteriorLeft);
+    scBracketEditor* editor = design->getBracketEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip: Left tube on tooth 2.6"));
+    for (int k = 0; k < 40 && scene->getObjectByName("dd_arm_2"); ++k) editor->moveBracket(k < 20 ? 5 : 4, 0.05f);
+    ASSERT_EQ(scene->getObjectByName("dd_arm_2"), nullptr) << "the tube stayed level with 2.4";
+    click(ui->pbCPosteriorLeft);
+    EXPECT_EQ(design->getBracketEditor(), nullptr);
+    EXPECT_NE(scene->getObjectByName("dd_arm_1"), nullptr);
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().contains("Left side: the tube is not level with the anterior tooth"))
+        << scene->getMessageItem()->getMessage().toStdString();
+    EXPECT_FALSE(design->isDefined());
+    EXPECT_FALSE(ui->tbNext->isEnabled());
 }
 
 // One side only (1.3 and 1.6 left out): the left side's parts are placed, and

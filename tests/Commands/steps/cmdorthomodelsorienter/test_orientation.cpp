@@ -32,6 +32,7 @@
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "OrientationTestKit.h"
+#include "RealScanFiles.h"
 #include "TreeViewFrame.h"
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
 #include "customopenglscene.h"
@@ -253,6 +254,49 @@ TEST(OrientationJobs, SymmetryJobTurnsAPosedArchIntoTheSystemAxes)
     EXPECT_LT(distance(out.getXrefY(), point(0, 1, 0)), 1e-4f);
     EXPECT_NEAR(meshkernel::len(record.frameY), 1.0f, 1e-5f);
     EXPECT_NEAR(meshkernel::len(record.frameZ), 1.0f, 1e-5f);
+}
+
+// ---------------------------------------------------------------- two arches
+
+// Two real scans of one mouth as the files hold them (not registered to each
+// other: they cross) overlap; the upper arch with a lower arch closing on it
+// (its own mirror image across a plane by its crowns' tips, just touching) does
+// not, whichever way the upper scan's faces are wound; the same lower arch
+// with its crowns 3 mm into the upper one does.
+TEST(OrientationJobs, TwoArchesOverlapUnlessTheyClose)
+{
+    if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
+    std::unique_ptr<meshkernel::Mesh> upper(readModelFile(QString::fromStdString(realscans::stlPath(realscans::kUpperA))));
+    std::unique_ptr<meshkernel::Mesh> lower(readModelFile(QString::fromStdString(realscans::stlPath(realscans::kLowerA))));
+    ASSERT_TRUE(upper && lower);
+    const orientation::ArchOverlap files = orientation::lowerInsideUpper(*upper, *lower);
+    EXPECT_TRUE(files.overlaps()) << files.share << " " << files.deepest;
+
+    // The crowns of this scan point to +y; a lower arch closing on them.
+    upper->need_bbox(true);
+    const float tips = upper->bbox.max[1];
+    auto closing = [&](float into) {
+        auto* m = new meshkernel::Mesh(*upper);
+        for (meshkernel::point& v : m->vertices) v[1] = 2.0f * (tips + 0.3f - into * 0.5f) - v[1];
+        for (auto& f : m->faces) std::swap(f[1], f[2]);
+        m->normals.clear();
+        return std::unique_ptr<meshkernel::Mesh>(m);
+    };
+    meshkernel::Mesh inverted(*upper);
+    for (auto& f : inverted.faces) std::swap(f[1], f[2]);
+    const struct {
+        const char* what;
+        float into;
+        bool overlaps;
+    } cases[] = {{"touching", 0.0f, false}, {"the crowns 3 mm into the upper arch", 4.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<meshkernel::Mesh> closes = closing(c.into);
+        for (const meshkernel::Mesh* u : {upper.get(), &inverted}) {
+            const orientation::ArchOverlap o = orientation::lowerInsideUpper(*u, *closes);
+            EXPECT_EQ(o.overlaps(), c.overlaps) << o.share << " " << o.deepest;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- post-processing kernels
