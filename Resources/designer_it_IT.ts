@@ -2156,6 +2156,24 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (registered to each other), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
         <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l&apos;una sull&apos;altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
     </message>
+    <message>
+        <source>The arch model has defects</source>
+        <translation>Il modello dell&apos;arcata ha dei difetti</translation>
+    </message>
+    <message>
+        <source>The refined %1 arch keeps %2 faces that cross other faces, %3 non-manifold edges and %4 duplicate faces: an appliance built on it may come out unsound, or be refused at the export.
+To mend it, open the arch in the Model Editor (its edit button on the model import page), run &quot;Automatic healing of model&quot;, then orient the models again.</source>
+        <translation>L&apos;arcata %1 raffinata conserva %2 facce che ne attraversano altre, %3 spigoli non manifold e %4 facce duplicate: un apparecchio costruito su di essa potrebbe risultare non valido o essere rifiutato all&apos;esportazione.
+Per correggerla, apri l&apos;arcata nell&apos;Editor del modello (il suo pulsante di modifica nella pagina di importazione dei modelli), esegui &quot;Riparazione automatica del modello&quot;, poi orienta di nuovo i modelli.</translation>
+    </message>
+    <message>
+        <source>upper</source>
+        <translation>superiore</translation>
+    </message>
+    <message>
+        <source>lower</source>
+        <translation>inferiore</translation>
+    </message>
 </context>
 <context>
     <name>CmdPyrelle</name>
