@@ -555,6 +555,66 @@ TEST_F(ExpanderStep, DraggedAndTypedMovementsAddUp)
     EXPECT_LT(meshkernel::dist(workingOrigin(), start + X), 1e-4f);
 }
 
+// The side bodies of the Mini Plenk lie along the arch, turned a quarter: each
+// box still moves the selected body along the direction its label names,
+// with the same sign on both sides ("Transversal" toward the patient's left,
+// +x; "Sagittal" forward, +z), and shows that body's own value.
+TEST_F(ExpanderStep, EachBoxMovesTheSideBodyAlongItsLabelAndShowsItsOwnValue)
+{
+    prepare(51);
+    command->initialize();
+    ASSERT_NE(working(), nullptr);
+    const auto typed = [&](QDoubleSpinBox* box, double value, point along, const char* what) {
+        const point before = workingOrigin();
+        box->setValue(value);
+        const point moved = workingOrigin() - before;
+        EXPECT_LT(meshkernel::dist(moved, along), 1e-3f) << what << ": moved (" << moved[0] << ", " << moved[1]
+                                                         << ", " << moved[2] << ")";
+    };
+    typed(ui->dsbTransf0_RPE, 1.0, point(1, 0, 0), "left body, transversal");
+    typed(ui->dsbTransf2_RPE, 2.0, point(0, 0, 2), "left body, sagittal");
+    // A drag of the handle that moves the body across shows in the Transversal box.
+    command->handlerSelected(TRNZ);
+    emit scene->handlerTranslation(TRNZ, 0.5f);
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().startsWith(QStringLiteral("Transversal")))
+        << scene->getMessageItem()->getMessage().toStdString();
+
+    ui->pbRightRPE->click();
+    ASSERT_EQ(command->getCurrentConfig(), Command::ExpanderRight);
+    ASSERT_NE(working(), nullptr);
+    for (QDoubleSpinBox* box : {ui->dsbTransf0_RPE, ui->dsbTransf2_RPE}) EXPECT_EQ(box->value(), 0.0);
+    typed(ui->dsbTransf0_RPE, 1.0, point(1, 0, 0), "right body, transversal");
+    typed(ui->dsbTransf2_RPE, 2.0, point(0, 0, 2), "right body, sagittal");
+    typed(ui->dsbTransf2_RPE, 1.5, point(0, 0, -0.5f), "right body, sagittal back");
+
+    ui->pbLeftRPE->click();
+    ASSERT_EQ(command->getCurrentConfig(), Command::ExpanderLeft);
+    EXPECT_DOUBLE_EQ(ui->dsbTransf2_RPE->value(), 2.0);
+    ui->pbRightRPE->click();
+    EXPECT_DOUBLE_EQ(ui->dsbTransf2_RPE->value(), 1.5);
+}
+
+// A body that stands behind the palate (inside the model), touching none of
+// its vertices, is red like one that cuts into it; back in the mouth it is not.
+TEST_F(ExpanderStep, ABodyBehindThePalateIsRed)
+{
+    prepare(51);
+    command->initialize();
+    ASSERT_NE(working(), nullptr);
+    const float start = workingOrigin()[1];
+    EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+    // Up through the palate (y = 8) and well beyond it, then back.
+    command->handlerSelected(TRNY);
+    const point Y = working()->getMesh()->getXrefY();
+    const double up = Y[1] > 0.0f ? 12.0 : -12.0;
+    ui->dsbTransf1_RPE->setValue(up);
+    ASSERT_GT(workingOrigin()[1], 12.0f);
+    EXPECT_EQ(working()->getUniformColor(), QColor(Qt::red));
+    ui->dsbTransf1_RPE->setValue(0.0);
+    EXPECT_NEAR(workingOrigin()[1], start, 1e-3f);
+    EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+}
+
 TEST_F(ExpanderStep, ResetWithoutAnExpanderDoesNothing)
 {
     prepare(0);
