@@ -74,6 +74,7 @@
 #include "menu/cmdeditor.h"
 #include "steps/cmdmakeorthoframe/cmdmakeorthoframe.h"
 #include "steps/cmdmanualselection/cmdmanualselection.h"
+#include "steps/cmdlocalchanges/cmdlocalchanges.h"
 #include "steps/cmdmelvoeditor/cmdmelvoeditor.h"
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
 #include "steps/cmdrpepositioner/cmdrpepositioner.h"
@@ -504,10 +505,12 @@ protected:
         ASSERT_NE(refined, nullptr) << blocked(QStringLiteral("no refined arch to paint on"));
         refined->getMesh()->need_bsphere();
         ui->hsLocalSelectionRadius->setValue(int(std::lround(kBrushRadius * 4000.0f / refined->getMesh()->bsphere.r)));
-        // The step opens on the crowns' side; the rings are stroked seen from the
-        // biting side, as the suite has always painted them.
-        OverlayLogFrame* overlay = scene->getOverlayUI();
-        click(scan->upper ? overlay->getBottomViewButton() : overlay->getTopViewButton());
+        // Where the step opens on the crowns' side, the rings are stroked seen from
+        // the biting side, as the suite has always painted them.
+        if (std::fabs(scene->getPickingDirection()[1]) < 0.5f) {
+            OverlayLogFrame* overlay = scene->getOverlayUI();
+            click(scan->upper ? overlay->getBottomViewButton() : overlay->getTopViewButton());
+        }
         for (const Molar& molar : scan->bandMolar) brushStroke(bandRing(molar));
         ASSERT_TRUE(selection->isDefined())
             << blocked(QStringLiteral("the painted areas do not make both bands (%1)").arg(programSaid()));
@@ -1065,6 +1068,16 @@ protected:
         return marks;
     }
 
+    // The last Melvo step's export: its button, then the files written behind the busy page.
+    void exportLastMelvoStep()
+    {
+        auto* last = qobject_cast<CmdLocalChanges*>(wizard->getCommand(14));
+        ASSERT_NE(last, nullptr) << blocked(QStringLiteral("no export step"));
+        QSignalSpy written(last, &CmdLocalChanges::exportFinished);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        ASSERT_TRUE(written.count() > 0 || written.wait(kLongWork))
+            << blocked(QStringLiteral("the export did not end (%1)").arg(programSaid()));
+    }
     // The Melvo workflow from the start-up model to the export, then saved,
     // opened again and exported again.
     void melvo()
@@ -1172,7 +1185,7 @@ protected:
         enter(QStringLiteral("export"));
         const QString folder = exportFolder(QStringLiteral("melvo"));
         fileAnswer = folder + QStringLiteral("/case.stl");
-        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        ASSERT_NO_FATAL_FAILURE(exportLastMelvoStep());
         const QStringList suffixes{QStringLiteral("_upper"), QStringLiteral("_lower"), QStringLiteral("_melvo")};
         for (const QString& sfx : suffixes)
             ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/case%1.stl").arg(sfx)))
@@ -1203,7 +1216,7 @@ protected:
             << blocked(QStringLiteral("the export step did not open again"));
         const QString again = exportFolder(QStringLiteral("melvo_again"));
         fileAnswer = again + QStringLiteral("/case.stl");
-        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        ASSERT_NO_FATAL_FAILURE(exportLastMelvoStep());
         for (const QString& sfx : suffixes)
             EXPECT_EQ(bytesOf(again + QStringLiteral("/case%1.stl").arg(sfx)),
                       bytesOf(folder + QStringLiteral("/case%1.stl").arg(sfx)))
