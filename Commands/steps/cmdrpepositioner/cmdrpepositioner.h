@@ -191,6 +191,8 @@ public:
     // crowns, which reach about this far behind that point.
     static constexpr float kLowerReferenceBehindIncisors = 10.0f;
     static constexpr float kLowerCrownsDepth = 8.5f;
+    // A side body starts at least this far from the midline (its inner edge).
+    static constexpr float kSideBodyMidlineGap = 1.0f;
 
 private:
     LowerPlacement lastLowerPlacement;

@@ -67,12 +67,13 @@ protected:
         StepScene::TearDown();
     }
 
-    // The scheme with a palate at y, the reference point at the origin and
-    // four TADs on the palate, anterior pair at z = 10, posterior at z = -16.
+    // The scheme with a palate at y (the floor of a lower arch at -y), the
+    // reference point at the origin and four TADs on the palate, anterior
+    // pair at z = 10, posterior at z = -16.
     void prepare(int id, float palateY = 8.0f)
     {
         scheme(id);
-        palate(palateY);
+        palate(wizard->isLowerWorkingArch() ? -palateY : palateY);
         referencePoint(point(0, 0, 0));
         screw(0, point(-8, 5, 10));
         screw(1, point(8, 5, 10));
@@ -418,6 +419,42 @@ TEST_F(ExpanderStep, SideExpandersLieAlongTheArch)
     EXPECT_LT(angleDeg(m->getXrefY(), point(0, 1, 0)), 0.5f);  // the model's -y, turned over
     EXPECT_NEAR(workingOrigin()[0], 8.0f + 5.0f, 1e-3f);
     EXPECT_NEAR(workingOrigin()[2], 10.0f - 12.5f, 1e-3f);
+}
+
+// The two bodies of the Mini Plenk start apart, each wholly on its side of the
+// midline and clear of the palate, also where the TADs were placed on swapped
+// sides (the left one's TAD on the patient's right): each beside the TAD that
+// stands on its side.
+TEST_F(ExpanderStep, SideBodiesStartApartEachOnItsSide)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, point>> screws;
+    } cases[] = {
+        {"TADs on their sides", {{0, point(-8, 5, 10)}, {1, point(8, 5, 10)}}},
+        {"TADs swapped", {{0, point(8, 5, 10)}, {1, point(-8, 5, 10)}}},
+        {"posterior TADs only, swapped", {{2, point(7, 5, -6)}, {3, point(-7, 5, -6)}}},
+        {"no TADs", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->deleteAll();
+        scheme(51);
+        palate(8.0f);
+        referencePoint(point(0, 0, 0));
+        for (const auto& [slot, origin] : c.screws) screw(slot, origin);
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        Object3D* right = shell(QStringLiteral("exp-r_K5537_06D"));
+        ASSERT_NE(right, nullptr);
+        working()->getMesh()->need_bbox(true);
+        right->getMesh()->need_bbox(true);
+        EXPECT_GE(working()->getMesh()->bbox.min[0], 1.0f - 1e-3f);
+        EXPECT_LE(right->getMesh()->bbox.max[0], -1.0f + 1e-3f);
+        EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+        EXPECT_TRUE(right->getCollisionNames().isEmpty()) << right->getCollisionNames().join(QLatin1Char(' ')).toStdString();
+        command->disconnecUI();
+    }
 }
 
 // ---------------------------------------------------------------- application
