@@ -47,6 +47,9 @@ struct WorkerExporter {
     // Steps that failed (a boolean with no result, a file not written); a
     // result whose step failed is left null rather than written half made.
     QStringList problems;
+    // Results mended before they are written, one line each ("tray_upper.stl:
+    // 12 crossing faces mended"), for the view and the log.
+    QStringList mended;
     // The pieces of a refused structure that belong to no part of the design,
     // in one mesh for the view (null when there is none); the receiver owns it.
     meshkernel::Mesh* unnamedPieces = nullptr;
@@ -63,9 +66,9 @@ WorkerExporter* exporter(WorkerExporter* w);
 // components kept, holes closed.
 void sealMesh(meshkernel::Mesh* mesh);
 // Every result judged as the printer's software reads it: mended where it is no
-// sound solid, and dropped with the reason (naming its file) where it stays
-// one; a structure of several pieces is dropped too, naming the design part
-// that stays apart.
+// sound solid (the mend noted in `mended`), and dropped with the reason (naming
+// its file) where it stays one; a structure of several pieces is dropped too,
+// naming the design part that stays apart.
 void checkExportedSolids(WorkerExporter* w);
 // The pieces of a structure that stay apart from the appliance (the largest
 // piece, or the appliancePieces largest, that hold a band or a TAD's ring),
