@@ -31,18 +31,12 @@ struct OpenCell {
 };
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // An arm held at its start on the TAD ring, at the ring's radius plus its
-    // clearance in the screw's plane, where the palate beside the TAD comes
-    // within the arm's clearance (0.1-0.4 mm): the arm may not move that point.
-    {"PARLO_K3282_TADs", "upper_arch_B", "arms", "an arm's start on its TAD ring lies in the palate's clearance"},
-    {"PARLO_K3282_TADs", "upper_arch_C", "arms", "an arm's start on its TAD ring lies in the palate's clearance"},
-    {"Plenk_Distalizer_TADs", "upper_arch_B", "arms", "an arm's start on its TAD ring lies in the palate's clearance"},
-    {"Plenk_Distalizer_TADs", "upper_arch_C", "arms", "an arm's start on its TAD ring lies in the palate's clearance"},
-    {"Plenk_Self_Distalizer_TADs", "upper_arch_A", "arms", "an arm's start on its TAD ring lies in the palate's clearance"},
-    {"Plenk_Self_Distalizer_TADs", "upper_arch_B", "arms", "an arm's start on its TAD ring lies in the palate's clearance"},
-    // Support bar 1 and band 1 come out of the framework build apart from the
-    // rest: the export refuses the structure, naming them.
+    // No arm of this design reaches a band, yet the suite paints the two
+    // (optional) bands: the export refuses the structure, naming a band that
+    // does not join.
     {"PARLO_K3282_TADs", "upper_arch_A", "export", "support bar 1 and band 1 do not join the framework"},
+    {"PARLO_K3282_TADs", "upper_arch_B", "export", "support bar 1 and band 1 do not join the framework"},
+    {"PARLO_K3282_TADs", "upper_arch_C", "export", "support bar 1 and band 2 do not join the framework"},
 };
 
 // The entry of a cell, or null.
