@@ -173,10 +173,7 @@ void CmdSupports::pickEndPoint(point p, const QString& name)
     if (++pickedEndPoints < 2) return;
 
     const point E0 = firstPickMarker->getMarkerPoint(), E1 = secondPickMarker->getMarkerPoint();
-    std::vector<point> samples = pointsOnSegment(true, E0, E1, 0.2f);
-    // Its ends stay on the bands picked; past them it keeps an arm's clearance
-    // from the teeth and the palate.
-    liftClearOf(samples, workingArch(), wizard->getArmDistanceFromRef() + wizard->getBarRadius(), 0.0f);
+    const std::vector<point> samples = pointsOnSegment(true, E0, E1, 0.2f);
     Object3D* expander = getExpander(ExpanderSingle);
     if (expander && firstCollision(samples, expander, wizard->getBarRadius()) >= 0) {
         warningMessage(tr("Collision with the expander"),
