@@ -60,10 +60,13 @@ void Tools3D::bottomView() { changeViewDirections(point(1, 0, 0), point(0, 0, -1
 
 void Tools3D::workingView(bool upper)
 {
+    // Each arch is looked at from its crowns' side: the upper arch from below,
+    // the lower arch from above (the patient's right on the left, the incisors
+    // toward the bottom, as an occlusal photograph of the lower arch shows it).
     if (upper)
         changeViewDirections(point(1, 0, 0), point(0, 0, -1), point(0, 1, 0));
     else
-        changeViewDirections(point(-1, 0, 0), point(0, 0, -1), point(0, -1, 0));
+        changeViewDirections(point(1, 0, 0), point(0, 0, 1), point(0, -1, 0));
     if (scene) scene->fitAllView(false);
 }
 

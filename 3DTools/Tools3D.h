@@ -115,8 +115,9 @@ public slots:
     void leftView();
     void rightView();
     void fitView();
-    // true: the upper arch (seen from below, world Z up on the screen); false:
-    // the lower arch, the same side turned by 180 degrees. Both fit the scene.
+    // Each arch from its crowns' side: true, the upper arch seen from below
+    // (world Z up on the screen); false, the lower arch seen from above (as the
+    // top view). Both fit the scene.
     void workingView(bool upper);
     void zoomIn();
     void zoomOut();

@@ -345,17 +345,16 @@ void TreeViewFrame::resetSupportsName()
     supportsHigh = 100.0;
 }
 
-void TreeViewFrame::useAlternativeTADS(const QString& labelText, const QString& name)
+void TreeViewFrame::useAlternativeTADS(const QString& toolTip, const QString& name)
 {
-    ui->lbTADS->setText(labelText);
+    // One name for the row wherever it stands: what it drives is told in its tip.
+    ui->lbTADS->setText(tr("TADs"));
+    ui->lbTADS->setToolTip(name.isEmpty() ? QString() : toolTip);
+    ui->hsTADS->setToolTip(name.isEmpty() ? QString() : toolTip);
     alternativeTadsName = name;
 }
 
-void TreeViewFrame::resetTADSModels()
-{
-    ui->lbTADS->setText(tr("TADS"));
-    if (!alternativeTadsName.isEmpty()) alternativeTadsName.clear();
-}
+void TreeViewFrame::resetTADSModels() { useAlternativeTADS(QString(), QString()); }
 
 void TreeViewFrame::setExtendedEntites(const QList<QString>& upper, const QList<QString>& lower, bool hideCurrent)
 {

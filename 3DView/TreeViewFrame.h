@@ -95,8 +95,10 @@ public:
     void resetSupportsName();
     QString getStructureNamePreview() const { return structurePreviewName; }
     QString getSupportsNamePreview() const { return supportsPreviewName; }
-    // The TADs row drives the shells containing name, under the label text.
-    void useAlternativeTADS(const QString& label, const QString& name);
+    // The TADs row drives the shells containing name (the analogs shown in the
+    // TADs' place) instead of the screws; the row keeps its label "TADs" and
+    // says so in its tool tip. An empty name gives the screws back.
+    void useAlternativeTADS(const QString& toolTip, const QString& name);
     void resetTADSModels();
     // Exact names of the two arch models ("upperArch" and "lowerArch" at first).
     void setUpperName(const QString& name) { upperName = name; }

@@ -500,6 +500,9 @@ public:
 signals:
     void pointPicked(meshkernel::point point);
     void pointPickedOnObject(meshkernel::point point, int face, const QString& name);
+    // A pick (a double click, or a click in the three-button scheme) while
+    // picking is on that hit nothing pickable: no other picking signal comes.
+    void pickMissed();
     void facePicked(int face);
     void pointfacePicked(meshkernel::point point, int face);
     void curvePicked(const QString& name);

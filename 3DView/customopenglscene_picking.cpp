@@ -138,6 +138,7 @@ void CustomOpenGLScene::pickMeshAndCurve(const QPoint& position)
     }
     emit objectPicked(QString());
     emit curvePicked(QString());
+    emit pickMissed();
 }
 
 void CustomOpenGLScene::pickMesh(const QPoint& position)
@@ -157,6 +158,7 @@ void CustomOpenGLScene::pickMesh(const QPoint& position)
     enablePickedShellHandlers(hit.found ? hit.shell : nullptr);
     if (!hit.found) {
         emit objectPicked(QString());
+        emit pickMissed();
         return;
     }
     reportShellHit(*this, hit.shell, hit.point, hit.face);
@@ -169,6 +171,7 @@ void CustomOpenGLScene::pickCurve(const QPoint& position)
     const PickHit hit = nearestHit(origin, direction, true, false);
     if (!hit.found) {
         emit curvePicked(QString());
+        emit pickMissed();
         return;
     }
     reportCurveHit(*this, hit.curve, hit.point);
@@ -220,7 +223,11 @@ void CustomOpenGLScene::markerPick(const QPoint& position, bool deselect, bool e
     meshkernel::point P;
     int face = -1;
     QString shellName;
-    if (!hitActiveMesh(position, P, face, shellName)) return;
+    if (!hitActiveMesh(position, P, face, shellName)) {
+        // Only a pick that would have placed a point is told; a deselecting click is not.
+        if (selectionVariant || !deselect || edit) emit pickMissed();
+        return;
+    }
 
     // A selected marker that left the scene meanwhile is only forgotten.
     Marker3D* selected = getCurrentSelectedMarker();

@@ -171,13 +171,13 @@ void Ui_TreeViewFrame::retranslateUi(QWidget* form)
     lbUpper->setText(QCoreApplication::translate("TreeViewFrame", "Upper Arch"));
     lbUpperBrackets->setText(QCoreApplication::translate("TreeViewFrame", "Brackets"));
     lbUpperJigs->setText(QCoreApplication::translate("TreeViewFrame", "Jigs"));
-    lbUpperDischarges->setText(QCoreApplication::translate("TreeViewFrame", "Discharge areas"));
+    lbUpperDischarges->setText(QCoreApplication::translate("TreeViewFrame", "Unloading areas"));
     lbUpperLeftBar->setText(QCoreApplication::translate("TreeViewFrame", "Left bar"));
     lbUpperRightBar->setText(QCoreApplication::translate("TreeViewFrame", "Right bar"));
     lbLower->setText(QCoreApplication::translate("TreeViewFrame", "Lower Arch"));
     lbLowerBrackets->setText(QCoreApplication::translate("TreeViewFrame", "Brackets"));
     lbLowerJigs->setText(QCoreApplication::translate("TreeViewFrame", "Jigs"));
-    lbLowerDischarges->setText(QCoreApplication::translate("TreeViewFrame", "Discharge areas"));
+    lbLowerDischarges->setText(QCoreApplication::translate("TreeViewFrame", "Unloading areas"));
     lbLowerLeftBar->setText(QCoreApplication::translate("TreeViewFrame", "Left bar"));
     lbLowerRightBar->setText(QCoreApplication::translate("TreeViewFrame", "Right bar"));
     lbExpander->setText(QCoreApplication::translate("TreeViewFrame", "Expander"));

@@ -109,20 +109,28 @@ bool BandBrush::strokeStep(const point& p, bool deselect)
     const meshkernel::KDtree* tree = workingObject->getKdTree();
     if (!tree) return false;
     changed.clear();
-    // A point with no vertex within the radius lies off the model: it paints
-    // nothing, and the stroke goes on from the next point on it.
-    const int seed = tree->closest_to_pt_idx(p, brushRadius2);
+    // The seed: the model's vertex nearest to p within the radius; where the
+    // model's triangles are larger than the brush, the nearest within two radii,
+    // painted about itself (as along a segment below), so that a stroke paints
+    // from its first point. A point with no vertex that near lies off the model:
+    // it paints nothing, and the stroke goes on from the next point on it.
+    const float r = std::sqrt(brushRadius2);
+    int seed = tree->closest_to_pt_idx(p, brushRadius2);
+    point centre = p;
     if (seed < 0) {
-        lastSeed = -1;
-        return false;
+        seed = tree->closest_to_pt_idx(p, 4.0f * brushRadius2);
+        if (seed < 0) {
+            endStroke();
+            return false;
+        }
+        centre = workingMesh->vertices[size_t(seed)];
     }
     // A fast drag reports its points far apart: the brush also passes over the
     // surface between them, every half radius about the model's vertex nearest
     // to the segment (within two radii of it), so that the stroke paints one
     // continuous region, not dots. Where the segment leaves the surface (a jump
     // across the arch) nothing is painted along it.
-    const float r = std::sqrt(brushRadius2);
-    const float gap = lastSeed >= 0 ? meshkernel::dist(lastPoint, p) : 0.0f;
+    const float gap = strokeOpen ? meshkernel::dist(lastPoint, p) : 0.0f;
     if (r > 0.0f && gap > r) {
         const int steps = int(std::ceil(gap / (0.5f * r)));
         for (int i = 1; i < steps; ++i) {
@@ -136,9 +144,10 @@ bool BandBrush::strokeStep(const point& p, bool deselect)
         }
     }
     lastPoint = p;
+    strokeOpen = true;
     if (seed != lastSeed) {
         lastSeed = seed;
-        editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, seed, p, brushRadius2, scratch, region);
+        editorbrush::regionInSphere(*workingMesh, workingMesh->vertices, seed, centre, brushRadius2, scratch, region);
         editorbrush::paintVertices(*workingMesh, region, !deselect, changed);
     }
     if (changed.empty()) return false;

@@ -57,17 +57,22 @@ public:
 
     // One stroke step at p: the sphere coloured (green deselecting, blue
     // selecting), moved to p and shown; then the vertices inside the sphere
-    // connected to the seed (the model's vertex nearest to p within the radius)
-    // get their bit set or cleared and the faces around them follow the face
-    // rule. A seed equal to the last one paints nothing. When the stroke's last
-    // point lies more than the radius away, the brush also paints along the
-    // way, every half radius, about the model's vertex nearest to the segment's
+    // connected to the seed (the model's vertex nearest to p within the radius,
+    // else within two radii, the sphere then about that vertex) get their bit set
+    // or cleared and the faces around them follow the face rule. A seed equal to
+    // the last one paints nothing. When the stroke's last point (painted or not)
+    // lies more than the radius away, the brush also paints along the way,
+    // every half radius, about the model's vertex nearest to the segment's
     // point where one lies within two radii of it. True when a bit changed.
     bool strokeStep(const meshkernel::point& p, bool deselect);
     // strokeStep, the selection display refreshed when a bit changed (buffer
     // flag as given), the view redrawn.
     void paint(CustomOpenGLScene* scene, const meshkernel::point& p, bool deselect, bool rebuild);
-    void endStroke() { lastSeed = -1; }
+    void endStroke()
+    {
+        lastSeed = -1;
+        strokeOpen = false;
+    }
     // The end of a stroke: the sphere hidden, the view redrawn, no last seed.
     void finishStroke(CustomOpenGLScene* scene);
     // The page let go: continuous picking off, no active mesh, the sphere
@@ -105,7 +110,8 @@ private:
     float brushRadius2 = 0.0f;
     float replayReach2 = 0.01f;
     int lastSeed = -1;
-    meshkernel::point lastPoint;  // the last stroke step's point, while lastSeed >= 0
+    meshkernel::point lastPoint;  // the last stroke step's point, while strokeOpen
+    bool strokeOpen = false;      // a stroke has had a point since its start
     editorbrush::Scratch scratch;
     std::vector<int> region;
     std::vector<int> changed;

@@ -15,6 +15,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 #include "utils.h"
+#include "wizard.h"
 
 namespace {
 
@@ -181,6 +182,18 @@ void Command::showArchesFromFront()
         tools->frontView();
         tools->fitView();
     }
+}
+
+// ---- the later steps' work ----
+
+bool Command::holdsUserDefinitions() const { return false; }
+
+bool Command::confirmLaterStepsChange()
+{
+    if (!wizard || !wizard->commandNeedChangeDefinition()) return true;
+    return confirmAction(tr("Change the design?"),
+                         tr("Later steps hold elements made on this step's design.\nAre you sure?\nAll elements built "
+                            "later using this element will be deleted."));
 }
 
 // ---- checks ----

@@ -75,9 +75,36 @@ public:
     // front and fitted to the view.
     void showArchesFromFront();
 
+    // ---- what the step asks the user to pick, and why a pick is not taken (command_picks.cpp) ----
+    // Shows the step's request on the view, kept until the next message, and
+    // remembers its words: a refused pick repeats them unchanged.
+    void askForPick(const QString& request);
+    // A pick the step does not take (or a double click that hit no model): the
+    // view shows why and, under it, the request the step still waits for, in the
+    // words askForPick gave it (with no request, the reason alone, fading); the
+    // operations log keeps the reason. Nothing of the step changes: the next
+    // pick answers the same request.
+    void refusePick(const QString& reason);
+    // The request the step waits for (empty when it waits for no pick).
+    QString pickRequest() const { return currentPickRequest; }
+    // The step waits for no pick any more (its request is forgotten, the view's
+    // message hidden).
+    void endPickRequest();
+    // Why a double click that hit no model placed nothing.
+    static QString missedPickReason();
+
     // ---- checks on scene meshes (report on the 3D view) ----
     bool isObjectLocked(Object3D* object);
     bool isObjectNotManifold(Object3D* object);
+
+    // ---- what a change of this step's design costs the later steps ----
+    // True when cleaning this step's results (an earlier step's design changed)
+    // would remove something the user drew or picked here. Base: false.
+    virtual bool holdsUserDefinitions() const;
+    // Before a change of this step's design that makes the later steps clean
+    // their results: true when nothing the user made there would be lost, or
+    // when the user confirms the loss; false (nothing to change) otherwise.
+    bool confirmLaterStepsChange();
 
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
@@ -216,4 +243,5 @@ protected:
     int interfaceIDX = -1;
     bool started = false;
     bool postProcessing = false;
+    QString currentPickRequest;
 };

@@ -59,6 +59,8 @@ void fillArch(WorkerMakeFramework& w, const Source& s)
     Object3D* arch = s.scene.getObjectByName(s.wizard.getWorkingUndercutFreeName());
     w.workingArch = arch ? arch->getMesh() : nullptr;
     w.workingArchTree = arch && arch->getMesh() ? arch->getKdTree() : nullptr;
+    Object3D* seat = s.scene.getObjectByName(s.wizard.getWorkingArchName());
+    w.seatArch = seat ? seat->getMesh() : nullptr;
 }
 
 void addExpanderPart(WorkerMakeFramework& w, const Source& s, Command::ExpanderConfig k)

@@ -37,6 +37,7 @@ bool fillFrameworkDesign(WorkerMakeFramework* r, const Wizard* wizard, const Pre
     }
     r->workingArch = model->getMesh();
     r->workingArchTree = model->getKdTree();
+    if (Object3D* seat = scene->getObjectByName(wizard->getWorkingArchName())) r->seatArch = seat->getMesh();
     return true;
 }
 

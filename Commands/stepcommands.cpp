@@ -106,7 +106,10 @@ Object3D* adoptModel(Command* choiceStep, int slot, meshkernel::Mesh* mesh, QStr
         delete mesh;
         return nullptr;
     }
-    return choice->adoptModel(slot, mesh, path);
+    Object3D* adopted = choice->adoptModel(slot, mesh, path);
+    // A scan opened at start in a workflow of the other arch.
+    if (adopted && choice->offerOpenScanAsWorkingArch()) return choice->getModel(slot == 0 ? 1 : 0);
+    return adopted;
 }
 
 }  // namespace stepcommands

@@ -1,8 +1,11 @@
 // Exact distance from a point to a triangle mesh, signed for closed and
 // consistently oriented meshes.
 //
-// The nearest point is found by descending a binary tree of bounding spheres
-// over the faces (median splits along the longest box axis). The sign comes from
+// The nearest point is found by descending a four-way tree of axis-aligned boxes
+// over leaves of four faces (median splits along the longest axis), the four
+// boxes of a node and the four faces of a leaf tested at once. Among equally near
+// faces the one of the lowest index is the answer, so the answer does not depend
+// on the order of the search, a hint or the thread. The sign comes from
 // angle-weighted pseudo-normals: the nearest feature of the surface (a corner,
 // an edge or the inside of a face) decides which normal the offset from the
 // nearest point is compared with. Points on the side the faces' normals point to
@@ -44,6 +47,8 @@ public:
     float getSignedDistanceFromTo(const point& p, point& nearest) const;
     // Distance without sign; +infinity as above.
     float getUnsignedDistanceFrom(const point& p) const;
+    // The same with a hint, as for the signed distance.
+    float getUnsignedDistanceFrom(const point& p, int& hint) const;
 
 private:
     struct Impl;

@@ -284,12 +284,17 @@ constexpr double kMostLean = 65.0;
 // crown, whose tilt and turn the crown and the picks set.
 constexpr double kCloseFit = 0.05, kLooseFit = 0.1;
 
-// A fitted frame that is upright in the arch: not turned over nor on its side,
-// and, when `checkTurn`, its buccal side out of the arch.
+// A fitted frame that is upright in the arch: not turned over nor on its side
+// (its occlusal axis near the arch's, or near the crown's own axis when that
+// is given), and, when `checkTurn`, its buccal side out of the arch.
 bool fitUpright(const point& occlusalAxis, const point& buccalAxis, const point& archOcclusal, const point& outward,
-                bool checkTurn)
+                const point* crownAxis, bool checkTurn)
 {
-    if (degreesBetween(occlusalAxis, archOcclusal) > kFitTilt) return false;
+    // A crown that leans far, as proclined incisors do, has its fit judged
+    // against its own axis (its margin line's), within what a crown may lean.
+    const bool alongCrown = crownAxis && degreesBetween(*crownAxis, archOcclusal) <= kMostLean &&
+                            degreesBetween(occlusalAxis, *crownAxis) <= kFitTilt;
+    if (degreesBetween(occlusalAxis, archOcclusal) > kFitTilt && !alongCrown) return false;
     if (!checkTurn) return true;
     const point flat = buccalAxis - archOcclusal * dot(buccalAxis, archOcclusal);
     return len(flat) > 0.0f && degreesBetween(flat, outward) <= kFitTurn;
@@ -718,28 +723,36 @@ bool TeethTemplates::fitTemplate(int q, int t, const point& buccal, const point&
     for (const double degrees : {-kStartTurn, kStartTurn})
         for (const point& axis : {outward, mesial, up}) starts.push_back(turnAbout(origin, axis, degrees) * initial);
 
-    // Each start fitted rigidly, then with uniform scale. A fit that ends
-    // turned over, on its side or with its buccal side into the arch is no
-    // identification; of the others the closest fit wins.
+    // Each start fitted rigidly, then with uniform scale; where the scaled run
+    // fails (it can run short of point pairs on a small crown) the rigid fit
+    // stands. A fit that ends turned over, on its side or with its buccal side
+    // into the arch is no identification; of the others the closest fit wins.
+    // The two meshes' KD-trees serve every run.
     const xform identity;
+    const KDtree toothTree(segmentedTooth->vertices), templateTree(templateTooth->vertices);
     bool found = false;
     xform best;
     float bestRMS = 0.0f;
     for (const xform& start : starts) {
         xform working = start;
         float distance = 0.0f;
-        if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, false, 0,
-                                        false))
-            working = start;
-        if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &identity, &working, &distance, false, true, 0,
-                                        false))
-            continue;
+        const bool rigid = meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &toothTree, &templateTree,
+                                                      &identity, &working, &distance, false, false, 0, false);
+        if (!rigid) working = start;
+        const xform rigidFit = working;
+        const float rigidDistance = distance;
+        if (!meshkernel::icpAlignMeshes(segmentedTooth, templateTooth, &toothTree, &templateTree, &identity, &working,
+                                        &distance, false, true, 0, false)) {
+            if (!rigid) continue;
+            working = rigidFit;
+            distance = rigidDistance;
+        }
         fittedTransform = working;
         point o, a, b, c;
         getTemplateWCS(q, t, o, a, b, c, true);
         // A loose fit's turn about its axis is set by the picks afterwards: a
         // round crown may have turned it anywhere.
-        if (!fitUpright(c, a, occlusal, outward, distance < kLooseFit)) continue;
+        if (!fitUpright(c, a, occlusal, outward, haveCrownAxis ? &crownAxis : nullptr, distance < kLooseFit)) continue;
         if (!found || distance < bestRMS) {
             found = true;
             best = working;
@@ -770,7 +783,13 @@ bool TeethTemplates::fitTemplate(int q, int t, const point& buccal, const point&
         fittedTransform = turnOnto(o, fitted, wanted) * fittedTransform;
         getTemplateWCS(q, t, o, a, b, c, true);
     }
-    const point side = outward - c * dot(outward, c);
+    // The picks' bucco-lingual direction seen along the crown's axis: for a
+    // front tooth, whose crown leans far, the picks' own direction (the
+    // horizontal one, square to the arch's axis, would turn with the lean);
+    // for a back tooth, whose buccal and lingual gum lines lie at different
+    // heights on a crown that stands nearly upright, the horizontal one.
+    const point across = t <= 3 ? point(buccal - lingual) : outward;
+    const point side = across - c * dot(across, c);
     const point axisTurn = cross(a, side);
     if (loose > 0.0 && len(axisTurn) > 1e-6f * len(side)) {
         fittedTransform =

@@ -104,13 +104,17 @@ public:
     // line seen along its axis); the template is fitted onto it (rigid,
     // then with uniform scale) from the picks' pose, from that pose stood up
     // along the crown's axis (the normal of the margin line's mean plane) and
-    // from the picks' pose turned 15 degrees each way about three axes. A fit
-    // must agree with the arch: its occlusal axis within 45 degrees of the
-    // arch's (up for lower teeth, down for upper ones) and, for a fit closer
-    // than 0.1 mm, its buccal side within 60 degrees of the picks' about it;
-    // of those that do, the closest is kept. It is then stood on the crown (its cervical border turned into
+    // from the picks' pose turned 15 degrees each way about three axes (where
+    // the scaled fit fails, the rigid one stands). A fit must agree with the
+    // arch: its occlusal axis within 45 degrees of the arch's (up for lower
+    // teeth, down for upper ones) or of the crown's own axis (for a crown
+    // leaning far, as proclined incisors do) and, for a fit closer than 0.1
+    // mm, its buccal side within 60 degrees of the picks' about it; of those
+    // that do, the closest is kept. It is then stood on the crown (its cervical border turned into
     // the margin line's plane, weighted three to one against where the fit
-    // had it) and turned about its axis to face the buccal pick. A tooth whose
+    // had it) and turned about its axis to face the buccal pick (seen along
+    // that axis: for a front tooth the picks' own direction, for a back tooth
+    // their horizontal one). A tooth whose
     // axis, or whose margin line, then leans more than 65 degrees from the
     // arch's is not taken.
     // Reference points A and B, when they differ, align the template's

@@ -515,7 +515,8 @@ bool Wizard::commandNeedChangeDefinition() const
 {
     for (int i = qMax(0, m_currentStep + 1); i < m_steps.size(); ++i) {
         Command* command = stepCommand(i);
-        if (command && command->isCompleted()) return true;
+        // Completed, or holding what the user drew or picked there.
+        if (command && (command->isCompleted() || command->holdsUserDefinitions())) return true;
     }
     return false;
 }

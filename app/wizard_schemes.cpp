@@ -162,7 +162,7 @@ const std::array<SchemeRow, kLastScheme + 1> kSchemes = {{
               QT_TRANSLATE_NOOP("Wizard", "K3158Dxx\nposition definition")},
     /* 21 */ {QT_TRANSLATE_NOOP("Wizard", "Loomset\nmaxillary arch"), "FrameWork.png", kNoKey, 0, S4, nullptr},
     /* 22 */ {QT_TRANSLATE_NOOP("Wizard", "Loomset\nmandibular arch"), "FrameWork.png", kNoKey, 0, S4, nullptr},
-    /* 23 */ {QT_TRANSLATE_NOOP("Wizard", "MELvO"), "melvo.png", kNoKey, 0, S6, nullptr},
+    /* 23 */ {QT_TRANSLATE_NOOP("Wizard", "Melvo"), "melvo.png", kNoKey, 0, S6, nullptr},
     /* 24 */ {QT_TRANSLATE_NOOP("Wizard", "Plenk Self Expander\nDistalizer\nscanbody aligned"),
               "SelfExpander_distalizer.png", kNoKey, 3, S2,
               QT_TRANSLATE_NOOP("Wizard", "Plenk SelfExpander\nposition definition")},

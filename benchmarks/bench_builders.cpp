@@ -1,6 +1,6 @@
 // Appliance builders on a synthetic arch of 300k triangles: the full framework
 // (two bands, two extensions, four arms, two expander connectors with their
-// handle, one support bar) at cells 0.2 and 0.12 mm, on 1, 3 and 6 threads and on
+// handle, one support bar) at cells 0.2 and 0.12 mm, on 1, 2, 3 and 6 threads and on
 // all cores (the mesh digest is the same on every count); and a transfer bite with 28 cut volumes, with the union of the cuts
 // timed on its own. Each run rebuilds from the same record, so every row
 // produces the same meshes ("faces_out"). "peak_rss_mb" is the process's peak
@@ -114,7 +114,7 @@ void BM_FullFramework(benchmark::State& state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_FullFramework)
-    ->ArgsProduct({{20, 12}, {1, 3, 6, 0}})
+    ->ArgsProduct({{20, 12}, {1, 2, 3, 6, 0}})
     ->ArgNames({"cell_x100", "threads"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)

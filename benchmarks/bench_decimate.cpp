@@ -31,7 +31,10 @@
 // input's open border from the result's, and of the result's from the input's:
 // 0 when the border is kept in place). A side that returns no mesh is reported
 // as such ("returned no mesh"). Each row runs three times: min, median and mean of
-// the time; the counters are the same on every run.
+// the time; the counters are the same on every run. The CGAL rows name the row
+// of ours they compare with (the queue-based quadric path: both collapse edges in
+// order of cost, to the same face count); errors differ between the two, so each
+// side's hausdorff stands beside its time (scripts/bench-table.py prints both).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -425,6 +428,10 @@ void cgalCollapse(benchmark::State& state, int policy)
         state.ResumeTiming();
     }
     report(state, in, out.get());
+    // Both CGAL policies collapse edges from a queue of costs, as our queue-based
+    // quadric path does: that is the row each is compared with, at the same face
+    // count, with each side's error (hausdorff) beside its time.
+    state.SetLabel("compare with BM_MeshChangerQuadric/threads:1 (queue quadric), hausdorff beside each");
 }
 
 void BM_CgalLindstromTurk(benchmark::State& state) { cgalCollapse(state, 0); }

@@ -6,13 +6,19 @@
 //
 // The "Dist1" rows compare the point-to-mesh distance alone, one thread on every
 // side, on the same points: our distance structure (the one the signed-distance
-// meshes query), CGAL's AABB tree closest point and Open3D's RaycastingScene
-// distance, each built outside the timer. Two point sets: "band" are the random
-// points above, "grid" the nodes of a 0.1 grid lying within 0.3 of the surface in
-// grid order, as the mesher of a distance field queries them (our signed query
-// and CGAL's closest point then start from the previous point's answer). Each row
-// gives the largest difference of its distances from ours ("max_diff") and, for
-// signed rows, the points whose sign differs from ours.
+// meshes query), CGAL's AABB tree closest point (plain doubles, triangles cached
+// in the primitives: the fastest set-up CGAL documents) and Open3D's
+// RaycastingScene distance, each built outside the timer. Two point sets: "band"
+// are the random points above, "grid" the nodes of a 0.1 grid lying within 0.3
+// of the surface in grid order, as the mesher of a distance field queries them.
+// The "Walk" rows start each query of the grid from the previous point's nearest
+// face, as the mesher does (ours and CGAL's hint; Open3D has none). Every row
+// gives the largest difference of its distances from ours ("max_diff") and fails
+// when one differs by more than kAgree. Our signed rows are judged against the
+// sign the sphere gives (a point farther from the centre than the radius is
+// outside, one nearer than the innermost point of the polyhedron inside): a
+// wrong sign fails the row. (Open3D's signed distance is not compared: its sign
+// is wrong for every point inside this sphere.)
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -32,7 +38,9 @@
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Simple_cartesian.h>
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
 #endif
@@ -76,6 +84,8 @@ const Input& input()
     return in;
 }
 
+size_t wrongSigns(const std::vector<point>& pts, const std::vector<float>& d);
+
 int threadsFor(const benchmark::State& state) { return state.range(0) > 0 ? int(state.range(0)) : omp_get_max_threads(); }
 
 // Our signed distances of every query, kept for the comparison with the peer.
@@ -111,6 +121,9 @@ void BM_MeshDistance_Signed(benchmark::State& state)
     size_t inside = 0;
     for (size_t i = 0; i < out.size(); ++i) inside += out[i] < 0;
     ourDistances() = out;
+    const size_t wrong = wrongSigns(in.queries, out);
+    state.counters["wrong_sign"] = double(wrong);
+    if (wrong) state.SkipWithError("a sign differs from the sphere's");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.queries.size()));
     state.counters["threads"] = threads;
     state.counters["inside"] = double(inside);
@@ -148,19 +161,44 @@ std::vector<float>& oursFor(int set, int kind)
     return d[set][kind];
 }
 
-// Largest difference of |a| from |ours| and the count of differing signs.
+// Largest difference of distances that agree: a float's rounding at the
+// sphere's coordinates (about 1e-6) with room for the peers' own formulas.
+constexpr double kAgree = 2e-5;
+
+// Largest difference of |a| from |ours| and the count of answers that differ by
+// more than kAgree (which fails the row); without our answers of this run
+// (a filter that left our row out) the row says so and fails.
 void compareWithOurs(benchmark::State& state, const std::vector<float>& out, int kind)
 {
     const std::vector<float>& ours = oursFor(int(state.range(0)), kind);
-    if (ours.size() != out.size()) return;
+    if (ours.size() != out.size()) {
+        state.SkipWithError("our row of this point set did not run: nothing to compare");
+        return;
+    }
     double maxDiff = 0.0;
-    size_t signDiffer = 0;
+    size_t differ = 0;
     for (size_t i = 0; i < out.size(); ++i) {
-        maxDiff = std::max(maxDiff, double(std::fabs(std::fabs(ours[i]) - std::fabs(out[i]))));
-        signDiffer += (ours[i] < 0) != (out[i] < 0);
+        const double d = std::fabs(std::fabs(double(ours[i])) - std::fabs(double(out[i])));
+        maxDiff = std::max(maxDiff, d);
+        differ += !(d <= kAgree);
     }
     state.counters["max_diff"] = maxDiff;
-    if (kind == 1) state.counters["sign_differs"] = double(signDiffer);
+    state.counters["differ"] = double(differ);
+    if (differ) state.SkipWithError("answers differ from ours");
+}
+
+// Points whose signed distance has the wrong sign for the sphere: outside
+// beyond the radius, inside nearer than the innermost point of the polyhedron
+// (below 1e-3 of the radius: its faces are far smaller), unjudged between.
+size_t wrongSigns(const std::vector<point>& pts, const std::vector<float>& d)
+{
+    size_t wrong = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const float r = meshkernel::len(pts[i]);
+        if (r > kRadius) wrong += !(d[i] > 0);
+        else if (r < kRadius * (1.0f - 1e-3f)) wrong += !(d[i] < 0);
+    }
+    return wrong;
 }
 
 const meshkernel::meshDistance& ourStructure()
@@ -172,6 +210,13 @@ const meshkernel::meshDistance& ourStructure()
 void dist1Rows(benchmark::internal::Benchmark* b)
 {
     b->ArgName("grid")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
+}
+
+// The walks: on the grid only (the band's points follow no order).
+void dist1WalkRows(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("grid")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", bench::min_of);
 }
 
@@ -189,25 +234,46 @@ void BM_Dist1_Ours_Unsigned(benchmark::State& state)
 }
 BENCHMARK(BM_Dist1_Ours_Unsigned)->Apply(dist1Rows);
 
-// Signed, each query starting from the previous point's nearest face.
-void BM_Dist1_Ours_Signed(benchmark::State& state)
+// Each query starting from the previous point's nearest face (the same answers).
+void BM_Dist1_Ours_UnsignedWalk(benchmark::State& state)
 {
     const std::vector<point>& pts = pointSet(state);
     const meshkernel::meshDistance& md = ourStructure();
     std::vector<float> out(pts.size());
     for (auto _ : state) {
         int hint = -1;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            int found = hint;
-            out[i] = md.getSignedDistanceFrom(pts[i], found);
-            if (found >= 0) hint = found;
-        }
+        for (size_t i = 0; i < pts.size(); ++i) out[i] = md.getUnsignedDistanceFrom(pts[i], hint);
         benchmark::ClobberMemory();
     }
-    oursFor(int(state.range(0)), 1) = out;
+    compareWithOurs(state, out, 0);
     state.counters["points"] = double(pts.size());
 }
+BENCHMARK(BM_Dist1_Ours_UnsignedWalk)->Apply(dist1WalkRows);
+
+// Signed, plain and from the previous point's nearest face; judged against the
+// sphere's sign, and their distances against the unsigned ones.
+template <bool Walk>
+void oursSigned(benchmark::State& state)
+{
+    const std::vector<point>& pts = pointSet(state);
+    const meshkernel::meshDistance& md = ourStructure();
+    std::vector<float> out(pts.size());
+    for (auto _ : state) {
+        int hint = -1;
+        for (size_t i = 0; i < pts.size(); ++i) out[i] = Walk ? md.getSignedDistanceFrom(pts[i], hint) : md.getSignedDistanceFrom(pts[i]);
+        benchmark::ClobberMemory();
+    }
+    if (!Walk) oursFor(int(state.range(0)), 1) = out;
+    compareWithOurs(state, out, 0);
+    const size_t wrong = wrongSigns(pts, out);
+    state.counters["wrong_sign"] = double(wrong);
+    if (wrong) state.SkipWithError("a sign differs from the sphere's");
+    state.counters["points"] = double(pts.size());
+}
+void BM_Dist1_Ours_Signed(benchmark::State& state) { oursSigned<false>(state); }
+void BM_Dist1_Ours_SignedWalk(benchmark::State& state) { oursSigned<true>(state); }
 BENCHMARK(BM_Dist1_Ours_Signed)->Apply(dist1Rows);
+BENCHMARK(BM_Dist1_Ours_SignedWalk)->Apply(dist1WalkRows);
 
 void BM_Octree_Build(benchmark::State& state)
 {
@@ -295,24 +361,47 @@ void BM_CGAL_ClosestPointAndSide(benchmark::State& state)
 }
 BENCHMARK(BM_CGAL_ClosestPointAndSide)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// CGAL's closest point on one thread; on the grid set from the previous answer.
-void BM_Dist1_CGAL_Unsigned(benchmark::State& state)
+// CGAL's closest point on one thread in its fastest documented set-up: plain
+// doubles and triangles cached in the primitives; the walk from the previous
+// answer as its hint.
+using FastK = CGAL::Simple_cartesian<double>;
+using FastTriangles = std::vector<FastK::Triangle_3>;
+using FastPrimitive = CGAL::AABB_triangle_primitive<FastK, FastTriangles::const_iterator, CGAL::Tag_true>;
+using FastTree = CGAL::AABB_tree<CGAL::AABB_traits<FastK, FastPrimitive>>;
+
+FastTree& fastTree()
 {
-    const std::vector<point>& pts = pointSet(state);
-    const SurfaceMesh& sm = cgalMesh();
-    static Tree tree = [&] {
-        Tree t(faces(sm).first, faces(sm).second, sm);
+    static FastTriangles tris = [] {
+        const Input& in = input();
+        FastTriangles t;
+        t.reserve(in.mesh->faces.size());
+        auto P = [&](int v) {
+            const point& p = in.mesh->vertices[size_t(v)];
+            return FastK::Point_3(p[0], p[1], p[2]);
+        };
+        for (const Mesh::Face& f : in.mesh->faces) t.emplace_back(P(f[0]), P(f[1]), P(f[2]));
+        return t;
+    }();
+    static FastTree tree = [] {
+        FastTree t(tris.begin(), tris.end());
         t.build();
         t.accelerate_distance_queries();
         return t;
     }();
-    const bool hinted = state.range(0) == 1;
+    return tree;
+}
+
+template <bool Walk>
+void cgalUnsigned(benchmark::State& state)
+{
+    const std::vector<point>& pts = pointSet(state);
+    FastTree& tree = fastTree();
     std::vector<float> out(pts.size());
     for (auto _ : state) {
-        auto last = tree.closest_point_and_primitive(K::Point_3(pts[0][0], pts[0][1], pts[0][2]));
+        auto last = tree.closest_point_and_primitive(FastK::Point_3(pts[0][0], pts[0][1], pts[0][2]));
         for (size_t i = 0; i < pts.size(); ++i) {
-            const K::Point_3 p(pts[i][0], pts[i][1], pts[i][2]);
-            last = hinted ? tree.closest_point_and_primitive(p, last) : tree.closest_point_and_primitive(p);
+            const FastK::Point_3 p(pts[i][0], pts[i][1], pts[i][2]);
+            last = Walk ? tree.closest_point_and_primitive(p, last) : tree.closest_point_and_primitive(p);
             out[i] = float(std::sqrt(CGAL::squared_distance(p, last.first)));
         }
         benchmark::ClobberMemory();
@@ -320,7 +409,10 @@ void BM_Dist1_CGAL_Unsigned(benchmark::State& state)
     compareWithOurs(state, out, 0);
     state.counters["points"] = double(pts.size());
 }
+void BM_Dist1_CGAL_Unsigned(benchmark::State& state) { cgalUnsigned<false>(state); }
+void BM_Dist1_CGAL_UnsignedWalk(benchmark::State& state) { cgalUnsigned<true>(state); }
 BENCHMARK(BM_Dist1_CGAL_Unsigned)->Apply(dist1Rows);
+BENCHMARK(BM_Dist1_CGAL_UnsignedWalk)->Apply(dist1WalkRows);
 #endif
 
 #if VD_HAVE_OPEN3D
@@ -342,9 +434,8 @@ open3d::t::geometry::RaycastingScene& open3dScene()
     return *scene;
 }
 
-// Open3D's distance (kind 0) or signed distance (kind 1) on one thread.
-template <int Kind>
-void open3dDistance(benchmark::State& state)
+// Open3D's distance on one thread.
+void BM_Dist1_Open3D_Unsigned(benchmark::State& state)
 {
     const std::vector<point>& pts = pointSet(state);
     open3d::t::geometry::RaycastingScene& scene = open3dScene();
@@ -354,17 +445,14 @@ void open3dDistance(benchmark::State& state)
     const open3d::core::Tensor q(flat, {int64_t(pts.size()), 3}, open3d::core::Float32);
     open3d::core::Tensor d;
     for (auto _ : state) {
-        d = Kind == 0 ? scene.ComputeDistance(q, 1) : scene.ComputeSignedDistance(q, 1);
+        d = scene.ComputeDistance(q, 1);
         benchmark::ClobberMemory();
     }
     const float* a = d.GetDataPtr<float>();
-    compareWithOurs(state, std::vector<float>(a, a + pts.size()), Kind);
+    compareWithOurs(state, std::vector<float>(a, a + pts.size()), 0);
     state.counters["points"] = double(pts.size());
 }
-void BM_Dist1_Open3D_Unsigned(benchmark::State& state) { open3dDistance<0>(state); }
-void BM_Dist1_Open3D_Signed(benchmark::State& state) { open3dDistance<1>(state); }
 BENCHMARK(BM_Dist1_Open3D_Unsigned)->Apply(dist1Rows);
-BENCHMARK(BM_Dist1_Open3D_Signed)->Apply(dist1Rows);
 #endif
 
 }  // namespace

@@ -7,13 +7,15 @@
 //     removed first, which welds by position like Mesh::read and gives the same
 //     vertex count (the like-for-like row);
 //   - a plain read of the file's bytes into memory, the floor for any reader: into
-//     a buffer reused across iterations (the floor proper: the copy alone) and
-//     into a fresh buffer on one thread and on all cores (the copy plus the page
-//     faults of fresh memory, which swing widely on a busy virtual machine).
-// The warm Mesh::read rows also time the reused-buffer read of the same file
-// right after each read, outside their own timing, and report its fastest time
-// ("floor_ms") and the ratio of the fastest read to it ("x_floor"): the two are
-// measured side by side under the same load.
+//     a page-aligned buffer reused across iterations (the floor proper: the copy
+//     alone; where a buffer starts within its page changes the kernel's copy
+//     severalfold), a memcpy of the same bytes between two such buffers, and a
+//     read into a fresh buffer on one thread and on all cores (the copy plus the
+//     page faults of fresh memory, which swing widely on a busy virtual machine).
+// The warm Mesh::read rows also time the aligned read and the memcpy of the same
+// file right after each read, outside their own timing, and report their
+// fastest times ("floor_ms", "memcpy_ms") and the ratio of the fastest read to
+// the aligned read ("x_floor"): all are measured side by side under the same load.
 // Every row states its thread count, the vertices and faces it produced and the
 // machine's load average. VD_BENCH_STL=<file> reads that binary STL instead of the
 // sphere (a real scan, say), left where it is. The input lives in a private temporary folder that is
@@ -92,22 +94,64 @@ struct Cache {
     }
 };
 
-// Reads the whole file into buf (resized, reused from call to call); the seconds
-// it took.
-double read_into(const std::string& path, std::vector<char>& buf)
+// A buffer that starts on a page boundary, kept from call to call (its pages
+// are touched once, when it grows).
+struct PageBuffer {
+    char* data = nullptr;
+    size_t size = 0, capacity = 0;
+    PageBuffer() = default;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    ~PageBuffer() { std::free(data); }
+    bool resize(size_t n)
+    {
+        if (n > capacity) {
+            std::free(data);
+            data = nullptr;
+            capacity = 0;
+            void* p = nullptr;
+            if (posix_memalign(&p, 4096, n) != 0) return false;
+            data = static_cast<char*>(p);
+            capacity = n;
+            std::memset(data, 0, n);
+        }
+        size = n;
+        return true;
+    }
+};
+
+// Reads the whole file into buf; the seconds it took.
+double read_into(const std::string& path, PageBuffer& buf)
 {
     const double t0 = omp_get_wtime();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 1e30;
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    buf.resize(static_cast<size_t>(size));
-    const size_t got = std::fread(buf.data(), 1, buf.size(), f);
-    std::fclose(f);
-    benchmark::DoNotOptimize(buf.data());
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 1e30;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !buf.resize(size_t(st.st_size))) {
+        ::close(fd);
+        return 1e30;
+    }
+    size_t got = 0;
+    while (got < buf.size) {
+        const ssize_t r = ::read(fd, buf.data + got, buf.size - got);
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buf.data);
     const double t1 = omp_get_wtime();
-    return got == buf.size() ? t1 - t0 : 1e30;
+    return got == buf.size ? t1 - t0 : 1e30;
+}
+
+// Copies from into to (both page-aligned, to grown to the size); the seconds.
+double copy_into(const PageBuffer& from, PageBuffer& to)
+{
+    if (!to.resize(from.size)) return 1e30;
+    const double t0 = omp_get_wtime();
+    std::memcpy(to.data, from.data, from.size);
+    benchmark::DoNotOptimize(to.data);
+    benchmark::ClobberMemory();
+    return omp_get_wtime() - t0;
 }
 
 // Arguments: threads (0 = all cores), cold.
@@ -120,8 +164,8 @@ void BM_MeshRead(benchmark::State& state)
     const bool cold = state.range(1) != 0;
     Cache cache{state, path, cold};
     size_t nv = 0, nf = 0;
-    std::vector<char> floorBuffer;
-    double fastestRead = 1e30, fastestFloor = 1e30;
+    PageBuffer floorBuffer, copyBuffer;
+    double fastestRead = 1e30, fastestFloor = 1e30, fastestCopy = 1e30;
     for (auto _ : state) {
         cache.before();
         const double t0 = omp_get_wtime();
@@ -138,6 +182,7 @@ void BM_MeshRead(benchmark::State& state)
             state.PauseTiming();
             fastestRead = std::min(fastestRead, t1 - t0);
             fastestFloor = std::min(fastestFloor, read_into(path, floorBuffer));
+            fastestCopy = std::min(fastestCopy, copy_into(floorBuffer, copyBuffer));
             state.ResumeTiming();
         }
     }
@@ -146,6 +191,7 @@ void BM_MeshRead(benchmark::State& state)
     state.counters["faces"] = double(nf);
     if (!cold && fastestFloor < 1e30) {
         state.counters["floor_ms"] = 1e3 * fastestFloor;
+        state.counters["memcpy_ms"] = 1e3 * fastestCopy;
         state.counters["x_floor"] = fastestRead / fastestFloor;
     }
 }
@@ -276,13 +322,14 @@ BENCHMARK(BM_PlainReadThreads)
     ->UseRealTime()
     ->ComputeStatistics("min", bench::min_of);
 
-// The same into a buffer allocated once: the copy alone, without the page faults
-// of fresh memory (which cost more than the copy on some virtual machines). This
-// is the floor a reader is measured against (warm: the file in the page cache).
+// The same into a page-aligned buffer allocated once: the copy alone, without
+// the page faults of fresh memory (which cost more than the copy on some virtual
+// machines). This is the floor a reader is measured against (warm: the file in
+// the page cache).
 void BM_PlainReadReusedBuffer(benchmark::State& state)
 {
     const std::string& path = stl_path();
-    std::vector<char> data;
+    PageBuffer data;
     read_into(path, data);  // the buffer's pages are touched once, before timing
     for (auto _ : state) {
         if (read_into(path, data) >= 1e30) {
@@ -291,9 +338,23 @@ void BM_PlainReadReusedBuffer(benchmark::State& state)
         }
     }
     state.counters["load1"] = bench::load_average();
-    state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
+    state.SetBytesProcessed(int64_t(data.size) * state.iterations());
 }
 BENCHMARK(BM_PlainReadReusedBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::min_of);
+
+// A memcpy of the file's bytes between two page-aligned buffers allocated once:
+// the cost of moving the bytes through memory, without the kernel.
+void BM_MemcpyFileBytes(benchmark::State& state)
+{
+    const std::string& path = stl_path();
+    PageBuffer data, copy;
+    read_into(path, data);
+    copy_into(data, copy);
+    for (auto _ : state) copy_into(data, copy);
+    state.counters["load1"] = bench::load_average();
+    state.SetBytesProcessed(int64_t(data.size) * state.iterations());
+}
+BENCHMARK(BM_MemcpyFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::min_of);
 
 template <class T>
 size_t table_bytes(const std::vector<T>& v)

@@ -99,11 +99,41 @@ Mesh* compactLayout(Mesh* S, WorkerExporter* w)
     std::unique_ptr<Mesh> half[2];
     point anchor[2], centre[2];
     float extent[2];
+    // Each half takes the end of the bar nearer to it (the two ends going to
+    // different halves), on the half itself: a bar drawn on the arch may end a
+    // few millimetres off the bands (above them on a lower arch, or short of
+    // them), and the new bar is to meet the halves where they are.
     for (int k = 0; k < 2; ++k) {
         half[k].reset(copyOf(S));
         meshkernel::select_comp(half[k].get(), comps, k);
+    }
+    // Per half and end: the end itself where it lies inside the half, else the
+    // point a bar's radius inside the half under its vertex nearest to the end;
+    // and how far the end is from the half.
+    point nearest[2][2];  // [half][end]
+    float away[2][2];
+    for (int k = 0; k < 2; ++k) {
+        half[k]->need_normals(true);
         const KDtree tree(half[k]->vertices);
-        anchor[k] = tree.closest_to_pt(e0, 4.0f) ? e0 : e1;
+        for (int end = 0; end < 2; ++end) {
+            const point& e = end == 0 ? e0 : e1;
+            const int i = tree.closest_to_pt_idx(e.data());
+            if (i < 0) {
+                nearest[k][end] = e;
+                away[k][end] = 1e30f;
+                continue;
+            }
+            const point& v = half[k]->vertices[size_t(i)];
+            const point n = unitOr(half[k]->normals[size_t(i)]);
+            // An end inside the half (the band it is drawn into) is taken as drawn.
+            const bool inside = meshkernel::dot(e - v, n) < 0.0f;
+            nearest[k][end] = inside ? e : v - n * w->barRadius;
+            away[k][end] = inside ? 0.0f : meshkernel::dist(v, e);
+        }
+    }
+    const bool straight = away[0][0] + away[1][1] <= away[0][1] + away[1][0];
+    for (int k = 0; k < 2; ++k) {
+        anchor[k] = nearest[k][straight ? k : 1 - k];
         std::vector<minimal_bounding_box::MinimalBoundingBox::Point> pts;
         pts.reserve(half[k]->vertices.size());
         for (const point& p : half[k]->vertices) pts.push_back({double(p[0]), double(p[2])});
@@ -215,14 +245,31 @@ Mesh* compactLayout(Mesh* S, WorkerExporter* w)
         std::vector<Mesh*> parts = meshkernel::booleanMeshes(0, bar.get(), &kb, patch.get(), &kp);
         meshkernel::catMeshes(J, parts, true);
     }
+    const QString cannotJoin = QCoreApplication::translate(
+        "WorkerExporter",
+        "The compacted structure could not be joined: the new bar between its two halves does not meet both of "
+        "them (the support bar is drawn %1 mm away from the bands). Untick \"Export compacted loomset\" to export the "
+        "structure as it is designed, or draw the support bar from band to band and export again.");
+    const float apart = std::max(std::min(away[0][0] + away[1][1], away[0][1] + away[1][0]) * 0.5f, 0.0f);
     if (J->faces.empty()) {
-        w->problems << QStringLiteral("Joining the compact bar failed");
+        w->problems << cannotJoin.arg(double(apart), 0, 'f', 1);
         delete J;
         delete H;
         return nullptr;
     }
     meshkernel::catMeshes(J, H, true);
     J = meshkernel::weldMesh(J, true, false, 1e-6f);
+    {
+        std::vector<int> joined, joinedSizes;
+        meshkernel::find_comps(J, joined, joinedSizes, false);
+        int pieces = 0;
+        for (int size : joinedSizes) pieces += size > 200;
+        if (pieces > 1) {
+            w->problems << cannotJoin.arg(double(apart), 0, 'f', 1);
+            delete J;
+            return nullptr;
+        }
+    }
     meshkernel::trans(J, -J->barycenter());
     return J;
 }

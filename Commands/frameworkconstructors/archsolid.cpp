@@ -119,3 +119,62 @@ Mesh* archScanSurface(const Mesh* scan)
     m->need_adjacentfaces(true);
     return m;
 }
+
+SDF_ArchKeepOut::SDF_ArchKeepOut(const Mesh* scan, const point& rays, float offset)
+    : surface(archScanSurface(scan)), direction(rays)
+{
+    tree = std::make_unique<meshkernel::KDtree>(surface->vertices);
+    near = std::make_unique<SDF_SurfDist>(surface.get(), tree.get(), offset);
+    distance = std::make_unique<meshkernel::meshDistance>(surface.get());
+    tracer = std::make_unique<meshkernel::rtEmbree>(surface.get());
+    meshkernel::box extent;
+    for (const point& v : surface->vertices) extent += v;
+    domain = sdf_detail::rectFromBox(extent, 1.1 + double(std::max(offset, 0.0f)));
+    top = std::max(1.0, 1.0 - double(offset));
+}
+
+SDF_ArchKeepOut::~SDF_ArchKeepOut() = default;
+
+double SDF_ArchKeepOut::eval(const dvec3& p) const
+{
+    if (isOutside(p)) return 1.0;
+    const double v = near->eval(p);
+    return v != 1.0 ? v : side(sdf_detail::toF(p));
+}
+
+void SDF_ArchKeepOut::evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const
+{
+    near->evalMany(lo, hi, p, n, out);
+    // The points the surface distance left open; when no surface point lies in
+    // the box, one ray tells them all.
+    int boxSide = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (out[k] != 1.0 || isOutside(p[k])) continue;
+        if (boxSide == 0) {
+            dvec3 c;
+            double r;
+            sdf_detail::boxCentre(lo, hi, c, r);
+            const point q = sdf_detail::toF(c);
+            boxSide = double(distance->getUnsignedDistanceFrom(q)) > r + 1e-4 * (1.0 + double(meshkernel::len(q)))
+                          ? int(side(q))
+                          : 2;
+        }
+        out[k] = boxSide == 2 ? side(sdf_detail::toF(p[k])) : double(boxSide);
+    }
+}
+
+SDF_Range SDF_ArchKeepOut::evalBounds(const dvec3& lo, const dvec3& hi) const
+{
+    return boundsInDomain(lo, hi, 1.0, [this](const dvec3& l, const dvec3& h) {
+        dvec3 c;
+        double r;
+        sdf_detail::boxCentre(l, h, c, r);
+        const point q = sdf_detail::toF(c);
+        // Every point of the box farther than a millimetre from the surface (so
+        // from every vertex): no near answer in it and no surface crossing it,
+        // one side throughout.
+        if (double(distance->getUnsignedDistanceFrom(q)) > r + 1.0 + 1e-4 * (1.0 + double(meshkernel::len(q))))
+            return SDF_Range::point(side(q));
+        return SDF_Range{-1.0, top};
+    });
+}

@@ -52,6 +52,36 @@ private:
     std::unique_ptr<meshkernel::KDtree> borderTree;
 };
 
+// The arch as a solid that an appliance keeps out of, grown by an offset, for
+// cutting what reaches into it. Near the scanned surface its value is the
+// surface distance of SDF_SurfDist (the height along the vertex normals, less
+// the offset): cheap, and what the bands are shaped by. Where that distance
+// gives no answer (a point farther than a millimetre from every vertex, deep
+// inside a crown or the palate or out in the mouth, or where no vertex normal
+// leads to the point), ray parity toward the crowns tells the side, and the
+// value is -1 inside and +1 outside. Owns a prepared copy of the scan
+// (archScanSurface) and its trees.
+class SDF_ArchKeepOut : public SDF_Base {
+public:
+    SDF_ArchKeepOut(const meshkernel::Mesh* scan, const meshkernel::point& rays, float offset);
+    ~SDF_ArchKeepOut() override;
+    double eval(const meshkernel::dvec3& p) const override;
+    SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;
+    void evalMany(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi, const meshkernel::dvec3* p, size_t n,
+                  double* out) const override;
+
+private:
+    double side(const meshkernel::point& q) const { return tracer->inside(q, direction) < 0 ? -1.0 : 1.0; }
+
+    std::unique_ptr<meshkernel::Mesh> surface;
+    std::unique_ptr<meshkernel::KDtree> tree;
+    std::unique_ptr<SDF_SurfDist> near;
+    std::unique_ptr<meshkernel::meshDistance> distance;
+    std::unique_ptr<meshkernel::rtEmbree> tracer;
+    meshkernel::point direction;
+    double top = 1.0;  // the highest value
+};
+
 // The scan made ready for an arch solid (a new mesh): its largest piece (loose
 // scan fragments would stand as pillars on the base), its small gaps closed so
 // that no ray slips through them; normals and adjacency computed. A large

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "Vec.h"
@@ -186,3 +187,11 @@ void cutTubeHoles(WorkerMakeFramework* w);
 meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, WorkerMakeFramework* w, bool keepClusters = true);
 // A tube of the radius along a polyline (null for fewer than two points).
 SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>& pts, float radius);
+
+// The working arch as the solid every part of the appliance keeps out of, in
+// full and not only near its surface, grown by `gap` (SDF_ArchKeepOut,
+// archsolid.h): the undercut-free model and the arch it was made from. Null
+// without either.
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap);
+// node minus the keep-out solid (node itself when either is null).
+SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut);

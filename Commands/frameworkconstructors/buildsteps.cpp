@@ -14,6 +14,7 @@
 #include "Object3D.h"
 #include "SDF/sdf_entities.h"
 #include "SDF/sdf_render.h"
+#include "archsolid.h"
 #include "buildcomponents.h"
 
 using meshkernel::Mesh;
@@ -86,6 +87,40 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<point>& pts, float
 {
     if (pts.empty()) return nullptr;
     return reg(gc, new SDF_Tube(pts, radius));
+}
+
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap)
+{
+    // The undercut-free model and the arch it was made from: the first fills
+    // the undercuts, but its surface runs up to a few tenths inside the arch
+    // elsewhere (it is resampled), and the appliance seats on the arch.
+    std::vector<Mesh*> models;
+    for (Mesh* m : {w->workingArch, w->seatArch})
+        if (m && !m->faces.empty() && std::find(models.begin(), models.end(), m) == models.end()) models.push_back(m);
+    if (models.empty()) return nullptr;
+    // The crowns point down on an upper arch after the orientation, up on a
+    // lower one; a scan posed otherwise is told by where its faces look (the
+    // vector area of a scan open along the gum points to its crowns).
+    const auto raysFor = [w](const Mesh* m) {
+        const point jaw = w->upperWorkingArch ? point(0, -1, 0) : point(0, 1, 0);
+        point area(0, 0, 0);
+        for (const auto& f : m->faces) {
+            const point& a = m->vertices[size_t(f[0])];
+            area += meshkernel::cross(m->vertices[size_t(f[1])] - a, m->vertices[size_t(f[2])] - a);
+        }
+        const float l = meshkernel::len(area);
+        return l > 0.0f && meshkernel::dot(area, jaw) < 0.5f * l ? area / l : jaw;
+    };
+    if (models.size() == 1) return reg(gc, new SDF_ArchKeepOut(models.front(), raysFor(models.front()), gap));
+    auto* u = reg(gc, new SDF_union());
+    for (Mesh* m : models) u->addSDF(*reg(gc, new SDF_ArchKeepOut(m, raysFor(m), gap)));
+    return u;
+}
+
+SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut)
+{
+    if (!node || !keepOut) return node;
+    return reg(gc, new SDF_difference(*node, *keepOut));
 }
 
 void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, std::vector<BandMesh>& bands, const WorkerMakeFramework* w)

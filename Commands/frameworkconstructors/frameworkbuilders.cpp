@@ -167,7 +167,8 @@ WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char
                 delete ext;
             }
         if (!U->isValid()) continue;
-        Mesh* part = meshNode(*bandShell(*U, gc, w), w->cellSize);
+        Mesh* part = meshNode(*outsideArch(gc, bandShell(*U, gc, w), archKeepOut(gc, w, w->bandInternalOffset)),
+                              w->cellSize);
         removeMesherSpecks(part, w->cellSize);
         meshkernel::catMeshes(w->frameWork, part, true);
     }
@@ -224,8 +225,9 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             makeTadBarRings(gc, *R, *M, w->ringType, w->tadArmMeshes, w->ringData, w->ringExternalRadius, w->tadAxes);
             frameNode = M->isValid() ? reg(gc, new SDF_difference_rounded(*R, *M, 0.15f)) : static_cast<SDF_Base*>(R);
         }
-        w->frameWork = meshIfValid(frameNode, cell);
-        w->supports = meshIfValid(barNode, cell);
+        SDF_Base* keepOut = withBands ? archKeepOut(gc, w, w->bandInternalOffset) : nullptr;
+        w->frameWork = meshIfValid(outsideArch(gc, frameNode, keepOut), cell);
+        w->supports = meshIfValid(outsideArch(gc, barNode, keepOut), cell);
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
         freeBands(bands);
         trees.clear();
@@ -307,6 +309,7 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         SDF_Base* T = Q->isValid() ? minus(gc, Q, C) : nullptr;
         if (T && !w->tadArmMeshes.empty() && !w->connectors.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
+        if (withBands) T = outsideArch(gc, T, archKeepOut(gc, w, w->bandInternalOffset));
         w->frameWork = meshIfValid(T, cellSizeFor(w));
         freeBands(bands);
         trees.clear();
@@ -429,8 +432,9 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         SDF_Base* T = F->isValid() ? minus(gc, F, L) : nullptr;
         if (T && !w->connectors.empty() && !w->tadArmMeshes.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
-        w->frameWork = meshIfValid(T, cell);
-        w->supports = B->isValid() ? meshIfValid(minus(gc, B, W), cell) : nullptr;
+        SDF_Base* keepOut = archReady(w) ? archKeepOut(gc, w, w->bandInternalOffset) : nullptr;
+        w->frameWork = meshIfValid(outsideArch(gc, T, keepOut), cell);
+        w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
         w->frameWork = postProcessModels(w->frameWork, w);
         freeBands(bands);

@@ -40,6 +40,15 @@ std::vector<meshkernel::point> retainerLoopPath(const Curve3D* curve, const mesh
 // Melvo: the unloaded areas, the internal models and the appliance.
 WorkerMakeMelvo* workerMelvoUnloadedBands(WorkerMakeMelvo* w);
 WorkerMakeMelvo* workerMelvoInternals(WorkerMakeMelvo* w);
+// A closed solid decimated (quadric edge collapses, halving the faces while it
+// can) for as long as it stays within `tolerance` mm of the given one both
+// ways, closed, manifold and free of crossing faces, with at least
+// `fewestFaces`; the given mesh (taken) or the leaner one.
+meshkernel::Mesh* leanSolid(meshkernel::Mesh* full, float tolerance, int fewestFaces);
+// The internal models: within 0.025 mm of the meshed surface (half the 50 um
+// pixel of a dental printer), never under 20,000 faces.
+constexpr float kInternalModelTolerance = 0.025f;
+constexpr int kInternalModelFewestFaces = 20000;
 WorkerMakeMelvo* workerMelvo(WorkerMakeMelvo* w);
 
 // Transfer bites.

@@ -7,9 +7,12 @@
 // that a template that crosses itself still gives a closed appliance. A build
 // whose internal model does not come out closed leaves it out and says why.
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "Decimator.h"
 #include "Mesh.h"
 #include "MeshComponents.h"
 #include "MeshTransforms.h"
@@ -21,6 +24,7 @@
 #include "buildcomponents.h"
 #include "frameworkbuilders.h"
 #include "lmsmooth.h"
+#include "meshDistance.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -110,6 +114,58 @@ void smoothMelvo(Mesh* m)
     m->need_normals(true);
 }
 
+// The largest distance between two surfaces, each way: from the lean mesh's
+// vertices and face centres to the full one, and from the full mesh's vertices
+// to the lean one; stops counting once it exceeds `limit`.
+float deviationBeyond(const Mesh& lean, const meshkernel::meshDistance& toFull, const Mesh& full, float limit)
+{
+    const meshkernel::meshDistance toLean(&lean);
+    const long nv = long(lean.vertices.size()), nf = long(lean.faces.size()), nfull = long(full.vertices.size());
+    float worst = 0.0f;
+#pragma omp parallel for reduction(max : worst) schedule(static)
+    for (long i = 0; i < nv + nf + nfull; ++i) {
+        if (worst > limit) continue;
+        float d;
+        if (i < nv) {
+            d = toFull.getUnsignedDistanceFrom(lean.vertices[size_t(i)]);
+        } else if (i < nv + nf) {
+            const auto& f = lean.faces[size_t(i - nv)];
+            d = toFull.getUnsignedDistanceFrom(
+                (lean.vertices[size_t(f[0])] + lean.vertices[size_t(f[1])] + lean.vertices[size_t(f[2])]) / 3.0f);
+        } else {
+            d = toLean.getUnsignedDistanceFrom(full.vertices[size_t(i - nv - nf)]);
+        }
+        worst = std::max(worst, std::isfinite(d) ? d : 1e30f);
+    }
+    return worst;
+}
+
+}  // namespace
+
+Mesh* leanSolid(Mesh* full, float tolerance, int fewestFaces)
+{
+    if (!full || full->faces.size() < size_t(2 * fewestFaces)) return full;
+    TimeMeasure tm;
+    const meshkernel::meshDistance toFull(full);
+    meshkernel::Decimator decimator(full);
+    std::unique_ptr<Mesh> kept;
+    for (size_t target = full->faces.size() / 2; target >= size_t(fewestFaces); target /= 2) {
+        std::unique_ptr<Mesh> lean(decimator.decimate(int(target), 7.0f, false, false));
+        if (!lean || lean->faces.empty() || !isClosedManifold(lean.get())) break;
+        if (deviationBeyond(*lean, toFull, *full, tolerance) > tolerance) break;
+        if (markCrossingFaces(lean.get()) > 0) break;
+        lean->selectionFaces.clear();
+        kept = std::move(lean);
+    }
+    tm.notify("Internal model made lean", false);
+    if (!kept) return full;
+    delete full;
+    kept->need_normals(true);
+    return kept.release();
+}
+
+namespace {
+
 // The areas with a non-zero offset in their name, thickened, in a smooth union.
 Mesh* unloadedAreas(const std::vector<Object3D*>& areas, float blend, double cell)
 {
@@ -144,7 +200,7 @@ SDF_Base* archSolid(SDFGarbageCollector& gc, Object3D* model, bool upper, std::v
 // bars and its thickened areas. A closed model without bars and areas is copied;
 // every other one is meshed.
 Mesh* internalModel(Object3D* model, const std::vector<Object3D*>& bars, const std::vector<Object3D*>& areas,
-                    double cell, bool upper, QStringList& problems)
+                    double cell, bool upper, QStringList& problems, size_t& meshedFaces)
 {
     if (!hasMesh(model)) {
         problems << (upper ? QStringLiteral(QT_TRANSLATE_NOOP("MelvoBuilders", "The upper arch is missing."))
@@ -177,6 +233,11 @@ Mesh* internalModel(Object3D* model, const std::vector<Object3D*>& bars, const s
         delete result;
         result = nullptr;
     }
+    // The mesher's cell serves the blends of the bars and areas; the model
+    // printed from it needs no more faces than its shape within the print's
+    // resolution takes.
+    meshedFaces = result ? result->faces.size() : 0;
+    result = leanSolid(result, kInternalModelTolerance, kInternalModelFewestFaces);
     if (!result)
         problems << (upper ? QStringLiteral(QT_TRANSLATE_NOOP("MelvoBuilders",
                                                               "The upper internal model did not come out as a closed "
@@ -205,8 +266,10 @@ WorkerMakeMelvo* workerMelvoInternals(WorkerMakeMelvo* w)
 {
     TimeMeasure tm;
     w->appliance = nullptr;
-    w->upperResult = internalModel(w->upperModel, w->upperBars, w->upperAreas, w->cellSize, true, w->problems);
-    w->lowerResult = internalModel(w->lowerModel, w->lowerBars, w->lowerAreas, w->cellSize, false, w->problems);
+    w->upperResult = internalModel(w->upperModel, w->upperBars, w->upperAreas, w->cellSize, true, w->problems,
+                                   w->upperMeshedFaces);
+    w->lowerResult = internalModel(w->lowerModel, w->lowerBars, w->lowerAreas, w->cellSize, false, w->problems,
+                                   w->lowerMeshedFaces);
     tm.notify("-> workerMelvoInternals build time", true);
     return w;
 }

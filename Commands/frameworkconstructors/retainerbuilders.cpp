@@ -59,11 +59,12 @@ SDF_union* holeCylinders(SDFGarbageCollector& gc, WorkerMakeFramework* w)
 }
 
 // node minus the arch surface at the offset, evaluated inside node's box only.
+// and out of the arch as a whole (archKeepOut).
 SDF_Base* minusArch(SDFGarbageCollector& gc, SDF_Base& node, const WorkerMakeFramework* w, float offset)
 {
     auto* surf = reg(gc, new SDF_SurfDist(w->workingArch, w->workingArchTree, offset));
     surf->setDomainAs(node.getDomain());
-    return reg(gc, new SDF_difference(node, *surf));
+    return outsideArch(gc, reg(gc, new SDF_difference(node, *surf)), archKeepOut(gc, w, offset));
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ WorkerMakeFramework* workerRetainerHoled(WorkerMakeFramework* w)
         if (P->isValid()) {
             SDF_union* H = holeCylinders(gc, w);
             SDF_Base* holed = H->isValid() ? reg(gc, new SDF_difference_rounded(*P, *H, 0.2f)) : static_cast<SDF_Base*>(P);
-            w->frameWork = meshNode(*minusArch(gc, *holed, w, w->bandInternalOffset), cellSizeFor(w));
+                w->frameWork = meshNode(*minusArch(gc, *holed, w, w->bandInternalOffset), cellSizeFor(w));
         }
     }
     if (w->frameWork) meshkernel::keepLargerClusters(w->frameWork, 200);
@@ -180,7 +181,8 @@ WorkerMakeFramework* workerRetainerFull(WorkerMakeFramework* w)
             return H->isValid() ? reg(gc, new SDF_difference_rounded(*X, *H, 0.2f)) : static_cast<SDF_Base*>(X);
         };
         if (SDF_Base* JH = holed(J)) w->frameWork = meshNode(*minusArch(gc, *JH, w, w->bandInternalOffset), cell);
-        if (SDF_Base* KH = holed(K)) w->supports = meshNode(*minusArch(gc, *KH, w, 2.0f * w->bandInternalOffset), cell);
+        if (SDF_Base* KH = holed(K))
+            w->supports = meshNode(*minusArch(gc, *KH, w, 2.0f * w->bandInternalOffset), cell);
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
         if (w->frameWork) meshkernel::keepLargerClusters(w->frameWork, 200);
     }

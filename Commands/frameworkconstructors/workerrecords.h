@@ -52,6 +52,7 @@ struct WorkerMakeFramework {
     std::vector<meshkernel::point> tadAxes;        // per TAD: origin, insertion direction
     meshkernel::Mesh* workingArch = nullptr;       // undercut-free working arch
     meshkernel::KDtree* workingArchTree = nullptr;
+    meshkernel::Mesh* seatArch = nullptr;          // the arch as scanned, that the appliance seats on (may be null)
     meshkernel::Mesh* frameWork = nullptr;         // result
     meshkernel::Mesh* supports = nullptr;          // result (bars and supports)
     bool splitResults = true;
@@ -90,6 +91,8 @@ struct WorkerMakeMelvo {
     meshkernel::Mesh* appliance = nullptr;
     meshkernel::Mesh* upperResult = nullptr;
     meshkernel::Mesh* lowerResult = nullptr;
+    // The internal models' faces as meshed, before they were made lean.
+    size_t upperMeshedFaces = 0, lowerMeshedFaces = 0;
     QStringList problems;
 };
 

@@ -351,7 +351,10 @@ void scBracketEditor::moveBracket(int type, float value)
 void scBracketEditor::resetPosition(bool fromTooth)
 {
     if (fromTooth) {
-        positioner->evalBracketWCS(toothNumber, tooth, rays.get(), standardHeight, O, X, Y);
+        // As the placement put it: a bracket in the middle of its crown, a
+        // distalizer part on the tooth frame's axis.
+        positioner->evalBracketWCS(toothNumber, tooth, rays.get(), standardHeight, O, X, Y, 0.0f,
+                                   positioner->getFamily() != scBracketPositioner::DigitalDistalizer);
         Z = meshkernel::cross(X, Y);
     } else {
         O = O0;

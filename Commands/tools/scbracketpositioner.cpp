@@ -37,6 +37,10 @@ int digitValue(QChar c) { return c.isDigit() ? c.digitValue() : 0; }
 
 bool isMolar(const QString& tooth) { return tooth.contains(QLatin1Char('6')); }
 
+// Half the height of the band of a crown whose width along the arch places a
+// bracket (mm).
+constexpr float kCrownBand = 0.75f;
+
 // The vertex with the largest projection on the direction (the first among
 // equal ones), as the scene object reports it.
 point extremeAlong(Object3D* object, const point& direction)
@@ -264,7 +268,7 @@ int scBracketPositioner::getBestTableToothMatch(const QString& tooth, float heig
 // ---- bracket frame and contact ----
 
 bool scBracketPositioner::evalBracketWCS(const QString& tooth, Object3D* toothObject, rtCore* rt, float height,
-                                         point& origin, point& xAxis, point& zAxis) const
+                                         point& origin, point& xAxis, point& zAxis, float along, bool centre) const
 {
     if (!toothObject || !toothObject->getMesh() || !rt) return false;
     const Mesh* mesh = toothObject->getMesh();
@@ -276,10 +280,30 @@ bool scBracketPositioner::evalBracketWCS(const QString& tooth, Object3D* toothOb
         if (!crownHalfHeight(tooth, toothObject, half)) return false;
         height = half;
     }
-    const point C = O + Z * (meshkernel::dot(T - O, Z) - height);
+    point C = O + Z * (meshkernel::dot(T - O, Z) - height);
+    // Along the arch the bracket goes to the middle of the crown's buccal face
+    // at its height, as the crown was cut out (the fitted frame's origin can
+    // lie off it by a millimetre on a crown unlike the template).
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (const point& v : mesh->vertices) {
+        if (std::fabs(meshkernel::dot(v - C, Z)) > kCrownBand || meshkernel::dot(v - O, X) < 0.0f) continue;
+        const float s = meshkernel::dot(v - O, Y);
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    if (centre && lo < hi) C = C + Y * (0.5f * (lo + hi) - meshkernel::dot(C - O, Y));
+    C = C + Y * along;
+    // The bracket sits on its own crown: the ray meets the tooth's surface
+    // (on the whole scan it could meet a crowded neighbour first).
     const point start = C + X * 50.0f;
-    if (!rt->hit(start, -X, 0.0f, 1e10f, true)) return false;
-    const point P = start - X * rt->getDistance();
+    rtCore own(mesh);
+    point P;
+    if (own.hit(start, -X, 0.0f, 1e10f, true) || own.hit(start, -X, 0.0f, 1e10f, false))
+        P = start - X * own.getDistance();
+    else if (rt->hit(start, -X, 0.0f, 1e10f, true))
+        P = start - X * rt->getDistance();
+    else
+        return false;
 
     point n(0, 0, 0);
     toothObject->getLocalNormalByPoint(P, n, 2.0f);
@@ -316,6 +340,19 @@ xform scBracketPositioner::getBracketPosition(const QString& tooth, rtCore* rt, 
     if (ok) *ok = true;
     const xform T = xform::translation(zAxis * -d);
     return translationOnly ? T : T * A;
+}
+
+bool scBracketPositioner::bracketsMeet(const Mesh* a, const Mesh* b)
+{
+    if (!a || !b || a->vertices.empty() || b->vertices.empty()) return false;
+    point loA = a->vertices[0], hiA = loA, loB = b->vertices[0], hiB = loB;
+    for (const point& p : a->vertices)
+        for (int k = 0; k < 3; ++k) loA[k] = std::min(loA[k], p[k]), hiA[k] = std::max(hiA[k], p[k]);
+    for (const point& p : b->vertices)
+        for (int k = 0; k < 3; ++k) loB[k] = std::min(loB[k], p[k]), hiB[k] = std::max(hiB[k], p[k]);
+    for (int k = 0; k < 3; ++k)
+        if (loA[k] > hiB[k] || loB[k] > hiA[k]) return false;
+    return jigCollides(a, b) || jigCollides(b, a);
 }
 
 bool scBracketPositioner::jigCollides(const Mesh* jig, const Mesh* tooth)
@@ -374,25 +411,73 @@ bool scBracketPositioner::getBracketsPositioned(bool upper, int row, std::vector
 
     // One caster over the whole scan serves every tooth of the arch.
     rtCore rt(arch->getMesh());
+    struct OnTooth {
+        QString tooth;
+        Object3D* shell;
+        float height, along = 0.0f;
+        Placed placed;
+    };
+    std::vector<OnTooth> placedTeeth;
+    auto place = [&](OnTooth& t) {
+        point P, x, z;
+        Placed placed;
+        if (!evalBracketWCS(t.tooth, t.shell, &rt, t.height, P, x, z, t.along) ||
+            !placeTemplates(t.tooth, &rt, P, x, z, jigsEnabled, jigsEnabled, true, placed))
+            return false;
+        for (Mesh* m : {t.placed.bracket, t.placed.jig, t.placed.cut}) delete m;
+        t.placed = placed;
+        return true;
+    };
     for (Object3D* shell : shells) {
         const QString tooth = shell->getName().right(2);
         const int k = toothIndex(tooth);
         if (isUpperTooth(tooth) != upper || k < 1 || k > 6 || !shell->getMesh()) continue;
-        const float height = usesMidToothPositioning() ? -1.0f : bracketheights::height(upper, row, k);
-        point P, x, z;
-        Placed placed;
-        if (!evalBracketWCS(tooth, shell, &rt, height, P, x, z) ||
-            !placeTemplates(tooth, &rt, P, x, z, jigsEnabled, jigsEnabled, true, placed)) {
+        OnTooth t{tooth, shell, usesMidToothPositioning() ? -1.0f : bracketheights::height(upper, row, k)};
+        if (!place(t)) {
             qDebug() << "Failed brackets" << tooth;
             continue;
         }
-        brackets.push_back(placed.bracket);
+        placedTeeth.push_back(t);
+    }
+
+    // Brackets that meet are moved apart along the arch, a quarter of a
+    // millimetre at a time, each away from the other along its tooth's Y (a
+    // bracket between two others may be pushed back and forth: the rounds
+    // are counted).
+    constexpr float kStep = 0.25f, kFarthest = 1.0f;
+    constexpr int kRounds = 8;
+    bool moved = true;
+    for (int round = 0; round < kRounds && moved; ++round) {
+        moved = false;
+        for (size_t i = 0; i < placedTeeth.size(); ++i)
+            for (size_t j = i + 1; j < placedTeeth.size(); ++j) {
+                OnTooth& a = placedTeeth[i];
+                OnTooth& b = placedTeeth[j];
+                if (!bracketsMeet(a.placed.bracket, b.placed.bracket)) continue;
+                const point ca = a.placed.bracket->getXrefO(), cb = b.placed.bracket->getXrefO();
+                for (OnTooth* t : {&a, &b}) {
+                    const point away = t == &a ? ca - cb : cb - ca;
+                    const float side = meshkernel::dot(away, t->shell->getMesh()->getXrefY()) >= 0.0f ? 1.0f : -1.0f;
+                    if (std::fabs(t->along + side * kStep) > kFarthest + 1e-4f) continue;
+                    OnTooth trial = *t;
+                    trial.placed = Placed();
+                    trial.along += side * kStep;
+                    if (!place(trial)) continue;
+                    for (Mesh* m : {t->placed.bracket, t->placed.jig, t->placed.cut}) delete m;
+                    *t = trial;
+                    moved = true;
+                }
+            }
+    }
+
+    for (OnTooth& t : placedTeeth) {
+        brackets.push_back(t.placed.bracket);
         if (jigsEnabled) {
-            jigs.push_back(placed.jig);
-            jigCollisions.push_back(jigCollides(placed.jig, shell->getMesh()));
+            jigs.push_back(t.placed.jig);
+            jigCollisions.push_back(jigCollides(t.placed.jig, t.shell->getMesh()));
         }
-        cuts.push_back(placed.cut);
-        teeth.push_back(tooth);
+        cuts.push_back(t.placed.cut);
+        teeth.push_back(t.tooth);
     }
     return true;
 }
@@ -418,7 +503,9 @@ bool scBracketPositioner::getDigitalDistalizerPositioned(const std::vector<QStri
             rtCore rt(shell->getMesh());
             point P, x, z;
             Placed placed;
-            if (evalBracketWCS(tooth, shell, &rt, -1.0f, P, x, z) &&
+            // The distalizer's parts keep the frame's own place along the
+            // arch, which its layout is built around.
+            if (evalBracketWCS(tooth, shell, &rt, -1.0f, P, x, z, 0.0f, false) &&
                 placeTemplates(tooth, &rt, P, x, z, true, false, false, placed)) {
                 brackets.push_back(placed.bracket);
                 cuts.push_back(placed.cut);

@@ -105,8 +105,13 @@ public:
     // Bracket frame of the tooth `height` mm below its incisal extreme (a negative
     // height asks for the crown half-height), on the surface of `rt`. False, the
     // outputs untouched, when the ray misses or a negative height cannot be measured.
+    // With `centre` the frame sits in the middle of the crown's buccal face
+    // along the arch at that height (else on the tooth frame's axis), moved by
+    // `along` mm along the tooth's Y, on the tooth's own surface (the scan's
+    // where the ray misses the tooth).
     bool evalBracketWCS(const QString& tooth, Object3D* toothObject, meshkernel::rtCore* rt, float height,
-                        meshkernel::point& origin, meshkernel::point& xAxis, meshkernel::point& zAxis) const;
+                        meshkernel::point& origin, meshkernel::point& xAxis, meshkernel::point& zAxis,
+                        float along = 0.0f, bool centre = true) const;
     // Transform that carries the tooth's templates onto the frame and into contact
     // with the surface of `rt` (translationOnly: the contact translation alone).
     // *ok (when given) is false, with the identity returned, when the base
@@ -118,7 +123,9 @@ public:
     // Places teeth 1..6 of one arch with table row `row` against the arch scan;
     // appends to the parallel lists (jigs and jigCollisions only while jigs are
     // enabled). False, the lists untouched, for a row outside 0..4 or a missing
-    // arch shell. A tooth that cannot be placed gets no entry.
+    // arch shell. A tooth that cannot be placed gets no entry. Two brackets
+    // that would meet (crowded teeth) are moved apart along the arch, each by
+    // up to a millimetre on its crown.
     bool getBracketsPositioned(bool upper, int row, std::vector<QString>& teeth,
                                std::vector<meshkernel::Mesh*>& brackets, std::vector<meshkernel::Mesh*>& jigs,
                                std::vector<meshkernel::Mesh*>& cuts, std::vector<bool>& jigCollisions);
@@ -147,6 +154,8 @@ public:
 
     // True when a vertex of the tooth lies inside the closed jig.
     static bool jigCollides(const meshkernel::Mesh* jig, const meshkernel::Mesh* tooth);
+    // True when a vertex of either closed bracket lies inside the other.
+    static bool bracketsMeet(const meshkernel::Mesh* a, const meshkernel::Mesh* b);
 
     // Templates from elsewhere than the part library (tests use boxes of known
     // size): every family then asks these; null restores the library.

@@ -496,7 +496,7 @@ void Ui_MainFrame::setupMainFrame(QMainWindow* MainWindow, const PageFactory& co
 void Ui_MainFrame::retranslateMainFrame(QMainWindow* MainWindow)
 {
     Q_UNUSED(MainWindow);
-    labelWait->setText(QCoreApplication::translate("MainWindow", "Please wait.."));
+    labelWait->setText(QCoreApplication::translate("MainWindow", "Please wait..."));
     lbWaitAnimation->setText(QString());
     tbPrev->setText(QCoreApplication::translate("MainWindow", "Prev"));
     tbNext->setText(QCoreApplication::translate("MainWindow", "Next"));

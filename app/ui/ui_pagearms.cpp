@@ -273,10 +273,10 @@ void Ui_PageArms::retranslatePageArms()
         (this->*a.button)->setText(QCoreApplication::translate("MainWindow", "Edit"));
     }
     tbRPEIcon_Arms->setText(QCoreApplication::translate("MainWindow", "K3158"));
-    lb0_Arms->setText(QCoreApplication::translate("MainWindow", "Arms's parameters"));
+    lb0_Arms->setText(QCoreApplication::translate("MainWindow", "Arm parameters"));
     lb1_Arms->setText(QCoreApplication::translate("MainWindow", "Diameter"));
     lb3_Arms->setText(QCoreApplication::translate("MainWindow", "Distance from model"));
-    lb4_Arms->setText(QCoreApplication::translate("MainWindow", "Width TAD arm's"));
+    lb4_Arms->setText(QCoreApplication::translate("MainWindow", "TAD arm width"));
     for (QDoubleSpinBox* box : {dsbArmsDiameter_Arms, dsbMinDistance_Arms, dsbTArmsWidth_Arms, dsbCurrentArmDiameter,
                                 dsbMinAddArmDistance})
         box->setSuffix(QCoreApplication::translate("MainWindow", "mm"));

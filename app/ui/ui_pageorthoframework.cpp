@@ -21,19 +21,19 @@ struct ParameterRow {
 };
 const ParameterRow kParameterRows[] = {
     {&Ui_PageOrthoFramework::l1_FrameWork, &Ui_PageOrthoFramework::lbBandsThickness, "l1_FrameWork",
-     "lbBandsThickness", QT_TRANSLATE_NOOP("MainWindow", "Bands's thickness")},
+     "lbBandsThickness", QT_TRANSLATE_NOOP("MainWindow", "Band thickness")},
     {&Ui_PageOrthoFramework::l2_FrameWork, &Ui_PageOrthoFramework::lbBandsInternalOffset, "l2_FrameWork",
-     "lbBandsInternalOffset", QT_TRANSLATE_NOOP("MainWindow", "Bands's internal offset")},
+     "lbBandsInternalOffset", QT_TRANSLATE_NOOP("MainWindow", "Band internal offset")},
     {&Ui_PageOrthoFramework::l3_FrameWork, &Ui_PageOrthoFramework::lbExtensionsThickness, "l3_FrameWork",
-     "lbExtensionsThickness", QT_TRANSLATE_NOOP("MainWindow", "Extensions's thickness")},
+     "lbExtensionsThickness", QT_TRANSLATE_NOOP("MainWindow", "Extension thickness")},
     {&Ui_PageOrthoFramework::l4_FrameWork, &Ui_PageOrthoFramework::lbExtensionsInternalOffset, "l4_FrameWork",
-     "lbExtensionsInternalOffset", QT_TRANSLATE_NOOP("MainWindow", "Extensions's internal offset")},
+     "lbExtensionsInternalOffset", QT_TRANSLATE_NOOP("MainWindow", "Extension internal offset")},
     {&Ui_PageOrthoFramework::l5_FrameWork, &Ui_PageOrthoFramework::lbArmsDiameter, "l5_FrameWork", "lbArmsDiameter",
-     QT_TRANSLATE_NOOP("MainWindow", "Arms's diameter")},
+     QT_TRANSLATE_NOOP("MainWindow", "Arm diameter")},
     {&Ui_PageOrthoFramework::l7_FrameWork, &Ui_PageOrthoFramework::lbRingsDiameter, "l7_FrameWork",
      "lbRingsDiameter", QT_TRANSLATE_NOOP("MainWindow", "TAD's rings diameter")},
     {&Ui_PageOrthoFramework::l6_FrameWork, &Ui_PageOrthoFramework::lbSupportDiameter, "l6_FrameWork",
-     "lbSupportDiameter", QT_TRANSLATE_NOOP("MainWindow", "Supports's diameter")},
+     "lbSupportDiameter", QT_TRANSLATE_NOOP("MainWindow", "Support diameter")},
 };
 
 QPushButton* exportButton(QWidget* parent, const char* name)

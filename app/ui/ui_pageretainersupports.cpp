@@ -71,7 +71,7 @@ void Ui_PageRetainerSupports::retranslatePageRetainerSupports()
     lbRSupport1->setText(QCoreApplication::translate("MainWindow", "Support 2"));
     for (QPushButton* edit : {pbRSupport0, pbRSupport1}) edit->setText(QCoreApplication::translate("MainWindow", "Edit"));
     tbRetainerIcon->setText(QCoreApplication::translate("MainWindow", "Retainer"));
-    lbRetainerSupports1->setText(QCoreApplication::translate("MainWindow", "Supports's parameters"));
+    lbRetainerSupports1->setText(QCoreApplication::translate("MainWindow", "Support parameters"));
     lbRSupport3->setText(QCoreApplication::translate("MainWindow", "Diameter"));
     dsbSupportsDiameter_Retainer->setSuffix(QCoreApplication::translate("MainWindow", "mm"));
     pbSavePrefs_Retainer->setText(QCoreApplication::translate("MainWindow", "Save preference"));

@@ -148,10 +148,10 @@ void Ui_PageRPEPositioner::retranslatePageRPEPositioner()
     pbRefOcclusal->setText(QCoreApplication::translate("MainWindow", "Occlusal"));
     pbRefSagittal->setText(QCoreApplication::translate("MainWindow", "Sagittal"));
     pbRefCoronal->setText(QCoreApplication::translate("MainWindow", "Coronal"));
-    l3_RPE->setText(QCoreApplication::translate("MainWindow", "Arms's parameters"));
+    l3_RPE->setText(QCoreApplication::translate("MainWindow", "Arm parameters"));
     l4_RPE->setText(QCoreApplication::translate("MainWindow", "Diameter"));
     l5_RPE->setText(QCoreApplication::translate("MainWindow", "Distance from model"));
-    l6_RPE->setText(QCoreApplication::translate("MainWindow", "Width TAD arm's"));
+    l6_RPE->setText(QCoreApplication::translate("MainWindow", "TAD arm width"));
     for (QDoubleSpinBox* box : {dsbArmsDiameter_RPE, dsbMinDistance_RPE, dsbTArmsWidth_RPE})
         box->setSuffix(QCoreApplication::translate("MainWindow", "mm"));
     pbSavePrefs_RPE->setText(QCoreApplication::translate("MainWindow", "Save preference"));

@@ -133,7 +133,7 @@ QWidget* Ui_PageSelection::setupPageSelection()
 
 void Ui_PageSelection::retranslatePageSelection()
 {
-    lb0_Bands->setText(QCoreApplication::translate("MainWindow", "Bands's definition"));
+    lb0_Bands->setText(QCoreApplication::translate("MainWindow", "Band definition"));
     pbBandsSelection->setText(QCoreApplication::translate("MainWindow", "Bands\ndefinition"));
     pbExtensionsSelection->setText(QCoreApplication::translate("MainWindow", "Extensions\ndefinition"));
     lb1_Bands->setText(QCoreApplication::translate("MainWindow", "Brush radius"));
@@ -146,8 +146,8 @@ void Ui_PageSelection::retranslatePageSelection()
     pbCleanSelection->setText(QCoreApplication::translate("MainWindow", "Clean selection"));
     pbCleanSelection->setToolTip(QCoreApplication::translate("MainWindow", "Clean the current selection"));
     cbShowUndercuts->setText(QCoreApplication::translate("MainWindow", "Show undercuts"));
-    lbBandsParameters->setText(QCoreApplication::translate("MainWindow", "Bands's parameters"));
-    lbExtensionsParameters->setText(QCoreApplication::translate("MainWindow", "Extensions's parameters"));
+    lbBandsParameters->setText(QCoreApplication::translate("MainWindow", "Band parameters"));
+    lbExtensionsParameters->setText(QCoreApplication::translate("MainWindow", "Extension parameters"));
     for (QLabel* thickness : {lb5_Bands, lb5_Extensions})
         thickness->setText(QCoreApplication::translate("MainWindow", "Thickness"));
     for (QLabel* offset : {lb6_Bands, lb6_Extensions})

@@ -208,7 +208,7 @@ void Ui_PageSupports::retranslatePageSupports()
     lbSupport1->setText(QCoreApplication::translate("MainWindow", "Support 2"));
     for (QPushButton* edit : {pbSupport0, pbSupport1}) edit->setText(QCoreApplication::translate("MainWindow", "Edit"));
     tbRPEIcon_Bars->setText(QCoreApplication::translate("MainWindow", "K3158"));
-    lb0_Bars->setText(QCoreApplication::translate("MainWindow", "Supports's parameters"));
+    lb0_Bars->setText(QCoreApplication::translate("MainWindow", "Support parameters"));
     lb1_Bars->setText(QCoreApplication::translate("MainWindow", "Diameter"));
     pbSavePrefs_Supports->setText(QCoreApplication::translate("MainWindow", "Save preference"));
     pbResetPrefs_Supports->setText(QCoreApplication::translate("MainWindow", "Reset preferences"));

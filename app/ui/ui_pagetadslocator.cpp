@@ -273,7 +273,7 @@ void Ui_PageTadsLocator::retranslatePageTadsLocator()
     tbRPEIcon_TADS->setText(QCoreApplication::translate("MainWindow", "K3158"));
     pbAbortIdentification->setText(QCoreApplication::translate("MainWindow", "Abort\nidentification"));
     pbConfirmManualPosition->setText(QCoreApplication::translate("MainWindow", "Confirm position"));
-    lbRings->setText(QCoreApplication::translate("MainWindow", "Rings's parameters"));
+    lbRings->setText(QCoreApplication::translate("MainWindow", "Ring parameters"));
     lbRingType->setText(QCoreApplication::translate("MainWindow", "Ring Type:"));
     cbRingTolerant_TADS->setText(QCoreApplication::translate("MainWindow", "Standard"));
     cbRingOvalized_TADS->setText(QCoreApplication::translate("MainWindow", "Ovalized"));

@@ -111,7 +111,7 @@ const SchemeColumn kDistalizersTADS[] = {
 const SchemeColumn kAdditionals[] = {
     {&Ui::colRetainer, &Ui::tbRetainer, "tbRetainer", &Ui::lb_Retainer, "lb_Retainer", "Tolvane", true, nullptr,
      nullptr, nullptr, nullptr, 0, false, false},
-    {&Ui::colMelVO, &Ui::tbMelVO, "tbMelVO", &Ui::lb_Melvo, "lb_Melvo", "MELvO", true, nullptr, nullptr, nullptr,
+    {&Ui::colMelVO, &Ui::tbMelVO, "tbMelVO", &Ui::lb_Melvo, "lb_Melvo", "Melvo", true, nullptr, nullptr, nullptr,
      nullptr, 0, false, false},
     {&Ui::colLoomset, &Ui::tbLoomset, "tbLoomset", &Ui::lb_Loomset, "lb_Loomset", "Loom Set", true, nullptr, nullptr,
      nullptr, nullptr, 0, false, false},

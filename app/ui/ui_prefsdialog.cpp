@@ -500,10 +500,10 @@ void Ui_PrefsDialog::retranslateUi(QDialog*)
 void Ui_PrefsDialog::retranslateParameters()
 {
     l1_prefs->setText(QCoreApplication::translate("PrefsDialog", "Bands thickness"));
-    l2_prefs->setText(QCoreApplication::translate("PrefsDialog", "Bands's internal offset"));
-    l16_prefs->setText(QCoreApplication::translate("PrefsDialog", "Extensions's thickness"));
-    l17_prefs->setText(QCoreApplication::translate("PrefsDialog", "Extensions's internal offset"));
-    l4_prefs->setText(QCoreApplication::translate("PrefsDialog", "Supports's diameter"));
+    l2_prefs->setText(QCoreApplication::translate("PrefsDialog", "Band internal offset"));
+    l16_prefs->setText(QCoreApplication::translate("PrefsDialog", "Extension thickness"));
+    l17_prefs->setText(QCoreApplication::translate("PrefsDialog", "Extension internal offset"));
+    l4_prefs->setText(QCoreApplication::translate("PrefsDialog", "Support diameter"));
     l41_prefs->setText(QCoreApplication::translate("PrefsDialog", "TAD supports\u2019s diameter"));
     cbAddModelTag->setText(QCoreApplication::translate("PrefsDialog", "Add model tag to the final framework"));
     l38->setText(QCoreApplication::translate("PrefsDialog", "Opacity of arches models during previews"));
@@ -518,18 +518,18 @@ void Ui_PrefsDialog::retranslateParameters()
     l20_prefs->setText(QCoreApplication::translate("PrefsDialog", "Mask thickness on the chin"));
     l11_prefs->setText(QCoreApplication::translate("PrefsDialog", "Retainer's thickness"));
     l12_prefs->setText(QCoreApplication::translate("PrefsDialog", "Retainer's internal offset"));
-    l13_prefs->setText(QCoreApplication::translate("PrefsDialog", "Retainer supports's diameter"));
+    l13_prefs->setText(QCoreApplication::translate("PrefsDialog", "Retainer support diameter"));
     l6_prefs->setText(QCoreApplication::translate("PrefsDialog", "Tesselation size"));
 
     cbConformRPEsArms->setText(QCoreApplication::translate("PrefsDialog", "Enables automatic conformation of RPE arms"));
-    l21_prefs->setText(QCoreApplication::translate("PrefsDialog", "Upper arch arms's diameter"));
-    l3_prefs->setText(QCoreApplication::translate("PrefsDialog", "Reinforced arms's diameter"));
-    l15_prefs->setText(QCoreApplication::translate("PrefsDialog", "Lower arch arms's diameter"));
+    l21_prefs->setText(QCoreApplication::translate("PrefsDialog", "Upper arch arm diameter"));
+    l3_prefs->setText(QCoreApplication::translate("PrefsDialog", "Reinforced arm diameter"));
+    l15_prefs->setText(QCoreApplication::translate("PrefsDialog", "Lower arch arm diameter"));
     l26->setText(QCoreApplication::translate("PrefsDialog", "Arm's width in case 2 TADs"));
     l27->setText(QCoreApplication::translate("PrefsDialog", "Arm's width in case 4 TADs"));
     l5_prefs->setText(QCoreApplication::translate("PrefsDialog", "Arms distance from model"));
     l14_prefs->setText(QCoreApplication::translate("PrefsDialog", "Plenk arms distance from the model"));
-    l40_prefs->setText(QCoreApplication::translate("PrefsDialog", "Additional arms's default diameter"));
+    l40_prefs->setText(QCoreApplication::translate("PrefsDialog", "Additional arm default diameter"));
     l22_prefs->setText(QCoreApplication::translate("PrefsDialog", "TAD's rings external diameter"));
     l31->setText(QCoreApplication::translate("PrefsDialog", "Tubes lenght"));
     l32->setText(QCoreApplication::translate("PrefsDialog", "Tubes section width"));

@@ -75,7 +75,8 @@ TEST_F(ViewTools, PresetsPutTheWorldAxesWhereTheViewExpectsThem)
         {"top", [](Tools3D& t) { t.topView(); }, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}},
         {"bottom", [](Tools3D& t) { t.bottomView(); }, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}},
         {"upper arch", [](Tools3D& t) { t.workingView(true); }, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}},
-        {"lower arch", [](Tools3D& t) { t.workingView(false); }, {-1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}},
+        // Each arch from its crowns' side: the lower arch from above.
+        {"lower arch", [](Tools3D& t) { t.workingView(false); }, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // against brute force on closed meshes (sphere, rotated cube), meshes with
 // sliver and zero-area faces, unusable meshes and points, and concurrent queries.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -305,6 +306,22 @@ TEST(MeshDistance, ConcurrentQueriesEqualSerialOnes)
     // thread split) answers the same.
     const meshDistance again(s.get());
     for (size_t i = 0; i < pts.size(); i += 97) EXPECT_EQ(again.getSignedDistanceFrom(pts[i]), serial[i]);
+
+    // A mesh large enough for the build to split among threads, built on one
+    // thread and on all: the same distances and nearest faces.
+    std::unique_ptr<Mesh> big(testmesh::sphere(3.0f, 256, 128));
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const meshDistance oneThread(big.get());
+    omp_set_num_threads(std::max(threads, 4));
+    const meshDistance allThreads(big.get());
+    omp_set_num_threads(threads);
+    int differ = 0;
+    for (size_t i = 0; i < pts.size(); i += 7) {
+        int a = -1, b = -1;
+        differ += oneThread.getSignedDistanceFrom(pts[i], a) != allThreads.getSignedDistanceFrom(pts[i], b) || a != b;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 // A hint (the answer for a neighbouring point, a far face, or a number that is

@@ -3,6 +3,8 @@
 // their translation, and the pictures the form and its style sheets name.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
@@ -16,6 +18,7 @@
 
 #include "GLTestContext.h"
 #include "FormWindowKit.h"
+#include "TestPaths.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -265,7 +268,7 @@ TEST(FormFrame, TextsOfTheFrame)
 {
     FormWindow& f = sharedForm();
     const Ui_MainWindow& u = f.ui;
-    EXPECT_EQ(u.labelWait->text(), "Please wait..");
+    EXPECT_EQ(u.labelWait->text(), "Please wait...");
     EXPECT_EQ(u.labelWaitMessage->text(), "message");
     EXPECT_EQ(u.tbPrev->text(), "Prev");
     EXPECT_EQ(u.tbNext->text(), "Next");
@@ -316,7 +319,7 @@ TEST(FormFrame, TranslatedAndUntranslatedTexts)
     const Ui_MainWindow& u = form->ui;
 
     EXPECT_EQ(u.tbPrev->text(), "<Prev>");
-    EXPECT_EQ(u.labelWait->text(), "<Please wait..>");
+    EXPECT_EQ(u.labelWait->text(), "<Please wait...>");
     EXPECT_EQ(u.tbApprove->toolTip(), "<Approve the project by sending an email to the designer>");
     EXPECT_EQ(u.pbWorkFlows->text(), "<Change\nWorkflow>");
     EXPECT_EQ(u.lbFaceMask->text(), "<Face\nMask>");
@@ -376,6 +379,37 @@ TEST(FormResources, EveryPictureTheFormAndTheWindowNameLoads)
                              "K5537D_R.png"})
         paths << QStringLiteral(":/icons/Resources/Icons/") + QLatin1String(icon);
     paths << ":/Images/Resources/Images/Quarnel.png";
+    for (const QString& p : paths) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_TRUE(QFile::exists(p));
+        EXPECT_TRUE(imageLoads(p));
+    }
+}
+
+// Every picture the sources name by a literal resource path (style sheets of
+// the pages and the tools included) is among the program's resources and loads:
+// a missing one leaves an empty patch where the user expects a picture (a tab
+// bar's scroll arrow showed as a blank tab).
+TEST(FormResources, EveryPictureTheSourcesNameIsAResourceThatLoads)
+{
+    static const QRegularExpression literal(
+        QStringLiteral(R"((:/[A-Za-z_]+/Resources/[^"()%\s]+\.(?:png|svg|gif|jpg)))"));
+    QStringList paths;
+    const QDir root(QString::fromUtf8(vdtest::sourceDir()));
+    for (const char* folder : {"app", "Commands", "3DView", "3DObjects", "3DTools", "Resources/styles"}) {
+        QDirIterator it(root.filePath(QLatin1String(folder)), {"*.cpp", "*.h", "*.qss"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto m = literal.globalMatch(text); m.hasNext();) {
+                const QString path = m.next().captured(1);
+                if (!paths.contains(path)) paths << path;
+            }
+        }
+    }
+    EXPECT_GT(paths.size(), 50);
     for (const QString& p : paths) {
         SCOPED_TRACE(p.toStdString());
         EXPECT_TRUE(QFile::exists(p));

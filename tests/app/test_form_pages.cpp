@@ -265,7 +265,7 @@ TEST(FormWorkFlow, SchemeButtonsCaptionsAndKeyLabels)
         {u.lb_LoomsetTADS, "Loom Set\nTADS"},
         {u.lb_K3164D_TADS, "K4465-xxD"},
         {u.lb_K3282D_K3164D_TADS, "K3282-xxD\nK4465-xxD"},
-        {u.lb_Melvo, "MELvO"},
+        {u.lb_Melvo, "Melvo"},
         {u.lbDigitalDistalizer, "Digital\nDistalizer"},
     };
     for (const Caption& c : captions) {

@@ -117,6 +117,33 @@ TEST(ItalianTranslationFile, EveryTextIsTranslatedAndKeepsItsPlaceholdersAndAmpe
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// The slips a reader stops at, in either language: a doubled possessive
+// ("Bands's", "Supports's"), a possessive left hanging at the end of a label
+// ("Width TAD arm's"), "handers" for handles, "build later" for "built later",
+// and an ellipsis of two dots ("Please wait..").
+TEST(ItalianTranslationFile, NoTextCarriesADoubledPossessiveOrAKnownSlip)
+{
+    std::vector<TsMessage> messages;
+    QString error;
+    ASSERT_TRUE(readTsMessages(messages, error)) << error.toStdString();
+    const std::pair<const char*, QRegularExpression> slips[] = {
+        {"a doubled possessive", QRegularExpression(QStringLiteral("\\b\\w+s's\\b"))},
+        {"a hanging possessive", QRegularExpression(QStringLiteral("\\w's\\s*$"))},
+        {"\"handers\"", QRegularExpression(QStringLiteral("\\bhanders\\b"))},
+        {"\"build later\"", QRegularExpression(QStringLiteral("\\bbuild later\\b"))},
+        {"an ellipsis of two dots", QRegularExpression(QStringLiteral("(^|[^.])\\.\\.($|[^.])"))},
+    };
+    QStringList faults;
+    for (const TsMessage& m : messages) {
+        if (m.state == QLatin1String("vanished") || m.state == QLatin1String("obsolete")) continue;
+        for (const QString& text : {m.source, m.translation})
+            for (const auto& [what, pattern] : slips)
+                if (pattern.match(text).hasMatch())
+                    faults << QStringLiteral("%1: \"%2\" has %3").arg(m.context, text, QLatin1String(what));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 // One Italian term for one thing: the transfer bite is the "mascherina di
 // trasferimento" (on a tight button "mascherina" alone) in every text, never
 // the English words or another Italian name beside it.

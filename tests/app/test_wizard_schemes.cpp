@@ -113,7 +113,7 @@ const Expected kSchemes[] = {
      "K3158Dxx\nposition definition"},
     {21, "Loomset\nmaxillary arch", "FrameWork.png", "", "", "", '4', ""},
     {22, "Loomset\nmandibular arch", "FrameWork.png", "", "", "", '4', ""},
-    {23, "MELvO", "melvo.png", "", "", "", '6', ""},
+    {23, "Melvo", "melvo.png", "", "", "", '6', ""},
     {24, "Plenk Self Expander\nDistalizer\nscanbody aligned", "SelfExpander_distalizer.png", "", "",
      "/VistradaDesigner-3", '2', "Plenk SelfExpander\nposition definition"},
     {25, "Plenk Self Expander\nDistalizer\nTAD heads aligned", "SelfExpander_distalizer.png", "", "",

@@ -134,9 +134,9 @@ private:
     void restorePageAfterPick();
     void lockForPick();
     void pickMainArmEnd(meshkernel::point p, QString name);
-    // The message that sends the user to the right object for the end of the
-    // current main arm.
-    QString mainArmEndPrompt() const;
+    // The requests of an additional arm's two picks.
+    QString additionalArmStartPrompt() const;
+    QString additionalArmEndPrompt() const;
     void pickAdditionalArm(meshkernel::point p, const QString& name);
     void placeHook(meshkernel::point p, const QString& name);
     void makeAdditionalArm();

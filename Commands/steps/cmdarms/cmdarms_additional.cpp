@@ -51,6 +51,7 @@ int CmdArms::nextAdditionalArmNumber() const
 
 void CmdArms::onAddArm()
 {
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     ui->frHooks->setEnabled(false);
@@ -87,9 +88,7 @@ void CmdArms::onAddArm()
              ui->pbFlexibilitySub, ui->pbPreview_Arms, ui->pbRemoveArm})
         w->setEnabled(false);
     lockNavigation();
-    scene->showMessage(tr("Please select the starting point\nof the additional arm on one of the bands, TADs or "
-                          "along an arm"),
-                       true, false, false);
+    askForPick(additionalArmStartPrompt());
     emit definitionChanged();
     markModified();
 }
@@ -124,7 +123,7 @@ void CmdArms::onChangeAdditionalArm(QListWidgetItem* item)
         if (wizard->commandNeedChangeDefinition() &&
             !confirmAction(tr("Redefine this additional arm?"),
                            tr("This arm is already defined.\nAre you sure to redefine this element?\nAll elements "
-                              "build later using this element will be deleted.")))
+                              "built later using this element will be deleted.")))
             return;
         emit definitionChanged();
         markModified();
@@ -220,6 +219,7 @@ void CmdArms::onSubSegment()
 void CmdArms::onRemoveArm()
 {
     if (!confirmAction(tr("Remove this arm?"), tr("Are you sure to delete this element?"))) return;
+    if (!confirmLaterStepsChange()) return;
     const int n = currentAdditionalArm;
     deleteEditor();
     deleteTransformer();

@@ -85,7 +85,7 @@ void CmdArms::editArm(Curve3D*& curve, Object3D*& definition, int k, QPushButton
     // Both questions are asked before anything changes.
     if (curve && wizard->commandNeedChangeDefinition() &&
         !confirmAction(tr("Edit this arm?"), tr("This arm is already defined.\nAre you sure you want to edit this "
-                                                "curve?\nAll elements build later using this element will be "
+                                                "curve?\nAll elements built later using this element will be "
                                                 "deleted.")))
         return;
     const bool again = k == currentArm;
@@ -147,28 +147,39 @@ void CmdArms::editArm(Curve3D*& curve, Object3D*& definition, int k, QPushButton
     // Define: the end point is picked on the view.
     const bool twoTads = wizard->schemeHaveTwoTADS();
     const bool upper = wizard->isUpperWorkingArch();
+    // Whose side: the patient's; where on the band: the side the arm comes from.
     QString prompt;
-    switch (k) {
-    case 0:
-        prompt = twoTads ? tr("Pick the end point on\nthe right TAD screw")
-                 : upper ? tr("Pick the left end point on\nthe anterior part of the right band")
-                         : tr("Pick the right end point on\nthe anterior part of the left band");
-        break;
-    case 1:
-        prompt = twoTads ? tr("Pick the end point on\nthe left TAD screw")
-                 : upper ? tr("Pick the right end point on\nthe anterior part of the left band")
-                         : tr("Pick the left end point on\nthe anterior part of the right band");
-        break;
-    case 2:
-        prompt = tr("Pick the left end point on\nthe posterior part of the right band");
-        break;
-    case 3:
-        prompt = tr("Pick the right end point on\nthe posterior part of the left band");
-        break;
-    default:
-        break;
+    const bool rightBand = upper ? (k == 0 || k == 2) : (k == 1 || k == 2);
+    if (twoTads && k < 2) {
+        prompt = k == 0 ? tr("Pick the end point on\nthe patient's right TAD screw")
+                        : tr("Pick the end point on\nthe patient's left TAD screw");
+    } else if (k >= 0 && k <= 3) {
+        const bool anterior = k < 2;
+        if (upper) {
+            if (anterior)
+                prompt = rightBand ? tr("Pick the arm's end point on the palatal side\nof the anterior part of the "
+                                        "patient's right band")
+                                   : tr("Pick the arm's end point on the palatal side\nof the anterior part of the "
+                                        "patient's left band");
+            else
+                prompt = rightBand ? tr("Pick the arm's end point on the palatal side\nof the posterior part of the "
+                                        "patient's right band")
+                                   : tr("Pick the arm's end point on the palatal side\nof the posterior part of the "
+                                        "patient's left band");
+        } else {
+            if (anterior)
+                prompt = rightBand ? tr("Pick the arm's end point on the lingual side\nof the anterior part of the "
+                                        "patient's right band")
+                                   : tr("Pick the arm's end point on the lingual side\nof the anterior part of the "
+                                        "patient's left band");
+            else
+                prompt = rightBand ? tr("Pick the arm's end point on the lingual side\nof the posterior part of the "
+                                        "patient's right band")
+                                   : tr("Pick the arm's end point on the lingual side\nof the posterior part of the "
+                                        "patient's left band");
+        }
     }
-    scene->showMessage(prompt, true, false, false);
+    askForPick(prompt);
     lockForPick();
 }
 

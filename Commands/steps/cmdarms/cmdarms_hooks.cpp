@@ -65,6 +65,7 @@ void CmdArms::updateHooksUI(bool enable)
 
 void CmdArms::onPickHookPosition()
 {
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     cleanPreview();
@@ -80,7 +81,7 @@ void CmdArms::onPickHookPosition()
         ui->pbEditLeftHook->setChecked(false);
         ui->pbEditRightHook->setChecked(false);
     }
-    scene->showMessage(tr("Please select a point\nwhere place the hook"), true, false, false);
+    askForPick(tr("Please select a point\nwhere place the hook"));
     pickingHook = true;
     if (treeView) {
         const TreeElement archRow = wizard->isUpperWorkingArch() ? UPPER_ARCH : LOWER_ARCH;
@@ -156,7 +157,7 @@ void CmdArms::placeHook(point P, const QString& name)
     if (def) def->applyTransform2(T, true, true);
     if (curve) curve->applyTransform(T);
 
-    scene->hideMessage();
+    endPickRequest();
     scene->update();
     for (QWidget* w : std::initializer_list<QWidget*>{ui->frArms, ui->lwAdditionalsArms, ui->pbAddArm,
                                                       ui->pbAddConformedArm, ui->pbAddShortArm, ui->pbPickHookPosition,
@@ -183,6 +184,11 @@ void CmdArms::onEditHook(bool down)
     const QString side = left ? latin("hook_left") : latin("hook_right");
     Object3D* def = scene->getObjectByName(side);
     Curve3D* curve = scene->getCurveByName(side);
+    if (def && down && !hookTransformer && !confirmLaterStepsChange()) {
+        const QSignalBlocker b(left ? ui->pbEditLeftHook : ui->pbEditRightHook);
+        (left ? ui->pbEditLeftHook : ui->pbEditRightHook)->setChecked(false);
+        return;
+    }
     if (hookTransformer && (!down || hookTransformer->getObject() != def)) deleteTransformer();
     if (def && down) {
         hookTransformer = new ObjectTransformer(def, curve, scene, false);
@@ -238,6 +244,7 @@ void CmdArms::flipHookOf(const QString& side)
 void CmdArms::onFlipHook()
 {
     const bool left = sender() == ui->pbFlipLeftHook;
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     cleanPreview();
@@ -253,6 +260,7 @@ void CmdArms::onConvertHook()
     const bool left = sender() == ui->pbConvertLeftHook;
     if (!confirmAction(tr("Convert the hook?"), tr("Are you sure you want to convert this hook into a modifiable arm?")))
         return;
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     cleanPreview();
@@ -285,6 +293,7 @@ void CmdArms::onConvertHook()
 void CmdArms::onRemoveHooks()
 {
     if (!confirmAction(tr("Remove the hooks?"), tr("Are you sure you want to delete these elements?"))) return;
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     cleanPreview();
@@ -305,6 +314,7 @@ void CmdArms::onRemoveHook()
     if (!confirmAction(left ? tr("Remove the left hook?") : tr("Remove the right hook?"),
                        tr("Are you sure you want to delete this element?")))
         return;
+    if (!confirmLaterStepsChange()) return;
     deleteEditor();
     deleteTransformer();
     cleanPreview();

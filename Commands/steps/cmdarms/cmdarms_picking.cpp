@@ -95,25 +95,28 @@ void CmdArms::onObjectPicked(const QString& name)
     // included) comes with an empty name; picks on objects go to
     // onPointPickedOnMesh, which judges them.
     if (!scene || !wizard || !name.isEmpty() || !scene->getPickMode()) return;
-    if (pickingHook) return;
-    if (pickingAdditionalArm) {
-        if (pickStep == 0)
-            scene->showMessage(tr("Please select the starting point\nof the additional arm on one of the bands, TADs "
-                                  "or along an arm"),
-                               true, false, false);
-        else
-            scene->showMessage(tr("Please select the end point\nof the additional arm on the arch model, TADs or "
-                                  "along an arm"),
-                               true, false, false);
+    if (pickingHook) {
+        refusePick(missedPickReason());
         return;
     }
-    scene->showMessage(mainArmEndPrompt());
+    if (pickingAdditionalArm) {
+        refusePick(missedPickReason());
+        return;
+    }
+    refusePick(currentArm < 2 && wizard->schemeHaveTADS()
+                   ? tr("No point was placed: the double click hit no TAD screw.")
+                   : tr("No point was placed: the double click hit no band\n(the see-through arch takes no "
+                        "picks: double-click on the band itself)."));
 }
 
-QString CmdArms::mainArmEndPrompt() const
+QString CmdArms::additionalArmStartPrompt() const
 {
-    if (currentArm < 2 && wizard->schemeHaveTADS()) return tr("Please select the end point\nof the arm on a TAD screw");
-    return tr("Please select the end point\nof the arm on the bands");
+    return tr("Please select the starting point\nof the additional arm on one of the bands, TADs or along an arm");
+}
+
+QString CmdArms::additionalArmEndPrompt() const
+{
+    return tr("Please select the end point\nof the additional arm on the arch model, TADs or along an arm");
 }
 
 void CmdArms::restorePageAfterPick()
@@ -124,7 +127,7 @@ void CmdArms::restorePageAfterPick()
     scene->setPickMode(false);
     ui->frHooks->setEnabled(true);
     ui->pbPreview_Arms->setEnabled(true);
-    scene->hideMessage();
+    endPickRequest();
     shownCollisionReport.clear();
     reportCollisions();  // the pick prompt gives way to what still collides
     unlockNavigation();
@@ -143,7 +146,7 @@ void CmdArms::pickMainArmEnd(point p, QString name)
     }
     const bool toScrew = i < 2 && wizard->schemeHaveTADS();
     if (!name.contains(toScrew ? latin("screw") : latin("band"))) {
-        scene->showMessage(mainArmEndPrompt());
+        refusePick(toScrew ? tr("That point is not on a TAD screw.") : tr("That point is not on a band."));
         return;
     }
     if (i < 0 || i > 5) {
@@ -172,16 +175,10 @@ void CmdArms::pickMainArmEnd(point p, QString name)
         const float dx = p[0] - h[0];
         const bool lower = wizard->isLowerWorkingArch();
         const bool upper = wizard->isUpperWorkingArch();
-        QString wrong;
-        if (i == 0) {
-            if (dx < 0 && lower) wrong = tr("Please select the end point\non the left band");
-            if (dx > 0 && upper) wrong = tr("Please select the end point\non the right band");
-        } else {
-            if (dx > 0 && lower) wrong = tr("Please select the end point\non the right band");
-            if (dx < 0 && upper) wrong = tr("Please select the end point\non the left band");
-        }
-        if (!wrong.isEmpty()) {
-            scene->showMessage(wrong);
+        // The arm ends on its own side's band.
+        const bool wrong = i == 0 ? ((dx < 0 && lower) || (dx > 0 && upper)) : ((dx > 0 && lower) || (dx < 0 && upper));
+        if (wrong) {
+            refusePick(tr("That point is on the band of the other side."));
             return;
         }
     }
@@ -236,17 +233,13 @@ void CmdArms::pickAdditionalArm(point p, const QString& name)
     const QColor red(Qt::red);
     if (pickStep == 0) {
         if (!along && !onScrew && !onBand) {
-            scene->showMessage(tr("Please select the starting point\nof the additional arm on one of the bands, TADs "
-                                  "or along an arm"),
-                               true, false, false);
+            refusePick(tr("That point is not on a band, a TAD or an arm."));
             return;
         }
         firstPickMarker = scene->setMarker(&p[0], 0.5f, red, scene->uniqueMarkerName(latin("Pick0")));
         firstPickAlongArm = along;
         if (!shortArm) {
-            scene->showMessage(tr("Please select the end point\nof the additional arm on the arch model, TADs or "
-                                  "along an arm"),
-                               true, false, false);
+            askForPick(additionalArmEndPrompt());
             setWorkingArchOpacity(100);
         }
     } else {
@@ -254,8 +247,7 @@ void CmdArms::pickAdditionalArm(point p, const QString& name)
         // than the arm is thick, gives none.
         const float D = float(ui->dsbCurrentArmDiameter->value());
         if (firstPickMarker && meshkernel::dist(p, firstPickMarker->getMarkerPoint()) < std::max(D, 0.1f)) {
-            scene->showMessage(tr("Please select an end point away from\nthe starting point of the additional arm"),
-                               true, false, false);
+            refusePick(tr("That point is too close to the starting point: the arm would have no length."));
             return;
         }
         secondPickMarker = scene->setMarker(&p[0], 0.5f, red, scene->uniqueMarkerName(latin("Pick1")));
@@ -351,6 +343,7 @@ void CmdArms::makeAdditionalArm()
     wizard->updateBar();
     pickingAdditionalArm = false;
     pickAlongArm = false;
-    scene->showMessage(tr("Edit the arm moving the handers, adding or removing segments.\nConfirm the edit by "
+    currentPickRequest.clear();
+    scene->showMessage(tr("Edit the arm moving the handles, adding or removing segments.\nConfirm the edit by "
                           "deselecting the arm in the list"));
 }

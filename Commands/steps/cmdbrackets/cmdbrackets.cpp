@@ -511,7 +511,7 @@ void CmdBrackets::onToggleBracket(bool on)
     if (!button || i < 0) return;
     const QString t = toothOfSender();
     if (!confirmAction(tr("Change usage of this bracket?"),
-                       tr("Are you sure?\nAll elements build later using this element will be deleted."))) {
+                       tr("Are you sure?\nAll elements built later using this element will be deleted."))) {
         const QSignalBlocker block(button);
         button->setChecked(!on);
         return;
@@ -687,7 +687,7 @@ void CmdBrackets::onEditBracket(bool on)
     const bool upper = scBracketPositioner::isUpperTooth(t);
     if (scene->getObjectByName(QStringLiteral("transfer_bite_") + archWord(upper)) &&
         !confirmAction(tr("Change bracket orientation?"),
-                       tr("Are you sure?\nAll elements build later using this element will be deleted."))) {
+                       tr("Are you sure?\nAll elements built later using this element will be deleted."))) {
         const QSignalBlocker block(button);
         button->setChecked(!on);
         return;

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QtConcurrent>
 #include <memory>
+#include <easylogging++.h>
 
 #include "Marker3D.h"
 #include "Mesh.h"
@@ -551,9 +552,48 @@ void CmdDDTransferBite::updateViewOnChangeArch(bool noBands)
 void CmdDDTransferBite::onExportResults() { exportInternal(EXPORT_RESULTS); }
 void CmdDDTransferBite::onExportWebGL() { exportInternal(EXPORT_WEBGL); }
 
+QStringList CmdDDTransferBite::unfinishedSides()
+{
+    QStringList lines;
+    if (!scene) return lines;
+    discoverTeeth();
+    auto tooth = [](const QString& t) { return t.left(1) + QLatin1Char('.') + t.mid(1); };
+    for (bool left : {false, true}) {
+        if (!(left ? leftSideAvailable : rightSideAvailable)) continue;
+        const QString A = left ? leftAnteriorTooth : rightAnteriorTooth;
+        const QString M = left ? leftMolarTooth : rightMolarTooth;
+        QStringList missing;
+        auto lacks = [this](const QString& name) { return scene->getObjectByName(name) == nullptr; };
+        if (lacks(QStringLiteral("bracket_") + M)) missing << tr("the tube on tooth %1").arg(tooth(M));
+        if (lacks(QStringLiteral("bracket_") + A)) missing << tr("the attachment on tooth %1").arg(tooth(A));
+        else if (lacks(QStringLiteral("jig_") + A))
+            missing << tr("the hook base of the attachment on tooth %1").arg(tooth(A));
+        if (lacks(QStringLiteral("connector_") + M)) missing << tr("the connector");
+        if (lacks(left ? QStringLiteral("dd_arm_2") : QStringLiteral("dd_arm_1"))) missing << tr("the arm");
+        if (!haveBands && lacks(transferBiteName(left))) missing << tr("the transfer bite");
+        if (missing.isEmpty()) continue;
+        lines << tr("%1 (teeth %2 and %3) lacks: %4.")
+                     .arg(left ? tr("The left side") : tr("The right side"), tooth(A), tooth(M),
+                          missing.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
 void CmdDDTransferBite::exportInternal(EXPORT_MODE mode)
 {
     if (exportWatcher) return;
+    // A side half built would leave the print without its metal part, or a
+    // transfer bite with nothing to carry: nothing is written then.
+    const QStringList unfinished = unfinishedSides();
+    if (!unfinished.isEmpty()) {
+        LOG(INFO) << "Digital distalizer export refused: " << unfinished.join(QLatin1Char(' ')).toStdString();
+        warningMessage(tr("The export is refused: a side of the distalizer is not finished."),
+                       unfinished.join(QLatin1Char('\n')) +
+                           tr("\nGo back to the Digital Distalizer step and complete that side (its page says what "
+                              "is wrong), then finish its transfer bite here."));
+        emit exportFinished(false);
+        return;
+    }
     enterBusy(tr("Final models\ncreation"));
     auto* r = new WorkerDigitalDistalizerExporter;
     r->mode = mode;
@@ -632,7 +672,7 @@ void CmdDDTransferBite::processDDCompleted()
     const bool webgl = r->mode != EXPORT_RESULTS;
     const QString chosen =
         webgl ? OS_application::getSaveFileName(nullptr, tr("Export webGL models"), suggested,
-                                                tr("gltf files (*.gltf);;glb Files (*.glb)"))
+                                                tr("glTF files (*.gltf);;GLB files (*.glb)"))
               : OS_application::getSaveFileName(nullptr, tr("Export models"), suggested,
                                                 tr("STL files (*.stl);;PLY Files (*.ply)"));
     bool written = false;

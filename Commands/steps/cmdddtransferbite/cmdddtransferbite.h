@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "command.h"
 #include "distalizerexport.h"
@@ -44,6 +45,10 @@ public:
     int getDistalizerType() const { return distalizerType; }
     bool hasBands() const { return haveBands; }
     bool isLeftSideAvailable() const { return leftSideAvailable; }
+    // Per side the segmented teeth make available and that lacks a part the
+    // export writes, a line naming the side and what it lacks; empty when
+    // every such side is whole (a side without its teeth is not expected).
+    QStringList unfinishedSides();
     bool isRightSideAvailable() const { return rightSideAvailable; }
     float getHoleOffset() const { return holeOffset; }
     scCurve* getTransferBiteEditor() const { return transferBiteEditor; }

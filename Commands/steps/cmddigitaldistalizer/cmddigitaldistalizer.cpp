@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include <easylogging++.h>
 
 #include "Marker3D.h"
 #include "MeshTransforms.h"
@@ -26,6 +29,7 @@
 #include "tools/scdigitaldistalizercurve.h"
 #include "tools/scbracketeditor.h"
 #include "tools/scbracketpositioner.h"
+#include "customgraphicsview.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
 
@@ -42,6 +46,12 @@ bool isPureRed(const Object3D* o) { return o && o->getUniformColor() == QColor(Q
 QString armName(bool left) { return left ? QStringLiteral("dd_arm_2") : QStringLiteral("dd_arm_1"); }
 QString markerName(bool left) { return left ? QStringLiteral("cHand_2") : QStringLiteral("cHand_1"); }
 QString conformedName(bool left) { return left ? QStringLiteral("conHand_2") : QStringLiteral("conHand_1"); }
+
+// A tooth number as the page writes it ("2.4").
+QString toothText(const QString& tooth) { return tooth.left(1) + QLatin1Char('.') + tooth.mid(1); }
+
+// A button's text on one line.
+QString buttonText(const QPushButton* b) { return b ? b->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString(); }
 
 }  // namespace
 
@@ -79,9 +89,50 @@ bool CmdDigitalDistalizer::isCompleted()
 bool CmdDigitalDistalizer::isDefined()
 {
     if (!scene) return false;
-    auto has = [this](const char* name) { return scene->getObjectByName(QLatin1String(name)) != nullptr; };
-    if ((has("bracket_16") && has("dd_arm_1")) || (has("bracket_26") && has("dd_arm_2"))) return checkArmsValidity();
-    return false;
+    // Every side the segmented teeth make available is built whole; a side
+    // without its teeth is left out (a one-sided distalizer).
+    discoverTeeth();
+    bool any = false;
+    for (bool left : {true, false}) {
+        if (!sideAvailable(left)) continue;
+        if (!missingParts(left).isEmpty()) return false;
+        any = true;
+    }
+    return any && checkArmsValidity();
+}
+
+QStringList CmdDigitalDistalizer::missingParts(bool left)
+{
+    QStringList missing;
+    if (!scene) return missing;
+    discoverTeeth();
+    if (!sideAvailable(left)) return missing;
+    const QString M = molarTooth(left), A = anteriorTooth(left);
+    auto lacks = [this](const QString& name) { return scene->getObjectByName(name) == nullptr; };
+    if (lacks(QStringLiteral("bracket_") + M)) missing << tr("the tube on tooth %1").arg(toothText(M));
+    if (lacks(QStringLiteral("bracket_") + A)) missing << tr("the attachment on tooth %1").arg(toothText(A));
+    else if (lacks(QStringLiteral("jig_") + A)) missing << tr("the hook base of the attachment on tooth %1").arg(toothText(A));
+    if (lacks(QStringLiteral("connector_") + M)) missing << tr("the connector");
+    if (lacks(armName(left))) missing << tr("the arm");
+    return missing;
+}
+
+QStringList CmdDigitalDistalizer::layoutNotes() const { return notes[0] + notes[1]; }
+
+void CmdDigitalDistalizer::noteLayout(bool left, const QString& text)
+{
+    const QString line = (left ? tr("Left side") : tr("Right side")) + QStringLiteral(": ") + text;
+    notes[left ? 1 : 0] << line;
+    LOG(INFO) << "Digital distalizer layout: " << line.toStdString();
+}
+
+void CmdDigitalDistalizer::takeOverSide(bool left)
+{
+    // The user moves the side's parts from here on: what the layout moved is
+    // no longer news.
+    if (notes[left ? 1 : 0].isEmpty()) return;
+    notes[left ? 1 : 0].clear();
+    showFindings();
 }
 
 bool CmdDigitalDistalizer::checkArmsValidity() const
@@ -241,6 +292,8 @@ void CmdDigitalDistalizer::connectUI()
     started = true;
     setCommandTitle(tr("Digital Distalizer"));
     findings[0] = findings[1] = SideFindings();
+    notes[0].clear();
+    notes[1].clear();
     bandOffset = 0.0f;
     if (scene && scene->getObjectByName(QStringLiteral("DDBands")) && wizard)
         bandOffset = wizard->getBandExternalOffset() - 0.59f;
@@ -298,6 +351,8 @@ void CmdDigitalDistalizer::connectUI()
 
     ui->pageDD->setEnabled(!wizard || wizard->editingEnabled());
     ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageDD::PageDDIndex);
+    if (ui->OGLWidget) ui->OGLWidget->viewport()->installEventFilter(this);
+    showTip();
     QCoreApplication::processEvents();
 }
 
@@ -311,9 +366,65 @@ void CmdDigitalDistalizer::disconnecUI()
         }
         for (QObject* w : std::initializer_list<QObject*>{ui->cbDigitalDistalizerType, ui->dsbDDGap})
             disconnect(w, nullptr, this, nullptr);
+        if (ui->OGLWidget) ui->OGLWidget->viewport()->removeEventFilter(this);
     }
     started = false;
     schemeMarker = nullptr;
+}
+
+void CmdDigitalDistalizer::showTip()
+{
+    if (!scene || !ui) return;
+    for (bool left : {false, true}) {
+        const SideWidgets w = sideWidgets(left);
+        if (bracketEditor && w.posterior->isChecked()) {
+            const QString text = left ? tr("Usage tip: Left tube on tooth %1: drag its handles to move or turn it on "
+                                           "the molar; the attachment follows its height. Press \"%2\" again when "
+                                           "done.")
+                                      : tr("Usage tip: Right tube on tooth %1: drag its handles to move or turn it on "
+                                           "the molar; the attachment follows its height. Press \"%2\" again when "
+                                           "done.");
+            scene->showCommandTip(text.arg(toothText(molarTooth(left)), buttonText(w.posterior)));
+            return;
+        }
+        if (bracketEditor && w.anterior->isChecked()) {
+            const QString text = left ? tr("Usage tip: Left attachment on tooth %1: drag the arrow to move it along "
+                                           "the crown and the ring to tilt it. Press \"%2\" again when done.")
+                                      : tr("Usage tip: Right attachment on tooth %1: drag the arrow to move it along "
+                                           "the crown and the ring to tilt it. Press \"%2\" again when done.");
+            scene->showCommandTip(text.arg(toothText(anteriorTooth(left)), buttonText(w.anterior)));
+            return;
+        }
+        if (curveEditor && w.middle->isChecked()) {
+            const QString text = left ? tr("Usage tip: Left arm: drag its handle to bend the arm toward or away from "
+                                           "the teeth. Press \"%1\" again when done.")
+                                      : tr("Usage tip: Right arm: drag its handle to bend the arm toward or away from "
+                                           "the teeth. Press \"%1\" again when done.");
+            scene->showCommandTip(text.arg(buttonText(w.middle)));
+            return;
+        }
+    }
+    scene->showCommandTip(tr("Usage tip: To move a part, press its button: the tube (Posterior), the attachment "
+                             "(Anterior) or the arm of either side, then drag its handles."));
+}
+
+void CmdDigitalDistalizer::onViewDoubleClick()
+{
+    if (!scene || !ui) return;
+    showTip();
+    // Nothing on this page is placed by a double click: the answer stands above
+    // what the checks say.
+    QString what = tr("A double click places nothing here: press the button of the part to move, then drag its "
+                      "handles.");
+    if (bracketEditor || curveEditor) what = tr("A double click places nothing here: drag the handles of the part "
+                                                "being edited.");
+    showFindings(what);
+}
+
+bool CmdDigitalDistalizer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (started && event->type() == QEvent::MouseButtonDblClick) onViewDoubleClick();
+    return Command::eventFilter(watched, event);
 }
 
 void CmdDigitalDistalizer::modified()
@@ -403,9 +514,11 @@ void CmdDigitalDistalizer::openBracketEditor(QPushButton* sender, const QString&
         connect(bracketEditor, &scBracketEditor::updated, this, &CmdDigitalDistalizer::onPreviewChange);
         if (!wasEditing) lockNavigation();
         editing = true;
+        takeOverSide(tooth.startsWith(QLatin1Char('2')));
     } else if (wasEditing) {
         unlockNavigation();
     }
+    showTip();
     emit definitionChanged();
     modified();
 }
@@ -442,9 +555,11 @@ void CmdDigitalDistalizer::onEditCurve(bool checked)
                 &CmdDigitalDistalizer::onChangeDDPoint);
         if (!wasEditing) lockNavigation();
         editing = true;
+        takeOverSide(left);
     } else if (wasEditing) {
         unlockNavigation();
     }
+    showTip();
     emit definitionChanged();
     modified();
 }
@@ -549,8 +664,9 @@ Mesh* CmdDigitalDistalizer::buildArm(bool left, float h, bool* clear)
 
 void CmdDigitalDistalizer::onPreviewChange(QString text)
 {
-    const bool left = text.contains(QLatin1Char('2'));
-    const bool tube = text.contains(QLatin1Char('6'));
+    // The quadrant digit tells the side (a right lateral incisor "12" is on the right).
+    const bool left = text.startsWith(QLatin1Char('2'));
+    const bool tube = text.endsWith(QLatin1Char('6'));
     const QString M = molarTooth(left);
     const QString A = anteriorTooth(left);
     scene->removeObject(scene->getObjectByName(QStringLiteral("connector_") + M));
@@ -625,9 +741,11 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
     }
     showFindings();
     scene->update();
+    // Next follows what the side now is.
+    emit definitionAdded();
 }
 
-void CmdDigitalDistalizer::showFindings()
+void CmdDigitalDistalizer::showFindings(const QString& first)
 {
     QStringList lines;
     for (bool left : {false, true}) {
@@ -667,11 +785,14 @@ void CmdDigitalDistalizer::showFindings()
             lines << tr("%1: the arm comes too close to the teeth. Move its lever (%2) or make it conformed.")
                          .arg(side, button(w.middle));
     }
+    if (!lines.isEmpty()) lines.prepend(tr("Invalid configuration."));
+    if (!first.isEmpty()) lines.prepend(first);
+    for (bool left : {false, true})
+        if (sideAvailable(left)) lines << notes[left ? 1 : 0];
     if (lines.isEmpty()) {
         scene->hideMessage();
         return;
     }
-    lines.prepend(tr("Invalid configuration."));
     scene->showMessage(lines.join(QLatin1Char('\n')), true, false, false);
 }
 
@@ -756,6 +877,8 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
     if (!distalizer::reseatBracketOnTooth(M, scene, distalizerType, D, bandOffset)) return;
     levelTubeWithAnteriorTooth(left);
     onPreviewChange(M);
+    Object3D* tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
+    const point tubeY0 = tube && tube->getMesh() ? tube->getMesh()->getXrefY() : point(0, 1, 0);
     // Previewing the tube moves the attach to its height, which moves the arm a
     // little: a few turns settle.
     for (int pass = 0; pass < 3; ++pass) {
@@ -775,6 +898,19 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
         if (moved) onPreviewChange(anteriorTooth(left));
         if (!turned && !shifted && !moved) break;
     }
+    tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
+    if (tube && tube->getMesh()) {
+        const float c = std::clamp(meshkernel::dot(meshkernel::normalized(tubeY0),
+                                                   meshkernel::normalized(tube->getMesh()->getXrefY())),
+                                   -1.0f, 1.0f);
+        const float degrees = std::acos(c) * 180.0f / float(M_PI);
+        if (degrees >= 0.5f)
+            noteLayout(left, tr("the tube on tooth %1 was turned %2 degrees about its long axis toward the arm, so "
+                                "that the arm meets it from outside the tooth.")
+                                 .arg(toothText(M), QString::number(double(degrees), 'f', 1)));
+    }
+    // What the user sees: the notes beside the checks.
+    showFindings();
 }
 
 bool CmdDigitalDistalizer::armStartClear(bool left)
@@ -811,7 +947,15 @@ bool CmdDigitalDistalizer::clearArmStartOfTheArch(bool left)
         for (float along = kStep; !found && along <= kFarthest + 1e-3f; along += kStep)
             for (const int direction : {0, 1, 2, 3}) {
                 editor.moveBracket(direction, along);
-                if ((found = armStartClear(left))) break;
+                if ((found = armStartClear(left))) {
+                    const char* const toward[] = {QT_TR_NOOP("distally"), QT_TR_NOOP("mesially"),
+                                                  QT_TR_NOOP("toward the incisal edge"), QT_TR_NOOP("toward the gum")};
+                    noteLayout(left, tr("the attachment on tooth %1 was moved %2 mm %3, so that the arm starts clear "
+                                        "of the gum and of the neighbouring crowns.")
+                                         .arg(toothText(A), QString::number(double(along), 'f', 2),
+                                              tr(toward[direction])));
+                    break;
+                }
                 editor.resetPosition(false);
             }
     }
@@ -843,6 +987,8 @@ bool CmdDigitalDistalizer::clearArmOfTheTeeth(bool left)
         delete buildArm(left, h, &clear);
         if (!clear) continue;
         setArmCurveValue(left, h);
+        noteLayout(left, tr("the arm's lever was set from %1 mm to %2 mm, so that the arm stays clear of the teeth.")
+                             .arg(QString::number(double(h0), 'f', 2), QString::number(double(h), 'f', 2)));
         return true;
     }
     return false;
@@ -861,8 +1007,21 @@ void CmdDigitalDistalizer::levelTubeWithAnteriorTooth(bool left)
     Object3D* tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
     const float sign = meshkernel::dot(tube->getMesh()->getXrefX(), Xm) < 0.0f ? -1.0f : 1.0f;
     bool jigClear = true;
-    if (distalizer::slideBracketAlongX(M, scene, distalizerType, sign * distance, bandOffset, &jigClear) && !jigClear)
+    const bool slid = distalizer::slideBracketAlongX(M, scene, distalizerType, sign * distance, bandOffset, &jigClear);
+    if (slid && !jigClear) {
         distalizer::slideBracketAlongX(M, scene, distalizerType, -sign * distance, bandOffset, nullptr);
+        return;
+    }
+    point after;
+    if (slid && distalizer::getBracketFrame(M, scene, true, &after, nullptr, nullptr, nullptr)) {
+        // Upper crowns point to -y: up is toward the gum.
+        const float moved = meshkernel::dist(after, Om);
+        if (moved >= 0.05f)
+            noteLayout(left, tr("the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior "
+                                "tooth.")
+                                 .arg(toothText(M), QString::number(double(moved), 'f', 2),
+                                      after[1] > Om[1] ? tr("toward the gum") : tr("toward the chewing surface")));
+    }
 }
 
 bool CmdDigitalDistalizer::turnTubeTowardArm(bool left)

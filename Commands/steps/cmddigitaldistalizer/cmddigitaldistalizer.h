@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "command.h"
 
@@ -43,6 +44,13 @@ public:
 
     // True when no jig, connector or arm that exists is pure red.
     bool checkArmsValidity() const;
+    // The parts a side the teeth make available lacks (bracket, attachment's
+    // hook, connector, arm), as the page names them; empty for a complete side
+    // and for a side without its teeth (a one-sided case).
+    QStringList missingParts(bool left);
+    // What the automatic layout of each side moved, and by how much, as the
+    // view and the log say it (right side first).
+    QStringList layoutNotes() const;
     void rebuild(bool left, bool right);
     bool rebuildArm(bool left);
     void resolveOrientations(bool left);
@@ -72,6 +80,11 @@ public slots:
     void onChangeDigitalDistalizerType(int index);
     void onChangeGap(double gap);
     void onApply() override;
+
+protected:
+    // A double click on the view, where no part is placed by clicking, says
+    // what moves the parts instead.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectUI();
@@ -107,6 +120,11 @@ private:
     meshkernel::Mesh* buildArm(bool left, float h, bool* clear);
     void modified();
     bool sideAvailable(bool left) const;
+    // The usage tip of the open editor (or of the page without one).
+    void showTip();
+    void onViewDoubleClick();
+    void noteLayout(bool left, const QString& text);
+    void takeOverSide(bool left);
     // Turns the side's tube about its long axis toward the arm when the arm
     // meets it from inside the tooth, as far as its jig stays clear of the
     // molar. True when it turned.
@@ -139,8 +157,12 @@ private:
         bool arm = false;
         bool armStart = false;  // with arm: already at the attachment's hole
     };
-    void showFindings();
+    // What each side's last preview found wrong, what the layout moved and,
+    // when given, a first line (the answer to a double click), on the view.
+    void showFindings(const QString& first = QString());
     SideFindings findings[2];  // right, left
+    QStringList notes[2];      // right, left: what the automatic layout moved
+    QMetaObject::Connection doubleClicks;
 
     scBracketEditor* bracketEditor = nullptr;
     scDigitalDistalizerCurve* curveEditor = nullptr;

@@ -270,7 +270,7 @@ void CmdFaceMaskPositioner::onResetMask()
 void CmdFaceMaskPositioner::onRedefineMask()
 {
     if (!confirmAction(tr("Redefine the mask?"),
-                       tr("Are you sure to redefine the mask?\nAll elements build later using this element will be "
+                       tr("Are you sure to redefine the mask?\nAll elements built later using this element will be "
                           "deleted.")))
         return;
     if (m_editor) return;

@@ -539,7 +539,7 @@ bool CmdLocalChanges::beginPick(const meshkernel::point& p)
     m_strokePending = true;
     if (m_mode == 1 && scene && scene->getObjectByName(QStringLiteral("melvo"))) {
         if (!confirmAction(tr("Redefine the Melvo internal shape?"),
-                           tr("Are you sure to redefine this internal shape?\nAll elements build later using this "
+                           tr("Are you sure to redefine this internal shape?\nAll elements built later using this "
                               "element will be deleted."))) {
             m_strokePending = false;
             QCoreApplication::processEvents();

@@ -115,7 +115,7 @@ void CmdMakeOrthoFrame::initialize()
     if (Object3D* s = scene->getObjectByName(QStringLiteral("supports"))) s->setOpacity(1.0f);
     if (wizard->schemeHaveTADS() && !wizard->haveManualTADS()) {
         createFasteners();
-        if (treeView) treeView->useAlternativeTADS(tr("TADs"), QString());
+        if (treeView) treeView->useAlternativeTADS(QString(), QString());
     }
     updateView();
     if (tools) tools->workingView(wizard->isUpperWorkingArch());
@@ -257,12 +257,12 @@ void CmdMakeOrthoFrame::setOverviewTexts()
         captions[i]->setVisible(true);
         values[i]->setVisible(true);
     }
-    ui->l1_FrameWork->setText(tr("Bands's thickness"));
-    ui->l2_FrameWork->setText(tr("Bands's internal offset"));
-    ui->l3_FrameWork->setText(tr("Extensions's thickness"));
-    ui->l4_FrameWork->setText(tr("Extensions's internal offset"));
-    ui->l5_FrameWork->setText(tr("Arms's diameter"));
-    ui->l6_FrameWork->setText(tr("Supports's diameter"));
+    ui->l1_FrameWork->setText(tr("Band thickness"));
+    ui->l2_FrameWork->setText(tr("Band internal offset"));
+    ui->l3_FrameWork->setText(tr("Extension thickness"));
+    ui->l4_FrameWork->setText(tr("Extension internal offset"));
+    ui->l5_FrameWork->setText(tr("Arm diameter"));
+    ui->l6_FrameWork->setText(tr("Support diameter"));
     ui->l7_FrameWork->setText(tr("TAD's rings diameter"));
     ui->l7_FrameWork->setVisible(false);
     ui->lbRingsDiameter->setVisible(false);
@@ -273,10 +273,10 @@ void CmdMakeOrthoFrame::setOverviewTexts()
         ui->pbExportVSP->setVisible(true);
     }
     if (wizard->isFrameWork()) {
-        ui->l1_FrameWork->setText(tr("Shapes's thickness"));
-        ui->l2_FrameWork->setText(tr("Shapes's internal offset"));
-        ui->l3_FrameWork->setText(tr("Additional shapes's thickness"));
-        ui->l4_FrameWork->setText(tr("Additional shapes's internal offset"));
+        ui->l1_FrameWork->setText(tr("Shape thickness"));
+        ui->l2_FrameWork->setText(tr("Shape internal offset"));
+        ui->l3_FrameWork->setText(tr("Additional shape thickness"));
+        ui->l4_FrameWork->setText(tr("Additional shape internal offset"));
         for (int i : {4, 5}) {
             captions[i]->setVisible(false);
             values[i]->setVisible(false);
@@ -379,6 +379,8 @@ void CmdMakeOrthoFrame::connectUI()
         connect(ui->pbExportFrameWork, &QPushButton::clicked, this, &CmdMakeOrthoFrame::onExportFramework);
         connect(ui->pbExportVSP, &QPushButton::clicked, this, &CmdMakeOrthoFrame::onExportTolvaneVSX);
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdMakeOrthoFrame::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this,
+                [this] { onPointPickedOnMesh(meshkernel::point(0, 0, 0), -1, QString()); });
         if (wizard->schemeHaveTADS() && !wizard->haveManualTADS())
             for (QCheckBox* box :
                  {ui->cbRingStandard_FrameWorks, ui->cbRingTolerant_FrameWorks, ui->cbRingOvalized_FrameWorks})
@@ -465,6 +467,8 @@ void CmdMakeOrthoFrame::disconnecUI()
         disconnect(ui->pbExportFrameWork, nullptr, this, nullptr);
         disconnect(ui->pbExportVSP, nullptr, this, nullptr);
         disconnect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdMakeOrthoFrame::onPointPickedOnMesh);
+        disconnect(scene, &CustomOpenGLScene::pickMissed, this, nullptr);
+        currentPickRequest.clear();
         for (QCheckBox* box : {ui->cbRingStandard_FrameWorks, ui->cbRingTolerant_FrameWorks,
                                ui->cbRingOvalized_FrameWorks, ui->cbUseSingleTadsDirection, ui->cbExportArches,
                                ui->cbExportArchesSupports, ui->cbExportCompacted})
@@ -623,7 +627,7 @@ void CmdMakeOrthoFrame::leave()
     if (!started) return;
     if (wizard->schemeHaveTADS()) {
         removeReferenceRings();
-        if (treeView) treeView->useAlternativeTADS(tr("TADs"), QString());
+        if (treeView) treeView->useAlternativeTADS(QString(), QString());
     }
     endTubeEdit();
     scene->hideCommandTip();

@@ -184,9 +184,10 @@ void CmdMakeOrthoFrame::onToggleExportArches(bool checked)
     if (wizard->haveManualTADS()) return;
     if (treeView) {
         if (checked)
-            treeView->useAlternativeTADS(tr("Analogs"), QStringLiteral("analog_"));
+            treeView->useAlternativeTADS(tr("The opacity of the analogs shown in the TADs' place"),
+                                         QStringLiteral("analog_"));
         else
-            treeView->useAlternativeTADS(tr("TADs"), QString());
+            treeView->useAlternativeTADS(QString(), QString());
     }
     for (int i = 0; i <= 5; ++i)
         if (Object3D* s = scene->getObjectByName(QStringLiteral("screw_%1").arg(i))) s->setVisible(!checked);

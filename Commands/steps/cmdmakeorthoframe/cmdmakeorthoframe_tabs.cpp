@@ -30,15 +30,11 @@ const char* const kTabStyle =
     "2px; border-top: 2px solid transparent; border-left: 2px solid transparent; border-right: 2px solid "
     "transparent; border-top-left-radius: 4px; border-top-right-radius: 4px;}QTabBar::tab:!enabled {color: rgb(200, "
     "200, 200); background-color: transparent;}QTabBar::tab:selected {color: rgb(19, 153, 199); background-color: "
-    "white;}QTabBar::tab:hover {color:rgb(80, 80, 80); background-color: white;}QTabBar QToolButton::right-arrow "
-    "{background: rgb(0,102,168); image: url(:/icons/Resources/Icons/next.png);}QTabBar "
-    "QToolButton::right-arrow:disabled {image: url(:/icons/Resources/Icons/next_disabled.png);}QTabBar "
-    "QToolButton::right-arrow:hover {image: url(:/icons/Resources/Icons/next_hover.png);}QTabBar "
-    "QToolButton::right-arrow:pressed {image: url(:/icons/Resources/Icons/next_pressed.png);}QTabBar "
-    "QToolButton::left-arrow {background: rgb(0,102,168); image: url(:/icons/Resources/Icons/prev.png);}QTabBar "
-    "QToolButton::left-arrow:disabled {image: url(:/icons/Resources/Icons/prev_disabled.png);}QTabBar "
-    "QToolButton::left-arrow:hover {image: url(:/icons/Resources/Icons/prev_hover.png);}QTabBar "
-    "QToolButton::left-arrow:pressed {image: url(:/icons/Resources/Icons/prev_pressed.png);}";
+    "white;}QTabBar::tab:hover {color:rgb(80, 80, 80); background-color: white;}QTabBar QToolButton {background: "
+    "rgb(0,102,168); border: 1px solid rgba(255,255,255,120); border-radius: 3px;}QTabBar QToolButton:hover "
+    "{background: rgb(19,153,199);}QTabBar QToolButton:disabled {background: transparent; border-color: "
+    "rgba(255,255,255,40);}QTabBar QToolButton::right-arrow {image: url(:/svg/Resources/svg/arrow_right.svg);}QTabBar "
+    "QToolButton::left-arrow {image: url(:/svg/Resources/svg/arrow_left.svg);}";
 
 const char* const kTabKeys[6] = {"Sculpture", "Label", "ModelLabel", "Quarnel tubes", "Analogs", "Retentions"};
 
@@ -266,7 +262,7 @@ void CmdMakeOrthoFrame::onToggleRetentions(bool on)
     // asked first when there is one.
     if (scene->getObjectByName(QStringLiteral("frameWork")) &&
         !confirmAction(tr("Internal retentions"),
-                       tr("Are you sure you want to change the internal retentions?\n\nAll elements build later "
+                       tr("Are you sure you want to change the internal retentions?\n\nAll elements built later "
                           "using this element will be deleted."))) {
         const QSignalBlocker block(m_cbRetentions);
         m_cbRetentions->setChecked(!on);
@@ -299,7 +295,7 @@ void CmdMakeOrthoFrame::onRetentionChangeValue(double)
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("use_retention"));
     if (scene->getObjectByName(QStringLiteral("frameWork")) &&
         !confirmAction(tr("Internal retentions"),
-                       tr("Are you sure you want to change the internal retentions?\n\nAll elements build later "
+                       tr("Are you sure you want to change the internal retentions?\n\nAll elements built later "
                           "using this element will be deleted."))) {
         if (marker) {
             const QSignalBlocker b1(m_dsbRetentionDiameter), b2(m_dsbRetentionDepth);

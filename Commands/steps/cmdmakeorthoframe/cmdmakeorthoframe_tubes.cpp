@@ -85,11 +85,9 @@ void CmdMakeOrthoFrame::onPickTubePosition()
     }
     const bool was = scene->getPickMode();
     if (was)
-        scene->hideMessage();
+        endPickRequest();
     else
-        scene->showMessage(
-            tr("Please select a point on the vestibular side of the framework\nwhere place the tube"), true, false,
-            false);
+        askForPick(tr("Please select a point on the vestibular side of the framework\nwhere place the tube"));
     scene->setActiveMeshPicking(!was);
     scene->setPickMode(!was);
     m_pickIdle = was;
@@ -133,14 +131,23 @@ void CmdMakeOrthoFrame::freeze_during_pick(bool freeze)
 
 void CmdMakeOrthoFrame::onPointPickedOnMesh(point p, int, QString name)
 {
-    if (m_pickIdle || !name.contains(QStringLiteral("frameWork"))) return;
+    if (m_pickIdle) return;
+    if (!name.contains(QStringLiteral("frameWork"))) {
+        refusePick(name.isEmpty() ? missedPickReason() : tr("That point is not on the framework."));
+        return;
+    }
     Object3D* surface = scene->getObjectByName(frameworkName());
     if (!surface) return;
     float normal[3] = {0, 0, 0};
     if (!surface->getLocalNormalByPoint(p.v, normal, -1.0f)) return;
     point n(normal[0], normal[1], normal[2]);
     const float s = p[0] > 0 ? n[0] : -n[0];
-    if (s < 0) return;  // not the vestibular side: picking goes on
+    if (s < 0) {
+        // Not the vestibular side: picking goes on.
+        refusePick(tr("That point is on the inner side of the framework: a tube goes on its outer (vestibular) side."));
+        return;
+    }
+    currentPickRequest.clear();
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     m_pickIdle = true;

@@ -179,19 +179,19 @@ void CmdManualSelection::connectUI()
     if (retainer) {
         ui->lb0_Bands->setText(tr("Retainer's definition"));
         ui->lbBandsParameters->setText(tr("Retainer's parameters"));
-        ui->lbExtensionsParameters->setText(tr("Positioners's parameters"));
+        ui->lbExtensionsParameters->setText(tr("Positioner parameters"));
         ui->pbBandsSelection->setText(tr("Retainer's\ndefinition"));
-        ui->pbExtensionsSelection->setText(tr("Positioners's\ndefinition"));
+        ui->pbExtensionsSelection->setText(tr("Positioner\ndefinition"));
     } else if (framework) {
-        ui->lb0_Bands->setText(tr("Shapes's definition"));
-        ui->lbBandsParameters->setText(tr("Shapes's parameters"));
-        ui->lbExtensionsParameters->setText(tr("Additional shapes's parameters"));
-        ui->pbBandsSelection->setText(tr("Shapes's\ndefinition"));
-        ui->pbExtensionsSelection->setText(tr("Additional shapes's\ndefinition"));
+        ui->lb0_Bands->setText(tr("Shape definition"));
+        ui->lbBandsParameters->setText(tr("Shape parameters"));
+        ui->lbExtensionsParameters->setText(tr("Additional shape parameters"));
+        ui->pbBandsSelection->setText(tr("Shape\ndefinition"));
+        ui->pbExtensionsSelection->setText(tr("Additional shape\ndefinition"));
     } else {
-        ui->lb0_Bands->setText(tr("Bands's definition"));
-        ui->lbBandsParameters->setText(tr("Bands's parameters"));
-        ui->lbExtensionsParameters->setText(tr("Extensions's parameters"));
+        ui->lb0_Bands->setText(tr("Band definition"));
+        ui->lbBandsParameters->setText(tr("Band parameters"));
+        ui->lbExtensionsParameters->setText(tr("Extension parameters"));
         ui->pbBandsSelection->setText(tr("Bands\ndefinition"));
         ui->pbExtensionsSelection->setText(tr("Extensions\ndefinition"));
     }
@@ -270,6 +270,17 @@ void CmdManualSelection::enterSelectionState(bool redefining)
     scene->setActiveMesh(bandBrush.object()->getName());
     scene->setPickContinuosly(true);
     setUIforStep(1);
+    if (wizard && !wizard->isRetainer() && !wizard->isFrameWork()) {
+        // A band rings its crown: it is painted on the crown's sides, which the
+        // view from the biting side does not show.
+        if (tools) {
+            tools->rightView();
+            tools->fitView();
+        }
+        askForPick(tr("Paint each band round the sides of its crown, between the gum line and the biting "
+                      "edge.\nThe view shows the patient's right side; Left view shows the other side.\nPainted "
+                      "from the biting side, a band covers the crown's top instead of ringing it."));
+    }
     const bool three = prefs && prefs->use3ButtonsMouse();
     if (three)
         scene->showCommandTip(tr("Usage tip: Select areas with the left mouse button and the Shift key. De-select "
@@ -284,6 +295,7 @@ void CmdManualSelection::enterSelectionState(bool redefining)
 
 void CmdManualSelection::disconnecUI()
 {
+    if (!currentPickRequest.isEmpty()) endPickRequest();
     bandBrush.release(scene);
     for (const QMetaObject::Connection& c : connections) disconnect(c);
     connections.clear();
@@ -553,7 +565,7 @@ void CmdManualSelection::onCleanSelection()
 
 void CmdManualSelection::onRedefine()
 {
-    if (!confirmAction(tr("Redefine bands?"), tr("Are you sure to redefine the bands selection?\nAll elements build "
+    if (!confirmAction(tr("Redefine bands?"), tr("Are you sure to redefine the bands selection?\nAll elements built "
                                                  "later using this element will be deleted.")))
         return;
     removeGroupObjects(-1);

@@ -94,7 +94,7 @@ void CmdMelvoEditor::runCommand() { connectUI(); }
 
 void CmdMelvoEditor::connectUI()
 {
-    setCommandTitle(QStringLiteral("melvo Model Editor"));
+    setCommandTitle(QStringLiteral("Melvo Model Editor"));
     ui->pbEditTemplateSurface->setEnabled(isDefined());
     makeTemplate();
     setUIforStep(0);
@@ -291,6 +291,10 @@ void CmdMelvoEditor::initCurveEditor(bool upper)
     m_curveEditor->setCurveAutomaticClosed(true);
     connect(scene, &CustomOpenGLScene::pointPicked, m_curveEditor, &scCurveOnMesh::addPoint);
     connect(scene, &CustomOpenGLScene::pointEdited, m_curveEditor, &scCurveOnMesh::movePoint);
+    connect(scene, &CustomOpenGLScene::pickMissed, m_curveEditor, [this, upper] {
+        refusePick(upper ? tr("No point was placed: the double click hit no part of the upper internal model.")
+                         : tr("No point was placed: the double click hit no part of the lower internal model."));
+    });
     connect(m_curveEditor, &scCurveOnMesh::havePoints, this, &CmdMelvoEditor::onToggleCurveTools);
     connect(ui->pbResetCurve, &QPushButton::clicked, m_curveEditor, &scCurveOnMesh::resetPoints);
     connect(ui->pbUndoCurvePoint, &QPushButton::clicked, m_curveEditor, &scCurveOnMesh::removeAtPoint);
@@ -498,7 +502,7 @@ bool CmdMelvoEditor::applyPostProcessing()
         return true;
     }
     if (m_watcher) return true;
-    if (mainWindow) mainWindow->showWaiter(true, tr("Prepare melvo model"), true, false);
+    if (mainWindow) mainWindow->showWaiter(true, tr("Prepare Melvo model"), true, false);
     if (treeView) treeView->freeze();
     if (ui->OGLWidget) ui->OGLWidget->setEnabled(false);
     auto* w = new WorkerMakeMelvo;
@@ -539,7 +543,7 @@ void CmdMelvoEditor::postProcessCompleted()
     if (!built) {
         // Nothing to go on with: the step stays and says why.
         if (problems.isEmpty()) problems << tr("The appliance could not be built from the template.");
-        warningMessage(tr("Prepare melvo model"), problems.join(QLatin1Char('\n')));
+        warningMessage(tr("Prepare Melvo model"), problems.join(QLatin1Char('\n')));
         initialize();
         wizard->updateBar();
         return;

@@ -13,11 +13,16 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
+#include <easylogging++.h>
+
+#include "Frames.h"
 #include "Handler3D.h"
 #include "Marker3D.h"
 #include "Mesh.h"
+#include "MeshTransforms.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "Plane3D.h"
@@ -40,6 +45,11 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 bool isRotationKind(int kind) { return kind == ROTXY || kind == ROTYZ || kind == ROTZX; }
+
+// The other arch of the Melvo scheme while the working one is oriented: seen
+// through, so that the picks reach the working arch behind it.
+constexpr float kSeenThrough = 0.5f;
+const QColor kModelGrey(230, 230, 230);
 
 }  // namespace
 
@@ -141,12 +151,34 @@ QString CmdOrthoModelsOrienter::getPickPointMessageFor(int i) const
         default: return QString();
         }
     }
+    // Each point on the tooth it belongs to, by its number (the patient's right
+    // quadrant 1 above and 4 below, the left 2 and 3), and how far the picks are.
+    const bool lower = wizard && wizard->isLowerWorkingArch();
+    const int right = lower ? 4 : 1, left = lower ? 3 : 2;
+    const auto tooth = [](int quadrant, int n) { return QStringLiteral("%1.%2").arg(quadrant).arg(n); };
+    const QString of = tr("(point %1 of 5)").arg(i + 1);
     switch (i) {
-    case 0: return tr("Please pick the interincisal point\nwith a double click");
-    case 1: return pick.arg(tr("the first posterior right point"));
-    case 2: return pick.arg(tr("the second posterior left point"));
-    case 3: return pick.arg(tr("the third posterior left point"));
-    case 4: return pick.arg(tr("the fourth posterior right point"));
+    case 0:
+        return tr("Please pick the interincisal point\nwith a double click:\nbetween teeth %1 and %2, on their "
+                  "incisal edges")
+                   .arg(tooth(right, 1), tooth(left, 1)) +
+               QLatin1Char('\n') + of;
+    case 1:
+        return pick.arg(tr("the first posterior right point")) + QLatin1Char('\n') +
+               tr("on a cusp tip of tooth %1, the patient's right first molar").arg(tooth(right, 6)) +
+               QLatin1Char('\n') + of;
+    case 2:
+        return pick.arg(tr("the second posterior left point")) + QLatin1Char('\n') +
+               tr("on a cusp tip of tooth %1, the patient's left first molar").arg(tooth(left, 6)) +
+               QLatin1Char('\n') + of;
+    case 3:
+        return pick.arg(tr("the third posterior left point")) + QLatin1Char('\n') +
+               tr("on the cusp tip of tooth %1, the patient's left second premolar").arg(tooth(left, 5)) +
+               QLatin1Char('\n') + of;
+    case 4:
+        return pick.arg(tr("the fourth posterior right point")) + QLatin1Char('\n') +
+               tr("on the cusp tip of tooth %1, the patient's right second premolar").arg(tooth(right, 5)) +
+               QLatin1Char('\n') + of;
     default: return QString();
     }
 }
@@ -199,6 +231,12 @@ void CmdOrthoModelsOrienter::initialize()
     }
 
     setupTreePanel();
+    if (bothArches()) {
+        // Both arches are oriented together: the other one is seen through.
+        m_oppositeModel->setVisible(true);
+        m_oppositeModel->setOpacity(kSeenThrough);
+        checkOcclusion();
+    }
 
     // Nothing to orient: the page stays disabled and nothing else happens.
     if (!m_workingModel) {
@@ -226,8 +264,65 @@ void CmdOrthoModelsOrienter::setupTreePanel()
     treeView->enabledElements(false, false, false, false, false, false, false, false, false, false, false, false,
                               false, false, false, true);
     const bool upper = wizard->isUpperWorkingArch();
-    treeView->setOpacity(UPPER_ARCH, upper ? 100 : 0, true);
-    treeView->setOpacity(LOWER_ARCH, upper ? 0 : 100, true);
+    const int other = bothArches() ? int(kSeenThrough * 100.0f) : 0;
+    treeView->setOpacity(UPPER_ARCH, upper ? 100 : other, true);
+    treeView->setOpacity(LOWER_ARCH, upper ? other : 100, true);
+}
+
+bool CmdOrthoModelsOrienter::bothArches() const
+{
+    return wizard && wizard->isMelvo() && m_workingModel && m_oppositeModel && m_workingModel->getMesh() &&
+           m_oppositeModel->getMesh();
+}
+
+void CmdOrthoModelsOrienter::checkOcclusion()
+{
+    m_archOverlap = orientation::ArchOverlap();
+    if (!bothArches()) return;
+    const bool upperWorking = wizard->isUpperWorkingArch();
+    const meshkernel::Mesh* upper = (upperWorking ? m_workingModel : m_oppositeModel)->getMesh();
+    const meshkernel::Mesh* lower = (upperWorking ? m_oppositeModel : m_workingModel)->getMesh();
+    m_archOverlap = orientation::lowerInsideUpper(*upper, *lower);
+    LOG(INFO) << "Melvo arches: " << int(std::lround(100.0f * m_archOverlap.share))
+              << "% of the lower arch near the upper one lies inside it, " << m_archOverlap.deepest << " mm deep at most";
+    if (!m_archOverlap.overlaps()) return;
+    warningMessage(tr("The lower arch overlaps the upper arch: the two scans are not in occlusion (%1% of the lower "
+                      "arch's surface next to the upper arch lies inside it, up to %2 mm deep).")
+                       .arg(int(std::lround(100.0f * m_archOverlap.share)))
+                       .arg(double(m_archOverlap.deepest), 0, 'f', 1),
+                   tr("The Melvo appliance is designed on the two arches as they close. Import the upper and the "
+                      "lower scan as the scanner exports them in occlusion (registered to each other), replacing "
+                      "these, and orient them again. Going on with these scans, the internal models are built on "
+                      "arches that cross each other."));
+}
+
+void CmdOrthoModelsOrienter::removeOppositeCopy()
+{
+    if (m_oppositeCopy && scene && scene->getAllObject(false).contains(m_oppositeCopy))
+        scene->removeObject(m_oppositeCopy, false);
+    m_oppositeCopy = nullptr;
+}
+
+void CmdOrthoModelsOrienter::showOppositeWithCopy()
+{
+    removeOppositeCopy();
+    if (!bothArches() || !m_handledModel || !m_handledModel->getMesh() || !scene) return;
+    const meshkernel::Mesh* model = m_workingModel->getMesh();
+    const meshkernel::Mesh* copy = m_handledModel->getMesh();
+    const meshkernel::xform T = meshkernel::WCStoWCS(model->getXrefO(), model->getXrefX(), model->getXrefY(),
+                                                     copy->getXrefO(), copy->getXrefX(), copy->getXrefY());
+    auto* moved = new meshkernel::Mesh(*m_oppositeModel->getMesh());
+    meshkernel::apply_xform(moved, T, true, true);
+    moved->need_normals(true);
+    m_oppositeCopy = scene->setObject(moved, scene->uniqueObjectName(QStringLiteral("ObjOpposite")), false, false);
+    if (!m_oppositeCopy) {
+        delete moved;
+        return;
+    }
+    m_oppositeCopy->setSavedInDocument(false);
+    m_oppositeCopy->setUniformColor(kModelGrey);
+    m_oppositeCopy->setOpacity(kSeenThrough);
+    m_oppositeModel->setVisible(false);
 }
 
 void CmdOrthoModelsOrienter::thawTreePanel()
@@ -268,6 +363,7 @@ void CmdOrthoModelsOrienter::connectUI()
         connect(ui->pbRedefineOrientation, &QPushButton::clicked, this,
                 &CmdOrthoModelsOrienter::redefineOrientation);
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdOrthoModelsOrienter::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this, &CmdOrthoModelsOrienter::onPickMissed);
         connect(scene, &CustomOpenGLScene::handlerSelected, this, &CmdOrthoModelsOrienter::handlerSelected);
         connect(scene, &CustomOpenGLScene::handlerTranslation, this, &CmdOrthoModelsOrienter::handlerTranslation);
         connect(scene, &CustomOpenGLScene::handlerRotation, this, &CmdOrthoModelsOrienter::handlerRotation);
@@ -285,6 +381,7 @@ void CmdOrthoModelsOrienter::connectUI()
 
 void CmdOrthoModelsOrienter::disconnecUI()
 {
+    currentPickRequest.clear();
     if (scene) {
         scene->hideMessage();
         cleanRefPlanes();
@@ -304,9 +401,13 @@ void CmdOrthoModelsOrienter::disconnecUI()
     delete m_escapeShortcut;
     m_escapeShortcut = nullptr;
     if (scene) {
+        removeOppositeCopy();
         const QList<Object3D*> shells = scene->getAllObject(false);
         for (Object3D* model : {m_workingModel, m_oppositeModel})
-            if (model && shells.contains(model)) model->setVisible(true);
+            if (model && shells.contains(model)) {
+                model->setVisible(true);
+                model->setOpacity(1.0f);
+            }
     }
     cleanObject();
     started = false;
@@ -337,6 +438,7 @@ void CmdOrthoModelsOrienter::onCancel()
 
 void CmdOrthoModelsOrienter::cleanObject()
 {
+    removeOppositeCopy();
     if (!m_handledModel || !scene) {
         m_handledModel = nullptr;
         return;
@@ -382,7 +484,7 @@ void CmdOrthoModelsOrienter::restartPicking()
     setUIforStep(3);
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
-    scene->showMessage(getPickPointMessageFor(0), true, false, false);
+    askForPick(getPickPointMessageFor(0));
     keepModelInFreeRoom();
     scene->showCommandTip(
         tr("Usage tip: Double left mouse button click for define a point. Esc leaves the picking."));
@@ -478,7 +580,7 @@ void CmdOrthoModelsOrienter::onLeavePicking()
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     cleanPoints();
-    scene->hideMessage();
+    endPickRequest();
     setUIforStep(0);
     scene->showCommandTip(tr("Usage tip: Orient with refs points to pick the reference points again."));
     restoreNavigation();
@@ -508,9 +610,10 @@ void CmdOrthoModelsOrienter::onPointPickedOnMesh(point p, int face, QString cons
         const int n = int(m_refPoints.size());
         const int limit = wizard && wizard->isFaceMask() ? 2 : 4;
         if (n <= limit) {
-            scene->showMessage(getPickPointMessageFor(n), true, false, false);
+            askForPick(getPickPointMessageFor(n));
             return;
         }
+        currentPickRequest.clear();
         setUIforStep(0);
         scene->setActiveMeshPicking(false);
         scene->setPickMode(false);
@@ -532,6 +635,11 @@ void CmdOrthoModelsOrienter::onPointPickedOnMesh(point p, int face, QString cons
         scene->setPickMode(false);
         setUIforStep(0);
     }
+}
+
+void CmdOrthoModelsOrienter::onPickMissed()
+{
+    if (m_step == 3) refusePick(missedPickReason());
 }
 
 void CmdOrthoModelsOrienter::makeRefPlanes()
@@ -717,6 +825,7 @@ void CmdOrthoModelsOrienter::handlerMovementCompleted(int kind)
 {
     Q_UNUSED(kind);
     if (scene) scene->hideMessage();
+    if (m_oppositeCopy) showOppositeWithCopy();
 }
 
 void CmdOrthoModelsOrienter::onMovementChange(double v)
@@ -747,6 +856,7 @@ void CmdOrthoModelsOrienter::onMovementChange(double v)
         handle = m_handles[2];
     }
     if (handle && delta != 0.0) scene->moveCurrentObject(handle, false, float(delta));
+    if (m_oppositeCopy) showOppositeWithCopy();
 }
 
 void CmdOrthoModelsOrienter::onResetMovements()
@@ -764,5 +874,6 @@ void CmdOrthoModelsOrienter::onResetMovements()
                                                       ui->dsbTransf2_Orient})
         w->hide();
     m_transversalValue = m_longitudinalValue = m_sagittalValue = 0.0f;
+    if (m_oppositeCopy) showOppositeWithCopy();
     scene->update();
 }

@@ -17,6 +17,7 @@
 
 #include "Vec.h"
 #include "command.h"
+#include "orientationjobs.h"
 
 class Handler3D;
 class Marker3D;
@@ -79,6 +80,10 @@ public:
 
     // ---- state read by the tests ----
     int getStep() const { return m_step; }
+    // What the step found of the two arches of the Melvo scheme: their overlap
+    // (share 0 without both arches), as measured when the step started.
+    orientation::ArchOverlap getArchOverlap() const { return m_archOverlap; }
+    Object3D* getOppositeCopy() const { return m_oppositeCopy; }
     int getMovementMode() const { return m_movementMode; }
     int getHandleKind() const { return m_handleKind; }
     Object3D* getHandledModel() const { return m_handledModel; }
@@ -105,6 +110,9 @@ public slots:
     void onLeavePicking();
     void onResetMovements();
     void onPointPickedOnMesh(meshkernel::point point, int face, QString const& name);
+    // A double click that hit no model while the points are picked: said, and the
+    // same point asked for again.
+    void onPickMissed();
     void handlerSelected(int kind);
     void handlerTranslation(int kind, float value);
     void handlerRotation(int kind, float angle);
@@ -131,6 +139,14 @@ private:
     // The scene tree panel as the step wants it, and its tool bar given back
     // after a background job froze the panel.
     void setupTreePanel();
+    // Melvo: both arches are oriented together. The lower arch is shown beside
+    // the upper one, seen through (it takes no pick), moved with the upper
+    // arch's oriented copy; and whether the two scans overlap is said before
+    // anything is built on them.
+    bool bothArches() const;
+    void showOppositeWithCopy();
+    void removeOppositeCopy();
+    void checkOcclusion();
     void thawTreePanel();
     // The movement rows and their labels.
     std::array<QDoubleSpinBox*, 3> movementBoxes() const;
@@ -145,6 +161,7 @@ private:
     Object3D* m_handledModel = nullptr;
     Object3D* m_workingModel = nullptr;
     Object3D* m_oppositeModel = nullptr;
+    Object3D* m_oppositeCopy = nullptr;  // the lower arch where the oriented copy takes it (Melvo)
     Marker3D* m_expRefMarker = nullptr;
     Marker3D* m_frontMarker = nullptr;
     Marker3D* m_pogonionMarker = nullptr;
@@ -158,6 +175,7 @@ private:
     int m_handleKind = 0;
     std::array<Handler3D*, 7> m_handles{};
     meshkernel::point m_viewDirection{1.0f, 0.0f, 0.0f};
+    orientation::ArchOverlap m_archOverlap;
 
     // Bookkeeping of this implementation.
     bool m_connected = false;

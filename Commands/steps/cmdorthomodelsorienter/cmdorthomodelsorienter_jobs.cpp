@@ -64,7 +64,8 @@ void CmdOrthoModelsOrienter::prepareModels()
     if (!orientation::archPicksFrame(picks, m_viewDirection, wizard->isLowerWorkingArch(), frame)) {
         // The sides are undefined: the picking starts again.
         restartPicking();
-        scene->appendOverlayLogMessage(tr("Pick two posterior points on each side of the arch"), true);
+        refusePick(tr("The points were not taken: the four posterior points must be\ntwo on each side of the arch. "
+                      "The picking starts again."));
         return;
     }
 
@@ -169,6 +170,8 @@ void CmdOrthoModelsOrienter::processSymmetryCompleted()
         cleanPoints();
         m_workingModel->setVisible(false);
         if (m_oppositeModel && scene->getAllObject(false).contains(m_oppositeModel)) m_oppositeModel->setVisible(false);
+        // Melvo: the lower arch goes where the copy takes the upper one.
+        showOppositeWithCopy();
         if (tools) {
             if (wizard && wizard->isFaceMask()) {
                 tools->frontView();
@@ -472,7 +475,7 @@ void CmdOrthoModelsOrienter::redefineOrientation()
 {
     if (!scene || !wizard) return;
     if (!confirmAction(tr("Redefine orientation?"),
-                       tr("Are you sure to redefine the models orientation?\nAll elements build later using this "
+                       tr("Are you sure to redefine the models orientation?\nAll elements built later using this "
                           "element will be deleted.")))
         return;
     for (const QString& name : postProcessedNames(wizard->isUpperWorkingArch(), wizard->isMelvo()))

@@ -13,10 +13,43 @@
 #include "Octree.h"
 #include "VisibleSurface.h"
 #include "cleaner.h"
+#include "meshDistance.h"
 #include "specialtools.h"
 #include "subdiv.h"
 
 namespace orientation {
+
+ArchOverlap lowerInsideUpper(const meshkernel::Mesh& upper, const meshkernel::Mesh& lower, float depth, float reach)
+{
+    ArchOverlap out;
+    if (upper.faces.empty() || lower.vertices.empty()) return out;
+    const meshkernel::meshDistance distance(&upper);
+    const long n = long(lower.vertices.size());
+    long near = 0, behind = 0, before = 0;
+    float deepestBehind = 0.0f, deepestBefore = 0.0f;
+#pragma omp parallel for reduction(+ : near, behind, before) reduction(max : deepestBehind, deepestBefore) \
+    schedule(static)
+    for (long i = 0; i < n; ++i) {
+        const float d = distance.getSignedDistanceFrom(lower.vertices[size_t(i)]);
+        if (!(std::fabs(d) <= reach)) continue;
+        ++near;
+        if (d < -depth) {
+            ++behind;
+            deepestBehind = std::max(deepestBehind, -d);
+        } else if (d > depth) {
+            ++before;
+            deepestBefore = std::max(deepestBefore, d);
+        }
+    }
+    if (near == 0) return out;
+    // Which side of the scan is its outside does not depend on how its faces
+    // are wound: arches that close meet on one side of each other, crossing
+    // arches lie on both. The smaller side is the part inside.
+    const bool fewerBehind = behind <= before;
+    out.share = float(fewerBehind ? behind : before) / float(near);
+    out.deepest = fewerBehind ? deepestBehind : deepestBefore;
+    return out;
+}
 
 using meshkernel::cross;
 using meshkernel::dot;

@@ -85,6 +85,24 @@ struct PickingView {
 // Nothing for a mesh without faces of any area.
 std::optional<PickingView> archPickingView(const meshkernel::Mesh& arch, point preferredIntoScreen);
 
+// ---- two arches ----
+
+// How far the lower arch lies inside the upper arch's body, the two scans as
+// they stand (the same before and after the orientation, which moves both
+// alike): of the lower arch's vertices within `reach` of the upper arch's
+// surface, the share that lie more than `depth` on the side of it where fewer
+// of them lie (inside it: arches that close meet on one side of each other,
+// whichever way the scan's faces are wound), and the deepest of them. Arches
+// in occlusion touch at their cusps (a few tenths of a millimetre at most);
+// two scans that are not registered to each other cross through each other.
+struct ArchOverlap {
+    float share = 0.0f;    // 0..1
+    float deepest = 0.0f;  // mm behind the upper arch's surface
+    bool overlaps() const { return share > 0.05f && deepest > 1.0f; }
+};
+ArchOverlap lowerInsideUpper(const meshkernel::Mesh& upper, const meshkernel::Mesh& lower, float depth = 0.5f,
+                             float reach = 4.0f);
+
 // ---- symmetry jobs ----
 
 // Task record of the symmetry jobs. The GUI thread fills `source` (a complete

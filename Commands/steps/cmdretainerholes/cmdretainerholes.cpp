@@ -117,13 +117,14 @@ void CmdRetainerHoles::connectUI()
 {
     started = true;
     setCommandTitle(QStringLiteral("Retainer Holes"));
-    scene->showCommandTip(tr("Usage tip: Addo or edit the retainer holes."));
+    scene->showCommandTip(tr("Usage tip: Add or edit the retainer holes."));
     m_redefined = -1;
     setHoleTools(reloadHoles());
     ui->lwRetainerHoles->setEnabled(true);
     if (!m_connected) {
         m_connected = true;
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdRetainerHoles::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this, &CmdRetainerHoles::onPickMissed);
         connect(ui->pbAddRetainerHole, &QPushButton::clicked, this, &CmdRetainerHoles::onAddHole);
         connect(ui->pbRemoveRetainerHole, &QPushButton::clicked, this, &CmdRetainerHoles::onRemoveCurrentHole);
         connect(ui->pbRemoveAllRetainerHoles, &QPushButton::clicked, this, &CmdRetainerHoles::onRemoveAllHoles);
@@ -143,6 +144,8 @@ void CmdRetainerHoles::disconnecUI()
     if (m_connected) {
         m_connected = false;
         disconnect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdRetainerHoles::onPointPickedOnMesh);
+        disconnect(scene, &CustomOpenGLScene::pickMissed, this, &CmdRetainerHoles::onPickMissed);
+        currentPickRequest.clear();
         for (QObject* w : std::initializer_list<QObject*>{
                  ui->pbAddRetainerHole, ui->pbRemoveRetainerHole, ui->pbRemoveAllRetainerHoles,
                  ui->pbRedefineRetainerHole, ui->pbPreview_Retainer, ui->dsbCurrentRetainerHoleDiameter,
@@ -219,8 +222,7 @@ void CmdRetainerHoles::cleanPreview()
 void CmdRetainerHoles::onAddHole()
 {
     m_redefined = -1;
-    scene->showMessage(tr("Please edit the desired size and\nselect the point on the retainer surface"), false, false,
-                       false);
+    askForPick(tr("Please edit the desired size and\nselect the point on the retainer surface"));
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     ui->pbRemoveRetainerHole->setEnabled(false);
@@ -231,11 +233,22 @@ void CmdRetainerHoles::onAddHole()
     cleanPreview();
 }
 
+void CmdRetainerHoles::onPickMissed()
+{
+    if (scene && scene->getActiveMeshPicking()) refusePick(missedPickReason());
+}
+
 void CmdRetainerHoles::onPointPickedOnMesh(point p, int, QString)
 {
-    // Any model takes the pick; a hole off the bands cuts nothing and goes at
-    // the next start of the step.
-    scene->hideMessage();
+    // A hole off the retainer's bands would cut nothing: refused at once.
+    for (const char* band : {"band_0", "band_1"})
+        if (Object3D* b = scene->getObjectByName(QLatin1String(band)); b && b->getMesh())
+            b->getMesh()->need_adjacentfaces(false);
+    if (!onBands(scene, p)) {
+        refusePick(tr("That point is not on the retainer: a hole goes on its bands."));
+        return;
+    }
+    endPickRequest();
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     QStringList names;
@@ -330,7 +343,7 @@ void CmdRetainerHoles::onRedefineHole()
         return;
     m_redefined = entryNumber(item);
     scene->removeMarker(holeMarker(m_redefined));
-    scene->showMessage(tr("Please select the new hole position\non the retainer surface"), false, false, false);
+    askForPick(tr("Please select the new hole position\non the retainer surface"));
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     setHoleTools(false);

@@ -45,6 +45,8 @@ public slots:
     void onRemoveAllHoles();
     void onRedefineHole();
     void onPointPickedOnMesh(meshkernel::point p, int face, QString name);
+    // A double click that hit nothing while a hole's place is awaited: said.
+    void onPickMissed();
     void onChangeRetainerHole(QListWidgetItem* item);
     void onChangeCurrentHoleDiameter(double value);
     void onPreview() override;

@@ -145,6 +145,7 @@ void CmdRetainerSupports::connectUI()
     if (!m_connected) {
         m_connected = true;
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdRetainerSupports::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this, &CmdRetainerSupports::onPickMissed);
         connect(ui->pbRSupport0, &QPushButton::clicked, this, &CmdRetainerSupports::onEditSupport0);
         connect(ui->pbRSupport1, &QPushButton::clicked, this, &CmdRetainerSupports::onEditSupport1);
         connect(ui->pbSavePrefs_Retainer, &QPushButton::clicked, this, &CmdRetainerSupports::onSavePrefs);
@@ -163,6 +164,8 @@ void CmdRetainerSupports::disconnecUI()
     if (m_connected) {
         m_connected = false;
         disconnect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdRetainerSupports::onPointPickedOnMesh);
+        disconnect(scene, &CustomOpenGLScene::pickMissed, this, &CmdRetainerSupports::onPickMissed);
+        currentPickRequest.clear();
         for (QObject* w : std::initializer_list<QObject*>{ui->pbRSupport0, ui->pbRSupport1, ui->pbSavePrefs_Retainer,
                                                           ui->pbResetPrefs_Retainer, ui->pbPreview_Retainer_Support,
                                                           ui->dsbSupportsDiameter_Retainer})
@@ -284,11 +287,16 @@ void CmdRetainerSupports::check_supports()
     m_supportCurve1 = scene->getCurveByName(QStringLiteral("retsupp_1"));
 }
 
+void CmdRetainerSupports::onPickMissed()
+{
+    if (m_currentSupport >= 0) refusePick(missedPickReason());
+}
+
 void CmdRetainerSupports::onPointPickedOnMesh(point p, int face, QString name)
 {
     if (m_currentSupport < 0) return;
     if (!name.contains(QStringLiteral("band"))) {
-        scene->showMessage(tr("Please select the support's\nend-points on the bands"), false, false, false);
+        refusePick(tr("That point is not on a band."));
         return;
     }
     Object3D* picked = scene->getObjectByName(name);
@@ -319,7 +327,7 @@ void CmdRetainerSupports::onPointPickedOnMesh(point p, int face, QString name)
     emit definitionChanged();
     resetPicking();
     updateUI();
-    scene->hideMessage();
+    endPickRequest();
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
     scene->showCommandTip(tr("Usage tip: Define or edit each support by selecting the correspondent button."));
@@ -338,7 +346,7 @@ void CmdRetainerSupports::onEditSupport1() { editSupport(1); }
 void CmdRetainerSupports::editSupport(int k)
 {
     if (scene->getObjectByName(QStringLiteral("frameWork"))) {
-        if (!confirmAction(tr("Edit this support?"), tr("Are you sure to edit this support?\nAll elements build later "
+        if (!confirmAction(tr("Edit this support?"), tr("Are you sure to edit this support?\nAll elements built later "
                                                         "using this element will be deleted.")))
             return;
         cleanPreview();
@@ -356,7 +364,7 @@ void CmdRetainerSupports::editSupport(int k)
         }
         if (!confirmAction(tr("Redefine this support bar?"),
                            tr("This support bar is already defined.\nAre you sure to redefine this element?\nAll "
-                              "elements build later using this element will be deleted."))) {
+                              "elements built later using this element will be deleted."))) {
             updateUI();
             return;
         }
@@ -373,7 +381,7 @@ void CmdRetainerSupports::editSupport(int k)
     updateUI();
     m_currentSupport = k;
     scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
-    scene->showMessage(tr("Pick the two end points on\nthe bands"), true, false, false);
+    askForPick(tr("Pick the two end points on\nthe bands"));
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     lockNavigation();
@@ -515,8 +523,8 @@ void CmdRetainerSupports::onPrefChanged(double value)
 {
     if (scene->getObjectByName(QStringLiteral("frameWork")) &&
         !confirmAction(tr("Redefine this parameter?"),
-                       tr("This parameter is used for already defined entites.\nAre you sure to redefine this "
-                          "parameter?\nAll elements build later using this parameter will be deleted."))) {
+                       tr("This parameter is used by elements already defined.\nAre you sure to redefine this "
+                          "parameter?\nAll elements built later using this parameter will be deleted."))) {
         const QSignalBlocker block(ui->dsbSupportsDiameter_Retainer);
         ui->dsbSupportsDiameter_Retainer->setValue(double(wizard->getBarDiameter()));
         return;
@@ -538,8 +546,8 @@ void CmdRetainerSupports::onSavePrefs()
 void CmdRetainerSupports::onResetPrefs()
 {
     const QString info = scene->getObjectByName(QStringLiteral("frameWork"))
-                             ? tr("Thes values are used for already defined entites.\nAre you sure to reset the "
-                                  "parameters?\nAll elements build later using the parameters will be deleted.")
+                             ? tr("These values are used by elements already defined.\nAre you sure to reset the "
+                                  "parameters?\nAll elements built later using the parameters will be deleted.")
                              : tr("Are you sure you want to reset the preference values?");
     if (!confirmAction(tr("Reset preferences values?"), info)) return;
     const bool factory =

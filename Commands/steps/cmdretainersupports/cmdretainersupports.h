@@ -50,6 +50,8 @@ public slots:
     void onPreview() override;
     void processCompleted() override;
     void onPointPickedOnMesh(meshkernel::point p, int face, QString name);
+    // A double click that hit nothing while a support's ends are awaited: said.
+    void onPickMissed();
     void onEditSupport0();
     void onEditSupport1();
     void onSavePrefs();

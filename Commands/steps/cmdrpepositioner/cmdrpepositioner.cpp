@@ -233,6 +233,9 @@ void CmdRPEPositioner::connectUI()
         b->setChecked(false);
     }
 
+    // The page's title names the arch the expander sits on.
+    ui->l0_RPE->setText(wizard->isLowerWorkingArch() ? tr("Lower expander model definition")
+                                                     : tr("Palatal expander model definition"));
     // The scheme's lists, default and first expander.
     ui->l3_RPE->setText(tr("Parameters"));
     modelNames.clear();
@@ -619,9 +622,35 @@ void CmdRPEPositioner::onMovementChange(double value)
         handle = handleSagittal;
         shownSagittal = float(value);
     }
-    if (handle && delta != 0.0) scene->moveCurrentObject(handle, false, float(delta));
+    if (handle && delta != 0.0) {
+        scene->moveCurrentObject(handle, false, float(delta));
+        keepExpanderInView();
+    }
     emit definitionAdded();
     markModified();
+}
+
+void CmdRPEPositioner::keepExpanderInView()
+{
+    Object3D* expander = liveExpander();
+    if (!scene || !expander || !expander->getMesh() || !(scene->getViewportWidth() > 0.0f)) return;
+    // Where the expander is drawn (a move by the handles may still be held in
+    // its drawing transform).
+    expander->getMesh()->need_bsphere(false);
+    point lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    expander->updateBBox(lo, hi);
+    if (!(lo[0] <= hi[0])) return;
+    scene->updateViewMatrices();
+    const float w = scene->getViewportWidth(), h = scene->getViewportHeight();
+    bool inside = true;
+    for (int corner = 0; corner < 8 && inside; ++corner) {
+        const point c((corner & 1 ? hi : lo)[0], (corner & 2 ? hi : lo)[1], (corner & 4 ? hi : lo)[2]);
+        const point p = scene->getVPPoint(c);
+        inside = p[0] >= 0.0f && p[0] <= w && p[1] >= 0.0f && p[1] <= h;
+    }
+    // A typed value that took the expander off the view brings the view along
+    // (the zoom stays).
+    if (!inside) scene->fitViewObject(expander, true);
 }
 
 void CmdRPEPositioner::onResetExpanderPosition()
@@ -755,7 +784,7 @@ void CmdRPEPositioner::redefineRPE(bool selectInCombo)
 void CmdRPEPositioner::redefineExpander()
 {
     if (!confirmAction(tr("Redefine Expander?"),
-                       tr("Are you sure to redefine the expander model or position?\nAll elements build later using "
+                       tr("Are you sure to redefine the expander model or position?\nAll elements built later using "
                           "this element will be deleted.")))
         return;
     removeArmsOfExpander(currentConfig);
@@ -811,7 +840,7 @@ void CmdRPEPositioner::onChangeExpander()
     setSelectorButtonsChecked(target);
     if (wizard->isNextStepCompleted()) {
         if (!confirmAction(tr("Redefine the expander?"),
-                           tr("Are you sure you want to edit the expander?\nAll elements build later using this "
+                           tr("Are you sure you want to edit the expander?\nAll elements built later using this "
                               "element will be deleted."))) {
             setSelectorButtonsChecked(currentConfig);
             return;
@@ -897,8 +926,8 @@ void CmdRPEPositioner::onResetPrefs()
     if (!wizard || !ui || !scene) return;
     const bool built = scene->getObjectByName(QStringLiteral("frameWork")) != nullptr;
     const bool ok = built ? confirmAction(tr("Reset preferences values?"),
-                                          tr("Thes values are used for already defined entites.\nAre you sure to "
-                                             "reset the parameters?\nAll elements build later using the parameters "
+                                          tr("These values are used by elements already defined.\nAre you sure to "
+                                             "reset the parameters?\nAll elements built later using the parameters "
                                              "will be deleted."))
                           : confirmAction(tr("Reset preferences values?"),
                                           tr("Are you sure you want to reset the preference values?"));

@@ -166,6 +166,33 @@ private:
     // The reference point of the first placement of currentConfig; false when
     // the marker "expRefPts" is missing.
     bool placementPoint(meshkernel::point& P);
+    // The lower expander of the K3164 family: laid on the lingual gum behind
+    // the lower front teeth (see the placement).
+    bool lowerArchExpander() const;
+    // Recentres the view (same zoom) on the working expander when part of it
+    // lies off the view.
+    void keepExpanderInView();
+    bool settleBehindLowerIncisors(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes,
+                                   const meshkernel::point& P, float step);
+
+public:
+    // Where the last automatic placement of the lower expander ended: whether
+    // it came to rest on the arch, how far its start was moved back (mm), how
+    // far behind the interincisal point its front ends and how far below that
+    // point's height its bottom ends.
+    struct LowerPlacement {
+        bool onArch = false;
+        float movedBack = 0.0f, frontBehindIncisors = 0.0f, bottomBelowIncisors = 0.0f;
+    };
+    LowerPlacement getLastLowerPlacement() const { return lastLowerPlacement; }
+    // The lower expander's reference point lies this far behind the
+    // interincisal point; its front is to clear the lingual side of the front
+    // crowns, which reach about this far behind that point.
+    static constexpr float kLowerReferenceBehindIncisors = 10.0f;
+    static constexpr float kLowerCrownsDepth = 8.5f;
+
+private:
+    LowerPlacement lastLowerPlacement;
     void removeWorkingExpander();
     void setSelectorButtonsChecked(ExpanderConfig config);
     ExpanderConfig configOfButton(QObject* button) const;

@@ -92,6 +92,48 @@ bool CmdRPEPositioner::approachArch(Mesh* mesh, std::vector<CollisionSubBox>& bo
     return a.contactStep > 0;
 }
 
+bool CmdRPEPositioner::lowerArchExpander() const
+{
+    // The one expander of the K3164 family on the lower arch (no TADs).
+    return wizard && wizard->isLowerWorkingArch() && wizard->getWizardScheme() == 15 && !wizard->schemeHaveTADS() &&
+           (currentConfig == ExpanderSingle || currentConfig == ExpanderOfScheme);
+}
+
+bool CmdRPEPositioner::settleBehindLowerIncisors(Mesh* mesh, std::vector<CollisionSubBox>& boxes, const point& P,
+                                                 float step)
+{
+    // The reference point stands 10 mm behind the interincisal point, at its
+    // height. Coming down there, the expander's front meets the lingual side
+    // of the front crowns, and farther back the scan may end before the
+    // expander finds anything (it then stayed hanging at the incisal edges'
+    // height). It is to rest on the lingual gum behind the front teeth: it
+    // starts far enough back that its front clears the crowns, comes down to
+    // its first contact, and where the scan ends too close behind the teeth
+    // for any contact there, it starts again a little more to the front.
+    const float incisal = P[2] + kLowerReferenceBehindIncisors;
+    mesh->need_bbox(true);
+    const float front = mesh->bbox.max[2];
+    const float back = std::max(0.0f, front - (incisal - kLowerCrownsDepth));
+    const Mesh original(*mesh);
+    const std::vector<CollisionSubBox> originalBoxes = boxes;
+    lastLowerPlacement = LowerPlacement();
+    for (float shift = back; shift >= -1e-3f; shift -= 0.5f) {
+        *mesh = original;
+        boxes = originalBoxes;
+        moveWithBoxes(mesh, boxes, translation(point(0, 0, -shift)));
+        if (approachArch(mesh, boxes, point(0, step, 0))) {
+            mesh->need_bbox(true);
+            lastLowerPlacement = {true, shift, incisal - mesh->bbox.max[2], P[1] - mesh->bbox.min[1]};
+            return true;
+        }
+    }
+    // No contact anywhere: the expander stays where the spec'd start leaves it.
+    *mesh = original;
+    boxes = originalBoxes;
+    approachArch(mesh, boxes, point(0, step, 0));
+    return false;
+}
+
 int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
 {
     Object3D* arch = liveArch();
@@ -239,7 +281,9 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
 
     // 5. Approach to the first contact, 6. then the side tilt.
     const float step = wizard->isLowerWorkingArch() ? -0.5f : 0.5f;
-    if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
+    if (lowerArchExpander())
+        settleBehindLowerIncisors(M, B, P, step);
+    else if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
         tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
     // The arms start on the handles: they keep the arms' clearance from the arch.
     clearHandles(M, B, index, point(0, -step, 0));

@@ -76,6 +76,14 @@ bool CmdSupports::isCompleted()
     return scene && scene->getObjectByName(latin("frameWork")) && isDefined();
 }
 
+bool CmdSupports::holdsUserDefinitions() const
+{
+    if (!scene) return false;
+    for (int i = 0; i <= 4; ++i)
+        if (scene->getCurveByName(QStringLiteral("bar_%1").arg(i))) return true;
+    return false;
+}
+
 bool CmdSupports::isDefined()
 {
     if (!scene || !wizard) return false;

@@ -32,6 +32,8 @@ public:
 
     bool isCompleted() override;
     bool isDefined() override;
+    // The support bars drawn here are lost when an earlier step's design changes.
+    bool holdsUserDefinitions() const override;
     bool applyPostProcessing() override;
     void initialize() override;
     void leave() override;

@@ -70,9 +70,8 @@ void CmdSupports::startDefinition(int i)
     scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
     const int scheme = wizard->getWizardScheme();
     const bool alongArms = i == 0 && (scheme == 13 || scheme == 15 || scheme == 27 || scheme == 28);
-    scene->showMessage(alongArms ? tr("Pick the two end points on\nthe bands or along the arms")
-                                 : tr("Pick the two end points on\nthe bands"),
-                       true, false, false);
+    askForPick(alongArms ? tr("Pick the two end points on\nthe bands or along the arms")
+                         : tr("Pick the two end points on\nthe bands"));
     scene->setActiveMeshPicking(true);
     scene->setActiveCurvePicking(true);
     scene->setPickMode(true);
@@ -92,7 +91,7 @@ void CmdSupports::editSupport(int i)
     if (supportEditor && supportEditor->getName() != digit) deleteEditor();
     if (tubeTransformer) onToggleTubes(false);
     const QString info = tr("This support bar is already defined.\nAre you sure to redefine this element?\nAll "
-                            "elements build later using this element will be deleted.");
+                            "elements built later using this element will be deleted.");
     if (!supportEditor) {
         if (!confirmAction(tr("Modify this support bar?"), info)) {
             updateUI();
@@ -156,7 +155,7 @@ void CmdSupports::onObjectPicked(const QString& name)
 void CmdSupports::pickEndPoint(point p, const QString& name)
 {
     if (!name.contains(latin("band"))) {
-        scene->showMessage(tr("Please select the support's\nend-points on the bands"), false, false, false);
+        refusePick(name.isEmpty() ? missedPickReason() : tr("That point is not on a band."));
         return;
     }
     const QColor red(Qt::red);
@@ -165,8 +164,7 @@ void CmdSupports::pickEndPoint(point p, const QString& name)
         firstPickObject = name;
     } else {
         if (name == firstPickObject) {
-            scene->showMessage(tr("It is not allowed to create a support\nthat connects twice the same object"),
-                               false, false, false);
+            refusePick(tr("Both ends are on the same band:\na support bar joins two different bands."));
             return;
         }
         secondPickMarker = scene->setMarker(&p[0], 0.5f, red, scene->uniqueMarkerName(latin("Pick1")));
@@ -198,7 +196,7 @@ void CmdSupports::pickEndPoint(point p, const QString& name)
                                                       ui->frTubes_supports})
         w->setEnabled(true);
     updateUI();
-    scene->hideMessage();
+    endPickRequest();
     scene->setActiveMeshPicking(false);
     scene->setActiveCurvePicking(false);
     scene->setPickMode(false);

@@ -77,8 +77,8 @@ void CmdSupports::onPrefChanged(double value)
 {
     if (scene->getObjectByName(latin("frameWork")) && mainWindow && !mainWindow->isDocumentModified() &&
         !confirmAction(tr("Redefine this parameter?"),
-                       tr("This parameter is used for already defined entites.\nAre you sure to redefine this "
-                          "parameter?\nAll elements build later using this parameter will be deleted."))) {
+                       tr("This parameter is used by elements already defined.\nAre you sure to redefine this "
+                          "parameter?\nAll elements built later using this parameter will be deleted."))) {
         const QSignalBlocker block(ui->dsbSupportsDiameter_Supports);
         ui->dsbSupportsDiameter_Supports->setValue(editedDiameter());
         return;
@@ -103,8 +103,8 @@ void CmdSupports::onResetPrefs()
 {
     const bool built = scene->getObjectByName(latin("frameWork")) != nullptr;
     if (!confirmAction(tr("Reset preferences values?"),
-                       built ? tr("Thes values are used for already defined entites.\nAre you sure to reset the "
-                                  "parameters?\nAll elements build later using the parameters will be deleted.")
+                       built ? tr("These values are used by elements already defined.\nAre you sure to reset the "
+                                  "parameters?\nAll elements built later using the parameters will be deleted.")
                              : tr("Are you sure you want to reset the preference values?")))
         return;
     const bool factory =

@@ -71,7 +71,7 @@ void CmdTADS::onImportAdditionalRefModel()
     if (Object3D* existing = additionalModel()) {
         if (!confirmAction(tr("Redefine element?"),
                            tr("The additional arch is already defined. Are you sure to redefine this element?\nAll "
-                              "elements build later using this element will be deleted.")))
+                              "elements built later using this element will be deleted.")))
             return;
         scene->removeObject(existing, false);
         emit definitionChanged();
@@ -383,7 +383,7 @@ void CmdTADS::onRemoveAdditionalRefModel()
 {
     Object3D* additional = additionalModel();
     if (!additional) return;
-    if (!confirmAction(tr("Delete Model?"), tr("Are you sure to delete the additional model?\nAll elements build "
+    if (!confirmAction(tr("Delete Model?"), tr("Are you sure to delete the additional model?\nAll elements built "
                                                "later using this element will be deleted.")))
         return;
     scene->removeObject(additional, false);

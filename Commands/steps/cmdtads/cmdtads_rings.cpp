@@ -220,7 +220,7 @@ bool CmdTADS::redefinitionAllowed(const QString& title)
 void CmdTADS::onConfirmRedefineRing()
 {
     if (confirmAction(tr("Redefine custom ring parameters?"),
-                      tr("Are you sure you want to proceed?\nAll elements buildlater using these elements will be "
+                      tr("Are you sure you want to proceed?\nAll elements built later using these elements will be "
                          "deleted.")))
         enableCustomRingFrame();
 }

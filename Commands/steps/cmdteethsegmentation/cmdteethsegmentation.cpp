@@ -54,6 +54,32 @@ WorkerToothIdentification* workerToothIdentification(WorkerToothIdentification* 
     return r;
 }
 
+Object3D* addIdentifiedTooth(CustomOpenGLScene* scene, WorkerToothIdentification& r)
+{
+    if (!scene || !r.segmented) return nullptr;
+    const QString& t = r.tooth;
+    scene->removeCurve(scene->getCurveByName("marginLine_" + t));
+    scene->removeObject(scene->getObjectByName("tooth_" + t));
+    scene->removeAxis(scene->getAxisByName("az_" + t));
+    scene->removeMarker(scene->getMarkerByName("toothUsed_" + t));
+    scene->removeMarker(scene->getMarkerByName("bracketUsed_" + t));
+    if (!r.marginLine.empty())
+        if (Curve3D* line = scene->setCurve(r.marginLine, kRed, "marginLine_" + t, false)) line->setVisible(false);
+    Object3D* tooth = scene->setObject(r.segmented, "tooth_" + t, false, false);
+    r.segmented = nullptr;
+    if (!tooth) return nullptr;
+    tooth->setUniformColor(Qt::green);
+    tooth->setOpacity(0.15f);
+    if (r.haveFrame) {
+        tooth->getMesh()->setXref(r.origin, r.origin, r.x, r.y, r.z);
+        const point from = r.origin - r.z * 10.0f, to = r.origin + r.z * 10.0f;
+        if (Axis3D* axis = scene->setAxis(from.data(), to.data(), kBlue, 1, "az_" + t)) axis->setAlwaysVisible(true);
+        bracketmarkers::place(scene, "toothUsed_" + t, 0.0f, kRed);
+        if (!t.contains('7')) bracketmarkers::place(scene, "bracketUsed_" + t, 0.0f, kRed);
+    }
+    return tooth;
+}
+
 void removeToothObjects(CustomOpenGLScene* scene, const QString& t)
 {
     if (!scene) return;
@@ -469,7 +495,7 @@ void CmdTeethSegmentation::onSelectTooth(bool checked)
     if (i < 0 || !senderButton) return;
     auto confirmRemoval = [this]() {
         return confirmAction(tr("Remove this segmented tooth?"),
-                             tr("Are you sure?\nAll elements build later using this element will be deleted."));
+                             tr("Are you sure?\nAll elements built later using this element will be deleted."));
     };
     if (checked) {
         // The other tooth of the side pair goes; its segmentation is work the
@@ -529,7 +555,7 @@ void CmdTeethSegmentation::onRemoveTooth(bool checked)
     if (!button || i < 0) return;
     const bool confirmed =
         confirmAction(tr("Remove this segmented tooth?"),
-                      tr("Are you sure?\nAll elements build later using this element will be deleted."));
+                      tr("Are you sure?\nAll elements built later using this element will be deleted."));
     if (confirmed && checked) {
         // A click on a tooth that is not segmented: nothing to remove.
         const QSignalBlocker block(button);
@@ -740,26 +766,10 @@ void CmdTeethSegmentation::identificationCompleted()
         return;
     }
 
-    scene->removeCurve(scene->getCurveByName("marginLine_" + t));
-    scene->removeObject(scene->getObjectByName("tooth_" + t));
-    scene->removeAxis(scene->getAxisByName("az_" + t));
-    scene->removeMarker(scene->getMarkerByName("toothUsed_" + t));
-    scene->removeMarker(scene->getMarkerByName("bracketUsed_" + t));
-    if (!r->marginLine.empty())
-        if (Curve3D* line = scene->setCurve(r->marginLine, kRed, "marginLine_" + t, false)) line->setVisible(false);
-    Object3D* tooth = scene->setObject(r->segmented, "tooth_" + t, false, false);
-    r->segmented = nullptr;
-    if (tooth) {
-        tooth->setUniformColor(Qt::green);
-        tooth->setOpacity(0.15f);
-        if (r->haveFrame) {
-            tooth->getMesh()->setXref(r->origin, r->origin, r->x, r->y, r->z);
-            styleSegmentedTooth(tooth);
-            makeAxis(t, r->origin, r->z);
-            makeFlagMarker("toothUsed_" + t);
-            if (!t.contains('7')) makeFlagMarker("bracketUsed_" + t);
-            documentChanged();
-        }
+    Object3D* tooth = addIdentifiedTooth(scene, *r);
+    if (tooth && r->haveFrame) {
+        styleSegmentedTooth(tooth);
+        documentChanged();
     }
     delete r;
     emit toothIdentificationFinished(t, true);

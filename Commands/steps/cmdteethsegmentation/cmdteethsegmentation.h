@@ -45,6 +45,12 @@ struct WorkerToothIdentification {
 };
 WorkerToothIdentification* workerToothIdentification(WorkerToothIdentification* record);
 
+// The tooth's scene entities from an identification that gave a mesh: its old
+// entities replaced by the margin line (hidden), the tooth mesh (which takes
+// the record's mesh over) and, with a frame, the mesh's frame, the axis and
+// the flag markers ("bracketUsed_" not for second molars). The new tooth mesh,
+// or null when the record holds none.
+Object3D* addIdentifiedTooth(CustomOpenGLScene* scene, WorkerToothIdentification& record);
 // Removes a tooth's margin line, mesh, jig, cut, axis and flag markers (each if present).
 void removeToothObjects(CustomOpenGLScene* scene, const QString& tooth);
 

@@ -416,7 +416,7 @@ void CmdUnloadingAreas::makeBand()
 void CmdUnloadingAreas::onRedefine()
 {
     if (!confirmAction(tr("Redefine unloading area?"), tr("Are you sure to redefine the area selection?\nAll elements "
-                                                          "build later using this element will be deleted.")))
+                                                          "built later using this element will be deleted.")))
         return;
     cleanResultsPartial();
     removeActivePreview();

@@ -187,6 +187,7 @@ void CmdUnloadingBars::connectUI()
                 << connect(ui->pbUBarLeft, &QPushButton::clicked, this, &CmdUnloadingBars::onChangeBar)
                 << connect(ui->pbUBarRight, &QPushButton::clicked, this, &CmdUnloadingBars::onChangeBar)
                 << connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdUnloadingBars::onPointPickedOnMesh)
+                << connect(scene, &CustomOpenGLScene::pickMissed, this, &CmdUnloadingBars::onPickMissed)
                 << connect(scene, &CustomOpenGLScene::pointPickedOnCurve, this, &CmdUnloadingBars::onPickCurvePoint)
                 << connect(scene, &CustomOpenGLScene::handlerPicked, this, &CmdUnloadingBars::onPickHandlerPoint)
                 << connect(ui->pbDeleteCurrentBar, &QPushButton::clicked, this, &CmdUnloadingBars::onRemoveBar)
@@ -282,8 +283,14 @@ void CmdUnloadingBars::resetPicking()
     startMarker = endMarker = nullptr;
 }
 
+void CmdUnloadingBars::onPickMissed()
+{
+    if (scene && currentBar >= 0 && !editor && scene->getActiveMeshPicking()) refusePick(missedPickReason());
+}
+
 void CmdUnloadingBars::closeBarInEdit()
 {
+    currentPickRequest.clear();
     if (scene) {
         scene->hideMessage();
         scene->setActiveMeshPicking(false);
@@ -298,7 +305,7 @@ void CmdUnloadingBars::startPicking()
     if (!scene) return;
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
-    scene->showMessage(tr("Define the initial bar's start and end point"), true);
+    askForPick(tr("Define the initial bar's start and end point"));
     scene->showCommandTip(tr("Usage tip: Double left mouse button click for define start and end of the bar."));
     setActiveArchOpacity(100);
 }
@@ -324,7 +331,7 @@ void CmdUnloadingBars::setFilletRange(const std::vector<point>& definition)
 void CmdUnloadingBars::showEditTexts()
 {
     if (!scene) return;
-    scene->showCommandTip(tr("Usage tip: Edit the bar moving the handers, adding or removing segments."));
+    scene->showCommandTip(tr("Usage tip: Edit the bar moving the handles, adding or removing segments."));
     scene->showMessage(tr("Edit the bar by moving manipulators, adding or removing segments, inserting or\nremoving "
                           "curve points with shift and double-clicking the position handler"),
                        true);
@@ -353,7 +360,11 @@ void CmdUnloadingBars::switchToNewBar()
 void CmdUnloadingBars::onPointPickedOnMesh(point p, int, QString name)
 {
     if (!scene || currentBar < 0 || editor) return;
-    if (!name.contains(upperActive ? latin("upperArch") : latin("lowerArch"))) return;
+    if (!name.contains(upperActive ? latin("upperArch") : latin("lowerArch"))) {
+        refusePick(upperActive ? tr("That point is not on the upper arch, where this bar is drawn.")
+                               : tr("That point is not on the lower arch, where this bar is drawn."));
+        return;
+    }
     if (pickCount == 0) {
         startMarker = scene->setMarker(&p[0], 0.5f, QColor(Qt::red), scene->uniqueMarkerName(latin("Pick0")));
         pickCount = 1;
@@ -370,6 +381,7 @@ void CmdUnloadingBars::onPointPickedOnMesh(point p, int, QString name)
         initEditor(QString::number(currentBar), def, barName("bar_"));
         scene->setActiveMeshPicking(false);
         scene->setPickMode(false);
+        currentPickRequest.clear();
         resetPicking();
         ui->frBarEditor->setEnabled(true);
         markModified();

@@ -60,6 +60,8 @@ public slots:
     void onApply() override;
     void postProcessCompleted();
     void onPointPickedOnMesh(meshkernel::point p, int face, QString name);
+    // A double click that hit nothing while a bar's ends are awaited: said.
+    void onPickMissed();
     void onPickCurvePoint(meshkernel::point p, QString name);
     void onPickHandlerPoint(QString name, Qt::KeyboardModifiers modifiers);
     void curveChanged();

@@ -481,9 +481,49 @@ void CmdWizardChoice::refreshGuidance()
     if (scene) scene->showCommandTip(usageTip());
 }
 
+bool CmdWizardChoice::offerOpenScanAsWorkingArch()
+{
+    if (!wizard || !scene || wizard->getWizardScheme() < 0) return false;
+    // Schemes on both arches, on either arch, or on the face keep what is open.
+    if (wizard->isMelvo() || wizard->isFaceMask() || wizard->isIndirectBonding() || wizard->isBracketTray())
+        return false;
+    const bool lower = wizard->isLowerWorkingArch();
+    const QString working = latin(lower ? kLowerArch : kUpperArch);
+    const QString other = latin(lower ? kUpperArch : kLowerArch);
+    Object3D* open = scene->getObjectByName(other);
+    if (!open || scene->getObjectByName(working) || scene->getObjectByName(working + QStringLiteral("_orig")) ||
+        scene->getObjectByName(other + QStringLiteral("_orig")))
+        return false;
+    // A design on the open arch says which arch it is.
+    if (designEntitiesExist()) return false;
+    const bool yes =
+        lower ? confirmAction(tr("Use the open scan as the lower arch?"),
+                              tr("The open scan is the upper arch, and this workflow works on the lower arch.\nPress "
+                                 "Ok if it is the lower arch: it becomes the lower arch and nothing is imported "
+                                 "again.\nPress Cancel to keep it as the upper arch and import the lower arch."))
+              : confirmAction(tr("Use the open scan as the upper arch?"),
+                              tr("The open scan is the lower arch, and this workflow works on the upper arch.\nPress "
+                                 "Ok if it is the upper arch: it becomes the upper arch and nothing is imported "
+                                 "again.\nPress Cancel to keep it as the lower arch and import the upper arch."));
+    if (!yes) return false;
+    open->setName(working);
+    Object3D*& from = modelMember(lower ? UpperArchSlot : LowerArchSlot);
+    if (from == open) from = nullptr;
+    modelMember(lower ? LowerArchSlot : UpperArchSlot) = open;
+    if (QToolButton* edit = editButton(lower ? UpperArchSlot : LowerArchSlot)) edit->setVisible(false);
+    if (QToolButton* edit = editButton(lower ? LowerArchSlot : UpperArchSlot)) edit->setVisible(true);
+    LOG(INFO) << "The open scan " << other.toStdString() << " is now " << working.toStdString();
+    prepareTreePanel();
+    emit definitionAdded();
+    if (mainWindow) mainWindow->updateDocumentState(QString(), false);
+    refreshGuidance();
+    return true;
+}
+
 void CmdWizardChoice::schemeChanged(int before)
 {
     if (!wizard || wizard->getWizardScheme() == before) return;
+    offerOpenScanAsWorkingArch();
     // The scheme is stored with the project: a new one is a change to save, once
     // there is something to save (a project needs a model).
     if (mainWindow && scene && scene->haveObjects(false)) mainWindow->updateDocumentState(QString(), false);
@@ -750,11 +790,11 @@ void CmdWizardChoice::defineModel(int slot)
     if (liveModel(slot)) {
         static const char* const informative[3] = {
             QT_TR_NOOP("The upper arch is already defined. Are you sure to redefine this element?\nAll elements "
-                       "build later using this element will be deleted."),
+                       "built later using this element will be deleted."),
             QT_TR_NOOP("The lower arch is already defined. Are you sure to redefine this element?\nAll elements "
-                       "build later using this element will be deleted."),
+                       "built later using this element will be deleted."),
             QT_TR_NOOP("The face model is already defined. Are you sure to redefine this element?\nAll elements "
-                       "build later using this element will be deleted.")};
+                       "built later using this element will be deleted.")};
         if (!confirmAction(tr("Redefine element?"), tr(informative[slot]))) return;
         // The model in place is replaced only once the new file has been read: a
         // cancelled choice or an unreadable file leaves it where it is.

@@ -63,6 +63,11 @@ public:
     // marked modified). Takes the mesh; returns the new model, null when it
     // could not be placed (the mesh is then deleted).
     Object3D* adoptModel(int slot, meshkernel::Mesh* mesh, QString const& path);
+    // When the scheme works on one arch and the only arch open is the other one
+    // (a scan opened at start is the upper arch), asks whether that scan is the
+    // arch the workflow works on and, confirmed, makes it that arch: no second
+    // import, nothing kept under the other jaw's name. True when it moved.
+    bool offerOpenScanAsWorkingArch();
     // The usage tip for the page's state: the workflow to choose, the models to
     // import, or the next step.
     QString usageTip() const;

@@ -88,13 +88,13 @@ TEST_F(TreePanel, SceneEmbedsThePanelWithItsForm)
         {UPPER_ARCH, "lbUpper", "hsUpperOpacity", "Upper Arch", 0, 0},
         {UPPER_BRACKETS, "lbUpperBrackets", "hsUpperBracketsOpacity", "Brackets", 1, 1},
         {UPPER_JIGS, "lbUpperJigs", "hsUpperJigsOpacity", "Jigs", 2, 1},
-        {UPPER_DISCHARGES, "lbUpperDischarges", "hsUpperDischargesOpacity", "Discharge areas", 3, 1},
+        {UPPER_DISCHARGES, "lbUpperDischarges", "hsUpperDischargesOpacity", "Unloading areas", 3, 1},
         {UPPER_LEFT_BAR, "lbUpperLeftBar", "hsUpperLeftBarOpacity", "Left bar", 4, 1},
         {UPPER_RIGHT_BAR, "lbUpperRightBar", "hsUpperRightBarOpacity", "Right bar", 5, 1},
         {LOWER_ARCH, "lbLower", "hsLowerOpacity", "Lower Arch", 6, 0},
         {LOWER_BRACKETS, "lbLowerBrackets", "hsLowerBracketsOpacity", "Brackets", 7, 1},
         {LOWER_JIGS, "lbLowerJigs", "hsLowerJigsOpacity", "Jigs", 8, 1},
-        {LOWER_DISCHARGES, "lbLowerDischarges", "hsLowerDischargesOpacity", "Discharge areas", 9, 1},
+        {LOWER_DISCHARGES, "lbLowerDischarges", "hsLowerDischargesOpacity", "Unloading areas", 9, 1},
         {LOWER_LEFT_BAR, "lbLowerLeftBar", "hsLowerLeftBarOpacity", "Left bar", 10, 1},
         {LOWER_RIGHT_BAR, "lbLowerRightBar", "hsLowerRightBarOpacity", "Right bar", 11, 1},
         {EXPANDER, "lbExpander", "hsExpanderOpacity", "Expander", 12, 0},
@@ -355,14 +355,17 @@ TEST_F(TreePanel, GroupDefinitionsAndElementAccessors)
     EXPECT_TRUE(panel->isElementVisible(UPPER_ARCH));
     EXPECT_FALSE(panel->isElementVisible(TADS));
 
-    // The TADs row may drive the analogs instead of the screws.
-    panel->useAlternativeTADS("Analogs", "analog_");
-    EXPECT_EQ(label(TADS)->text(), "Analogs");
+    // The TADs row may drive the analogs instead of the screws: it keeps its
+    // name (a row does not rename itself) and says what it drives in its tip.
+    panel->useAlternativeTADS("The analogs", "analog_");
+    EXPECT_EQ(label(TADS)->text(), "TADs");
+    EXPECT_EQ(slider(TADS)->toolTip(), "The analogs");
     move(TADS, 50);
     EXPECT_FLOAT_EQ(analog->getOpacity(), 0.5f);
     EXPECT_FLOAT_EQ(screw->getOpacity(), 1.0f);
     panel->resetTADSModels();
-    EXPECT_EQ(label(TADS)->text(), "TADS");
+    EXPECT_EQ(label(TADS)->text(), "TADs");
+    EXPECT_TRUE(slider(TADS)->toolTip().isEmpty());
     move(TADS, 10);
     EXPECT_FLOAT_EQ(screw->getOpacity(), 0.1f);
 

@@ -87,10 +87,8 @@ TEST(BracketTray, ReliefsJoinTheBasedArchOfEachPresentJaw)
     w.scene = scene.get();
     w.outputPath = "x/tray.stl";
     scene->setObject(upperArch(), "upperArch");
-    // Under the crown top (y = -8), its rim 1 mm off the tooth; a closed relief
-    // has no border to extend and is left out.
+    // Under the crown top (y = -8), its rim 1 mm off the tooth.
     scene->setObject(cup(point(0, -9, 20)), "cut_11");
-    scene->setObject(box(point(0, -30, 20), point(2, 2, 2)), "cut_12");
     workerBracketTray(&w);
     EXPECT_EQ(w.workingArch, nullptr);
     EXPECT_TRUE(w.workingArchPath.isEmpty());
@@ -98,8 +96,19 @@ TEST(BracketTray, ReliefsJoinTheBasedArchOfEachPresentJaw)
     EXPECT_EQ(w.opposingArchPath, "x/tray_upper.stl");
     EXPECT_TRUE(closed(w.opposingArchMesh));
     w.opposingArchMesh->need_bbox(true);
-    EXPECT_NEAR(w.opposingArchMesh->bbox.min[1], -11.5f, 0.05f);  // the cup's bottom, not the closed box
+    EXPECT_NEAR(w.opposingArchMesh->bbox.min[1], -11.5f, 0.05f);  // the cup's bottom
+    EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join('\n').toStdString();
     delete w.opposingArchMesh;
+    w.opposingArchMesh = nullptr;
+
+    // A seat that stays apart from the arch would leave its bracket unbonded:
+    // the tray is not made, and the reason names the tooth.
+    scene->setObject(box(point(0, -30, 20), point(2, 2, 2)), "cut_12");
+    workerBracketTray(&w);
+    EXPECT_EQ(w.opposingArchMesh, nullptr);
+    ASSERT_EQ(w.problems.size(), 1);
+    EXPECT_EQ(w.problems[0].toStdString(), "tray_upper.stl was not written: the seats of the brackets on 1.2 could "
+                                           "not be joined to the arch model.");
 }
 
 // The upper arch with an S-fold a little inside its outer rim over part of its

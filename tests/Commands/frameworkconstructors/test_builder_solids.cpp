@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <iostream>
+
 #include "BuilderFixture.h"
 #include "EntityConstructor.h"
 #include "MelvoTemplateGeometry.h"
 #include "MeshComponents.h"
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
+#include "AppMeshFiles.h"
+#include "RealScanFiles.h"
+#include "RealScanLabels.h"
 #include "TestMeshes.h"
 #include "cleaner.h"
 #include "meshDistance.h"
@@ -214,6 +219,56 @@ TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
         // The ring is there with its hole through it.
         EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, O)) << what;
         EXPECT_TRUE(solidcheck::isInside(d.rec.frameWork, O + 1.75f * w)) << what;
+    }
+}
+
+// A bar, an additional arm or a retainer support drawn through a crown reaches
+// far deeper than the surface distance the bands are shaped by can see (a
+// millimetre): whatever builds it, nothing of the result stays inside the arch
+// (judged by the arch's exact signed distance, within a cell's rounding).
+TEST(KeepOut, NothingOfAnyPartStaysInsideTheArch)
+{
+    struct Case {
+        const char* what;
+        WorkerMakeFramework* (*builder)(WorkerMakeFramework*);
+        int kind;  // 0 support bar, 1 additional arm, 2 main arm
+    } cases[] = {
+        {"full framework, support bar", workerFrameWorkFull, 0},
+        {"full framework, main arm", workerFrameWorkFull, 2},
+        {"bands and additional arms", workerFrameWorkBandsAddArms, 1},
+        {"bands, additional arms and bars", workerFrameWorkBandsAddArms, 0},
+        {"retainer supports", workerRetainerFull, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Design d;
+        d.rec.cellSize = 0.2;
+        d.addBand("0", 0.5);
+        d.addBand("1", 1.3);
+        // From one band to the other, 1.6 mm under the crown's top midway.
+        std::vector<point> path;
+        for (int i = 0; i <= 40; ++i) {
+            const double t = i / 40.0;
+            path.push_back(buildtest::archPoint(0.5 + 0.8 * t, M_PI / 2, 1.0 - 2.6 * std::sin(M_PI * t)));
+        }
+        Curve3D* curve = d.addCurve(path, c.kind == 0 ? "bar_0" : c.kind == 1 ? "armAdd_0" : "arm_0");
+        if (c.kind == 0) d.rec.barCurves.push_back(curve);
+        if (c.kind == 1) {
+            d.rec.addArmCurves.push_back(curve);
+            d.rec.addArmRadii.push_back(0.5f);
+        }
+        if (c.kind == 2) d.rec.armCurves.push_back(curve);
+        c.builder(&d.rec);
+        const meshkernel::meshDistance arch(d.arch.get());
+        double deepest = 0.0;
+        size_t judged = 0;
+        for (Mesh* m : {d.rec.frameWork, d.rec.supports}) {
+            if (!m) continue;
+            judged += m->vertices.size();
+            for (const point& p : m->vertices) deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
+        }
+        EXPECT_GT(judged, 0u);
+        EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a part reaches " << deepest << " mm into the arch";
     }
 }
 
@@ -1115,4 +1170,66 @@ TEST(TransferBites, ACutBiteIsASolidWhereverTheCutLies)
         std::unique_ptr<Mesh> distalizer(dd.rightResult);
         EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(distalizer.get()));
     }
+}
+
+// The internal model of a real scan (16,000 triangles, posed as the
+// orientation leaves it) is as fine as the print needs and no finer: within the
+// tolerance of the surface the mesher makes at the design's cell (the tolerance
+// is judged on a ball below), in a fraction of its faces, and a closed solid.
+TEST(MelvoBuilders, InternalModelsOfRealScansAreNoFinerThanThePrintNeeds)
+{
+    if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
+    Design d(40, 8);
+    WorkerMakeMelvo w;
+    w.cellSize = 0.2;  // the default tessellation
+    for (const bool upper : {true}) {
+        const std::string stem = upper ? realscans::kUpperA : realscans::kLowerA;
+        std::unique_ptr<Mesh> scan(readModelFile(QString::fromStdString(realscans::stlPath(stem))));
+        ASSERT_NE(scan, nullptr);
+        const std::vector<int> labels = realscanlabels::faceLabels(QString::fromStdString(realscans::plyPath(stem)), *scan);
+        ASSERT_EQ(labels.size(), scan->faces.size());
+        (upper ? w.upperModel : w.lowerModel) =
+            d.addObject(realscanlabels::posedCopy(*scan, labels, upper, upper ? 0.5f : -0.5f), upper ? "upperArch" : "lowerArch");
+    }
+    workerMelvoInternals(&w);
+    for (Mesh* m : {w.upperResult}) {
+        ASSERT_NE(m, nullptr);
+        const size_t meshed = m == w.upperResult ? w.upperMeshedFaces : w.lowerMeshedFaces;
+        std::cout << "[internal model] " << (m == w.upperResult ? "upper" : "lower") << ": " << meshed
+                  << " faces as meshed, " << m->faces.size() << " made lean" << std::endl;
+        EXPECT_LE(m->faces.size() * 4, meshed);
+        EXPECT_GE(m->faces.size(), size_t(kInternalModelFewestFaces));
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(m));
+    }
+    delete w.upperResult;
+    delete w.lowerResult;
+}
+
+// A solid made lean keeps within the tolerance of the given one, both ways, and
+// stops halving where the next halving would leave it; a solid already at its
+// fewest faces is given back as it is.
+TEST(MelvoBuilders, ALeanSolidStaysWithinItsToleranceOfTheMeshedOne)
+{
+    SDFGarbageCollector gc;
+    auto* ball = new SDF_Sphere(point(0, 0, 0), 6.0f);
+    gc.append(ball);
+    Mesh* full = meshNode(*ball, 0.15);
+    ASSERT_NE(full, nullptr);
+    const std::unique_ptr<Mesh> reference(new Mesh(*full));
+    const size_t meshed = full->faces.size();
+    for (const float tolerance : {0.002f, 0.02f}) {
+        SCOPED_TRACE(tolerance);
+        std::unique_ptr<Mesh> lean(leanSolid(new Mesh(*reference), tolerance, 500));
+        ASSERT_NE(lean, nullptr);
+        EXPECT_TRUE(solidcheck::isSolidForTheKernelToo(lean.get()));
+        const meshkernel::meshDistance toLean(lean.get()), toFull(reference.get());
+        float worst = 0.0f;
+        for (const point& v : reference->vertices) worst = std::max(worst, toLean.getUnsignedDistanceFrom(v));
+        for (const point& v : lean->vertices) worst = std::max(worst, toFull.getUnsignedDistanceFrom(v));
+        EXPECT_LE(worst, tolerance);
+        if (tolerance > 0.01f) EXPECT_LE(lean->faces.size() * 8, meshed) << lean->faces.size() << " of " << meshed;
+    }
+    // At its fewest faces already: the same mesh.
+    EXPECT_EQ(leanSolid(full, 0.02f, int(meshed)), full);
+    delete full;
 }

@@ -202,6 +202,43 @@ TEST_F(MelvoSteps, AFastStrokePaintsALineNotDots)
     EXPECT_FALSE(selectedNear(crown(1.5)));
 }
 
+// Where the model's triangles are larger than the brush, a stroke paints from
+// its first point: the first point has no vertex inside the sphere, yet the way
+// from it to the next point is painted like the rest of the stroke.
+TEST_F(MelvoSteps, AStrokePaintsFromItsFirstPointOnTrianglesLargerThanTheBrush)
+{
+    // A flat grid of 1.25 mm squares.
+    auto* grid = new Mesh;
+    const int n = 17;
+    const float step = 1.25f;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) grid->vertices.emplace_back(float(i) * step, float(j) * step, 0.0f);
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            grid->faces.emplace_back(a, b, d);
+            grid->faces.emplace_back(a, d, c);
+        }
+    Object3D* coarse = scene->setObject(grid, QStringLiteral("coarse"));
+    ASSERT_NE(coarse, nullptr);
+    BandBrush brush;
+    ASSERT_TRUE(brush.take(coarse, false));
+    brush.setRadiusForSlider(int(std::lround(0.45f * 4000.0f / brush.modelRadius())));
+    ASSERT_NEAR(brush.radius(), 0.45f, 0.01f);
+    const Mesh* m = coarse->getMesh();
+    const auto selectedNear = [m](const point& p) {
+        size_t nearest = 0;
+        for (size_t v = 0; v < m->vertices.size(); ++v)
+            if (meshkernel::dist2(m->vertices[v], p) < meshkernel::dist2(m->vertices[nearest], p)) nearest = v;
+        return bool(m->selectionVertices[nearest]);
+    };
+    // From the middle of a square (no vertex within the radius) along a row.
+    const point from(5.0f * step + 0.6f, 6.0f * step + 0.6f, 0.0f), to = from + point(6.0f, 0.0f, 0.0f);
+    brush.strokeStep(from, false);
+    brush.strokeStep(to, false);
+    for (float t = 0.0f; t <= 1.0f; t += 0.1f) EXPECT_TRUE(selectedNear(from + (to - from) * t)) << t;
+}
+
 TEST_F(MelvoSteps, SecondaryAreaKeepsOffThePrincipalArea)
 {
     ASSERT_NO_FATAL_FAILURE(startAreas());

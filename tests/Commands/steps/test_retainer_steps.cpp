@@ -164,30 +164,36 @@ TEST_F(RetainerStep, HolesAreNumberedListedAndEditedByNumber)
     holes->leave();
 }
 
-TEST_F(RetainerStep, HolesOffTheBandsLastUntilTheNextStart)
+// A hole's place off the retainer's bands (where it would cut nothing) is
+// refused at once, said under the unchanged request; holes the bands no longer
+// carry when the step starts again (the bands were made anew) are dropped, and said.
+TEST_F(RetainerStep, HolesOffTheBandsAreRefusedAndHolesTheBandsLostAreDroppedAndSaid)
 {
     holes->initialize();
     const auto [p, f] = onBand(1);
     holes->onAddHole();
-    holes->onPointPickedOnMesh(p, f, QStringLiteral("band_1"));
-    // A pick on the arch places a hole as well, while the page is open.
-    holes->onAddHole();
+    const QString asked = sceneMessage();
+    EXPECT_EQ(holes->pickRequest(), asked);
     holes->onPointPickedOnMesh(point(0, -5, 20), 0, QStringLiteral("upperArch"));
-    EXPECT_EQ(holeNames(), QStringList({"rhole_0_0.45", "rhole_1_0.45"}));
+    EXPECT_EQ(sceneMessage(), "That point is not on the retainer: a hole goes on its bands.\n\n" + asked);
+    emit scene->pickMissed();
+    EXPECT_EQ(sceneMessage(), Command::missedPickReason() + "\n\n" + asked);
+    EXPECT_TRUE(holeNames().isEmpty());
+    EXPECT_TRUE(scene->getPickMode()) << "the hole's place is still awaited";
+    holes->onPointPickedOnMesh(p, f, QStringLiteral("band_1"));
+    EXPECT_EQ(holeNames(), QStringList({"rhole_0_0.45"}));
     EXPECT_FALSE(scene->getPickMode());
-    EXPECT_EQ(entries(), QStringList({"Hole 0", "Hole 1"}));
+    EXPECT_EQ(entries(), QStringList({"Hole 0"}));
     holes->leave();
 
-    // At the next start the holes the bands do not carry (placed off them, or
-    // the bands were made again) are dropped, and said.
     const float away[3] = {0, 40, 0};
     Marker3D* stray = scene->setMarker(away, 0.45f, QColor(Qt::darkYellow), QStringLiteral("rhole_5_0.45"));
     stray->setRefPoint(true);
     holes->initialize();
-    EXPECT_EQ(holes->holeMarker(1), nullptr);
+    EXPECT_NE(holes->holeMarker(0), nullptr);
     EXPECT_EQ(holes->holeMarker(5), nullptr);
     EXPECT_EQ(entries(), QStringList{"Hole 0"});
-    EXPECT_TRUE(sceneMessage().contains("1, 5") || sceneMessage().contains("5, 1")) << sceneMessage().toStdString();
+    EXPECT_TRUE(sceneMessage().contains("removed: 5")) << sceneMessage().toStdString();
     holes->leave();
 }
 
@@ -247,10 +253,16 @@ TEST_F(RetainerStep, SupportsArePickedOnTheBandsAndBuiltOnLeaving)
         else
             supports->onEditSupport1();
         if (k == 0) {
-            // A pick on the arch: said, nothing counted.
+            // A pick on the arch, and a double click on nothing: said under the
+            // unchanged request, nothing counted.
+            const QString asked = "Pick the two end points on\nthe bands";
+            EXPECT_EQ(sceneMessage(), asked);
             supports->onPointPickedOnMesh(point(0, -5, 20), 0, QStringLiteral("upperArch"));
             EXPECT_EQ(supports->pickCount(), 0);
-            EXPECT_EQ(sceneMessage(), "Please select the support's\nend-points on the bands");
+            EXPECT_EQ(sceneMessage(), "That point is not on a band.\n\n" + asked);
+            emit scene->pickMissed();
+            EXPECT_EQ(sceneMessage(), Command::missedPickReason() + "\n\n" + asked);
+            EXPECT_EQ(supports->pickCount(), 0);
         }
         const auto [p0, f0] = onBand(0, 10 + k);
         const auto [p1, f1] = onBand(1, 10 + k);

@@ -201,8 +201,8 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
 
 // The program's own layout on an arch of tooth templates, its supporting teeth
 // segmented on the view: both sides come out valid (each tube turned toward its
-// arm, each arm clear of the teeth), nothing is asked of the user, and Next
-// leads on to the transfer bites.
+// arm, each arm clear of the teeth), nothing is asked of the user (the view
+// says what the layout moved), and Next leads on to the transfer bites.
 TEST_F(DistalizerSession, TheOwnLayoutOnSegmentedTemplateTeethIsValid)
 {
     ASSERT_NO_FATAL_FAILURE(segmentTemplateArch({16, 14, 26, 24}));
@@ -217,6 +217,9 @@ TEST_F(DistalizerSession, TheOwnLayoutOnSegmentedTemplateTeethIsValid)
         EXPECT_NE(scene->getObjectByName(name)->getUniformColor(), QColor(Qt::red)) << name;
     }
     EXPECT_TRUE(design->isDefined());
-    EXPECT_FALSE(scene->getMessageItem()->isVisible()) << scene->getMessageItem()->getMessage().toStdString();
+    // The view only says what the layout moved, side by side.
+    const QString said = scene->getMessageItem()->isVisible() ? scene->getMessageItem()->getMessage() : QString();
+    EXPECT_EQ(said, design->layoutNotes().join('\n')) << said.toStdString();
+    EXPECT_FALSE(said.contains("Invalid configuration")) << said.toStdString();
     EXPECT_TRUE(ui->tbNext->isEnabled());
 }

@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
-#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -127,21 +126,33 @@ protected:
 
     // A stroke of the brush with the mouse as the user makes it: a double click
     // on the crown at arch parameter s held and dragged along the arch.
+    // The stroke runs along the crown's outer side, seen from that side of the
+    // arch (the view turned by its button: the arch's parameter s below pi / 2
+    // is the patient's left).
     void mouseStroke(double s)
     {
-        const QPoint at = pixelOf(onCrown(s, M_PI / 2));
+        sideView(s);
+        const double phi = 0.5;
+        const QPoint at = pixelOf(onCrown(s, phi));
         QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, at);
-        for (double ds = 0.02; ds <= 0.1; ds += 0.02) QTest::mouseMove(view(), pixelOf(onCrown(s + ds, M_PI / 2)));
-        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, pixelOf(onCrown(s + 0.1, M_PI / 2)));
+        for (double ds = 0.02; ds <= 0.1; ds += 0.02) QTest::mouseMove(view(), pixelOf(onCrown(s + ds, phi)));
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, pixelOf(onCrown(s + 0.1, phi)));
     }
-    // A double click on the crown, through the window system (which makes the
-    // double click of two clicks).
+    void sideView(double s)
+    {
+        OverlayLogFrame* overlay = scene->getOverlayUI();
+        (s < M_PI / 2 ? overlay->getLeftViewButton() : overlay->getRightViewButton())->click();
+        QCoreApplication::processEvents();
+    }
+    // A double click on the crown's outer side, through the window system
+    // (which makes the double click of two clicks).
     void windowDab(double s)
     {
+        sideView(s);
         QWindow* w = window->windowHandle();
-        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, view()->mapTo(window.get(), pixelOf(onCrown(s, M_PI / 2))));
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, view()->mapTo(window.get(), pixelOf(onCrown(s, 0.5))));
     }
     // One brush stroke over the crown around arch parameter s, as the view
     // reports a drag with the brush: picked points, then the stroke's end.
@@ -417,7 +428,7 @@ TEST_F(ExpanderFrameworkSession, RedefiningAMainArmPicksItsEndAgain)
     ASSERT_EQ(boxTexts(), QStringList{"Redefine this arm?"});
     EXPECT_EQ(scene->getCurveByName(armnames::armCurveName(2)), nullptr);
     EXPECT_EQ(scene->getObjectByName(definition), nullptr);
-    EXPECT_EQ(message(), "Pick the left end point on\nthe posterior part of the right band");
+    EXPECT_EQ(message(), "Pick the arm's end point on the palatal side\nof the posterior part of the patient's right band");
     EXPECT_FALSE(ui->wizardframe->isEnabled());
     EXPECT_EQ(ui->pbArm2->text(), "Define");
 
@@ -441,7 +452,10 @@ TEST_F(ExpanderFrameworkSession, WrongPicksAreAnswered)
     ASSERT_NO_FATAL_FAILURE(click(ui->pbArm2));
     scene->hideMessage();
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(palate()));
-    EXPECT_EQ(message(), "Please select the end point\nof the arm on the bands");
+    // (The translucent arch takes no picks: the double click hit nothing.)
+    EXPECT_EQ(message(), "No point was placed: the double click hit no band\n(the see-through arch takes no picks: "
+                         "double-click on the band itself).\n\nPick the arm's end point on the palatal side\nof the "
+                         "posterior part of the patient's right band");
     EXPECT_EQ(scene->getCurveByName(armnames::armCurveName(2)), nullptr);
     pickOnBand(0, 10);
     ASSERT_NE(scene->getCurveByName(armnames::armCurveName(2)), nullptr);
@@ -451,11 +465,12 @@ TEST_F(ExpanderFrameworkSession, WrongPicksAreAnswered)
     ASSERT_NO_FATAL_FAILURE(click(ui->pbAddArm));
     scene->hideMessage();
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(palate()));
-    EXPECT_EQ(message(), "Please select the starting point\nof the additional arm on one of the bands, TADs or along "
-                         "an arm");
+    EXPECT_EQ(message(), Command::missedPickReason() + "\n\nPlease select the starting point\nof the "
+                         "additional arm on one of the bands, TADs or along an arm");
     pickOnBand(0, 30);
     pickOnBand(0, 30);
-    EXPECT_EQ(message(), "Please select an end point away from\nthe starting point of the additional arm");
+    EXPECT_EQ(message(), "That point is too close to the starting point: the arm would have no length.\n\nPlease "
+                         "select the end point\nof the additional arm on the arch model, TADs or along an arm");
     EXPECT_TRUE(scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).isEmpty());
     pickOnBand(0, scene->getObjectByName(QStringLiteral("band_0"))->getMesh()->faces.size() - 10);
     EXPECT_EQ(scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).size(), 1);
@@ -469,7 +484,7 @@ TEST_F(ExpanderFrameworkSession, WrongPicksAreAnswered)
     ASSERT_NO_FATAL_FAILURE(click(ui->pbSupport1));
     scene->hideMessage();
     ASSERT_NO_FATAL_FAILURE(doubleClickOn(palate()));
-    EXPECT_EQ(message(), "Please select the support's\nend-points on the bands");
+    EXPECT_EQ(message(), Command::missedPickReason() + "\n\nPick the two end points on\nthe bands");
     EXPECT_EQ(scene->getCurveByName(QStringLiteral("bar_1")), nullptr);
 }
 
@@ -515,6 +530,12 @@ TEST_F(ExpanderFrameworkSession, BandsPaintedWithTheMouseEnableNext)
     ASSERT_TRUE(onStep(stepOf(kBandsStep)));
     auto* bands = dynamic_cast<CmdManualSelection*>(wizard->getCommand(kBandsStep));
     ASSERT_NE(bands, nullptr);
+    // The step says where to paint, and shows the crowns from their side (the
+    // patient's right), not from the biting side where a band would cover the
+    // crown's top.
+    const point into = scene->getPickingDirection();
+    EXPECT_GT(into[0], 0.95f) << into[0] << " " << into[1] << " " << into[2];
+    EXPECT_TRUE(message().startsWith("Paint each band round the sides of its crown")) << message().toStdString();
     ui->hsLocalSelectionRadius->setValue(400);
     QSignalSpy ends(scene, &CustomOpenGLScene::pickContinuoslyEnd);
 
@@ -534,4 +555,48 @@ TEST_F(ExpanderFrameworkSession, BandsPaintedWithTheMouseEnableNext)
     windowDab(0.45);
     EXPECT_EQ(ends.count(), 4);
     EXPECT_TRUE(ui->tbNext->isEnabled());
+}
+
+// Going back to the arms step keeps the support bars drawn after it: walking
+// back and forth, opening an arm's editor and closing it again loses nothing;
+// a change of an arm that would delete the bars asks first, and a refusal keeps
+// them.
+TEST_F(ExpanderFrameworkSession, GoingBackToTheArmsKeepsTheSupportsUnlessTheirRemovalIsConfirmed)
+{
+    ASSERT_NO_FATAL_FAILURE(walkToArms());
+    ASSERT_NO_FATAL_FAILURE(drawArm(2, 10));
+    ASSERT_NO_FATAL_FAILURE(drawArm(3, 10));
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(onStep(stepOf(kSupportsStep)));
+    ASSERT_NO_FATAL_FAILURE(click(ui->pbSupport1));
+    for (int k : {1, 0}) {
+        const QString bandName = QStringLiteral("band_%1").arg(k);
+        const auto [at, face] = bandPoint(bandName, true);
+        emit scene->pointPickedOnObject(at, face, bandName);
+    }
+    ASSERT_NE(scene->getCurveByName(QStringLiteral("bar_1")), nullptr);
+    const QString bars = QStringLiteral("bar_1");
+
+    // Back to the arms: an arm opened for editing and closed, then forward again.
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbPrev));
+    ASSERT_TRUE(onStep(stepOf(kArmsStep)));
+    EXPECT_NE(scene->getCurveByName(bars), nullptr) << "entering the arms step";
+    boxes.clear();
+    answer = QMessageBox::Cancel;
+    click(ui->pbArm2);
+    EXPECT_FALSE(boxes.empty()) << "an edit that would delete the support bar asks first";
+    EXPECT_NE(scene->getCurveByName(bars), nullptr) << "refused: the support bar stays";
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
+    ASSERT_TRUE(onStep(stepOf(kSupportsStep)));
+    EXPECT_NE(scene->getCurveByName(bars), nullptr);
+    EXPECT_TRUE(arms->isDefined());
+
+    // Confirmed: the edit goes ahead, and the support bar is removed as said.
+    ASSERT_NO_FATAL_FAILURE(click(ui->tbPrev));
+    ASSERT_TRUE(onStep(stepOf(kArmsStep)));
+    boxes.clear();
+    answer = QMessageBox::Ok;
+    click(ui->pbArm2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.front().informative.contains("deleted")) << boxes.front().informative.toStdString();
 }

@@ -177,26 +177,17 @@ struct ArmCase {
 class RealScanArms : public RealScanExpander, public ::testing::WithParamInterface<ArmCase> {};
 
 // Arms drawn by their button and a pick on the band, where the program routes
-// them itself: none collides, so the step is done.
-TEST_P(RealScanArms, RoutedArmsAreClear)
+// them itself: none collides, so the step is done. On to the export: the support
+// bar between the bands, the framework built by moving on, the framework and the
+// arch model exported. Every file is a printable solid (CGAL) in one piece. (One
+// walk for both: the export starts from the arms this checks.)
+TEST_P(RealScanArms, RoutedArmsAreClearAndExportedFilesAreSolidsInOnePiece)
 {
     const ArmCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(walkToArms(*c.scan, c.scheme));
     std::vector<std::pair<QString, int>> red;
     ASSERT_NO_FATAL_FAILURE(drawRequiredArms(c.scheme, red));
     for (const auto& [what, count] : red) EXPECT_EQ(count, 0) << what.toStdString();
-    EXPECT_TRUE(arms->isCompleted());
-}
-
-// On to the export: the support bar between the bands, the framework built by
-// moving on, the framework and the arch model exported. Every file is a
-// printable solid (CGAL) in one piece.
-TEST_P(RealScanArms, ExportedFilesAreSolidsInOnePiece)
-{
-    const ArmCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(walkToArms(*c.scan, c.scheme));
-    std::vector<std::pair<QString, int>> red;
-    ASSERT_NO_FATAL_FAILURE(drawRequiredArms(c.scheme, red));
     ASSERT_TRUE(arms->isCompleted());
     ASSERT_NO_FATAL_FAILURE(click(ui->tbNext));
     ASSERT_TRUE(onStep(stepOf(kSupportsCommand)));

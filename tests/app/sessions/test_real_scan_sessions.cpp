@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "Marker3D.h"
 #include "MessageOnScene.h"
 #include "Object3D.h"
 #include "OverlayLogFrame.h"
@@ -30,6 +31,7 @@
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
 #include "steps/cmdteethsegmentation/cmdteethsegmentation.h"
 #include "steps/cmdwizardchoice/cmdwizardchoice.h"
+#include "tools/scbracketeditor.h"
 #include "wizard.h"
 
 namespace {
@@ -222,6 +224,29 @@ TEST_F(RealScanDistalizer, UpperArchABothSides)
                                              "case_transfer_left.stl", "case_transfer_right.stl"}));
 }
 
+// The left tube moved with its editor until it is no longer level with the
+// anterior tooth: the left arm goes, the view says why, and Next waits for the
+// side, though the right side stays valid.
+TEST_F(RealScanDistalizer, UpperArchAHalfBuiltSideHoldsNext)
+{
+    ASSERT_NO_FATAL_FAILURE(openWith(realscans::kUpperA, 54));
+    ASSERT_NO_FATAL_FAILURE(toDistalizer({16, 14, 26, 24}));
+    ASSERT_TRUE(design->isDefined()) << scene->getMessageItem()->getMessage().toStdString();
+    click(ui->pbCPosteriorLeft);
+    scBracketEditor* editor = design->getBracketEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith("Usage tip: Left tube on tooth 2.6"));
+    for (int k = 0; k < 40 && scene->getObjectByName("dd_arm_2"); ++k) editor->moveBracket(k < 20 ? 5 : 4, 0.05f);
+    ASSERT_EQ(scene->getObjectByName("dd_arm_2"), nullptr) << "the tube stayed level with 2.4";
+    click(ui->pbCPosteriorLeft);
+    EXPECT_EQ(design->getBracketEditor(), nullptr);
+    EXPECT_NE(scene->getObjectByName("dd_arm_1"), nullptr);
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().contains("Left side: the tube is not level with the anterior tooth"))
+        << scene->getMessageItem()->getMessage().toStdString();
+    EXPECT_FALSE(design->isDefined());
+    EXPECT_FALSE(ui->tbNext->isEnabled());
+}
+
 // One side only (1.3 and 1.6 left out): the left side's parts are placed, and
 // either it is valid and exported, or the view says what to move on it.
 TEST_F(RealScanDistalizer, UpperArchBOneSide)
@@ -234,4 +259,56 @@ TEST_F(RealScanDistalizer, UpperArchBOneSide)
     EXPECT_FALSE(scene->getMessageItem()->getMessage().contains("Right side"));
     if (!design->isDefined()) return;
     ASSERT_NO_FATAL_FAILURE(finishAndExport({"case_DigitalDistalizer_left_metal.stl", "case_transfer_left.stl"}));
+}
+
+// A double click that hits no model (between two crowns, beside the arch) places
+// no point: the view says so and asks again for the same point in the same
+// words, so that the next double click is taken as the point asked for and no
+// later point shifts onto the wrong tooth.
+TEST_F(RealScanSession, OrientationSaysADoubleClickHitNothingAndAsksForTheSamePointAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(openWith(realscans::kUpperA, 21));
+    click(ui->tbNext);
+    auto* orienter = dynamic_cast<CmdOrthoModelsOrienter*>(wizard->getCommand(1));
+    ASSERT_NE(orienter, nullptr);
+    ASSERT_EQ(orienter->getStep(), 3);
+    const auto t = teeth(true);
+    ASSERT_TRUE(t.count(11) && t.count(21) && t.count(16));
+    const point incisal = (t.at(11).tip + t.at(21).tip) * 0.5f;
+
+    // A spot in front of the incisors where the view shows no model.
+    const point into = scene->getPickingDirection();
+    point centre(0, 0, 0);
+    for (const auto& [fdi, tooth] : t) centre += tooth.centroid / float(t.size());
+    point out = incisal - centre;
+    out = meshkernel::normalized(out - into * meshkernel::dot(out, into));
+    const auto hitsAModel = [&](const point& p) {
+        const point from = p - into * 200.0f;
+        for (Object3D* o : scene->getAllObject()) {
+            float hit[3];
+            int face = -1;
+            if (o->isVisible() && o->IntersectWithRay(from.data(), into.data(), hit, face)) return true;
+        }
+        return false;
+    };
+    point beside = incisal;
+    for (float d = 1.0f; d < 40.0f && hitsAModel(beside); d += 1.0f) beside = incisal + out * d;
+    ASSERT_FALSE(hitsAModel(beside));
+    const auto shown = [this] { return scene->getMessageItem()->getMessage(); };
+
+    ASSERT_NO_FATAL_FAILURE(doubleClickOn(beside));
+    EXPECT_TRUE(orienter->getRefPoints().empty());
+    EXPECT_TRUE(shown().startsWith(Command::missedPickReason())) << shown().toStdString();
+    EXPECT_TRUE(shown().endsWith(orienter->getPickPointMessageFor(0))) << shown().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(doubleClickOn(incisal));
+    ASSERT_EQ(orienter->getRefPoints().size(), 1u);
+    EXPECT_LT(meshkernel::len(orienter->getRefPoints().front()->getMarkerPoint() - incisal), 1.5f);
+    EXPECT_EQ(shown(), orienter->getPickPointMessageFor(1));
+    ASSERT_NO_FATAL_FAILURE(doubleClickOn(beside));
+    EXPECT_EQ(orienter->getRefPoints().size(), 1u);
+    EXPECT_EQ(shown(), Command::missedPickReason() + "\n\n" + orienter->getPickPointMessageFor(1));
+    ASSERT_NO_FATAL_FAILURE(doubleClickOn(t.at(16).tip));
+    EXPECT_EQ(orienter->getRefPoints().size(), 2u);
+    EXPECT_EQ(shown(), orienter->getPickPointMessageFor(2));
 }

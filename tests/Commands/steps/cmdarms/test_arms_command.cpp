@@ -152,17 +152,23 @@ TEST_F(Arms, TadArmSectionWidthIsHeldInItsRange)
     }
 }
 
-TEST_F(Arms, MainArmPicksThatDoNotFitAreRefusedWithAMessage)
+// A pick the arm cannot end on, or a double click that hit nothing (a band's
+// edge seen through the see-through arch), is refused with its reason, and the
+// request the button gave stays in its own words.
+TEST_F(Arms, MainArmPicksThatDoNotFitAreRefusedWithTheirReasonAndTheSameRequest)
 {
     struct Case {
         int scheme;
         QPushButton* Ui_MainWindow::*button;
-        QString picked;
-        QString text;
+        QString picked;  // empty: the double click hit nothing
+        QString reason;
     } cases[] = {
-        {2, &Ui_MainWindow::pbArm0, "band_0", "Please select the end point\nof the arm on a TAD screw"},
-        {0, &Ui_MainWindow::pbArm2, "upperArch", "Please select the end point\nof the arm on the bands"},
-        {0, &Ui_MainWindow::pbArm3, "screw_0", "Please select the end point\nof the arm on the bands"},
+        {2, &Ui_MainWindow::pbArm0, "band_0", "That point is not on a TAD screw."},
+        {0, &Ui_MainWindow::pbArm2, "upperArch", "That point is not on a band."},
+        {0, &Ui_MainWindow::pbArm3, "screw_0", "That point is not on a band."},
+        {0, &Ui_MainWindow::pbArm2, "",
+         "No point was placed: the double click hit no band\n(the see-through arch takes no picks: double-click on "
+         "the band itself)."},
     };
     for (const Case& c : cases) {
         scene->deleteAll();
@@ -172,12 +178,43 @@ TEST_F(Arms, MainArmPicksThatDoNotFitAreRefusedWithAMessage)
         (ui->*c.button)->click();
         const int arm = command->getCurrentArm();
         ASSERT_GE(arm, 0);
+        const QString asked = message();
+        EXPECT_EQ(command->pickRequest(), asked);
         QSignalSpy added(command, &Command::definitionAdded);
-        pick(crown(1.5), c.picked);
-        EXPECT_EQ(message(), c.text) << c.scheme;
+        for (int twice = 0; twice < 2; ++twice) {
+            if (c.picked.isEmpty())
+                emit scene->objectPicked(QString());
+            else
+                pick(crown(1.5), c.picked);
+            EXPECT_EQ(message(), c.reason + "\n\n" + asked) << c.scheme;
+        }
         EXPECT_EQ(added.count(), 0);
         EXPECT_EQ(command->getCurrentArm(), arm) << "the user picks again";
         EXPECT_EQ(command->getEditor(), nullptr);
+        command->leave();
+    }
+}
+
+// The request names whose side (the patient's) and where on the band the arm ends.
+TEST_F(Arms, EachArmsRequestNamesThePatientsSideAndTheSideOfTheBand)
+{
+    struct Case {
+        int scheme;
+        QPushButton* Ui_MainWindow::*button;
+        const char* text;
+    } cases[] = {
+        {0, &Ui_MainWindow::pbArm2, "Pick the arm's end point on the palatal side\nof the posterior part of the patient's right band"},
+        {0, &Ui_MainWindow::pbArm3, "Pick the arm's end point on the palatal side\nof the posterior part of the patient's left band"},
+        {15, &Ui_MainWindow::pbArm0, "Pick the arm's end point on the lingual side\nof the anterior part of the patient's right band"},
+        {15, &Ui_MainWindow::pbArm1, "Pick the arm's end point on the lingual side\nof the anterior part of the patient's left band"},
+    };
+    for (const Case& c : cases) {
+        scene->deleteAll();
+        ASSERT_NO_FATAL_FAILURE(start(c.scheme));
+        addBand(0, 2.8);
+        ASSERT_NO_FATAL_FAILURE(enter());
+        (ui->*c.button)->click();
+        EXPECT_EQ(message(), c.text) << c.scheme;
         command->leave();
     }
 }
@@ -189,7 +226,7 @@ TEST_F(Arms, APickOnTheArchNextToABandDefinesTheArm)
     Object3D* band = addBand(0, 2.6);
     ASSERT_NO_FATAL_FAILURE(enter());
     ui->pbArm2->click();
-    EXPECT_EQ(message(), "Pick the left end point on\nthe posterior part of the right band");
+    EXPECT_EQ(message(), "Pick the arm's end point on the palatal side\nof the posterior part of the patient's right band");
     EXPECT_FALSE(ui->pbPreview_Arms->isEnabled());
     QSignalSpy added(command, &Command::definitionAdded);
     pick(band->getMesh()->vertices.front(), "upperArch");

@@ -209,6 +209,30 @@ TEST_F(DistalizerExport, SeparatePartFilesAreNamedByTypeAndSideAndClosed)
     EXPECT_FALSE(bite->lastFailedFiles().isEmpty());
 }
 
+// A side whose teeth are segmented but whose arm or connector is missing (the
+// tube moved off the anterior tooth's height leaves no arm) would be exported
+// as a transfer bite with no metal part to carry: both exports refuse it,
+// name the side and what it lacks, and write nothing.
+TEST_F(DistalizerExport, ASideHalfBuiltIsRefusedByNameAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(designAndMoveOn({"14", "16", "24", "26"}, 0));
+    ASSERT_NO_FATAL_FAILURE(finalize());
+    scene->removeObject(scene->getObjectByName("dd_arm_2"));
+    scene->removeObject(scene->getObjectByName("connector_26"));
+    for (QPushButton* button : {ui->pbExportDD, ui->pbExportDDWebGL}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const size_t shown = boxes.size();
+        EXPECT_FALSE(exportTo(button, file(button == ui->pbExportDD ? "h.stl" : "h.glb")));
+        ASSERT_EQ(boxes.size(), shown + 1);
+        EXPECT_EQ(boxes.back().text, "The export is refused: a side of the distalizer is not finished.");
+        EXPECT_TRUE(boxes.back().informative.startsWith("The left side (teeth 2.4 and 2.6) lacks: the connector, the arm."))
+            << boxes.back().informative.toStdString();
+        EXPECT_FALSE(boxes.back().informative.contains("right side")) << boxes.back().informative.toStdString();
+        EXPECT_TRUE(ui->wizardframe->isEnabled());
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << QDir(dir.path()).entryList().join(" ").toStdString();
+}
+
 TEST_F(DistalizerExport, GlbSceneHasTheEntriesMetadataAndDracoMeshesAndPassesTheValidator)
 {
     ASSERT_NO_FATAL_FAILURE(designAndMoveOn({"14", "16", "24", "26"}, 0));

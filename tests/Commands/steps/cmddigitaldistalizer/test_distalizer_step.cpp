@@ -7,6 +7,8 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 #include "MainWindowTestKit.h"
 #include "Marker3D.h"
 #include "MessageOnScene.h"
+#include "OverlayLogFrame.h"
+#include "customgraphicsview.h"
 #include "Curve3D.h"
 #include "MeshComponents.h"
 #include "Object3D.h"
@@ -137,13 +141,56 @@ TEST_F(DistalizerStep, AnyRedJigConnectorOrArmMakesTheStepUndefined)
         shell(name)->setUniformColor(Qt::red);
         EXPECT_FALSE(step->isDefined());
     }
-    // Missing parts count as valid; without any side built the step is not defined.
-    for (const char* n : {"jig_16", "jig_26", "connector_16", "connector_26"}) scene->removeObject(shell(n));
+    // The molars' positioning jigs are not part of what the export needs.
+    for (const char* n : {"jig_16", "jig_26"}) scene->removeObject(shell(n));
     shell("dd_arm_2")->setUniformColor(Qt::blue);
     EXPECT_TRUE(step->isDefined());
-    scene->removeObject(shell("dd_arm_1"));
-    scene->removeObject(shell("dd_arm_2"));
-    EXPECT_FALSE(step->isDefined());
+}
+
+// A side whose teeth are segmented is the design's whole or it is nothing: the
+// step is not defined while any part of it is missing (as when its tube misses
+// the anterior tooth's height and no arm is built), even with the other side
+// valid. A side without its teeth is the one-sided case.
+TEST_F(DistalizerStep, NextWaitsForEverySideTheTeethGive)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ASSERT_TRUE(step->isDefined());
+    EXPECT_TRUE(ui->tbNext->isEnabled());
+    const struct {
+        const char* removed;
+        const char* said;
+    } cases[] = {
+        {"dd_arm_2", "the arm"},
+        {"connector_26", "the connector"},
+        {"bracket_24", "the attachment on tooth 2.4"},
+        {"jig_24", "the hook base of the attachment on tooth 2.4"},
+        {"bracket_26", "the tube on tooth 2.6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        std::unique_ptr<Mesh> kept(new Mesh(*shell(c.removed)->getMesh()));
+        scene->removeObject(shell(c.removed));
+        // What the page does after any change of the side.
+        step->onPreviewChange("14");
+        EXPECT_FALSE(step->isDefined());
+        EXPECT_FALSE(ui->tbNext->isEnabled());
+        EXPECT_TRUE(step->missingParts(true).contains(c.said)) << step->missingParts(true).join(", ").toStdString();
+        EXPECT_TRUE(step->missingParts(false).isEmpty());
+        scene->setObject(kept.release(), c.removed, false, false);
+    }
+    // The tube moved off the anterior tooth's height: no arm, Next disabled.
+    point Om;
+    ASSERT_TRUE(distalizer::getBracketFrame("26", scene, true, &Om, nullptr, nullptr, nullptr));
+    scene->removeObject(shell("bracket_26"));
+    scene->setObject(frameBracket(Om, point(1, 0, 0), point(0, 0, 1), 37), "bracket_26");
+    step->onPreviewChange("26");
+    EXPECT_EQ(shell("dd_arm_2"), nullptr);
+    EXPECT_FALSE(ui->tbNext->isEnabled());
+
+    // Without a left anterior tooth the distalizer is one-sided: the right side decides.
+    scene->removeObject(shell("tooth_24"));
+    EXPECT_TRUE(step->missingParts(true).isEmpty());
+    EXPECT_TRUE(step->isDefined());
 }
 
 TEST_F(DistalizerStep, ArmCurveEditorValueIsStoredNegatedAndReopensFromIt)
@@ -350,11 +397,59 @@ TEST_F(DistalizerStep, AnAttachmentWhoseHoleTheArchCrowdsIsMovedUntilTheArmStart
         if (c.cleared) {
             EXPECT_GT(meshkernel::dist(after, before), 0.2f);
             EXPECT_LT(meshkernel::dist(after, before), 2.5f);
-            EXPECT_FALSE(said.contains("Left side")) << said.toStdString();
+            EXPECT_FALSE(said.contains("Invalid configuration")) << said.toStdString();
+            // What the layout moved, and by how much, is said on the view.
+            bool told = false;
+            for (const QString& note : step->layoutNotes())
+                if (note.startsWith("Left side: the attachment on tooth 2.4 was moved ") && note.contains(" mm "))
+                    told = std::fabs(note.section(' ', 9, 9).toFloat() - meshkernel::dist(after, before)) < 0.3f;
+            EXPECT_TRUE(told) << step->layoutNotes().join("\n").toStdString();
+            EXPECT_TRUE(said.contains("Left side: the attachment on tooth 2.4 was moved ")) << said.toStdString();
         } else {
             EXPECT_TRUE(said.contains("Left side: the arm starts too close to the gum or to a neighbouring crown, "
                                       "at the attachment on tooth 2.4. Move the attachment ("))
                 << said.toStdString();
         }
+    }
+}
+
+// Each editor says what it moves and how, whatever the other side's state: with
+// the right side invalid, the left attachment's editor opens with its own tip,
+// and a double click on the view (which places nothing on this page) is
+// answered above the right side's finding, which stays.
+TEST_F(DistalizerStep, EachEditorPromptsWhileTheOtherSideIsInvalid)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    OverlayLogFrame* tip = scene->getOverlayUI();
+    EXPECT_TRUE(tip->getMessage().startsWith("Usage tip: To move a part, press its button")) << tip->getMessage().toStdString();
+    shell("jig_16")->setUniformColor(QColor(Qt::red));
+    step->onPreviewChange("14");
+    MessageOnScene* message = scene->getMessageItem();
+    ASSERT_TRUE(message->getMessage().contains("Right side: the tube's jig enters the molar"));
+
+    const struct {
+        QPushButton* button;
+        const char* tip;
+    } editors[] = {
+        {ui->pbCAnteriorLeft, "Usage tip: Left attachment on tooth 2.4: drag the arrow to move it along the crown"},
+        {ui->pbCPosteriorLeft, "Usage tip: Left tube on tooth 2.6: drag its handles to move or turn it"},
+        {ui->pbCMiddleLeft, "Usage tip: Left arm: drag its handle to bend the arm"},
+        {ui->pbCPosteriorRight, "Usage tip: Right tube on tooth 1.6"},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.tip);
+        ASSERT_TRUE(e.button->isEnabled());
+        e.button->click();
+        EXPECT_TRUE(step->getBracketEditor() || step->getCurveEditor());
+        EXPECT_TRUE(tip->getMessage().startsWith(e.tip)) << tip->getMessage().toStdString();
+        QWidget* view = ui->OGLWidget->viewport();
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() - 5));
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_TRUE(message->getMessage().startsWith("A double click places nothing here: drag the handles"))
+            << message->getMessage().toStdString();
+        EXPECT_TRUE(message->getMessage().contains("Right side: the tube's jig enters the molar"));
+        e.button->click();
+        EXPECT_FALSE(step->getBracketEditor() || step->getCurveEditor());
+        EXPECT_TRUE(tip->getMessage().startsWith("Usage tip: To move a part")) << tip->getMessage().toStdString();
     }
 }

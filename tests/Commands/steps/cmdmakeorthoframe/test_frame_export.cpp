@@ -134,6 +134,40 @@ TEST(ExporterGeometry, CompactLayoutJoinsTheTwoHalvesWithABar)
     EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
 }
 
+// The transverse bar's ends need not touch the halves: a support bar drawn on
+// a lower arch ends a few millimetres off the bands (above them, or short of
+// them). The compact layout still joins both halves into one piece; where it
+// cannot, the export says why and what to change.
+TEST(ExporterGeometry, CompactLayoutJoinsHalvesWhoseBarEndsOffThem)
+{
+    const struct {
+        const char* what;
+        point offset;  // of each bar end from the point inside the half's mesial end
+    } cases[] = {{"3 mm above the halves", point(0, 3.0f, 0)},
+                 {"3 mm below the halves", point(0, -3.0f, 0)},
+                 {"2.5 mm short of each half, toward the midline", point(2.5f, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Export e(22);
+        point tipRight, tipLeft;
+        Mesh* halves = frameworkSide(1, tipRight);
+        meshkernel::catMeshes(halves, frameworkSide(-1, tipLeft), true);
+        e.w.framework = e.add(halves, QStringLiteral("frameWork"));
+        const point toMid(-c.offset[0], c.offset[1], c.offset[2]);
+        e.scene->setCurve({tipLeft + c.offset, point(0, c.offset[1], 8), tipRight + toMid}, QColor(Qt::gray),
+                          QStringLiteral("bar_1"), false);
+        e.w.compacted = true;
+        e.w.upperWorkingArch = false;
+        exporter(&e.w);
+        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
+        std::vector<int> comps, sizes;
+        meshkernel::find_comps(e.w.structure, comps, sizes, false);
+        EXPECT_EQ(sizes.size(), 1u) << "one piece";
+        EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
+        EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
+    }
+}
+
 TEST(ExporterGeometry, TubeSeatsAreCutFromTheStructure)
 {
     Export e(0);

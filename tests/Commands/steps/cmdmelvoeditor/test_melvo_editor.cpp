@@ -366,7 +366,7 @@ TEST_F(MelvoEditor, NullBuildStaysAndOtherSchemesCompleteAtOnce)
     ASSERT_TRUE(scenetest::waitFor([this] { return !step->isBuilding(); }, 60000));
     EXPECT_EQ(done.count(), 0);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Prepare melvo model");
+    EXPECT_EQ(boxes.back().text, "Prepare Melvo model");
     EXPECT_TRUE(step->isStarted());
     EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), 18);
     step->leave();

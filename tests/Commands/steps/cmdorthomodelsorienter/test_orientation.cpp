@@ -29,8 +29,10 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "MeshTransforms.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "OrientationTestKit.h"
+#include "RealScanFiles.h"
 #include "TreeViewFrame.h"
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
 #include "customopenglscene.h"
@@ -252,6 +254,49 @@ TEST(OrientationJobs, SymmetryJobTurnsAPosedArchIntoTheSystemAxes)
     EXPECT_LT(distance(out.getXrefY(), point(0, 1, 0)), 1e-4f);
     EXPECT_NEAR(meshkernel::len(record.frameY), 1.0f, 1e-5f);
     EXPECT_NEAR(meshkernel::len(record.frameZ), 1.0f, 1e-5f);
+}
+
+// ---------------------------------------------------------------- two arches
+
+// Two real scans of one mouth as the files hold them (not registered to each
+// other: they cross) overlap; the upper arch with a lower arch closing on it
+// (its own mirror image across a plane by its crowns' tips, just touching) does
+// not, whichever way the upper scan's faces are wound; the same lower arch
+// with its crowns 3 mm into the upper one does.
+TEST(OrientationJobs, TwoArchesOverlapUnlessTheyClose)
+{
+    if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
+    std::unique_ptr<meshkernel::Mesh> upper(readModelFile(QString::fromStdString(realscans::stlPath(realscans::kUpperA))));
+    std::unique_ptr<meshkernel::Mesh> lower(readModelFile(QString::fromStdString(realscans::stlPath(realscans::kLowerA))));
+    ASSERT_TRUE(upper && lower);
+    const orientation::ArchOverlap files = orientation::lowerInsideUpper(*upper, *lower);
+    EXPECT_TRUE(files.overlaps()) << files.share << " " << files.deepest;
+
+    // The crowns of this scan point to +y; a lower arch closing on them.
+    upper->need_bbox(true);
+    const float tips = upper->bbox.max[1];
+    auto closing = [&](float into) {
+        auto* m = new meshkernel::Mesh(*upper);
+        for (meshkernel::point& v : m->vertices) v[1] = 2.0f * (tips + 0.3f - into * 0.5f) - v[1];
+        for (auto& f : m->faces) std::swap(f[1], f[2]);
+        m->normals.clear();
+        return std::unique_ptr<meshkernel::Mesh>(m);
+    };
+    meshkernel::Mesh inverted(*upper);
+    for (auto& f : inverted.faces) std::swap(f[1], f[2]);
+    const struct {
+        const char* what;
+        float into;
+        bool overlaps;
+    } cases[] = {{"touching", 0.0f, false}, {"the crowns 3 mm into the upper arch", 4.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<meshkernel::Mesh> closes = closing(c.into);
+        for (const meshkernel::Mesh* u : {upper.get(), &inverted}) {
+            const orientation::ArchOverlap o = orientation::lowerInsideUpper(*u, *closes);
+            EXPECT_EQ(o.overlaps(), c.overlaps) << o.share << " " << o.deepest;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- post-processing kernels
@@ -575,6 +620,32 @@ TEST_F(OrientationCommand, PicksThatLeaveASideShortStartThePickingAgain)
     EXPECT_FALSE(command->isJobRunning());
     EXPECT_EQ(scene->getMarkerByName("expRefPts"), nullptr);
     EXPECT_TRUE(scene->getActiveMeshPicking());
+    // Said on the view, with the first point asked for again.
+    const QString shown = scene->getMessageItem()->getMessage();
+    EXPECT_TRUE(shown.contains("two on each side of the arch")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(command->getPickPointMessageFor(0))) << shown.toStdString();
+}
+
+// Each prompt names the tooth its point is on, by the working arch's quadrants,
+// and how far the picking is.
+TEST_F(OrientationCommand, EveryPromptNamesItsToothAndItsPlaceInTheFive)
+{
+    struct Case {
+        int scheme;  // 21 works on the upper arch, 22 on the lower
+        int point;
+        const char* tooth;
+    };
+    for (const Case& c : {Case{21, 0, "between teeth 1.1 and 2.1"}, Case{21, 1, "tooth 1.6, the patient's right first molar"},
+                          Case{21, 2, "tooth 2.6, the patient's left first molar"},
+                          Case{21, 3, "tooth 2.5, the patient's left second premolar"},
+                          Case{21, 4, "tooth 1.5, the patient's right second premolar"},
+                          Case{22, 0, "between teeth 4.1 and 3.1"}, Case{22, 1, "tooth 4.6"}, Case{22, 2, "tooth 3.6"},
+                          Case{22, 3, "tooth 3.5"}, Case{22, 4, "tooth 4.5"}}) {
+        wizard->setWizardSchemeSilently(c.scheme);
+        const QString prompt = command->getPickPointMessageFor(c.point);
+        EXPECT_TRUE(prompt.contains(QLatin1String(c.tooth))) << c.scheme << ": " << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith(QStringLiteral("(point %1 of 5)").arg(c.point + 1))) << prompt.toStdString();
+    }
 }
 
 TEST_F(OrientationCommand, WithoutAnyArchNothingIsShownOrCompleted)

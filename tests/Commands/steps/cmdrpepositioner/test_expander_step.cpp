@@ -349,8 +349,18 @@ TEST_F(ExpanderStep, ApproachStopsOneStepBeforeTheFirstContact)
         referencePoint(point(0, 0, 0));
         command->initialize();
         ASSERT_NE(working(), nullptr) << id;
-        EXPECT_LT(meshkernel::dist(workingOrigin(), model->getXrefO() + point(0, lower ? -1.0f : 1.0f, 0)), 1e-4f)
+        // The lower expander starts back from its point until its front clears
+        // the lower front crowns (the point lies 10 mm behind the incisors).
+        model->need_bbox(true);
+        const float back = lower ? std::max(0.0f, model->bbox.max[2] - (CmdRPEPositioner::kLowerReferenceBehindIncisors -
+                                                                         CmdRPEPositioner::kLowerCrownsDepth))
+                                 : 0.0f;
+        EXPECT_LT(meshkernel::dist(workingOrigin(), model->getXrefO() + point(0, lower ? -1.0f : 1.0f, -back)), 1e-4f)
             << id;
+        if (lower) {
+            EXPECT_TRUE(command->getLastLowerPlacement().onArch);
+            EXPECT_NEAR(command->getLastLowerPlacement().frontBehindIncisors, CmdRPEPositioner::kLowerCrownsDepth, 1e-3f);
+        }
         EXPECT_NE(working()->getUniformColor(), QColor(Qt::red)) << id;
         command->disconnecUI();
     }
@@ -725,7 +735,7 @@ TEST_F(ExpanderStep, ResetPreferencesAsksByWhatIsBuilt)
     answers = {QMessageBox::Ok, QMessageBox::Cancel};
     ui->pbResetPrefs_RPE->click();
     ASSERT_GE(boxes.size(), 2u);
-    EXPECT_TRUE(boxes[boxes.size() - 2].informative.startsWith(QStringLiteral("Thes values are used")));
+    EXPECT_TRUE(boxes[boxes.size() - 2].informative.startsWith(QStringLiteral("These values are used")));
     EXPECT_EQ(boxes.back().text, QStringLiteral("Reset to factory defaults?"));
     EXPECT_NEAR(ui->dsbArmsDiameter_RPE->value(), double(wizard->getArmsDiameter()), 1e-6);
 

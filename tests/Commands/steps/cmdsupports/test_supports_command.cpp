@@ -75,12 +75,18 @@ TEST_F(Supports, TwoPicksMakeTheBarAndItsDefinition)
     ui->pbSupport1->click();
     EXPECT_EQ(command->getDefiningSupport(), 1);
     EXPECT_FALSE(ui->pbSupport0->isEnabled());
+    // A wrong pick, a double click on nothing and a second end on the first
+    // band are each refused with their reason, under the unchanged request.
+    const QString asked = "Pick the two end points on\nthe bands";
+    EXPECT_EQ(scene->getMessageItem()->getMessage(), asked);
     pick(point(-4, 0, 0), "upperArch");
-    EXPECT_EQ(scene->getMessageItem()->getMessage(), "Please select the support's\nend-points on the bands");
+    EXPECT_EQ(scene->getMessageItem()->getMessage(), "That point is not on a band.\n\n" + asked);
+    emit scene->objectPicked(QString());
+    EXPECT_EQ(scene->getMessageItem()->getMessage(), Command::missedPickReason() + "\n\n" + asked);
     pick(point(-4, 0, 0), "band_0");
     pick(point(-3, 0, 0), "band_0");
     EXPECT_EQ(scene->getMessageItem()->getMessage(),
-              "It is not allowed to create a support\nthat connects twice the same object");
+              "Both ends are on the same band:\na support bar joins two different bands.\n\n" + asked);
     QSignalSpy changed(command, &Command::definitionChanged);
     pick(point(4, 0, 0), "band_1");
     EXPECT_EQ(changed.count(), 1);

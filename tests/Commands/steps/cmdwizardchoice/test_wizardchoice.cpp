@@ -307,7 +307,9 @@ TEST_F(WizardChoice, AfterTheChoiceThePageSaysWhatToDoNext)
     EXPECT_EQ(tip(), "Usage tip: Import the upper arch model.");
 
     // Back on the chooser, a new choice closes it again; with a model in the
-    // scene the new scheme is a change of the document.
+    // scene the new scheme is a change of the document. (A lower arch open in a
+    // workflow of the upper arch is offered as the upper one: kept as it is.)
+    answer = QMessageBox::Cancel;
     addShell("lowerArch");
     ui->pbWorkFlows->click();
     ASSERT_EQ(ui->swWorkArea->currentIndex(), 1);
@@ -350,7 +352,64 @@ TEST_F(WizardChoice, AfterTheChoiceThePageSaysWhatToDoNext)
         choose(c.button);
         EXPECT_EQ(command->usageTip(), c.tip);
     }
-    EXPECT_TRUE(boxes.empty());
+    // Only an arch open in a workflow of the other arch asked (and was refused).
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Use the open scan as the upper arch?");
+    EXPECT_EQ(boxes[1].text, "Use the open scan as the lower arch?");
+}
+
+// A scan already open is the arch of the other jaw (a scan opened at start is
+// the upper arch): on a workflow of one arch the user is asked whether it is
+// that arch. Ok makes it that arch, with nothing imported again and nothing
+// left under the other jaw's name; Cancel keeps it. Nothing is asked where the
+// arch the workflow needs is there, where a design stands on the open arch, or
+// in workflows of both arches.
+TEST_F(WizardChoice, AnOpenScanBecomesTheArchOfTheChosenWorkflowWhenConfirmed)
+{
+    choose(5);  // K3164, scheme 13 on the upper arch
+    importFile(0, writeMesh("scan.stl", testmesh::cube()));
+    Object3D* scan = scene->getObjectByName("upperArch");
+    ASSERT_NE(scan, nullptr);
+    boxes.clear();
+    answer = QMessageBox::Cancel;
+    ui->rbWorkLower->click();
+    ASSERT_EQ(wizard->getWizardScheme(), 15);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Use the open scan as the lower arch?");
+    EXPECT_EQ(scene->getObjectByName("upperArch"), scan);
+    EXPECT_FALSE(command->isDefined());
+
+    ui->rbWorkUpper->click();
+    answer = QMessageBox::Ok;
+    ui->rbWorkLower->click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(scene->getObjectByName("upperArch"), nullptr);
+    EXPECT_EQ(scene->getObjectByName("lowerArch"), scan);
+    EXPECT_EQ(command->getModel(1), scan);
+    EXPECT_EQ(command->getModel(0), nullptr);
+    EXPECT_TRUE(editButton(1)->isVisibleTo(window.get()));
+    EXPECT_FALSE(editButton(0)->isVisibleTo(window.get()));
+    EXPECT_TRUE(command->isDefined());
+    EXPECT_TRUE(ui->tbNext->isEnabled());
+    EXPECT_EQ(tip(), "Usage tip: Press Next to go on with the workflow.");
+    // Back to the upper workflow: the same question the other way round.
+    answer = QMessageBox::Ok;
+    ui->rbWorkUpper->click();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "Use the open scan as the upper arch?");
+    EXPECT_EQ(scene->getObjectByName("upperArch"), scan);
+
+    // Nothing asked: both arches open, a design on the open arch, Melvo.
+    const size_t asked = boxes.size();
+    addShell("lowerArch");
+    ui->rbWorkLower->click();
+    ui->rbWorkUpper->click();
+    scene->removeObject(scene->getObjectByName("lowerArch"), false);
+    addShell("tooth_16");
+    ui->rbWorkLower->click();
+    ui->rbWorkUpper->click();
+    EXPECT_EQ(boxes.size(), asked) << boxes.back().text.toStdString();
+    EXPECT_NE(scene->getObjectByName("upperArch"), nullptr);
 }
 
 TEST_F(WizardChoice, GreyKeyAndConfigurationDialogs)
@@ -643,7 +702,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Redefine element?");
     EXPECT_EQ(boxes[0].informative, "The upper arch is already defined. Are you sure to redefine this element?\n"
-                                    "All elements build later using this element will be deleted.");
+                                    "All elements built later using this element will be deleted.");
     EXPECT_TRUE(requests.empty());
 
     // Ok, then no file chosen, or a file that cannot be read: the model stays.
@@ -677,7 +736,7 @@ TEST_F(WizardChoice, ReimportAsksAndReplacesOnlyOnceTheNewFileIsRead)
     ui->pbImportLowerArch->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].informative, "The lower arch is already defined. Are you sure to redefine this element?\n"
-                                    "All elements build later using this element will be deleted.");
+                                    "All elements built later using this element will be deleted.");
 }
 
 namespace {
