@@ -146,7 +146,9 @@ inline void sayScansAbsent()
 // runs: each workflow on `coverOf` consecutive scans of its jaw (in name
 // order, starting at a place set by its chooser button), so that every
 // workflow meets at least three arches of its jaw and every arch at least
-// five workflows; and every cell with a known open entry.
+// five workflows; and every cell with a known open entry at a step (those
+// with an entry at a file only, a part too deep in its model, are covered by
+// the rotation: they are most of the matrix).
 inline bool fullMatrix() { return qEnvironmentVariable("VD_REAL_SCAN_MATRIX") == QLatin1String("full"); }
 inline constexpr int kUpperWorkflows = 27;  // the workflows on an upper arch, the Melvo's apart
 inline constexpr int kLowerWorkflows = 6;   // and on a lower one
@@ -254,7 +256,9 @@ inline point faceNormalOf(const Mesh* m, size_t f)
 
 inline bool hasOpenEntry(const char* workflow, const std::string& scan)
 {
-    return !openCellsOf(kOpenCells, QLatin1String(workflow), QString::fromStdString(scan)).empty();
+    for (const OpenCell* o : openCellsOf(kOpenCells, QLatin1String(workflow), QString::fromStdString(scan)))
+        if (!QLatin1String(o->at).endsWith(QLatin1String(".stl"))) return true;
+    return false;
 }
 
 class RealScanCell : public sessiontest::MelvoFlow<sessiontest::SessionTest>,
@@ -1304,7 +1308,7 @@ protected:
         importedLower = scene->getObjectByName(QStringLiteral("lowerArch"))->getMesh()->vertices;
         ASSERT_NO_FATAL_FAILURE(next());
         if (cell.asScanned && overlapSaid()) {
-            summary = QStringLiteral("said that the lower arch overlaps the upper arch, on the import");
+            summary = QStringLiteral("said that the lower arch overlaps the upper arch, on entering the orientation");
             return;
         }
         ASSERT_EQ(wizard->getCurrentStepCommand(), 1) << where();

@@ -277,6 +277,38 @@ inline ScanPicks picksFromLabels(const std::string& ply, bool upper)
         return s;
     }
     const int q1 = upper ? 10 : 40, q2 = upper ? 20 : 30;  // the patient's right and left quadrants
+    // A scan whose colours put a molar in a premolar's place (a premolar
+    // missing, the crowns behind it coloured one place forward): the first
+    // crown behind the canine at least 1.3 times as large as the smallest
+    // premolar of its side is the first molar, and the molars are numbered on
+    // from it.
+    {
+        std::map<int, double> area;
+        for (const auto& [t, faces] : crownFaces)
+            for (size_t f : faces) area[t] += 0.5 * double(meshkernel::len(faceNormal(m, f)));
+        std::map<int, int> renumber;
+        for (const int q : {q1, q2}) {
+            double smallest = 1e30;
+            for (const int k : {4, 5})
+                if (area.count(q + k)) smallest = std::min(smallest, area[q + k]);
+            int first = 0;
+            for (int k = 4; k <= 8 && !first && smallest < 1e30; ++k)
+                if (area.count(q + k) && area[q + k] >= 1.3 * smallest) first = k;
+            if (first == 5)
+                for (int k = 5; k <= 8; ++k)
+                    if (area.count(q + k)) renumber[q + k] = q + k + 1;
+        }
+        if (!renumber.empty()) {
+            for (int& t : tooth)
+                if (renumber.count(t)) t = renumber[t];
+            std::map<int, std::vector<size_t>> faces;
+            std::map<int, point> centres;
+            for (auto& [t, f] : crownFaces) faces[renumber.count(t) ? renumber[t] : t] = std::move(f);
+            for (auto& [t, c] : centre) centres[renumber.count(t) ? renumber[t] : t] = c;
+            crownFaces = std::move(faces);
+            centre = std::move(centres);
+        }
+    }
     auto meanOf = [&](auto keep, point& out) {
         point sum(0, 0, 0);
         int n = 0;

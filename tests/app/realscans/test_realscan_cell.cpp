@@ -75,7 +75,7 @@ TEST(KnownOpenCells, ACellSkipsOnlyWhereItsEntriesSayItGoesWrong)
 
 // The cells this run makes (the covering set CI runs, or the full matrix):
 // every workflow on at least three arches of its jaw, every arch in at least
-// five workflows, every cell with a known open entry among them.
+// five workflows, every cell known open at a step among them.
 TEST(RealScanMatrix, CoversEveryWorkflowAndEveryArch)
 {
     if (!realscan::haveScans()) GTEST_SKIP() << realscans::absentReason();
@@ -112,7 +112,7 @@ TEST(RealScanMatrix, CoversEveryWorkflowAndEveryArch)
         EXPECT_GE(workflowsOf[s.name].size(), size_t(std::min(5, s.upper ? realscan::kUpperWorkflows : realscan::kLowerWorkflows)))
             << s.name << " is in too few workflows";
     for (const realscan::OpenCell& open : realscan::kOpenCells) {
-        if (std::string(open.workflow) == "Melvo") continue;
+        if (std::string(open.workflow) == "Melvo" || std::string(open.at).find(".stl") != std::string::npos) continue;
         EXPECT_TRUE(scansOf[open.workflow].count(open.scan)) << "the known open cell " << open.workflow << " on " << open.scan;
     }
 }

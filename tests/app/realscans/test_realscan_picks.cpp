@@ -32,7 +32,9 @@ const std::map<int, unsigned> kUpperColours = {
 // of radius 22 (the front toward +z, the patient's left toward +x), the
 // palate rising to +9 mm inside it. `teeth` lists the crowns it has;
 // `mirrored` writes it mirrored (x to -x, faces turned), as a mirrored scan.
-std::string writeArch(const QString& folder, const QString& name, const std::vector<int>& teeth, bool mirrored = false)
+// `colourOf` colours a crown as another tooth (a scan coloured by place).
+std::string writeArch(const QString& folder, const QString& name, const std::vector<int>& teeth, bool mirrored = false,
+                      const std::map<int, int>& colourOf = {})
 {
     const int n = 121;
     const float step = 0.5f, origin = -30.0f;
@@ -78,7 +80,8 @@ std::string writeArch(const QString& folder, const QString& name, const std::vec
                 const float x = (v[size_t(p)][0] + v[size_t(q)][0] + v[size_t(r)][0]) / 3.0f * (mirrored ? -1.0f : 1.0f);
                 const float z = (v[size_t(p)][2] + v[size_t(q)][2] + v[size_t(r)][2]) / 3.0f;
                 const Crown* crown = crownAt(x, z);
-                const unsigned colour = crown ? kUpperColours.at(crown->tooth) : 0xffffffu;
+                const int as = crown && colourOf.count(crown->tooth) ? colourOf.at(crown->tooth) : crown ? crown->tooth : 0;
+                const unsigned colour = crown ? kUpperColours.at(as) : 0xffffffu;
                 faces.push_back(mirrored ? Face{p, r, q, colour} : Face{p, q, r, colour});
             }
         }
@@ -169,6 +172,7 @@ TEST(ScanPicks, NameWhatTheLabelsCannotGive)
         std::vector<int> teeth;
         bool mirrored;
         std::function<void(const realscan::ScanPicks&)> check;
+        std::map<int, int> colourOf = {};
     };
     const Case cases[] = {
         {"no first premolar", without(allTeeth(), 14), false,
@@ -196,11 +200,26 @@ TEST(ScanPicks, NameWhatTheLabelsCannotGive)
          [](const realscan::ScanPicks& p) { EXPECT_NE(p.why.find("mirrored"), std::string::npos) << p.why; }},
         {"a few crowns", {11, 21, 16}, false,
          [](const realscan::ScanPicks& p) { EXPECT_NE(p.why.find("fewer than four"), std::string::npos) << p.why; }},
+        // The second premolars missing and the molars coloured one place
+        // forward: the molar-sized crown behind the first premolar is the
+        // first molar all the same.
+        {"molars coloured as premolars", without(without(allTeeth(), 15), 25), false,
+         [](const realscan::ScanPicks& p) {
+             ASSERT_TRUE(p.why.empty()) << p.why;
+             EXPECT_EQ(p.tooth(15), nullptr);
+             ASSERT_TRUE(p.bandMolar[0]) << p.bandMolar[0].why;
+             EXPECT_EQ(p.bandMolar[0].tooth, 16);
+             EXPECT_LT(flatDistance(p.bandMolar[0].centre, crownCentre(16)), 0.5f);
+             ASSERT_NE(p.tooth(17), nullptr);
+             EXPECT_LT(flatDistance(p.tooth(17)->centre, crownCentre(17)), 1.0f);
+             ASSERT_NE(p.tooth(14), nullptr) << "the premolar keeps its number";
+         },
+         {{16, 15}, {17, 16}, {26, 25}, {27, 26}}},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = writeArch(dir.path(), QStringLiteral("arch%1.ply").arg(k++), c.teeth, c.mirrored);
+        const std::string path = writeArch(dir.path(), QStringLiteral("arch%1.ply").arg(k++), c.teeth, c.mirrored, c.colourOf);
         c.check(realscan::picksFromLabels(path, true));
     }
     QFile plain(dir.filePath("plain.ply"));
