@@ -106,6 +106,13 @@ public:
     // when the user confirms the loss; false (nothing to change) otherwise.
     bool confirmLaterStepsChange();
 
+    // ---- the end of an export (command_picks.cpp) ----
+    // Every export ends here: each file written is named on the view (and its
+    // folder) and in the operations log; the files that could not be written
+    // are said in a box titled `title`, with their reasons; with neither, the
+    // view says there was nothing to export.
+    void reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed);
+
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
     bool confirmAction(QString text, QString informativeText);

@@ -693,6 +693,32 @@ modelli finali</translation>
         <translation>File glTF (*.gltf);;File GLB (*.glb)</translation>
     </message>
     <message>
+        <source>Models export
+for webGL</source>
+        <translation>Esportazione dei
+modelli per webGL</translation>
+    </message>
+    <message>
+        <source>the tube on tooth %1</source>
+        <translation>il tubo sul dente %1</translation>
+    </message>
+    <message>
+        <source>the attachment on tooth %1</source>
+        <translation>l'attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the hook base of the attachment on tooth %1</source>
+        <translation>la base del gancio dell'attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the connector</source>
+        <translation>il connettore</translation>
+    </message>
+    <message>
+        <source>the arm</source>
+        <translation>il braccio</translation>
+    </message>
+    <message>
         <source>the transfer bite</source>
         <translation>la mascherina di trasferimento</translation>
     </message>
@@ -717,26 +743,6 @@ modelli finali</translation>
 Go back to the Digital Distalizer step and complete that side (its page says what is wrong), then finish its transfer bite here.</source>
         <translation>
 Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indica cosa non va), poi completa qui la sua mascherina di trasferimento.</translation>
-    </message>
-    <message>
-        <source>the tube on tooth %1</source>
-        <translation>il tubo sul dente %1</translation>
-    </message>
-    <message>
-        <source>the attachment on tooth %1</source>
-        <translation>l&apos;attacco sul dente %1</translation>
-    </message>
-    <message>
-        <source>the hook base of the attachment on tooth %1</source>
-        <translation>la base del gancio dell&apos;attacco sul dente %1</translation>
-    </message>
-    <message>
-        <source>the connector</source>
-        <translation>il connettore</translation>
-    </message>
-    <message>
-        <source>the arm</source>
-        <translation>il braccio</translation>
     </message>
 </context>
 <context>
@@ -802,32 +808,52 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
         <translation>%1: l&apos;asse del molare %2.%3 è lontano dalla verticale. Correggilo nel passo di segmentazione dei denti, o segmenta di nuovo il dente.</translation>
     </message>
     <message>
+        <source>the tube on tooth %1</source>
+        <translation>il tubo sul dente %1</translation>
+    </message>
+    <message>
+        <source>the attachment on tooth %1</source>
+        <translation>l'attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the hook base of the attachment on tooth %1</source>
+        <translation>la base del gancio dell'attacco sul dente %1</translation>
+    </message>
+    <message>
+        <source>the connector</source>
+        <translation>il connettore</translation>
+    </message>
+    <message>
+        <source>the arm</source>
+        <translation>il braccio</translation>
+    </message>
+    <message>
         <source>Usage tip: Left tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: tubo sinistro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l&apos;attacco ne segue l&apos;altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        <translation>Suggerimento: tubo sinistro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l'attacco ne segue l'altezza. Premi di nuovo "%2" quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Right tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: tubo destro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l&apos;attacco ne segue l&apos;altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        <translation>Suggerimento: tubo destro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l'attacco ne segue l'altezza. Premi di nuovo "%2" quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Left attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: attacco sinistro sul dente %1: trascina la freccia per spostarlo lungo la corona e l&apos;anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        <translation>Suggerimento: attacco sinistro sul dente %1: trascina la freccia per spostarlo lungo la corona e l'anello per inclinarlo. Premi di nuovo "%2" quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Right attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: attacco destro sul dente %1: trascina la freccia per spostarlo lungo la corona e l&apos;anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
+        <translation>Suggerimento: attacco destro sul dente %1: trascina la freccia per spostarlo lungo la corona e l'anello per inclinarlo. Premi di nuovo "%2" quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Left arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
-        <translation>Suggerimento: braccio sinistro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
+        <translation>Suggerimento: braccio sinistro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo "%1" quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Right arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
-        <translation>Suggerimento: braccio destro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
+        <translation>Suggerimento: braccio destro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo "%1" quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: To move a part, press its button: the tube (Posterior), the attachment (Anterior) or the arm of either side, then drag its handles.</source>
-        <translation>Suggerimento: per spostare una parte, premi il suo pulsante: il tubo (Posteriore), l&apos;attacco (Anteriore) o il braccio di uno dei due lati, poi trascina le sue maniglie.</translation>
+        <translation>Suggerimento: per spostare una parte, premi il suo pulsante: il tubo (Posteriore), l'attacco (Anteriore) o il braccio di uno dei due lati, poi trascina le sue maniglie.</translation>
     </message>
     <message>
         <source>A double click places nothing here: press the button of the part to move, then drag its handles.</source>
@@ -839,7 +865,7 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the tube on tooth %1 was turned %2 degrees about its long axis toward the arm, so that the arm meets it from outside the tooth.</source>
-        <translation>il tubo sul dente %1 è stato ruotato di %2 gradi attorno al suo asse lungo verso il braccio, perché il braccio lo raggiunga dall&apos;esterno del dente.</translation>
+        <translation>il tubo sul dente %1 è stato ruotato di %2 gradi attorno al suo asse lungo verso il braccio, perché il braccio lo raggiunga dall'esterno del dente.</translation>
     </message>
     <message>
         <source>distally</source>
@@ -859,7 +885,7 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the attachment on tooth %1 was moved %2 mm %3, so that the arm starts clear of the gum and of the neighbouring crowns.</source>
-        <translation>l&apos;attacco sul dente %1 è stato spostato di %2 mm %3, perché il braccio parta lontano dalla gengiva e dalle corone vicine.</translation>
+        <translation>l'attacco sul dente %1 è stato spostato di %2 mm %3, perché il braccio parta lontano dalla gengiva e dalle corone vicine.</translation>
     </message>
     <message>
         <source>the arm&apos;s lever was set from %1 mm to %2 mm, so that the arm stays clear of the teeth.</source>
@@ -867,31 +893,11 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior tooth.</source>
-        <translation>il tubo sul dente %1 è stato spostato di %2 mm %3 lungo il molare, all&apos;altezza del dente anteriore.</translation>
+        <translation>il tubo sul dente %1 è stato spostato di %2 mm %3 lungo il molare, all'altezza del dente anteriore.</translation>
     </message>
     <message>
         <source>toward the chewing surface</source>
         <translation>verso la superficie masticatoria</translation>
-    </message>
-    <message>
-        <source>the tube on tooth %1</source>
-        <translation>il tubo sul dente %1</translation>
-    </message>
-    <message>
-        <source>the attachment on tooth %1</source>
-        <translation>l&apos;attacco sul dente %1</translation>
-    </message>
-    <message>
-        <source>the hook base of the attachment on tooth %1</source>
-        <translation>la base del gancio dell&apos;attacco sul dente %1</translation>
-    </message>
-    <message>
-        <source>the connector</source>
-        <translation>il connettore</translation>
-    </message>
-    <message>
-        <source>the arm</source>
-        <translation>il braccio</translation>
     </message>
 </context>
 <context>
@@ -1121,16 +1127,14 @@ Tutte le parti della maschera saranno posizionate di nuovo e i supporti costruit
         <translation>Alcuni modelli della maschera non sono stati esportati.</translation>
     </message>
     <message>
-        <source>These files could not be written:
-%1</source>
-        <translation>Non è stato possibile scrivere questi file:
-%1</translation>
-    </message>
-    <message>
         <source>Are you sure to redefine the mask?
 All elements built later using this element will be deleted.</source>
         <translation>Vuoi davvero ridefinire la maschera?
 Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Export models</source>
+        <translation>Esporta i modelli</translation>
     </message>
 </context>
 <context>
@@ -1240,22 +1244,6 @@ Vuoi davvero importare il modello del caso cranico?</translation>
     <message>
         <source>STL files (*.stl);;PLY Files (*.ply)</source>
         <translation>File STL (*.stl);;File PLY (*.ply)</translation>
-    </message>
-    <message>
-        <source>These files could not be written:
-%1</source>
-        <translation>Non è stato possibile scrivere questi file:
-%1</translation>
-    </message>
-    <message>
-        <source>No models to export</source>
-        <translation>Nessun modello da esportare</translation>
-    </message>
-    <message>
-        <source>Models exported:
-%1</source>
-        <translation>Modelli esportati:
-%1</translation>
     </message>
     <message>
         <source>The structure to refine was not found</source>
@@ -1652,6 +1640,10 @@ Tutti gli elementi costruiti in seguito con questo elemento verranno eliminati.<
         <source>That point is on the inner side of the framework: a tube goes on its outer (vestibular) side.</source>
         <translation>Quel punto è sul lato interno della struttura: un tubo va sul suo lato esterno (vestibolare).</translation>
     </message>
+    <message>
+        <source>Export framework</source>
+        <translation>Esporta la struttura</translation>
+    </message>
 </context>
 <context>
     <name>CmdManualSelection</name>
@@ -1879,10 +1871,6 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <translation>%1 mm</translation>
     </message>
     <message>
-        <source>Pick a point outside the working arch</source>
-        <translation>Scegli un punto fuori dall&apos;arcata di lavoro</translation>
-    </message>
-    <message>
         <source>mm</source>
         <translation>mm</translation>
     </message>
@@ -1910,6 +1898,10 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>%1°</source>
         <translation>%1°</translation>
     </message>
+    <message>
+        <source>That point is on the working arch: pick a point outside it</source>
+        <translation>Quel punto è sull&apos;arcata di lavoro: selezionare un punto al di fuori</translation>
+    </message>
 </context>
 <context>
     <name>CmdMelvoEditor</name>
@@ -1928,12 +1920,6 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     <message>
         <source>STL files (*.stl);;PLY Files (*.ply)</source>
         <translation>File STL (*.stl);;File PLY (*.ply)</translation>
-    </message>
-    <message>
-        <source>These files could not be written:
-%1</source>
-        <translation>Non è stato possibile scrivere questi file:
-%1</translation>
     </message>
     <message>
         <source>The appliance could not be built from the template.</source>
@@ -1974,6 +1960,11 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     <message>
         <source>Prepare Melvo model</source>
         <translation>Preparazione del modello Melvo</translation>
+    </message>
+    <message>
+        <source>Melvo template creation</source>
+        <translation>Creazione della
+dima Melvo</translation>
     </message>
 </context>
 <context>
@@ -2144,11 +2135,11 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     </message>
     <message>
         <source>The lower arch overlaps the upper arch: the two scans are not in occlusion (%1% of the lower arch&apos;s surface next to the upper arch lies inside it, up to %2 mm deep).</source>
-        <translation>L&apos;arcata inferiore si sovrappone all&apos;arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell&apos;arcata inferiore vicina all&apos;arcata superiore vi si trova all&apos;interno, fino a %2 mm di profondità).</translation>
+        <translation>L'arcata inferiore si sovrappone all'arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell'arcata inferiore vicina all'arcata superiore vi si trova all'interno, fino a %2 mm di profondità).</translation>
     </message>
     <message>
         <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (registered to each other), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
-        <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l&apos;una sull&apos;altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
+        <translation>L'apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l'una sull'altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
     </message>
 </context>
 <context>
@@ -3565,9 +3556,9 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>The open scan is the upper arch, and this workflow works on the lower arch.
 Press Ok if it is the lower arch: it becomes the lower arch and nothing is imported again.
 Press Cancel to keep it as the upper arch and import the lower arch.</source>
-        <translation>La scansione aperta è l&apos;arcata superiore e questo flusso di lavoro lavora sull&apos;arcata inferiore.
-Premi Ok se è l&apos;arcata inferiore: diventa l&apos;arcata inferiore e non si importa nulla di nuovo.
-Premi Annulla per tenerla come arcata superiore e importare l&apos;arcata inferiore.</translation>
+        <translation>La scansione aperta è l'arcata superiore e questo flusso di lavoro lavora sull'arcata inferiore.
+Premi Ok se è l'arcata inferiore: diventa l'arcata inferiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata superiore e importare l'arcata inferiore.</translation>
     </message>
     <message>
         <source>Use the open scan as the upper arch?</source>
@@ -3577,9 +3568,9 @@ Premi Annulla per tenerla come arcata superiore e importare l&apos;arcata inferi
         <source>The open scan is the lower arch, and this workflow works on the upper arch.
 Press Ok if it is the upper arch: it becomes the upper arch and nothing is imported again.
 Press Cancel to keep it as the lower arch and import the upper arch.</source>
-        <translation>La scansione aperta è l&apos;arcata inferiore e questo flusso di lavoro lavora sull&apos;arcata superiore.
-Premi Ok se è l&apos;arcata superiore: diventa l&apos;arcata superiore e non si importa nulla di nuovo.
-Premi Annulla per tenerla come arcata inferiore e importare l&apos;arcata superiore.</translation>
+        <translation>La scansione aperta è l'arcata inferiore e questo flusso di lavoro lavora sull'arcata superiore.
+Premi Ok se è l'arcata superiore: diventa l'arcata superiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata inferiore e importare l'arcata superiore.</translation>
     </message>
 </context>
 <context>
@@ -3625,6 +3616,24 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
 (beside the arch, between two teeth, or on a see-through model, which takes no picks).</source>
         <translation>Nessun punto inserito: il doppio clic non ha colpito alcun modello
 (accanto all&apos;arcata, tra due denti o su un modello trasparente, che non si seleziona).</translation>
+    </message>
+    <message>
+        <source>Exported files:
+%1
+(in %2)</source>
+        <translation>File esportati:
+%1
+(in %2)</translation>
+    </message>
+    <message>
+        <source>No models to export</source>
+        <translation>Nessun modello da esportare</translation>
+    </message>
+    <message>
+        <source>These files could not be written:
+%1</source>
+        <translation>Non è stato possibile scrivere questi file:
+%1</translation>
     </message>
 </context>
 <context>
@@ -8096,7 +8105,7 @@ tray</translation>
     </message>
     <message>
         <source>The compacted structure could not be joined: the new bar between its two halves does not meet both of them (the support bar is drawn %1 mm away from the bands). Untick &quot;Export compacted loomset&quot; to export the structure as it is designed, or draw the support bar from band to band and export again.</source>
-        <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da &quot;Esporta il loomset compattato&quot; per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
+        <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da "Esporta il loomset compattato" per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
     </message>
 </context>
 <context>

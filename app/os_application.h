@@ -130,6 +130,10 @@ public:
                                    const QString& filter);
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& start,
                                    const QString& filter);
+    // The dialogs open in the folder a file was last chosen in during the session
+    // (saving and opening apart), with the name the caller proposes; a proposed
+    // file that exists keeps its folder. This forgets both folders.
+    static void forgetLastFolders();
     // Appends the extension of the first "*.ext" pattern of the filter unless the
     // path already ends in it (compared ignoring case).
     static QString completeSuffix(const QString& path, const QString& selectedFilter);

@@ -112,10 +112,44 @@ void placeDialog(QFileDialog& dialog, const QString& start)
     }
 }
 
-QString runFileDialog(bool save, QWidget* parent, const QString& caption, const QString& start,
+// The folder a file was last chosen in this session, for save dialogs and for
+// open dialogs apart (a scan is opened from one folder, the exports go to
+// another); empty when none was or it is gone.
+QString& rememberedFolder(bool save)
+{
+    static QString saved, opened;
+    return save ? saved : opened;
+}
+
+QString lastFolder(bool save)
+{
+    const QString& folder = rememberedFolder(save);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void rememberFolder(bool save, const QString& file)
+{
+    if (!file.isEmpty()) rememberedFolder(save) = QFileInfo(file).absolutePath();
+}
+
+// Where a dialog opens: in the last folder used, with the name the caller
+// proposes; a proposed file that exists (the open document, saved again) keeps
+// its own folder, and so does a proposal when no folder was used yet.
+QString startInLastFolder(bool save, const QString& start)
+{
+    const QString folder = lastFolder(save);
+    if (folder.isEmpty()) return start;
+    const QFileInfo info(start);
+    if (!start.isEmpty() && info.isFile()) return start;
+    if (start.isEmpty() || info.isDir()) return folder;
+    return folder + QLatin1Char('/') + info.fileName();
+}
+
+QString runFileDialog(bool save, QWidget* parent, const QString& caption, const QString& proposed,
                       const QString& filter)
 {
     const bool simplified = useSimplifiedDialogs();
+    const QString start = startInLastFolder(save, proposed);
 
     // Tests answer here; the answer stands for what the user chose in the dialog.
     QString selectedFilter = firstFilter(filter);
@@ -128,7 +162,9 @@ QString runFileDialog(bool save, QWidget* parent, const QString& caption, const 
     request.selectedFilter = &selectedFilter;
     QString answered;
     if (modal::answerFile(request, answered)) {
-        return save ? savedPath(answered, filter, selectedFilter) : answered;
+        const QString chosen = save ? savedPath(answered, filter, selectedFilter) : answered;
+        rememberFolder(save, chosen);
+        return chosen;
     }
 
     QFileDialog dialog(parent);
@@ -156,9 +192,15 @@ QString runFileDialog(bool save, QWidget* parent, const QString& caption, const 
         const QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) result = files.first();
     }
+    // The dialog is gone from the screen before the caller's work starts: the
+    // window under it is painted again first.
+    dialog.hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Whatever dialog answered, the file's name ends in an offered filter's
     // extension, and so its format (which follows the name) is that filter's.
-    return save ? savedPath(result, filter, dialog.selectedNameFilter()) : result;
+    const QString chosen = save ? savedPath(result, filter, dialog.selectedNameFilter()) : result;
+    rememberFolder(save, chosen);
+    return chosen;
 }
 
 }  // namespace
@@ -212,6 +254,12 @@ QString OS_application::getOpenFileName(QWidget* parent, const QString& caption,
                                         const QString& filter)
 {
     return runFileDialog(false, parent, caption, start, filter);
+}
+
+void OS_application::forgetLastFolders()
+{
+    rememberedFolder(true).clear();
+    rememberedFolder(false).clear();
 }
 
 QString OS_application::completeSuffix(const QString& path, const QString& selectedFilter)

@@ -92,6 +92,9 @@ void CmdMeasures::connectUI()
     if (!m_connected) {
         m_connected = true;
         connect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdMeasures::onPointPickedOnMesh);
+        connect(scene, &CustomOpenGLScene::pickMissed, this, [this] {
+            if (scene && scene->getActiveMeshPicking()) refusePick(missedPickReason());
+        });
         connect(ui->pbCloseMeasures, &QPushButton::clicked, this, &CmdMeasures::onCloseMeasures);
         connect(ui->pbResetPick, &QPushButton::clicked, this, &CmdMeasures::onResetPick);
         for (QRadioButton* radio : {ui->rbDistance, ui->rbOrthoDistance, ui->rbOcclusalDistance, ui->rbAngle3Points})
@@ -126,6 +129,7 @@ void CmdMeasures::disconnecUI()
     if (scene) {
         scene->setActiveMeshPicking(false);
         disconnect(scene, &CustomOpenGLScene::pointPickedOnObject, this, &CmdMeasures::onPointPickedOnMesh);
+        disconnect(scene, &CustomOpenGLScene::pickMissed, this, nullptr);
     }
     if (ui && m_connected) {
         disconnect(ui->pbCloseMeasures, nullptr, this, nullptr);
@@ -274,7 +278,7 @@ void CmdMeasures::onPointPickedOnMesh(point p, int face, QString const& name)
     if (!scene || name.isEmpty()) return;
     const MeasureMode mode = currentMode();
     if (mode == MeasureOcclusal && name == workingArchName()) {
-        scene->showMessage(tr("Pick a point outside the working arch"), false, false, false);
+        refusePick(tr("That point is on the working arch: pick a point outside it"));
         scene->setActiveMeshPicking(true);
         return;
     }

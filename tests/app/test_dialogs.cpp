@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MainWindowTestKit.h"
+
 #include "modalseam.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -29,6 +31,7 @@ protected:
         prefs = OS_application::preferences();
         ASSERT_NE(prefs, nullptr);
         wasSimplified = prefs->simplifiedDialogs();
+        mainwindowtest::forgetLastFolders();
     }
     void TearDown() override
     {
@@ -213,6 +216,50 @@ TEST_F(Dialogs, AnsweredRequestsCarryTheCallersArguments)
     EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Save", "/tmp", "(*.txt)"), QString());
 }
 
+// Dialogs open in the folder a file was last chosen in, saving and opening
+// apart (the scans come from one folder, the exports go to another), with the
+// name the caller proposes; the open document saved again stays where it is; a
+// folder that is gone gives the caller's proposal back.
+TEST_F(Dialogs, DialogsOpenInTheLastFolderUsedForSavingAndForOpeningApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* sub : {"scans", "exports", "gone"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(sub)));
+    QStringList proposed;
+    QString answer;
+    modal::setFileAnswerer([&](const modal::FileRequest& r) {
+        proposed << r.directory;
+        return answer;
+    });
+    const QString scans = dir.filePath("scans"), exports = dir.filePath("exports");
+    // No folder used yet: where the caller proposes.
+    answer = scans + "/upper.stl";
+    OS_application::getOpenFileName(nullptr, "Import model", scans, "Meshes (*.stl)");
+    answer = exports + "/case.stl";
+    OS_application::getSaveFileName(nullptr, "Export models", scans + "/case.stl", "STL files (*.stl)");
+    EXPECT_EQ(proposed.value(0), scans);
+    EXPECT_EQ(proposed.value(1), scans + "/case.stl");
+    // The next export proposes the folder saved to, with the caller's name; an
+    // import, the folder opened from.
+    answer.clear();
+    OS_application::getSaveFileName(nullptr, "Export models", scans + "/case_2.stl", "STL files (*.stl)");
+    OS_application::getOpenFileName(nullptr, "Import model", dir.path(), "Meshes (*.stl)");
+    EXPECT_EQ(proposed.value(2), exports + "/case_2.stl");
+    EXPECT_EQ(proposed.value(3), scans);
+    // A cancelled dialog changes nothing; the open document saved again keeps its file.
+    const QString document = scans + "/case.vsp";
+    writeFile(document, "x");
+    OS_application::getSaveFileName(nullptr, "Save document", document, "Project files (*.vsp)");
+    EXPECT_EQ(proposed.value(4), document);
+    // A folder saved to that is gone since: the caller's proposal.
+    answer = dir.filePath("gone/x.stl");
+    OS_application::getSaveFileName(nullptr, "Export models", scans + "/case.stl", "STL files (*.stl)");
+    ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
+    answer.clear();
+    OS_application::getSaveFileName(nullptr, "Export models", scans + "/case.stl", "STL files (*.stl)");
+    EXPECT_EQ(proposed.value(6), scans + "/case.stl");
+}
+
 TEST_F(Dialogs, SaveDialogIsSetUpAsTheUserSeesIt)
 {
     QTemporaryDir dir;
@@ -259,13 +306,13 @@ TEST_F(Dialogs, SaveDialogIsSetUpAsTheUserSeesIt)
     EXPECT_EQ(seen[0].filters, QStringList{"(*.txt)"});
     EXPECT_EQ(seen[0].parent, &parent);
 
-    // Start argument naming a folder: the dialog opens there with no name. A name
-    // ending in an extension the filters offer keeps it.
+    // Start argument naming a folder: the dialog opens in the folder saved to
+    // last, with no name. A name ending in an extension the filters offer keeps it.
     typed = dir.filePath("sub/a.ply");
     EXPECT_EQ(OS_application::getSaveFileName(nullptr, "Export", dir.filePath("sub"), "Mesh (*.stl *.ply)"),
               dir.filePath("sub/a.ply"));
     ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[1].directory, QDir(dir.filePath("sub")).absolutePath());
+    EXPECT_EQ(seen[1].directory, QDir(dir.path()).absolutePath());
     EXPECT_EQ(seen[1].lineText, QString());
 
     // Native mode: no style sheet, plain icons; the name still gets the filter's

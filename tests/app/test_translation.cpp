@@ -655,7 +655,9 @@ TEST_P(WindowLanguage, CommandPagesShowTheirWholeTextsAtTheFirstShow)
     }
     for (const auto& [context, text] :
          {std::pair{"CmdTransferBite", "Transfer bite\ncreation"}, std::pair{"CmdManualSelection", "Bands creation"},
-          std::pair{"CmdMakeOrthoFrame", "FrameWork creation"}, std::pair{"CmdManualSelection", "Undercuts evaluation"}}) {
+          std::pair{"CmdMakeOrthoFrame", "FrameWork creation"}, std::pair{"CmdManualSelection", "Undercuts evaluation"},
+          std::pair{"CmdMakeOrthoFrame", "Export framework"}, std::pair{"CmdDDTransferBite", "Models export\nfor webGL"},
+          std::pair{"CmdMelvoEditor", "Melvo template creation"}, std::pair{"CmdLocalChanges", "Export models"}}) {
         window->showWaiter(true, QCoreApplication::translate(context, text), true, false);
         firstShow(QStringLiteral("busy page"));
         window->showWaiter(false, QString(), true, false);

@@ -66,6 +66,10 @@ using DialogReply = std::function<int(QDialog&)>;
 // next of `fileAnswers`, else with `fileAnswer` (empty: cancelled). Every other
 // modal dialog is recorded by class name in `dialogs` and answered by the next of
 // `dialogReplies`, else accepted.
+// The folders the file dialogs remember (the last folder saved to and the last
+// opened from) forgotten, so that every test's dialogs open where its code proposes.
+inline void forgetLastFolders() { OS_application::forgetLastFolders(); }
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,6 +80,7 @@ protected:
         ASSERT_NE(prefs, nullptr);
         prefs->setAutoSaveNotification(0);
         prefs->setAutoSaveActive(false);
+        forgetLastFolders();
         // Empty recent list: every stored slot points nowhere.
         for (const QString& path : prefs->getRecentDocs())
             if (!path.isEmpty()) prefs->removeRecentDoc(path);

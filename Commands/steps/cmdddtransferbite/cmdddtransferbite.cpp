@@ -594,7 +594,8 @@ void CmdDDTransferBite::exportInternal(EXPORT_MODE mode)
         emit exportFinished(false);
         return;
     }
-    enterBusy(tr("Final models\ncreation"));
+    // The label fits what the export writes: the finished parts, or their web scene.
+    enterBusy(mode == EXPORT_WEBGL ? tr("Models export\nfor webGL") : tr("Final models\ncreation"));
     auto* r = new WorkerDigitalDistalizerExporter;
     r->mode = mode;
     auto meshOf = [this](const QString& name) -> Mesh* {

@@ -12,14 +12,17 @@
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 #include "AppMeshFiles.h"
+#include "Mesh.h"
 #include "Object3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
 #include "frameworkbuilders.h"
 #include "jobteardown.h"
 #include "mainwindow.h"
+#include "modelfilesjob.h"
 #include "os_application.h"
 #include "tools/scfacemask.h"
 #include "ui_mainwindow.h"
@@ -58,6 +61,7 @@ CmdFaceMaskPositioner::CmdFaceMaskPositioner(QAction* action, QWidget* button, b
 CmdFaceMaskPositioner::~CmdFaceMaskPositioner()
 {
     dropJob(m_build, this, freeRecord);
+    dropJob(m_export, this);
     delete m_editor;
 }
 
@@ -353,24 +357,40 @@ void CmdFaceMaskPositioner::makeModelsCompleted()
 
 void CmdFaceMaskPositioner::onExportMask()
 {
+    if (m_export) return;
     const QFileInfo document(mainWindow ? mainWindow->getDocumentName() : QString());
     const QString path = OS_application::getSaveFileName(
         nullptr, tr("Export model"), document.path() + '/' + document.baseName() + QStringLiteral(".stl"),
         QStringLiteral("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    const QFileInfo chosen(path);
-    const QString base = chosen.path() + '/' + chosen.baseName(), suffix = chosen.suffix();
-    QStringList failed;
-    const std::pair<const char*, const char*> files[] = {
-        {"FM_FaceSupport", "_FaceSupport."}, {"FM_Upper", "_FrontSupport."}, {"FM_Lower", "_ChinSupport."}};
-    for (const auto& [name, tail] : files) {
+    const QStringList suffixes{QStringLiteral("_FaceSupport"), QStringLiteral("_FrontSupport"),
+                               QStringLiteral("_ChinSupport")};
+    const std::pair<const char*, int> parts[] = {{"FM_FaceSupport", 0}, {"FM_Upper", 1}, {"FM_Lower", 2}};
+    auto* w = new WorkerModelFiles;
+    for (const auto& [name, k] : parts) {
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
-        const QString file = base + QLatin1String(tail) + suffix;
-        QString reason;
-        if (!writeSolidFile(file, o->getMesh(), &reason)) failed << unwrittenFileLine(file, reason);
+        w->files.emplace_back(modelFilePath(path, suffixes[k], suffixes),
+                              std::make_unique<meshkernel::Mesh>(o->getMesh(), false, false));
     }
-    if (!failed.isEmpty())
-        warningMessage(tr("Some mask models were not exported."),
-                       tr("These files could not be written:\n%1").arg(failed.join('\n')));
+    if (w->files.empty()) {
+        delete w;
+        reportExportedFiles(tr("Some mask models were not exported."), {}, {});
+        return;
+    }
+    if (mainWindow) mainWindow->showWaiter(true, tr("Export models"), true, false);
+    m_export = new QFutureWatcher<WorkerModelFiles*>();
+    connect(m_export, &QFutureWatcher<WorkerModelFiles*>::finished, this, &CmdFaceMaskPositioner::exportCompleted);
+    m_export->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, w));
+}
+
+void CmdFaceMaskPositioner::exportCompleted()
+{
+    if (!m_export) return;
+    std::unique_ptr<WorkerModelFiles> w(takeJob(m_export, this));
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    const QStringList written = w ? w->written : QStringList();
+    const QStringList failed = w ? w->failed : QStringList();
+    reportExportedFiles(tr("Some mask models were not exported."), written, failed);
+    emit exportFinished(failed.isEmpty() && !written.isEmpty());
 }

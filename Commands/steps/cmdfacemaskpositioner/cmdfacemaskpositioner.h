@@ -14,6 +14,7 @@
 
 class scFaceMask;
 struct WorkerFaceMask;
+struct WorkerModelFiles;
 template <typename T>
 class QFutureWatcher;
 
@@ -39,6 +40,8 @@ public:
     // ---- state, read by the tests ----
     scFaceMask* getEditor() const { return m_editor; }
     bool isBuilding() const { return m_build != nullptr; }
+    // True while the mask's files are being written.
+    bool isExporting() const { return m_export != nullptr; }
 
 public slots:
     void runCommand() override;
@@ -54,11 +57,16 @@ public slots:
     void onChangedSensorOffset(double value);
     void onChangedSensorPosition(bool on);
     void onMakeModels();
+    // Asks for the file and writes the three supports on the pool, behind the
+    // busy page ("<name>_FaceSupport", "<name>_FrontSupport", "<name>_ChinSupport").
     void onExportMask();
+    void exportCompleted();
 
 signals:
     // A build is over (its results placed, or the reasons shown).
     void maskBuilt(bool complete);
+    // The export has ended (true: every file was written).
+    void exportFinished(bool ok);
 
 private:
     scFaceMask* m_editor = nullptr;  // owned
@@ -66,4 +74,5 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_editorConnection;
     QFutureWatcher<WorkerFaceMask*>* m_build = nullptr;
+    QFutureWatcher<WorkerModelFiles*>* m_export = nullptr;
 };

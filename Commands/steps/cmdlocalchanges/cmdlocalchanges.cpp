@@ -19,7 +19,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QToolTip>
+#include <QtConcurrent>
+#include <memory>
 
 #include "AppMeshFiles.h"
 #include "KDtree.h"
@@ -30,7 +33,9 @@
 #include "TreeViewFrame.h"
 #include "buildcomponents.h"
 #include "customopenglscene.h"
+#include "jobteardown.h"
 #include "mainwindow.h"
+#include "modelfilesjob.h"
 #include "objecttransformer.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -71,6 +76,7 @@ CmdLocalChanges::CmdLocalChanges(QAction* action, QWidget* button, bool checkabl
 
 CmdLocalChanges::~CmdLocalChanges()
 {
+    dropJob(m_exportWatcher, this);
     delete m_tubeTransformer;
     delete m_localUndo;
 }
@@ -705,7 +711,7 @@ void CmdLocalChanges::onShowArchesModels(bool show)
 
 void CmdLocalChanges::onExportModels()
 {
-    if (!scene || !mainWindow) return;
+    if (!scene || !mainWindow || m_exportWatcher) return;
     const QFileInfo document(mainWindow->getDocumentName());
     const QString proposed =
         document.absolutePath() + QLatin1Char('/') + document.fileName().section(QLatin1Char('.'), 0, 0) + ".stl";
@@ -715,27 +721,38 @@ void CmdLocalChanges::onExportModels()
     QList<QPair<QString, QString>> models = {{QStringLiteral("upper_internal"), QStringLiteral("_upper")},
                                              {QStringLiteral("lower_internal"), QStringLiteral("_lower")}};
     if (m_mode == 2) models.append({QStringLiteral("melvo"), QStringLiteral("_melvo")});
-    QStringList written, failed;
+    QStringList suffixes;
+    for (const auto& model : models) suffixes << model.second;
+    auto* w = new WorkerModelFiles;
     for (const auto& [name, suffix] : models) {
         Object3D* object = scene->getObjectByName(name);
         if (!object || !object->getMesh()) continue;
-        QString path = file;
-        path.insert(std::max<qsizetype>(0, path.size() - 4), suffix);
-        QString reason;
-        if (!writeSolidFile(path, object->getMesh(), &reason)) {
-            failed << unwrittenFileLine(path, reason);
-            continue;
-        }
-        written << QDir::toNativeSeparators(path);
+        // The file is written from a copy: the view stays free meanwhile.
+        w->files.emplace_back(modelFilePath(file, suffix, suffixes),
+                              std::make_unique<meshkernel::Mesh>(object->getMesh(), false, false));
     }
+    if (w->files.empty()) {
+        delete w;
+        reportExportedFiles(tr("Export models"), {}, {});
+        return;
+    }
+    mainWindow->showWaiter(true, tr("Export models"), true, false);
+    m_exportWatcher = new QFutureWatcher<WorkerModelFiles*>();
+    connect(m_exportWatcher, &QFutureWatcher<WorkerModelFiles*>::finished, this, &CmdLocalChanges::exportCompleted);
+    m_exportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, w));
+}
+
+void CmdLocalChanges::exportCompleted()
+{
+    if (!m_exportWatcher) return;
+    std::unique_ptr<WorkerModelFiles> w(takeJob(m_exportWatcher, this));
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    const QStringList written = w ? w->written : QStringList();
+    const QStringList failed = w ? w->failed : QStringList();
     // Say what happened: a file that could not be written, or a model that is
     // no printable solid and was not written, must not pass for exported.
-    if (!failed.isEmpty())
-        warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
-    else if (written.isEmpty())
-        scene->showMessage(tr("No models to export"));
-    else
-        scene->showMessage(tr("Models exported:\n%1").arg(written.join('\n')));
+    reportExportedFiles(tr("Export models"), written, failed);
+    emit exportFinished(failed.isEmpty() && !written.isEmpty());
 }
 
 // ---------------------------------------------------------------- tubes

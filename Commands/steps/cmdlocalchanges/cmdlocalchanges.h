@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QList>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QString>
 #include <vector>
@@ -29,6 +30,7 @@ class Object3D;
 class ObjectTransformer;
 class QShortcut;
 class UndoRedoLocalDataStack;
+struct WorkerModelFiles;
 
 namespace meshkernel {
 class KDtree;
@@ -54,6 +56,8 @@ public:
     // the view, when the run cannot start (no structure, or a copy left from a
     // structure that has been rebuilt since).
     bool direct_execution(float d, bool dd);
+    // True while the models chosen for export are being written.
+    bool isExporting() const { return m_exportWatcher != nullptr; }
     void markFrozenAreas();
     void updateUIForArchChange();
     void prepareLocalData();
@@ -105,12 +109,20 @@ public slots:
     void onRedoEnabled(bool enabled);
     void onEditTube(bool checked);
     void onChangeArch(bool checked);
+    // Asks for the file and writes the step's models on the pool, behind the
+    // busy page: "<name>_upper", "<name>_lower" and, on the appliance step,
+    // "<name>_melvo" (one suffix whatever the name typed).
     void onExportModels();
+    void exportCompleted();
     void onShowArchesModels(bool show);
     void onChangeViewMode(bool preview);
     void onRadiusDefault();
     void onRadiusPref1();
     void onRadiusPref2();
+
+signals:
+    // The export has ended (true: every file was written).
+    void exportFinished(bool ok);
 
 private:
     // One pick of either brush: the redefinition question of the internal-model
@@ -128,6 +140,7 @@ private:
     void restoreMainWindow();
     void repaint();
 
+    QFutureWatcher<WorkerModelFiles*>* m_exportWatcher = nullptr;
     QString m_referenceName;
     QString m_workingName;
     Object3D* m_workObject = nullptr;

@@ -73,7 +73,9 @@ void CmdMakeOrthoFrame::exportImplementation(int mode)
     } else {
         path = OS_application::getSaveFileName(mainWindow, tr("Export model"), proposed,
                                                tr("STL files (*.stl);;PLY Files (*.ply)"));
-        busyText = tr("Export models");
+        // The label says what is written: the framework alone, or with the models.
+        const bool models = ui->cbExportArches->isChecked() || ui->cbExportArchesSupports->isChecked();
+        busyText = models ? tr("Export models") : tr("Export framework");
     }
     if (path.isEmpty()) return;
     setBusy(true, busyText);

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <memory>
 
 #include "AppMeshFiles.h"
 #include "Curve3D.h"
@@ -21,6 +22,7 @@
 #include "frameworkbuilders.h"
 #include "jobteardown.h"
 #include "mainwindow.h"
+#include "modelfilesjob.h"
 #include "os_application.h"
 #include "tools/sccurveonmesh.h"
 #include "tools/scmelvoeditor.h"
@@ -40,6 +42,7 @@ CmdMelvoEditor::CmdMelvoEditor(QAction* action, QWidget* button, bool checkable,
 
 CmdMelvoEditor::~CmdMelvoEditor()
 {
+    dropJob(m_exportWatcher, this);
     delete m_curveEditor;
     delete m_templateEditor;
 }
@@ -261,6 +264,8 @@ void CmdMelvoEditor::makeTemplate()
     if (!upper || !lower || !upper->isClosed() || !lower->isClosed()) return;
     QString problem;
     {
+        // The template is built here, on the view's thread: the busy page says so.
+        const MainWindow::BusyScope busy(mainWindow, tr("Melvo template creation"));
         scMelvoEditor maker(T, 3.0f, scene->getObjectByName(QStringLiteral("upper_internal")),
                             scene->getObjectByName(QStringLiteral("lower_internal")), ui->cbMelvoDistances->isChecked(),
                             scene);
@@ -447,22 +452,42 @@ void CmdMelvoEditor::updateRedoBotton(bool enabled) { ui->pbRedoEditPoint->setEn
 
 void CmdMelvoEditor::onExportUnloadedModels()
 {
+    if (m_exportWatcher) return;
     const QFileInfo document(mainWindow ? mainWindow->getDocumentName() : QStringLiteral("Untitled"));
     const QString proposed = document.absolutePath() + QLatin1Char('/') + document.baseName() + QStringLiteral(".stl");
     const QString path = OS_application::getSaveFileName(nullptr, tr("Export models"), proposed,
                                                          tr("STL files (*.stl);;PLY Files (*.ply)"));
     if (path.isEmpty()) return;
-    QStringList failed;
+    const QStringList suffixes{QStringLiteral("_upper"), QStringLiteral("_lower")};
+    auto* w = new WorkerModelFiles;
     for (const auto& [name, upper] : {std::pair{"upper_internal", true}, std::pair{"lower_internal", false}}) {
         Object3D* o = scene->getObjectByName(QLatin1String(name));
         if (!o || !o->getMesh()) continue;
-        const QString target = archSuffixPath(path, upper);
-        QString reason;
-        // A model that is no printable solid is not written; the reason is said.
-        if (!writeSolidFile(target, o->getMesh(), &reason)) failed << unwrittenFileLine(target, reason);
+        // A copy is written: the view stays free meanwhile.
+        w->files.emplace_back(modelFilePath(path, suffixes[upper ? 0 : 1], suffixes),
+                              std::make_unique<Mesh>(o->getMesh(), false, false));
     }
-    if (!failed.isEmpty())
-        warningMessage(tr("Export models"), tr("These files could not be written:\n%1").arg(failed.join('\n')));
+    if (w->files.empty()) {
+        delete w;
+        reportExportedFiles(tr("Export models"), {}, {});
+        return;
+    }
+    if (mainWindow) mainWindow->showWaiter(true, tr("Export models"), true, false);
+    m_exportWatcher = new QFutureWatcher<WorkerModelFiles*>();
+    connect(m_exportWatcher, &QFutureWatcher<WorkerModelFiles*>::finished, this, &CmdMelvoEditor::exportCompleted);
+    m_exportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, w));
+}
+
+void CmdMelvoEditor::exportCompleted()
+{
+    if (!m_exportWatcher) return;
+    std::unique_ptr<WorkerModelFiles> w(takeJob(m_exportWatcher, this));
+    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    const QStringList written = w ? w->written : QStringList();
+    const QStringList failed = w ? w->failed : QStringList();
+    // A model that is no printable solid is not written; the reason is said.
+    reportExportedFiles(tr("Export models"), written, failed);
+    emit exportFinished(failed.isEmpty() && !written.isEmpty());
 }
 
 void CmdMelvoEditor::cleanResults()

@@ -15,6 +15,7 @@
 class scCurveOnMesh;
 class scMelvoEditor;
 struct WorkerMakeMelvo;
+struct WorkerModelFiles;
 template <typename T>
 class QFutureWatcher;
 
@@ -36,6 +37,8 @@ public:
     scCurveOnMesh* curveEditor() const { return m_curveEditor; }
     scMelvoEditor* templateEditor() const { return m_templateEditor; }
     bool isBuilding() const { return m_watcher != nullptr; }
+    // True while the internal models chosen for export are being written.
+    bool isExporting() const { return m_exportWatcher != nullptr; }
     int subStep() const { return m_subStep; }
 
 public slots:
@@ -48,9 +51,16 @@ public slots:
     void onRedefineMelvo();
     void updateUndoBotton(bool enabled);
     void updateRedoBotton(bool enabled);
+    // Asks for the file and writes the internal models on the pool, behind the
+    // busy page ("<name>_upper", "<name>_lower").
     void onExportUnloadedModels();
+    void exportCompleted();
     void postProcessCompleted();
     void onApplyPostProcess();
+
+signals:
+    // The export has ended (true: every file was written).
+    void exportFinished(bool ok);
 
 private:
     void connectUI();
@@ -81,6 +91,7 @@ private:
     scMelvoEditor* m_templateEditor = nullptr;
     bool m_upperCurve = true;
     QFutureWatcher<WorkerMakeMelvo*>* m_watcher = nullptr;
+    QFutureWatcher<WorkerModelFiles*>* m_exportWatcher = nullptr;
     bool m_connected = false;
     int m_subStep = 0;
     QSet<QString> m_warned;  // each warning with the boundaries' state it was shown for

@@ -160,7 +160,11 @@ TEST_F(Measures, DistancesToTheWorkingArch)
     ASSERT_NE(scene->setObject(testmesh::cube(), "upperArch"), nullptr);
     ui->rbOcclusalDistance->setChecked(true);
     pick(point(0.5f, 0.5f, 0.5f), "upperArch");
-    EXPECT_EQ(message(), "Pick a point outside the working arch");
+    EXPECT_EQ(message(), "That point is on the working arch: pick a point outside it");
+    EXPECT_TRUE(command->getPoints().isEmpty());
+    // A double click that hits nothing is told, and places nothing.
+    emit scene->pickMissed();
+    EXPECT_EQ(message(), Command::missedPickReason());
     EXPECT_TRUE(command->getPoints().isEmpty());
 
     pick(point(0.5f, -2.0f, 0.5f));

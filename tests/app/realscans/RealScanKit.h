@@ -77,6 +77,7 @@
 #include "steps/cmddigitaldistalizer/cmddigitaldistalizer.h"
 #include "steps/cmdmakeorthoframe/cmdmakeorthoframe.h"
 #include "steps/cmdmanualselection/cmdmanualselection.h"
+#include "steps/cmdlocalchanges/cmdlocalchanges.h"
 #include "steps/cmdmelvoeditor/cmdmelvoeditor.h"
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
 #include "steps/cmdrpepositioner/cmdrpepositioner.h"
@@ -1302,6 +1303,15 @@ protected:
         brushStroke(path, crowns);
     }
 
+    // The last Melvo step's export: its button, then the files written behind the busy page.
+    void exportLastMelvoStep()
+    {
+        auto* last = qobject_cast<CmdLocalChanges*>(wizard->getCommand(14));
+        need(last != nullptr, QStringLiteral("no export step"));
+        QSignalSpy written(last, &CmdLocalChanges::exportFinished);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        need(written.count() > 0 || written.wait(kLongWork), QStringLiteral("the export did not end (%1)").arg(programSaid()));
+    }
     void melvo()
     {
         ASSERT_NO_FATAL_FAILURE(chooseAndImport());
@@ -1411,7 +1421,7 @@ protected:
         enter(QStringLiteral("export"));
         const QString folder = exportFolder(QStringLiteral("melvo"));
         fileAnswer = folder + QStringLiteral("/case.stl");
-        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        ASSERT_NO_FATAL_FAILURE(exportLastMelvoStep());
         const QStringList names{QStringLiteral("case_upper.stl"), QStringLiteral("case_lower.stl"), QStringLiteral("case_melvo.stl")};
         need(waitUntil([&] { return std::all_of(names.begin(), names.end(), [&](const QString& n) { return QFileInfo::exists(folder + QLatin1Char('/') + n); }); }, kLongWork),
              QStringLiteral("the export did not write its three files (%1)").arg(programSaid()));
@@ -1439,7 +1449,7 @@ protected:
              QStringLiteral("the export step did not open again"));
         const QString again = exportFolder(QStringLiteral("melvo_again"));
         fileAnswer = again + QStringLiteral("/case.stl");
-        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportInternalModels));
+        ASSERT_NO_FATAL_FAILURE(exportLastMelvoStep());
         need(waitUntil([&] { return std::all_of(names.begin(), names.end(), [&](const QString& n) { return QFileInfo::exists(again + QLatin1Char('/') + n); }); }, kLongWork),
              QStringLiteral("the export after reopening did not write its three files (%1)").arg(programSaid()));
         for (const QString& n : names)

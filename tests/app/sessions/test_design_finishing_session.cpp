@@ -233,6 +233,7 @@ TEST_F(FinishingSession, MelvoCurvesTemplateBuildAndExport)
 
     fileAnswer = dir.filePath(QStringLiteral("unloaded.stl"));
     click(ui->pbExportUnloadedModels_2);
+    ASSERT_TRUE(scenetest::waitFor([melvo] { return !melvo->isExporting(); }, 120000));
     EXPECT_TRUE(closedManifoldFile(dir.filePath(QStringLiteral("unloaded_upper.stl"))));
     EXPECT_TRUE(closedManifoldFile(dir.filePath(QStringLiteral("unloaded_lower.stl"))));
 

@@ -156,6 +156,8 @@ TEST_F(DistalizerSession, SegmentedTeethToAValidGlbAndClosedPartsSavedAndReopene
     QSignalSpy exported(bite, &CmdDDTransferBite::exportFinished);
     fileAnswer = dir.filePath("case.glb");
     click(ui->pbExportDDWebGL);
+    // The busy page says what the export makes.
+    EXPECT_EQ(ui->labelWaitMessage->text(), "Models export\nfor webGL");
     ASSERT_TRUE(exported.wait(300000));
     ASSERT_TRUE(exported.at(0).at(0).toBool()) << bite->lastFailedFiles().join("\n").toStdString();
     QProcess node;

@@ -317,6 +317,9 @@ TEST_F(ExpanderFrameworkSession, ExpanderBandsArmBuiltExportedSavedAndReopened)
     const QString framePath = dir.filePath(QStringLiteral("frame.stl"));
     fileAnswer = framePath;
     click(ui->pbExportFrameWork);
+    // The busy page says what is written: the framework alone here.
+    EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), int(Ui_MainFrame::PageWaiterIndex));
+    EXPECT_EQ(ui->labelWaitMessage->text(), "Export framework");
     ASSERT_TRUE(scenetest::waitFor([frame] { return !frame->isExporting(); }, 120000));
     el::Loggers::flushAll();
     silenceOperationsLog();

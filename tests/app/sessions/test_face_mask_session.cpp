@@ -7,6 +7,7 @@
 // with the mask's parts, its definition and the built supports in it.
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "AppMeshFiles.h"
 #include "Marker3D.h"
 #include "Mesh.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "SessionSolidKit.h"
 #include "SessionTestKit.h"
@@ -176,9 +178,19 @@ TEST_F(FaceMaskSession, FaceImportedOrientedMaskBuiltExportedSavedAndReopened)
         partFaces.push_back(o->getMesh()->faces.size());
     }
 
-    // Exported as the user names it: three solids on disk.
-    fileAnswer = dir.filePath(QStringLiteral("mask.stl"));
-    ASSERT_NO_FATAL_FAILURE(click(ui->pbExportMaskModels));
+    // Exported as the user names it (a name typed with a part's suffix keeps it
+    // once): three solids on disk, written behind the busy page and named on the view.
+    fileAnswer = dir.filePath(QStringLiteral("mask_FaceSupport.stl"));
+    {
+        QSignalSpy written(mask, &CmdFaceMaskPositioner::exportFinished);
+        ASSERT_NO_FATAL_FAILURE(click(ui->pbExportMaskModels));
+        EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), int(Ui_MainFrame::PageWaiterIndex));
+        ASSERT_TRUE(written.count() > 0 || written.wait(120000));
+        EXPECT_TRUE(written.at(0).at(0).toBool());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("mask_FaceSupport_FaceSupport.stl"))));
+    for (const auto& [file, part] : files)
+        EXPECT_TRUE(scene->getMessageItem()->getMessage().contains(QLatin1String(file))) << file;
     for (const auto& [file, part] : files) EXPECT_TRUE(solidFile(dir.filePath(QLatin1String(file)))) << file;
 
     // Saved and opened again in a new window: the mask is all there.

@@ -12,7 +12,10 @@
 // the view point after point around the arch, the template, the appliance built
 // on leaving the shape step, everything exported from the last step, saved,
 // opened again and exported again; every file a printable solid.
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <easylogging++.h>
+
 #include <cmath>
 #include <memory>
 
@@ -28,6 +33,7 @@
 #include "../../Commands/FrameworkStepKit.h"
 #include "AppMeshFiles.h"
 #include "Mesh.h"
+#include "MessageOnScene.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "MelvoFlowKit.h"
@@ -36,6 +42,7 @@
 #include "SolidCheck.h"
 #include "SyntheticArch.h"
 #include "cleaner.h"
+#include "steps/cmdlocalchanges/cmdlocalchanges.h"
 #include "steps/cmdmelvoeditor/cmdmelvoeditor.h"
 #include "Curve3D.h"
 #include "OverlayLogFrame.h"
@@ -45,6 +52,7 @@
 #include "steps/cmdunloadingbars/cmdunloadingbars.h"
 #include "steps/cmdwizardchoice/cmdwizardchoice.h"
 #include "tools/sccurve.h"
+#include "os_application.h"
 #include "wizard.h"
 
 using frameworktest::crown;
@@ -55,6 +63,8 @@ namespace {
 
 class MelvoSession : public sessiontest::MelvoFlow<sessiontest::SessionTest> {
 protected:
+    // The text on the view's message band (shown or fading).
+    QString message() const { return scene->getMessageItem()->getMessage(); }
     void SetUp() override
     {
         SessionTest::SetUp();
@@ -271,23 +281,72 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
             marks.emplace_back(float(25.0 * std::cos(s) + r * nx / l), 0.0f, float(20.0 * std::sin(s) + r * nz / l));
         }
     marks.push_back(marks.front() + meshkernel::normalized(marks.back() - marks.front()) * 1.5f);
+    // The template is built as the second boundary closes, behind the busy page.
+    QSignalSpy pages(ui->stackedWidgetCommandUI, &QStackedWidget::currentChanged);
     for (const bool up : {true, false}) ASSERT_TRUE(drawBoundary(melvo, up, marks));
+    bool busyShown = false;
+    for (const QList<QVariant>& page : pages) busyShown = busyShown || page.at(0).toInt() == int(Ui_MainFrame::PageWaiterIndex);
+    EXPECT_TRUE(busyShown);
     ASSERT_TRUE(melvo->isDefined()) << (boxes.empty() ? std::string() : boxes.back().informative.toStdString());
     EXPECT_TRUE(solidcheck::isSolid(scene->getObjectByName(QStringLiteral("melvo_template"))->getMesh()));
     click(ui->pbEditTemplateSurface);
     ASSERT_NE(melvo->templateEditor(), nullptr);
     click(ui->pbEditTemplateSurface);
 
+    // The internal models exported from the shape step: written behind the busy
+    // page, each file with one suffix, the files named on the view.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("exports")));
+    fileAnswer = dir.filePath(QStringLiteral("exports/internal_upper.stl"));
+    {
+        QSignalSpy written(melvo, &CmdMelvoEditor::exportFinished);
+        click(ui->pbExportUnloadedModels_2);
+        EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), int(Ui_MainFrame::PageWaiterIndex));
+        ASSERT_TRUE(written.count() > 0 || written.wait(120000));
+        EXPECT_TRUE(written.at(0).at(0).toBool());
+        for (const char* name : {"internal_upper.stl", "internal_lower.stl"})
+            EXPECT_TRUE(message().contains(QLatin1String(name))) << name << ": " << message().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("exports/internal_upper_upper.stl"))));
+    }
+
     // The appliance, built on leaving the shape step, and every model exported
     // from the last step; saved, opened again and exported again.
     click(ui->tbNext);
     ASSERT_TRUE(scenetest::waitFor([&] { return !melvo->isBuilding() && wizard->getCurrentStepCommand() == 14; },
                                    180000));
+    auto* last = qobject_cast<CmdLocalChanges*>(wizard->getCommand(14));
+    ASSERT_NE(last, nullptr);
     const QStringList suffixes{QStringLiteral("_upper"), QStringLiteral("_lower"), QStringLiteral("_melvo")};
-    fileAnswer = dir.filePath(QStringLiteral("first.stl"));
+    // A name typed with the appliance's suffix keeps it, once; the models are
+    // written behind the busy page (the dialog gone, the view free), and the
+    // files are named on the view and in the operations log.
+    const QString log = configureOperationsLog(dir.filePath(QStringLiteral("log")));
+    fileAnswer = dir.filePath(QStringLiteral("exports/062_melvo.stl"));
+    {
+        QSignalSpy written(last, &CmdLocalChanges::exportFinished);
+        click(ui->pbExportInternalModels);
+        EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), int(Ui_MainFrame::PageWaiterIndex));
+        EXPECT_EQ(ui->labelWaitMessage->text(), "Export models");
+        ASSERT_TRUE(written.count() > 0 || written.wait(120000));
+        EXPECT_TRUE(written.at(0).at(0).toBool());
+    }
+    el::Loggers::flushAll();
+    silenceOperationsLog();
+    EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), int(Ui_MainFrame::PageWaiterIndex));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("exports/062_melvo_melvo.stl"))));
+    for (const QString& s : suffixes) {
+        const QString file = dir.filePath(QStringLiteral("exports/062%1.stl").arg(s));
+        EXPECT_TRUE(sessiontest::closedManifoldFile(file, true)) << s.toStdString();
+        EXPECT_TRUE(message().contains(QFileInfo(file).fileName())) << message().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(bytesOf(log)).contains(QStringLiteral("Exported file ") + file)) << s.toStdString();
+    }
+    // The next dialog opens in the folder saved to last, not the document's.
+    fileAnswer.clear();
     click(ui->pbExportInternalModels);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(QFileInfo(requests.back().directory).absolutePath(), QDir(dir.filePath(QStringLiteral("exports"))).absolutePath());
     for (const QString& s : suffixes)
-        EXPECT_TRUE(sessiontest::closedManifoldFile(dir.filePath(QStringLiteral("first%1.stl").arg(s)), true)) << s.toStdString();
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("exports/062%1.stl").arg(s)),
+                                dir.filePath(QStringLiteral("first%1.stl").arg(s))));
     const QString project = dir.filePath(QStringLiteral("melvo.vsp"));
     fileAnswer = project;
     fileAction(QStringLiteral("Save project..."))->trigger();
@@ -297,7 +356,13 @@ TEST_F(MelvoSession, PosedScansToASolidApplianceWithBoundariesDoubleClickedOnThe
     wizard->navigateTo(int(wizard->getSteps().indexOf(14)));
     ASSERT_TRUE(scenetest::waitFor([this] { return wizard->getCurrentStepCommand() == 14; }, 60000));
     fileAnswer = dir.filePath(QStringLiteral("again.stl"));
-    click(ui->pbExportInternalModels);
+    {
+        auto* reopened = qobject_cast<CmdLocalChanges*>(wizard->getCommand(14));
+        ASSERT_NE(reopened, nullptr);
+        QSignalSpy written(reopened, &CmdLocalChanges::exportFinished);
+        click(ui->pbExportInternalModels);
+        ASSERT_TRUE(written.count() > 0 || written.wait(120000));
+    }
     for (const QString& s : suffixes)
         EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("again%1.stl").arg(s))),
                   bytesOf(dir.filePath(QStringLiteral("first%1.stl").arg(s))))

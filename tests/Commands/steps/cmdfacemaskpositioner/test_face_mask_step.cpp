@@ -103,6 +103,7 @@ TEST_F(FaceMaskStep, BuildOnThePoolAndExportThreeFiles)
     QTemporaryDir dir;
     fileAnswer = dir.filePath("mask.ply");
     ui->pbExportMaskModels->click();
+    ASSERT_TRUE(scenetest::waitFor([this] { return !command->isExporting(); }, 60000));
     const std::pair<const char*, const char*> files[] = {{"mask_FaceSupport.ply", "FM_FaceSupport"},
                                                          {"mask_FrontSupport.ply", "FM_Upper"},
                                                          {"mask_ChinSupport.ply", "FM_Lower"}};

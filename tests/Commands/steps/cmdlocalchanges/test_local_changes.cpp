@@ -440,6 +440,7 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
         scene->hideMessage();
         fileAnswer = c.answer;
         ui->pbExportInternalModels->click();
+        ASSERT_TRUE(scenetest::waitFor([this] { return !step->isExporting(); }, 60000));
         const QString base = c.answer.left(c.answer.size() - 4);
         EXPECT_EQ(int(QFile::exists(base + "_upper.stl")) + int(QFile::exists(base + "_lower.stl")), c.files);
         EXPECT_FALSE(QFile::exists(base + "_melvo.stl"));

@@ -319,6 +319,7 @@ TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
     step->initialize();
     fileAnswer = dir.filePath(QStringLiteral("x.ply"));
     ui->pbExportUnloadedModels_2->click();
+    ASSERT_TRUE(scenetest::waitFor([this] { return !step->isExporting(); }, 60000));
     for (const char* name : {"x_upper.ply", "x_lower.ply"}) {
         std::unique_ptr<Mesh> m(readModelFile(dir.filePath(QLatin1String(name))));
         ASSERT_TRUE(m) << name;
@@ -334,6 +335,7 @@ TEST_F(MelvoEditor, UnloadedModelsAndTheBuildOnLeaving)
         lower->vertices = open->vertices;
         lower->faces = open->faces;
         ui->pbExportUnloadedModels_2->click();
+        ASSERT_TRUE(scenetest::waitFor([this] { return !step->isExporting(); }, 60000));
         ASSERT_FALSE(boxes.empty());
         EXPECT_TRUE(boxes.back().informative.startsWith("These files could not be written"));
         EXPECT_TRUE(boxes.back().informative.contains("x_lower.ply: "));
