@@ -190,7 +190,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Loomset_TADs", "upper_arch_F", "additional arms", "the start of an additional arm on screw_"},
     {"Loomset_TADs", "upper_arch_G", "additional arms", "the start of an additional arm on screw_"},
     {"Loomset_TADs", "upper_arch_H", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_upper", "upper_arch_E", "appliance.stl", "pieces, not 1"},
     {"Mini_Plenk_TADs", "upper_arch_A", "export", "not join the rest of the appliance"},
     {"Mini_Plenk_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
     {"PARLO_K3282_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},

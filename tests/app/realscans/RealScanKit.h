@@ -297,7 +297,12 @@ protected:
             const QStringList unused = unusedEntries(open, faults);
             if (!unused.isEmpty() && end != CellEnd::Fails)
                 line += QStringLiteral(" | known open entry to drop: ") + unused.join(QStringLiteral("; "));
-            if (end == CellEnd::KnownOpen) line = QStringLiteral("known open: ") + line;
+            // What the cell came to, first on its line: passed, known open (skipped) or failed.
+            const bool failed = HasFailure() || end == CellEnd::Fails;
+            line = (failed ? QStringLiteral("failed: ") : end == CellEnd::KnownOpen ? QStringLiteral("known open: ")
+                                                                                     : QStringLiteral("passed: ")) +
+                   line;
+            if (!pose.isEmpty()) line += QStringLiteral(" | ") + pose;
             line.replace(QLatin1Char('\n'), QLatin1Char(' '));
             const QString text = QStringLiteral("[cell] %1 | %2 | %3 | %4 s\n")
                                      .arg(QLatin1String(cell.workflow.name), scanOf(cell), line)
@@ -528,9 +533,17 @@ protected:
         // The arch in the system's frame: the teeth toward -Y on an upper arch
         // (+Y on a lower one), the incisors toward +Z, the midline at x = 0.
         const point incisal = now(picks->incisal.at);
-        EXPECT_GT(meshkernel::dot(crownsNow(), point(0, picks->upper ? -1.0f : 1.0f, 0)), 0.8f) << where();
-        EXPECT_LT(std::fabs(incisal[0]), 3.0f) << where();
-        EXPECT_GT(meshkernel::dot(nowDir(picks->front), point(0, 0, 1)), 0.8f) << where();
+        const float crowns = meshkernel::dot(crownsNow(), point(0, picks->upper ? -1.0f : 1.0f, 0)),
+                    front = meshkernel::dot(nowDir(picks->front), point(0, 0, 1));
+        auto degrees = [](float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * float(180.0 / M_PI); };
+        pose = QStringLiteral("pose: crowns %1 deg off %2, front %3 deg off +Z, midline %4 mm off x = 0")
+                   .arg(degrees(crowns), 0, 'f', 1)
+                   .arg(picks->upper ? QStringLiteral("-Y") : QStringLiteral("+Y"))
+                   .arg(degrees(front), 0, 'f', 1)
+                   .arg(std::fabs(incisal[0]), 0, 'f', 1);
+        EXPECT_GT(crowns, 0.8f) << where() << " (" << pose.toStdString() << ")";
+        EXPECT_LT(std::fabs(incisal[0]), 3.0f) << where() << " (" << pose.toStdString() << ")";
+        EXPECT_GT(front, 0.8f) << where() << " (" << pose.toStdString() << ")";
     }
 
     // The expander placed by the program, applied by moving on.
@@ -997,6 +1010,8 @@ protected:
             turnLever(editor->getLeverHandler(), [&] { return !wrong(); });
             ASSERT_NO_FATAL_FAILURE(click(side.button));
         }
+        // The page's checks follow the last edit: awaited before the step is judged.
+        waitUntil([&] { return design->isDefined() || programSaid() != QLatin1String("nothing said"); }, 3000);
         QStringList red;
         for (const char* name : {"jig_16", "jig_26", "connector_16", "connector_26", "dd_arm_1", "dd_arm_2"})
             if (Object3D* o = scene->getObjectByName(QLatin1String(name)); o && o->getUniformColor() == QColor(Qt::red))
@@ -1563,6 +1578,7 @@ protected:
     RigidMotion motion;
     QString step;
     QString summary;
+    QString pose;  // how the orientation left the arch against its labels' frame
     QElapsedTimer clock, stepClock;
     size_t stepBoxes = 0;
 };
