@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include <easylogging++.h>
+
 #include <QAction>
 #include <QAbstractButton>
 #include <QPushButton>
@@ -103,6 +105,10 @@ void Command::leave() { started = false; }
 void Command::cleanResults() {}
 void Command::updatePreferenceChanges() {}
 void Command::restoreDerivedEntities() {}
+
+void Command::keepWorkInProgress(WorkerDataEM&) {}
+
+QStringList Command::workNotKept() const { return {}; }
 
 // ---- slots ----
 
@@ -220,6 +226,20 @@ bool Command::isObjectNotManifold(Object3D* object)
 }
 
 // ---- message boxes ----
+
+void Command::tellMended(const QStringList& mended, QString* message)
+{
+    QStringList lines;
+    for (const QString& line : mended)
+        if (!line.isEmpty()) lines << line;
+    if (lines.isEmpty()) return;
+    for (const QString& line : lines) LOG(INFO) << "Mended before writing: " << line.toStdString();
+    if (message) {
+        *message += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        return;
+    }
+    if (scene) scene->showMessage(lines.join(QLatin1Char('\n')), false, true, false);
+}
 
 void Command::warningMessage(QString text, QString informativeText)
 {

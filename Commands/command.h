@@ -5,10 +5,13 @@
 // operations many commands share (message boxes, lock and manifold checks).
 #pragma once
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "Vec.h"
@@ -31,6 +34,8 @@ class CustomOpenGLScene;
 class UndoRedoObject3DStack;
 class HelpOnScene;
 class Object3D;
+struct WorkerDataEM;
+struct WorkerModelFiles;
 
 class Command : public QObject {
     Q_OBJECT
@@ -57,6 +62,15 @@ public:
     // user's picks, with no work under way: the window may then be closed (the
     // usual question about unsaved work still comes). Base: false.
     virtual bool quitAllowedWhileLocked() const;
+    // The work done inside the running step and not yet made into its results
+    // (painted areas, a part moved by typed values) put where a save keeps it:
+    // into the scene objects the project file stores, or as shells of the file
+    // only (`snapshot.ownedObjects`). Called on the running step by every save
+    // and autosave just before its snapshot is taken. Base: nothing.
+    virtual void keepWorkInProgress(WorkerDataEM& snapshot);
+    // The work inside the running step that a save cannot keep, one line each
+    // in the user's words: a save says so before it writes. Base: none.
+    virtual QStringList workNotKept() const;
 
     // ---- enabling and bookkeeping ----
     void setEnable(bool enable);
@@ -110,11 +124,25 @@ public:
     // Every export ends here: each file written is named on the view (and its
     // folder) and in the operations log; the files that could not be written
     // are said in a box titled `title`, with their reasons; with neither, the
-    // view says there was nothing to export.
-    void reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed);
+    // view says there was nothing to export. The lines of files written after
+    // their solid was mended (`mended`) follow the names (tellMended).
+    void reportExportedFiles(const QString& title, const QStringList& written, const QStringList& failed,
+                             const QStringList& mended = {});
+    // Writes the job's files on the pool behind the busy page titled
+    // `busyTitle`, then reports them as above under `reportTitle` and hands
+    // `done` whether every file was written. The job is taken; `held` is the
+    // command's watcher, set while the files are written (the command's
+    // teardown drops it with dropJob) and null again before `done` runs. A job
+    // with no file is reported at once as nothing exported.
+    void writeModelFiles(QFutureWatcher<WorkerModelFiles*>*& held, WorkerModelFiles* job, const QString& busyTitle,
+                         const QString& reportTitle, const std::function<void(bool)>& done);
 
     // ---- modal message boxes, styled like every box of the program ----
     void warningMessage(QString text, QString informativeText);
+    // Files written after their solid was mended ("appliance.stl: 12 crossing
+    // faces mended"): each line goes to the log and to the view, appended to
+    // *message when the caller shows one of its own, else shown alone.
+    void tellMended(const QStringList& mended, QString* message = nullptr);
     bool confirmAction(QString text, QString informativeText);
     bool confirmCustomAction(QString text, QString informativeText, QString yesText, QString noText);
     int confirmCustomAction(QString text, QString informativeText, QString first, QString second, QString third);

@@ -22,10 +22,11 @@ WorkerModelFiles* workerModelFiles(WorkerModelFiles* w)
 {
     if (!w) return w;
     for (const auto& [path, mesh] : w->files) {
-        QString reason;
-        if (mesh && writeSolidFile(path, mesh.get(), &reason))
+        QString reason, mend;
+        if (mesh && writeSolidFile(path, mesh.get(), &reason, &mend)) {
             w->written << path;
-        else
+            if (!mend.isEmpty()) w->mended << mend;
+        } else
             w->failed << unwrittenFileLine(path, reason);
     }
     return w;

@@ -25,9 +25,11 @@ QString modelFilePath(const QString& chosen, const QString& suffix, const QStrin
 struct WorkerModelFiles {
     // In: each file with the mesh to write there (a copy the record owns).
     std::vector<std::pair<QString, std::unique_ptr<meshkernel::Mesh>>> files;
-    // Out: the files written, and a line per file that was not (its reason).
+    // Out: the files written, a line per file that was not (its reason), and a
+    // line per file written after its solid was mended (what was mended).
     QStringList written;
     QStringList failed;
+    QStringList mended;
 };
 
 // Writes every file of the record as a printable solid (writeSolidFile) and

@@ -22,6 +22,9 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using meshkernel::Color;
 using meshkernel::Mesh;
@@ -39,18 +42,26 @@ void SafeFileWriter::noteError(const QFileDevice& device)
     if (error_.isEmpty()) error_ = device.errorString();
 }
 
+QString notAFileReason(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    const char* text = QT_TRANSLATE_NOOP("ModelFiles", "it is a device, not a file");
+    if (S_ISFIFO(st.st_mode)) text = QT_TRANSLATE_NOOP("ModelFiles", "it is a named pipe, not a file");
+    else if (S_ISSOCK(st.st_mode)) text = QT_TRANSLATE_NOOP("ModelFiles", "it is a socket, not a file");
+    else if (S_ISDIR(st.st_mode)) text = QT_TRANSLATE_NOOP("ModelFiles", "it is a folder, not a file");
+    return QCoreApplication::translate("ModelFiles", text);
+}
+
 bool SafeFileWriter::open()
 {
-    const QFileInfo info(path_);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // Devices and pipes cannot be replaced by renaming; write them in place.
-        direct_ = std::make_unique<QFile>(path_);
-        if (!direct_->open(QIODevice::WriteOnly)) {
-            noteError(*direct_);
-            direct_.reset();
-            return false;
-        }
-        return true;
+    // A pipe would hold the save until a reader came and take the document
+    // away from the disk; a device or a socket is no document either.
+    const QString notAFile = notAFileReason(path_);
+    if (!notAFile.isEmpty()) {
+        error_ = notAFile;
+        return false;
     }
     save_ = std::make_unique<QSaveFile>(path_);
     if (!save_->open(QIODevice::WriteOnly)) {
@@ -63,7 +74,7 @@ bool SafeFileWriter::open()
 
 bool SafeFileWriter::write(const char* data, qint64 size)
 {
-    QFileDevice* device = save_ ? static_cast<QFileDevice*>(save_.get()) : static_cast<QFileDevice*>(direct_.get());
+    QFileDevice* device = save_.get();
     if (!ok_ || !device) return ok_ = false;
     qint64 done = 0;
     while (done < size) {
@@ -85,15 +96,6 @@ bool SafeFileWriter::commit()
         const bool ok = ok_ && save_->commit();
         if (!ok) noteError(*save_);
         save_.reset();
-        return ok;
-    }
-    if (direct_) {
-        bool ok = ok_ && direct_->flush() && direct_->error() == QFileDevice::NoError;
-        if (!ok) noteError(*direct_);
-        direct_->close();
-        ok = ok && direct_->error() == QFileDevice::NoError;
-        if (!ok) noteError(*direct_);
-        direct_.reset();
         return ok;
     }
     return false;
@@ -222,19 +224,45 @@ QString solidFaultText(bool manifold, bool closed, int borderEdges, int selfInte
     return QString();
 }
 
-bool writeSolidFile(const QString& path, const Mesh* mesh, QString* error)
+QString mendedText(const meshkernel::SolidVerdict& before, const meshkernel::SolidVerdict& after)
+{
+    if (before.sound()) return QString();
+    QStringList what;
+    if (before.selfIntersections > 0 && after.selfIntersections == 0)
+        what << QCoreApplication::translate("ModelFiles", "%1 crossing faces mended").arg(before.crossingFaces);
+    if (!before.closed && before.borderEdges > 0 && after.closed)
+        what << QCoreApplication::translate("ModelFiles", "%1 open edges closed").arg(before.borderEdges);
+    if (!before.manifold && after.manifold)
+        what << QCoreApplication::translate("ModelFiles", "edges or corners shared by too many faces split");
+    if (before.closed && !before.outward && after.outward)
+        what << QCoreApplication::translate("ModelFiles", "faces turned outward");
+    if (what.isEmpty()) what << QCoreApplication::translate("ModelFiles", "mended");
+    return what.join(QStringLiteral(", "));
+}
+
+QString mendedLine(const QString& path, const meshkernel::SolidVerdict& before, const meshkernel::SolidVerdict& after)
+{
+    const QString what = mendedText(before, after);
+    if (what.isEmpty()) return QString();
+    return QCoreApplication::translate("ModelFiles", "%1: %2").arg(QFileInfo(path).fileName(), what);
+}
+
+bool writeSolidFile(const QString& path, const Mesh* mesh, QString* error, QString* mended)
 {
     if (error) error->clear();
+    if (mended) mended->clear();
     if (!mesh) return false;
-    meshkernel::SolidVerdict v = meshkernel::judgeSolid(mesh);
-    if (v.sound()) return writeMeshFile(path, mesh, error);
-    Mesh mended(const_cast<Mesh*>(mesh), false, false);
-    v = meshkernel::mendSolid(&mended);
+    const meshkernel::SolidVerdict before = meshkernel::judgeSolid(mesh);
+    if (before.sound()) return writeMeshFile(path, mesh, error);
+    Mesh copy(const_cast<Mesh*>(mesh), false, false);
+    const meshkernel::SolidVerdict v = meshkernel::mendSolid(&copy);
     if (!v.sound()) {
         if (error) *error = solidFaultText(v.manifold, v.closed, v.borderEdges, v.selfIntersections, v.outward);
         return false;
     }
-    return writeMeshFile(path, &mended, error);
+    if (!writeMeshFile(path, &copy, error)) return false;
+    if (mended) *mended = mendedLine(path, before, v);
+    return true;
 }
 
 QString unwrittenFileLine(const QString& path, const QString& reason)
@@ -358,6 +386,19 @@ Mesh* readObj(const char* path, const char* materialBaseDir, bool skipTexcoords,
     if (error) *error = E::None;
     if (!path) return fail(E::CannotOpen);
     try {
+        {
+            // Looked at without waiting (a named pipe holds an open until a
+            // writer comes): only a regular file is read, and one that ends
+            // in the middle of a line was cut short.
+            const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return fail(E::CannotOpen);
+            struct stat st {};
+            const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            const bool cut = regular && read_detail::last_line_cut(fd);
+            ::close(fd);
+            if (!regular) return fail(E::NotARegularFile);
+            if (cut) return fail(E::Incomplete);
+        }
         std::ifstream in(path, std::ios::in | std::ios::binary);
         if (!in) return fail(E::CannotOpen);
         if (in.peek() == std::ifstream::traits_type::eof()) return fail(E::Empty);
@@ -543,6 +584,11 @@ namespace {
 Mesh* load_point_list(const QString& path, ReadError& error)
 {
     auto* mesh = new Mesh;
+    if (!notAFileReason(path).isEmpty()) {
+        delete mesh;
+        error = ReadError::NotARegularFile;
+        return nullptr;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return mesh;
     qint64 lines = 0;
@@ -565,7 +611,7 @@ Mesh* load_point_list(const QString& path, ReadError& error)
             for (int k = 0; k < 3; ++k) {
                 bool ok = false;
                 p[k] = parts[k].toFloat(&ok);
-                if (!ok || !std::isfinite(p[k])) {
+                if (!ok || !(std::fabs(p[k]) <= float(meshkernel::kMaxCoordinate))) {
                     delete mesh;
                     error = ReadError::InvalidCoordinates;
                     return nullptr;
@@ -591,24 +637,15 @@ bool hasSuffix(const QString& path, const char* suffix)
     return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
 }
 
-// True when every coordinate is a finite number.
-bool finiteCoordinates(const Mesh* mesh)
-{
-    const long long n = (long long)mesh->vertices.size();
-    long long bad = 0;
-#pragma omp parallel for schedule(static) reduction(+ : bad) if (n > (1 << 16))
-    for (long long i = 0; i < n; ++i) {
-        const point& p = mesh->vertices[size_t(i)];
-        bad += !(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
-    }
-    return bad == 0;
-}
-
 }  // namespace
 
 Mesh* readModelFile(const QString& path, ReadError* error)
 {
     std::unique_ptr<Mesh> mesh;
+    if (!notAFileReason(path).isEmpty()) {
+        if (error) *error = ReadError::NotARegularFile;
+        return nullptr;
+    }
     try {
         if (hasSuffix(path, "obj")) {
             const QByteArray base = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
@@ -620,7 +657,7 @@ Mesh* readModelFile(const QString& path, ReadError* error)
         if (error) *error = ReadError::Damaged;
         return nullptr;
     }
-    if (mesh && !finiteCoordinates(mesh.get())) {
+    if (mesh && !meshkernel::read_detail::coordinates_in_range(mesh.get())) {
         if (error) *error = ReadError::InvalidCoordinates;
         return nullptr;
     }
@@ -646,6 +683,12 @@ QString modelReadErrorText(ReadError error)
     case ReadError::NoVertices: text = QT_TRANSLATE_NOOP("ModelFiles", "the file holds no vertices"); break;
     case ReadError::InvalidCoordinates:
         text = QT_TRANSLATE_NOOP("ModelFiles", "the file holds invalid coordinates");
+        break;
+    case ReadError::NotARegularFile:
+        text = QT_TRANSLATE_NOOP("ModelFiles", "it is not a regular file (a named pipe, a device or a socket)");
+        break;
+    case ReadError::Incomplete:
+        text = QT_TRANSLATE_NOOP("ModelFiles", "the file ends in the middle of a line: it is incomplete");
         break;
     }
     return text ? QCoreApplication::translate("ModelFiles", text) : QString();

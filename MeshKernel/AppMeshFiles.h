@@ -16,6 +16,7 @@
 
 #include "Mesh.h"
 #include "MeshReadError.h"
+#include "PrintableSolid.h"
 
 // Writes a printable mesh: binary STL when the path ends in ".stl" (any case),
 // otherwise binary little-endian PLY with positions and triangles only. The file
@@ -30,7 +31,17 @@ bool writeMeshFile(const QString& path, const meshkernel::Mesh* mesh, QString* e
 // when the mended copy is sound. Otherwise nothing is written and *error says
 // what is wrong with it ("it crosses itself (4 pairs of faces)"). A failed
 // write gives the system's reason as writeMeshFile does.
-bool writeSolidFile(const QString& path, const meshkernel::Mesh* mesh, QString* error = nullptr);
+// When the copy was mended before it was written, *mended (when given) holds
+// the line that says so ("appliance.stl: 12 crossing faces mended"), else it is
+// empty; the caller shows it on the view and writes it to the log.
+bool writeSolidFile(const QString& path, const meshkernel::Mesh* mesh, QString* error = nullptr,
+                    QString* mended = nullptr);
+// What mending changed, judged before and after ("12 crossing faces mended,
+// 4 open edges closed"); empty when nothing was wrong before.
+QString mendedText(const meshkernel::SolidVerdict& before, const meshkernel::SolidVerdict& after);
+// The line of a file written after its solid was mended: "<file name>: <what>".
+QString mendedLine(const QString& path, const meshkernel::SolidVerdict& before,
+                   const meshkernel::SolidVerdict& after);
 // What keeps a judged mesh from being a printable solid, in the user's words;
 // empty for a sound one.
 QString solidFaultText(bool manifold, bool closed, int borderEdges, int selfIntersections, bool outward);
@@ -88,9 +99,16 @@ bool readMeshData(QDataStream& stream, meshkernel::Mesh* mesh);
 // Reads a model file: an OBJ (suffix ".obj", any case) through readObj with the
 // file's folder for materials, any other kernel format through Mesh::read. Null
 // when nothing could be read, also when the reader gave up with an exception (a
-// file too large or too damaged) or a coordinate is no finite number; *error
+// file too large or too damaged), a coordinate is no finite number or lies
+// beyond kMaxCoordinate, or the path names no regular file (nothing waits on a
+// pipe); *error
 // (when given) then tells why.
 meshkernel::Mesh* readModelFile(const QString& path, meshkernel::ReadError* error = nullptr);
+
+// Why the path is no document file: it names a named pipe, a device, a socket
+// or a folder ("it is a named pipe, not a file"); empty for a regular file
+// (links followed) and for a path where nothing is.
+QString notAFileReason(const QString& path);
 
 // The reason a read failed, as shown to the user and written to the log
 // ("the file is truncated"); empty for None.
@@ -112,8 +130,9 @@ struct LoadedMesh {
 // sphere centre. With deleteFile the file is removed afterwards, also on failure.
 LoadedMesh* loadMeshFile(const QString& path, const QString& name, bool deleteFile);
 
-// An output file that replaces its target only after every byte was written:
-// through QSaveFile for ordinary files, directly for existing devices and pipes.
+// An output file that replaces its target only after every byte was written,
+// through QSaveFile. A target that is there but is no regular file (a named
+// pipe, a device, a socket, a folder) is refused at open with the reason.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const QString& path);
@@ -133,7 +152,6 @@ private:
 
     QString path_;
     std::unique_ptr<QSaveFile> save_;
-    std::unique_ptr<QFile> direct_;
     bool ok_ = true;
     QString error_;
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1059,20 +1060,34 @@ bool load_obj_text_impl(FILE* f, Mesh* mesh)
 {
     char line[1024];
     std::vector<int> poly;
+    // A file that ends in the middle of a vertex or face line was cut short:
+    // what was read is part of a model. That is the reason given, also when
+    // the cut line itself does not parse.
+    const auto failOn = [f, &line]() {
+        if (!std::strchr(line, '\n') && last_line_cut(fileno(f))) note_incomplete();
+        return false;
+    };
     for (;;) {
         skip_comments(f);
-        if (!std::fgets(line, sizeof line, f)) return std::feof(f) != 0;
+        if (!std::fgets(line, sizeof line, f)) {
+            if (!std::feof(f)) return false;
+            if (last_line_cut(fileno(f))) {
+                note_incomplete();
+                return false;
+            }
+            return true;
+        }
         if (obj_keyword(line, "v")) {
             point p;
-            if (!parse_coordinates(line + 1, &p[0])) return false;
+            if (!parse_coordinates(line + 1, &p[0])) return failOn();
             mesh->vertices.push_back(p);
         } else if (obj_keyword(line, "vn")) {
             point n;
-            if (std::sscanf(line + 2, "%f %f %f", &n[0], &n[1], &n[2]) != 3) return false;
+            if (std::sscanf(line + 2, "%f %f %f", &n[0], &n[1], &n[2]) != 3) return failOn();
             mesh->normals.push_back(n);
         } else if (obj_keyword(line, "vt")) {
             float u, v;
-            if (std::sscanf(line + 2, "%f %f", &u, &v) != 2) return false;
+            if (std::sscanf(line + 2, "%f %f", &u, &v) != 2) return failOn();
         } else if (obj_keyword(line, "f") || obj_keyword(line, "t")) {
             poly.clear();
             const char* s = line + 1;
@@ -1433,9 +1448,24 @@ static bool read_file(const char* filename, Mesh* mesh, ReadError& error)
         f = stdin;
         name = "standard input";
     } else {
-        f = std::fopen(filename, "rb");
-        if (!f) {
+        // Opened without waiting: a named pipe would hold the open (and the
+        // reads) until a writer came. Only a regular file is read.
+        const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
             Mesh::eprintf("Error opening [%s] for reading: %s.\n", filename, std::strerror(errno));
+            return false;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            Mesh::eprintf("Not reading [%s]: it is not a regular file.\n", filename);
+            ::close(fd);
+            error = ReadError::NotARegularFile;
+            return false;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        f = fdopen(fd, "rb");
+        if (!f) {
+            ::close(fd);
             return false;
         }
     }
@@ -1447,14 +1477,17 @@ static bool read_file(const char* filename, Mesh* mesh, ReadError& error)
     const bool checked = stl && mesh->vertices.empty() && mesh->faces.empty() && mesh->tstrips.empty();
     bool recognised = true;
     take_invalid_coordinate();
+    take_incomplete();
     const bool ok = guarded([&] {
         if (stl) return load_stl(f, mesh);
         return dispatch_by_magic(f, mesh, recognised);
     });
     const bool invalidCoordinate = take_invalid_coordinate();
+    const bool incomplete = take_incomplete();
     if (!ok) {
-        error = invalidCoordinate ? ReadError::InvalidCoordinates
-                                  : classify_failure(f, stl, recognised, std::feof(f) != 0);
+        error = incomplete          ? ReadError::Incomplete
+                : invalidCoordinate ? ReadError::InvalidCoordinates
+                                    : classify_failure(f, stl, recognised, std::feof(f) != 0);
     } else if (mesh->vertices.empty()) {
         // A text file that reads as nothing may be an ASCII STL under another name.
         const bool asciiStl = classify_failure(f, stl, true, false) == ReadError::AsciiStl;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Mesh.h"
+#include "MeshReadError.h"
 #include "ScratchMemory.h"
 
 namespace meshkernel {
@@ -100,6 +101,18 @@ bool parse_coordinates(const char* text, float* xyz);
 // set by the coordinate scanners, taken (and cleared) by Mesh::read.
 void note_invalid_coordinate();
 bool take_invalid_coordinate();
+// True when the regular file open as fd ends in the middle of a data line of a
+// text mesh format without counts (an OBJ "v", "vn", "vt", "f", "l" or "p" line
+// with no line end after it): the file was cut short, and what was read is part
+// of a model. False for any other file, also one that cannot be looked at.
+bool last_line_cut(int fd);
+// The mark of the read running on this thread that its text ended mid-line: set
+// by the OBJ reader, taken (and cleared) by Mesh::read.
+void note_incomplete();
+bool take_incomplete();
+// True when every vertex coordinate is a finite number within kMaxCoordinate
+// (what the application's model reading and the project file accept).
+bool coordinates_in_range(const Mesh* mesh);
 
 inline uint32_t bswap32(uint32_t v) { return __builtin_bswap32(v); }
 inline uint16_t bswap16(uint16_t v) { return __builtin_bswap16(v); }

@@ -7,6 +7,7 @@
 // sizes are capped, offsets are checked against the record before any copy, and
 // text tokens are length-limited.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -141,6 +142,56 @@ bool parse_coordinates(const char* text, float* xyz)
 }
 
 void note_invalid_coordinate() { t_invalidCoordinate = true; }
+
+namespace {
+thread_local bool t_incomplete = false;
+}
+
+void note_incomplete() { t_incomplete = true; }
+
+bool take_incomplete()
+{
+    const bool seen = t_incomplete;
+    t_incomplete = false;
+    return seen;
+}
+
+bool last_line_cut(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+    char tail[4096];
+    const off_t size = st.st_size;
+    const size_t want = size_t(std::min<off_t>(size, off_t(sizeof tail)));
+    const ssize_t got = pread(fd, tail, want, size - off_t(want));
+    if (got != ssize_t(want)) return false;
+    const size_t n = size_t(got);
+    if (tail[n - 1] == '\n' || tail[n - 1] == '\r') return false;
+    size_t start = n;
+    while (start > 0 && tail[start - 1] != '\n' && tail[start - 1] != '\r') --start;
+    // A last line longer than the tail is no line of coordinates or indices
+    // that ended: it was cut as well.
+    if (start == 0 && size > off_t(n)) return true;
+    while (start < n && (tail[start] == ' ' || tail[start] == '\t')) ++start;
+    if (start >= n) return false;
+    const char c = char(std::tolower((unsigned char)tail[start]));
+    const char next = start + 1 < n ? char(std::tolower((unsigned char)tail[start + 1])) : ' ';
+    if ((c == 'v' || c == 'f' || c == 'l' || c == 'p') && (next == ' ' || next == '\t')) return true;
+    return c == 'v' && (next == 'n' || next == 't');
+}
+
+bool coordinates_in_range(const Mesh* mesh)
+{
+    const long long n = (long long)mesh->vertices.size();
+    const point* v = mesh->vertices.data();
+    const float limit = float(kMaxCoordinate);
+    long long bad = 0;
+#pragma omp parallel for schedule(static) reduction(+ : bad) if (n > (1 << 16))
+    for (long long i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            bad += !(std::fabs(v[i][k]) <= limit);  // NaN fails the comparison
+    return bad == 0;
+}
 
 bool take_invalid_coordinate()
 {
@@ -523,7 +574,12 @@ bool load_vertex_block_binary_impl(FILE* f, Mesh* mesh, bool& bigEndian, int V, 
             const bool hostIsDeclared = bigEndian == kHostBigEndian;
             point declared = p, other = p;
             for (int a = 0; a < 3; ++a) (hostIsDeclared ? other : declared)[a] = swapped_float(p[a]);
-            const bool declaredBad = implausible(declared[0]) || implausible(declared[1]) || implausible(declared[2]);
+            // A NaN is damage in either order (its bytes turned round read as a
+            // tiny number): it says nothing about the order, and is refused as
+            // the coordinate it is rather than turning every index round.
+            const bool declaredNan = std::isnan(declared[0]) || std::isnan(declared[1]) || std::isnan(declared[2]);
+            const bool declaredBad = !declaredNan && (implausible(declared[0]) || implausible(declared[1]) ||
+                                                      implausible(declared[2]));
             const bool otherGood = !implausible(other[0]) && !implausible(other[1]) && !implausible(other[2]);
             if (declaredBad && otherGood) {
                 Mesh::dprintf("Compensating for bogus endianness...\n");

@@ -10,6 +10,7 @@
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -67,6 +68,11 @@ SolidVerdict judgeWelded(const Mesh* m)
     std::vector<std::pair<SurfaceMesh::Face_index, SurfaceMesh::Face_index>> pairs;
     PMP::self_intersections(sm, std::back_inserter(pairs));
     v.selfIntersections = int(pairs.size());
+    std::vector<SurfaceMesh::Face_index> crossing;
+    crossing.reserve(2 * pairs.size());
+    for (const auto& [a, b] : pairs) crossing.insert(crossing.end(), {a, b});
+    std::sort(crossing.begin(), crossing.end());
+    v.crossingFaces = int(std::unique(crossing.begin(), crossing.end()) - crossing.begin());
     auto ids = sm.add_property_map<SurfaceMesh::Face_index, std::size_t>("f:piece", 0).first;
     v.pieces = int(PMP::connected_components(sm, ids));
     return v;

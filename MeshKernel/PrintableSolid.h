@@ -20,6 +20,7 @@ struct SolidVerdict {
     bool closed = false;
     bool outward = false;
     int selfIntersections = 0;  // pairs of crossing faces
+    int crossingFaces = 0;      // faces in those pairs, each counted once
     int pieces = 0;
     int borderEdges = 0;
     bool sound() const { return manifold && closed && outward && selfIntersections == 0; }

@@ -704,11 +704,11 @@ modelli per webGL</translation>
     </message>
     <message>
         <source>the attachment on tooth %1</source>
-        <translation>l'attacco sul dente %1</translation>
+        <translation>l&apos;attacco sul dente %1</translation>
     </message>
     <message>
         <source>the hook base of the attachment on tooth %1</source>
-        <translation>la base del gancio dell'attacco sul dente %1</translation>
+        <translation>la base del gancio dell&apos;attacco sul dente %1</translation>
     </message>
     <message>
         <source>the connector</source>
@@ -813,11 +813,11 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the attachment on tooth %1</source>
-        <translation>l'attacco sul dente %1</translation>
+        <translation>l&apos;attacco sul dente %1</translation>
     </message>
     <message>
         <source>the hook base of the attachment on tooth %1</source>
-        <translation>la base del gancio dell'attacco sul dente %1</translation>
+        <translation>la base del gancio dell&apos;attacco sul dente %1</translation>
     </message>
     <message>
         <source>the connector</source>
@@ -829,31 +829,31 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>Usage tip: Left tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: tubo sinistro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l'attacco ne segue l'altezza. Premi di nuovo "%2" quando hai finito.</translation>
+        <translation>Suggerimento: tubo sinistro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l&apos;attacco ne segue l&apos;altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Right tube on tooth %1: drag its handles to move or turn it on the molar; the attachment follows its height. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: tubo destro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l'attacco ne segue l'altezza. Premi di nuovo "%2" quando hai finito.</translation>
+        <translation>Suggerimento: tubo destro sul dente %1: trascina le sue maniglie per spostarlo o ruotarlo sul molare; l&apos;attacco ne segue l&apos;altezza. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Left attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: attacco sinistro sul dente %1: trascina la freccia per spostarlo lungo la corona e l'anello per inclinarlo. Premi di nuovo "%2" quando hai finito.</translation>
+        <translation>Suggerimento: attacco sinistro sul dente %1: trascina la freccia per spostarlo lungo la corona e l&apos;anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Right attachment on tooth %1: drag the arrow to move it along the crown and the ring to tilt it. Press &quot;%2&quot; again when done.</source>
-        <translation>Suggerimento: attacco destro sul dente %1: trascina la freccia per spostarlo lungo la corona e l'anello per inclinarlo. Premi di nuovo "%2" quando hai finito.</translation>
+        <translation>Suggerimento: attacco destro sul dente %1: trascina la freccia per spostarlo lungo la corona e l&apos;anello per inclinarlo. Premi di nuovo &quot;%2&quot; quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Left arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
-        <translation>Suggerimento: braccio sinistro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo "%1" quando hai finito.</translation>
+        <translation>Suggerimento: braccio sinistro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: Right arm: drag its handle to bend the arm toward or away from the teeth. Press &quot;%1&quot; again when done.</source>
-        <translation>Suggerimento: braccio destro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo "%1" quando hai finito.</translation>
+        <translation>Suggerimento: braccio destro: trascina la sua maniglia per piegare il braccio verso i denti o lontano da essi. Premi di nuovo &quot;%1&quot; quando hai finito.</translation>
     </message>
     <message>
         <source>Usage tip: To move a part, press its button: the tube (Posterior), the attachment (Anterior) or the arm of either side, then drag its handles.</source>
-        <translation>Suggerimento: per spostare una parte, premi il suo pulsante: il tubo (Posteriore), l'attacco (Anteriore) o il braccio di uno dei due lati, poi trascina le sue maniglie.</translation>
+        <translation>Suggerimento: per spostare una parte, premi il suo pulsante: il tubo (Posteriore), l&apos;attacco (Anteriore) o il braccio di uno dei due lati, poi trascina le sue maniglie.</translation>
     </message>
     <message>
         <source>A double click places nothing here: press the button of the part to move, then drag its handles.</source>
@@ -865,7 +865,7 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the tube on tooth %1 was turned %2 degrees about its long axis toward the arm, so that the arm meets it from outside the tooth.</source>
-        <translation>il tubo sul dente %1 è stato ruotato di %2 gradi attorno al suo asse lungo verso il braccio, perché il braccio lo raggiunga dall'esterno del dente.</translation>
+        <translation>il tubo sul dente %1 è stato ruotato di %2 gradi attorno al suo asse lungo verso il braccio, perché il braccio lo raggiunga dall&apos;esterno del dente.</translation>
     </message>
     <message>
         <source>distally</source>
@@ -885,7 +885,7 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the attachment on tooth %1 was moved %2 mm %3, so that the arm starts clear of the gum and of the neighbouring crowns.</source>
-        <translation>l'attacco sul dente %1 è stato spostato di %2 mm %3, perché il braccio parta lontano dalla gengiva e dalle corone vicine.</translation>
+        <translation>l&apos;attacco sul dente %1 è stato spostato di %2 mm %3, perché il braccio parta lontano dalla gengiva e dalle corone vicine.</translation>
     </message>
     <message>
         <source>the arm&apos;s lever was set from %1 mm to %2 mm, so that the arm stays clear of the teeth.</source>
@@ -893,7 +893,7 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
     </message>
     <message>
         <source>the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior tooth.</source>
-        <translation>il tubo sul dente %1 è stato spostato di %2 mm %3 lungo il molare, all'altezza del dente anteriore.</translation>
+        <translation>il tubo sul dente %1 è stato spostato di %2 mm %3 lungo il molare, all&apos;altezza del dente anteriore.</translation>
     </message>
     <message>
         <source>toward the chewing surface</source>
@@ -1081,6 +1081,30 @@ Un file esistente con lo stesso nome è rimasto invariato; il documento non è s
         <source>Reason: %1.</source>
         <translation>Motivo: %1.</translation>
     </message>
+    <message>
+        <source>Autosaved without this work of the open step:
+%1</source>
+        <translation>Salvataggio automatico eseguito senza questo lavoro del passo aperto:
+%1</translation>
+    </message>
+    <message>
+        <source>This work of the open step cannot be kept in the file:
+%1
+
+Save the document without it?</source>
+        <translation>Questo lavoro del passo aperto non può essere conservato nel file:
+%1
+
+Salvare il documento senza di esso?</translation>
+    </message>
+    <message>
+        <source>The autosave succeeded at %1: the document is saved.</source>
+        <translation>Il salvataggio automatico è riuscito alle %1: il documento è salvato.</translation>
+    </message>
+    <message>
+        <source>The autosave has failed %1 times; the last time at %2.</source>
+        <translation>Il salvataggio automatico non è riuscito %1 volte; l&apos;ultima alle %2.</translation>
+    </message>
 </context>
 <context>
     <name>CmdFaceMaskPositioner</name>
@@ -1209,6 +1233,18 @@ Non è stato aperto nulla; il documento aperto non è stato modificato.</transla
 Are you sure you want to import the cranial case model?</source>
         <translation>Il modello di riferimento non può essere modificato né eliminato.
 Vuoi davvero importare il modello del caso cranico?</translation>
+    </message>
+    <message>
+        <source>The file
+%1
+was made by a newer version of Vistrada Designer (file version %2; this version writes %3).
+
+Its models and design parameters were opened; what only the newer version knows was left out, and saving the project here writes it without that.</source>
+        <translation>Il file
+%1
+è stato creato da una versione più recente di Vistrada Designer (versione del file %2; questa versione scrive la %3).
+
+Sono stati aperti i suoi modelli e i parametri di progetto; ciò che conosce solo la versione più recente è stato tralasciato, e salvando qui il progetto lo si scrive senza.</translation>
     </message>
 </context>
 <context>
@@ -2135,11 +2171,15 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
     </message>
     <message>
         <source>The lower arch overlaps the upper arch: the two scans are not in occlusion (%1% of the lower arch&apos;s surface next to the upper arch lies inside it, up to %2 mm deep).</source>
-        <translation>L'arcata inferiore si sovrappone all'arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell'arcata inferiore vicina all'arcata superiore vi si trova all'interno, fino a %2 mm di profondità).</translation>
+        <translation>L&apos;arcata inferiore si sovrappone all&apos;arcata superiore: le due scansioni non sono in occlusione (il %1% della superficie dell&apos;arcata inferiore vicina all&apos;arcata superiore vi si trova all&apos;interno, fino a %2 mm di profondità).</translation>
     </message>
     <message>
         <source>The Melvo appliance is designed on the two arches as they close. Import the upper and the lower scan as the scanner exports them in occlusion (registered to each other), replacing these, and orient them again. Going on with these scans, the internal models are built on arches that cross each other.</source>
-        <translation>L'apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l'una sull'altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
+        <translation>L&apos;apparecchio Melvo si progetta sulle due arcate in chiusura. Importa la scansione superiore e quella inferiore come lo scanner le esporta in occlusione (registrate l&apos;una sull&apos;altra), al posto di queste, e orientale di nuovo. Proseguendo con queste scansioni, i modelli interni vengono costruiti su arcate che si attraversano.</translation>
+    </message>
+    <message>
+        <source>the orientation found from the reference points: it is kept once it is applied (Next)</source>
+        <translation>l&apos;orientamento trovato dai punti di riferimento: viene conservato quando è applicato (Avanti)</translation>
     </message>
 </context>
 <context>
@@ -2332,6 +2372,10 @@ di espansore inferiore</translation>
         <source>Palatal expander model definition</source>
         <translation>Definizione del modello
 di espansore palatale</translation>
+    </message>
+    <message>
+        <source>the expander&apos;s new position: it collides, and is kept once it is moved clear and applied</source>
+        <translation>la nuova posizione dell&apos;espansore: è in collisione, e sarà conservata una volta spostato fuori dalla collisione e applicato</translation>
     </message>
 </context>
 <context>
@@ -3556,9 +3600,9 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>The open scan is the upper arch, and this workflow works on the lower arch.
 Press Ok if it is the lower arch: it becomes the lower arch and nothing is imported again.
 Press Cancel to keep it as the upper arch and import the lower arch.</source>
-        <translation>La scansione aperta è l'arcata superiore e questo flusso di lavoro lavora sull'arcata inferiore.
-Premi Ok se è l'arcata inferiore: diventa l'arcata inferiore e non si importa nulla di nuovo.
-Premi Annulla per tenerla come arcata superiore e importare l'arcata inferiore.</translation>
+        <translation>La scansione aperta è l&apos;arcata superiore e questo flusso di lavoro lavora sull&apos;arcata inferiore.
+Premi Ok se è l&apos;arcata inferiore: diventa l&apos;arcata inferiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata superiore e importare l&apos;arcata inferiore.</translation>
     </message>
     <message>
         <source>Use the open scan as the upper arch?</source>
@@ -3568,9 +3612,9 @@ Premi Annulla per tenerla come arcata superiore e importare l'arcata inferiore.<
         <source>The open scan is the lower arch, and this workflow works on the upper arch.
 Press Ok if it is the upper arch: it becomes the upper arch and nothing is imported again.
 Press Cancel to keep it as the lower arch and import the upper arch.</source>
-        <translation>La scansione aperta è l'arcata inferiore e questo flusso di lavoro lavora sull'arcata superiore.
-Premi Ok se è l'arcata superiore: diventa l'arcata superiore e non si importa nulla di nuovo.
-Premi Annulla per tenerla come arcata inferiore e importare l'arcata superiore.</translation>
+        <translation>La scansione aperta è l&apos;arcata inferiore e questo flusso di lavoro lavora sull&apos;arcata superiore.
+Premi Ok se è l&apos;arcata superiore: diventa l&apos;arcata superiore e non si importa nulla di nuovo.
+Premi Annulla per tenerla come arcata inferiore e importare l&apos;arcata superiore.</translation>
     </message>
 </context>
 <context>
@@ -3785,6 +3829,10 @@ come nuovo centro di rotazione</translation>
     <message>
         <source>Open</source>
         <translation>Apri</translation>
+    </message>
+    <message>
+        <source>The download did not complete: %1.</source>
+        <translation>Il download non si è concluso: %1.</translation>
     </message>
 </context>
 <context>
@@ -6425,6 +6473,50 @@ File supportati: mesh STL, PLY, OBJ e OFF.</translation>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>è un dispositivo, non un file</translation>
+    </message>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>è una named pipe, non un file</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>è un socket, non un file</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>è una cartella, non un file</translation>
+    </message>
+    <message>
+        <source>%1 crossing faces mended</source>
+        <translation>%1 facce che si intersecano riparate</translation>
+    </message>
+    <message>
+        <source>%1 open edges closed</source>
+        <translation>%1 spigoli aperti chiusi</translation>
+    </message>
+    <message>
+        <source>edges or corners shared by too many faces split</source>
+        <translation>spigoli o vertici condivisi da troppe facce separati</translation>
+    </message>
+    <message>
+        <source>faces turned outward</source>
+        <translation>facce rivolte verso l&apos;esterno</translation>
+    </message>
+    <message>
+        <source>mended</source>
+        <translation>riparato</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (a named pipe, a device or a socket)</source>
+        <translation>non è un file regolare (è una named pipe, un dispositivo o un socket)</translation>
+    </message>
+    <message>
+        <source>the file ends in the middle of a line: it is incomplete</source>
+        <translation>il file termina a metà di una riga: è incompleto</translation>
+    </message>
 </context>
 <context>
     <name>OS_application</name>
@@ -6447,6 +6539,10 @@ File supportati: mesh STL, PLY, OBJ e OFF.</translation>
     <message>
         <source>&quot;%1&quot; is a folder, not a document: nothing was opened.</source>
         <translation>&quot;%1&quot; è una cartella, non un documento: non è stato aperto nulla.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a document (%2): nothing was opened.</source>
+        <translation>&quot;%1&quot; non è un documento (%2): non è stato aperto nulla.</translation>
     </message>
 </context>
 <context>
@@ -6995,6 +7091,18 @@ del raggio massimo consentito</translation>
         <source>order record</source>
         <translation>record dell’ordine</translation>
     </message>
+    <message>
+        <source>open step</source>
+        <translation>passo aperto</translation>
+    </message>
+    <message>
+        <source>a step out of range</source>
+        <translation>un passo fuori intervallo</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1.</source>
+        <translation>Impossibile aprire il file: %1.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -7017,6 +7125,49 @@ del raggio massimo consentito</translation>
     <message>
         <source>The file &quot;%1&quot; cannot be opened.</source>
         <translation>Impossibile aprire il file &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyLimits</name>
+    <message>
+        <source>a second</source>
+        <translation>un secondo</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 secondi</translation>
+    </message>
+    <message>
+        <source>nothing arrived for %1</source>
+        <translation>non è arrivato nulla per %1</translation>
+    </message>
+    <message>
+        <source>it took longer than %1</source>
+        <translation>ha richiesto più di %1</translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1</source>
+        <translation>la risposta supera %1</translation>
+    </message>
+    <message>
+        <source>the transfer was stopped</source>
+        <translation>il trasferimento è stato interrotto</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 byte</translation>
     </message>
 </context>
 <context>
@@ -7345,6 +7496,34 @@ e non può essere modificato!</translation>
     <message>
         <source>Congratulations! You are running the latest version of %1</source>
         <translation>Complimenti! Stai usando la versione più recente di %1</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: its address is not a secure (HTTPS) one.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: il suo indirizzo non è sicuro (HTTPS).</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: it redirected more than %1 times.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: ha reindirizzato più di %1 volte.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: it redirected to an address that is not a secure (HTTPS) one.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: ha reindirizzato a un indirizzo non sicuro (HTTPS).</translation>
+    </message>
+    <message>
+        <source>The update server&apos;s certificate is not trusted: %1.</source>
+        <translation>Il certificato del server degli aggiornamenti non è attendibile: %1.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: %1.</source>
+        <translation>Impossibile raggiungere il server degli aggiornamenti: %1.</translation>
+    </message>
+    <message>
+        <source>The update server sent no update list: %1.</source>
+        <translation>Il server degli aggiornamenti non ha inviato un elenco di aggiornamenti: %1.</translation>
+    </message>
+    <message>
+        <source>The check for updates did not complete</source>
+        <translation>La verifica degli aggiornamenti non si è conclusa</translation>
     </message>
 </context>
 <context>
@@ -8105,7 +8284,7 @@ tray</translation>
     </message>
     <message>
         <source>The compacted structure could not be joined: the new bar between its two halves does not meet both of them (the support bar is drawn %1 mm away from the bands). Untick &quot;Export compacted loomset&quot; to export the structure as it is designed, or draw the support bar from band to band and export again.</source>
-        <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da "Esporta il loomset compattato" per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
+        <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da &quot;Esporta il loomset compattato&quot; per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,7 @@
 #include "os_application.h"
 #include "preferences.h"
 #include "qsimpleupdater.h"
+#include "updater.h"
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "websettings.h"
@@ -139,9 +140,18 @@ void MainWindow::checkUpdates(bool manual)
 
 void MainWindow::UpdaterCompleted(const QString& url)
 {
+    // A check that read no feed is no check: the next start tries again. The
+    // checker is the one of the configured address (a redirect changes the
+    // address the signal carries, not the registry's key).
     Q_UNUSED(url);
-    LOG(INFO) << "Updates check completed.";
-    if (prefs) prefs->setLastUpdateDateCheckToNow();
+    const QString feed = WebSettings::fromStore().feedUrl().toString();
+    const QString failure = feed.isEmpty() ? QString() : QSimpleUpdater::getInstance()->getUpdater(feed)->lastError();
+    if (!failure.isEmpty()) {
+        LOG(INFO) << "Updates check failed: " << failure.toStdString();
+    } else {
+        LOG(INFO) << "Updates check completed.";
+        if (prefs) prefs->setLastUpdateDateCheckToNow();
+    }
     parkDocuments = false;
     if (!parkedDocument.isEmpty()) {
         const QString document = parkedDocument;

@@ -88,6 +88,7 @@ void MainWindow::prepareMenu()
     // ---- end of structure sculpting ----
     importCommand = new CmdImportModel(nullptr, nullptr, false, ENTITY_ANY, 0, this);
     if (wizard) {
+        connect(importCommand, &CmdImportModel::openStepLoaded, wizard, &Wizard::setOpenStepOnLoad);
         connect(importCommand, &Command::wizardLoaded, wizard, &Wizard::setWizardScheme);
         connect(importCommand, &Command::prefsLoaded, wizard, &Wizard::onChangeLocalPrefs);
         connect(importCommand, &Command::pyrelleLoaded, wizard, &Wizard::onChangePyrelleData);

@@ -31,6 +31,7 @@
 
 #include <easylogging++.h>
 
+#include "AppMeshFiles.h"
 #include "SceneStyle.h"
 #include "mainwindow.h"
 #include "modalseam.h"
@@ -190,6 +191,10 @@ QString refusedArgumentText(const QString& argument)
     if (info.isDir())
         return QCoreApplication::translate("OS_application", "\"%1\" is a folder, not a document: nothing was opened.")
             .arg(shown);
+    const QString notAFile = notAFileReason(argument);
+    if (!notAFile.isEmpty())
+        return QCoreApplication::translate("OS_application", "\"%1\" is not a document (%2): nothing was opened.")
+            .arg(shown, notAFile);
     return QCoreApplication::translate("OS_application", "The file \"%1\" does not exist: nothing was opened.")
         .arg(shown);
 }

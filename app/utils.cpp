@@ -11,8 +11,10 @@
 
 QString existingFilePath(QString path)
 {
+    // A regular file only: a named pipe, a device or a socket is no document
+    // (opening a pipe would wait for a writer).
     const QFileInfo info(path);
-    if (info.exists() && !info.isDir()) return path;
+    if (info.exists() && info.isFile()) return path;
     return QString();
 }
 

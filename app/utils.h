@@ -10,7 +10,8 @@
 
 class QWidget;
 
-// The path itself when it names an existing file (not a folder); otherwise empty.
+// The path itself when it names an existing regular file (not a folder, a named
+// pipe, a device or a socket); otherwise empty.
 QString existingFilePath(QString path);
 
 // The application's resource folder is "Resources" beside the folder of the

@@ -219,6 +219,7 @@ void Wizard::setWizardScheme(int workType)
 
     m_currentStep = -1;
     navigateTo(-1);
+    m_openStepOnLoad = -1;
 
     if (m_pyrelleUpdatePending) {
         m_pyrelleUpdatePending = false;
@@ -328,6 +329,11 @@ void Wizard::resume()
         Command* following = stepCommand(m_currentStep + 1);
         if (following && following->isDefined()) ++m_currentStep;
     }
+    // A project saved inside an earlier step opens there again (the steps
+    // before it are complete, or the step reached would not be beyond it).
+    const int saved = m_openStepOnLoad >= 0 ? int(m_steps.indexOf(m_openStepOnLoad)) : -1;
+    m_openStepOnLoad = -1;
+    if (saved > 0 && saved < m_currentStep && isStepAvailable(saved)) m_currentStep = saved;
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();

@@ -337,6 +337,9 @@ public:
     void setAutoSaveObserver(std::function<void()> observer) { m_autoSaveObserver = std::move(observer); }
 
 public slots:
+    // The step (command id) a project being opened was saved in: the next
+    // setWizardScheme resumes there when every step before it is complete.
+    void setOpenStepOnLoad(int commandId) { m_openStepOnLoad = commandId; }
     void setWizardScheme(int workType);
     void onLoadNotes(QList<note*> const& notes);
     void onNextButton();
@@ -390,6 +393,7 @@ private:
     QList<int> m_steps;
     int m_workType = -1;
     int m_currentStep = -1;
+    int m_openStepOnLoad = -1;
     bool m_enabled = false;
     QList<note*> m_notes;
 

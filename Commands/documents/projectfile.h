@@ -8,8 +8,11 @@
 // byte length back-patched after the payload, the payload), the notes (file
 // version 12 on), the design block (scheme, design parameters, designer) and,
 // for a project with an order, one framed order record (type 3) with the order
-// record's fields. Readers that stop after the design block read such a file as
-// one without an order.
+// record's fields, and, for a project saved inside a step of its workflow, one
+// framed record (type 4) with that step's command id. Readers that stop after
+// the design block read such a file as one without an order; readers that read
+// only the order record leave the step record unread (a record of a type they
+// do not know is skipped by its length).
 // Readers skip records of types they do not know by their length, so files of
 // later versions stay readable.
 //
@@ -25,6 +28,7 @@
 #include <QDataStream>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "PlaneData.h"
@@ -52,6 +56,7 @@ constexpr int kStreamVersion = 17;     // QDataStream::Qt_5_6
 constexpr int kMeshRecordType = 2;     // mesh records of the current form
 constexpr int kRecordType = 1;         // older mesh records and every other record
 constexpr int kOrderRecordType = 3;    // the order record after the design block
+constexpr int kOpenStepRecordType = 4; // the step the project was saved in, after the order record
 
 // A project file by its name: the suffix ".vsp" in any case (a folder name or a
 // second extension that holds ".vsp" does not make one).
@@ -124,9 +129,14 @@ struct WorkerDataEM {
     QList<Curve3D*> curves;
     QList<Marker3D*> markers;
     QList<note*> notes;         // the wizard's notes (the wizard keeps them)
+    // Shells made for the file only (the running step's work in progress in
+    // the form its results take), listed in `objects` too; freed with the
+    // snapshot, on the GUI thread.
+    std::vector<std::shared_ptr<Object3D>> ownedObjects;
     int scheme = -1;
     ProcessPrefs prefs;         // a new project's design parameters
     PyrelleData pyrelle;        // stored unless it is the empty record
+    int openStep = -1;          // the command id of the step open at the save (stored when >= 0)
     // The file already assembled on the GUI thread (autosave): the writer
     // commits these bytes and reads no scene object.
     QByteArray assembled;
@@ -156,6 +166,7 @@ struct WorkerDataIM {
     int scheme = -1;
     ProcessPrefs prefs;
     PyrelleData pyrelle;                      // the empty record unless the file holds one
+    int openStep = -1;                        // the command id of the step the file was saved in (-1: none)
     QString designerName;
     QString designerEmail;
     int version = 0;                          // file version read (0: none)

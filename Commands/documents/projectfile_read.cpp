@@ -18,7 +18,9 @@
 #include <memory>
 #include <new>
 
+#include "AppMeshFiles.h"
 #include "Mesh.h"
+#include "MeshReadError.h"
 #include "lmsmooth.h"
 #include "projectfile.h"
 #include "subdiv.h"
@@ -36,7 +38,7 @@ namespace {
 // Largest magnitude accepted for a coordinate, a length or a design parameter
 // (millimetres): far beyond any dental model, small enough that squares and sums
 // stay finite.
-constexpr double kMaxExtent = 1.0e6;
+constexpr double kMaxExtent = meshkernel::kMaxCoordinate;
 constexpr qint32 kMaxLineWidth = 10000;
 // File versions grow by one per format change; anything outside this range is
 // not a version of this format.
@@ -632,14 +634,27 @@ bool readDesignBlock(In& in, int v, WorkerDataIM& d)
     return true;
 }
 
-// The order record that may follow the design block; a record of a later kind
-// is skipped.
-bool readOrderRecord(In& in, WorkerDataIM& d)
+// The records that may follow the design block: the order record, the open
+// step's record; a record of a later kind is skipped.
+bool readTrailingRecord(In& in, WorkerDataIM& d, const char*& where)
 {
     int type = 0;
     qint64 length = 0;
+    // Named by its type, as far as that can be read.
+    const QByteArray head = in.s.device() ? in.s.device()->peek(4) : QByteArray();
+    const bool openStep = head.size() == 4 && qFromBigEndian<qint32>(head.constData()) == projectfile::kOpenStepRecordType;
+    where = openStep ? QT_TRANSLATE_NOOP("ProjectFile", "open step") : QT_TRANSLATE_NOOP("ProjectFile", "order record");
     if (!readHeader(in, type, length)) return false;
-    if (type > projectfile::kOrderRecordType) return skipBytes(in, length);
+    if (type > projectfile::kOpenStepRecordType) return skipBytes(in, length);
+    if (type == projectfile::kOpenStepRecordType) {
+        const qint64 start = in.pos();
+        qint32 step = -1;
+        if (!readInt(in, step)) return false;
+        if (in.pos() - start != length) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a record of the wrong length"));
+        if (step < 0) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "a step out of range"));
+        d.openStep = step;
+        return true;
+    }
     if (type != projectfile::kOrderRecordType) return in.fail(QT_TRANSLATE_NOOP("ProjectFile", "an unknown record"));
     const qint64 start = in.pos();
     PyrelleData o;
@@ -833,9 +848,18 @@ WorkerDataIM* readProject(QIODevice& device, QString const& path)
             failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "design parameters")));
             return;
         }
-        if (!sceneOnly && in.left() > 0 && !readOrderRecord(in, d)) {
-            failRecord(d, damaged(in, QT_TRANSLATE_NOOP("ProjectFile", "order record")));
+        // A file of a later version may carry design items this version does
+        // not know after the ones it reads: what follows them is left unread.
+        if (v > projectfile::kVersion) {
+            deriveShells(d);
             return;
+        }
+        while (!sceneOnly && in.left() > 0) {
+            const char* where = nullptr;
+            if (!readTrailingRecord(in, d, where)) {
+                failRecord(d, damaged(in, where));
+                return;
+            }
         }
         deriveShells(d);
     });
@@ -847,6 +871,15 @@ namespace {
 // gives a failed record.
 WorkerDataIM* readFileAt(QString const& path, WorkerDataIM* (*reader)(QIODevice&, QString const&))
 {
+    // A named pipe would hold the open until a writer came: only a regular
+    // file is opened.
+    const QString notAFile = notAFileReason(path);
+    if (!notAFile.isEmpty()) {
+        auto* d = new WorkerDataIM;
+        d->path = path;
+        d->error = QCoreApplication::translate("ProjectFile", "The file cannot be opened: %1.").arg(notAFile);
+        return d;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         auto* d = new WorkerDataIM;

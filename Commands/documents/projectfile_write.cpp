@@ -406,6 +406,7 @@ QByteArray assembleProject(WorkerDataEM const& d)
             if (n) writeNote(s, n, projectfile::kVersion);
         writeDesignBlock(s, d);
         if (!d.pyrelle.isEmpty()) writeOrderRecord(s, d.pyrelle);
+        if (d.openStep >= 0) writeRecord(s, projectfile::kOpenStepRecordType, [&] { s << qint32(d.openStep); });
     });
 }
 

@@ -726,7 +726,8 @@ void checkExportedSolids(WorkerExporter* w)
     for (const Result& r : results) {
         Mesh*& m = *r.mesh;
         if (!m || m->faces.empty()) continue;
-        meshkernel::SolidVerdict v = meshkernel::judgeSolid(m);
+        const meshkernel::SolidVerdict before = meshkernel::judgeSolid(m);
+        meshkernel::SolidVerdict v = before;
         if (!v.sound()) v = meshkernel::mendSolid(m);
         const QString file = QFileInfo(*r.path).fileName();
         QString refused;
@@ -738,7 +739,10 @@ void checkExportedSolids(WorkerExporter* w)
             refused = looseRefusal(m, w, file);
             if (refused.isEmpty()) refused = looseRefusalText(file, {});
         }
-        if (refused.isEmpty()) continue;
+        if (refused.isEmpty()) {
+            if (!before.sound()) w->mended << mendedLine(*r.path, before, v);
+            continue;
+        }
         w->problems << refused;
         delete m;
         m = nullptr;

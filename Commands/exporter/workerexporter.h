@@ -47,6 +47,9 @@ struct WorkerExporter {
     // Steps that failed (a boolean with no result, a file not written); a
     // result whose step failed is left null rather than written half made.
     QStringList problems;
+    // Results mended before they are written, one line each ("tray_upper.stl:
+    // 12 crossing faces mended"), for the view and the log.
+    QStringList mended;
 };
 
 // The structure and, when asked, the arch models.
@@ -55,8 +58,8 @@ WorkerExporter* exporter(WorkerExporter* w);
 // components kept, holes closed.
 void sealMesh(meshkernel::Mesh* mesh);
 // Every result judged as the printer's software reads it: mended where it is no
-// sound solid, and dropped with the reason (naming its file) where it stays
-// one; a structure of several pieces (outside the framework schemes) is dropped
+// sound solid (the mend noted in `mended`), and dropped with the reason (naming
+// its file) where it stays one; a structure of several pieces (outside the framework schemes) is dropped
 // too, naming the design part that stays apart.
 void checkExportedSolids(WorkerExporter* w);
 // The pieces of a structure that stay apart from the appliance (the largest

@@ -182,10 +182,11 @@ Mesh* trayModel(WorkerExporter* w, Object3D* arch, const point& dir, const QStri
     meshkernel::cleanAllSingularVertices(B);
     meshkernel::keepLargerCluster(B);
     meshkernel::closeHoles(B, true, true, 20);
-    // The base's wall can cross the scan's faces next to its border; those
-    // crossings are rebuilt here, before the reliefs are joined (a boolean on
-    // a solid that crosses itself has no defined inside there).
-    if (!meshkernel::judgeSolid(B).sound()) meshkernel::mendSolid(B);
+    // The based arch is made a sound solid before the reliefs are joined: a
+    // boolean on a solid that is open or crosses itself has no defined inside
+    // there, and the reliefs would be lost. The mend is told with the tray's file.
+    if (const meshkernel::SolidVerdict before = meshkernel::judgeSolid(B); !before.sound())
+        w->mended << mendedLine(file, before, meshkernel::mendSolid(B));
     meshkernel::orientOutward(B);
 
     std::vector<std::pair<QString, Object3D*>> cuts;

@@ -8,13 +8,16 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTime>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #include <easylogging++.h>
 
+#include "Object3D.h"
 #include "customopenglscene.h"
 #include "jobteardown.h"
+#include "modalseam.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "preferences.h"
@@ -155,18 +158,24 @@ void CmdExportModel::autosave()
 
 // ---------------------------------------------------------------- writing
 
-WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly) const
+WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly, WorkerDataEM* into) const
 {
-    auto* snapshot = new WorkerDataEM;
+    auto* snapshot = into ? into : new WorkerDataEM;
     snapshot->path = target;
     if (!tempOnly && wizard) {
         snapshot->scheme = wizard->getWizardScheme();
         snapshot->prefs = wizard->getLocalProcessPrefs();
         snapshot->pyrelle = wizard->getPyrelleData();
         snapshot->notes = wizard->getNotes();
+        snapshot->openStep = int(wizard->getCurrentStepCommand());
     }
     if (scene) {
         snapshot->objects = scene->getAllObject(false);
+        // A shell made for the file takes the place of the scene's of its name.
+        for (const auto& owned : snapshot->ownedObjects) {
+            snapshot->objects.removeIf([&owned](const Object3D* o) { return o->getName() == owned->getName(); });
+            snapshot->objects << owned.get();
+        }
         snapshot->axes = scene->getAllAxis();
         snapshot->curves = scene->getAllCurves();
         snapshot->planes = scene->getAllPlanes();
@@ -179,13 +188,35 @@ WorkerDataEM* CmdExportModel::makeSnapshot(QString const& target, bool tempOnly)
     return snapshot;
 }
 
+bool CmdExportModel::keepStepWork(WorkerDataEM& snapshot, bool autosave)
+{
+    Command* step = wizard ? wizard->getCurrentStepCommandTool() : nullptr;
+    if (!step || !step->isStarted()) return true;
+    step->keepWorkInProgress(snapshot);
+    const QStringList lost = step->workNotKept();
+    if (lost.isEmpty()) return true;
+    LOG(INFO) << (autosave ? "Autosave" : "Save") << " without the open step's work: "
+              << lost.join(QStringLiteral("; ")).toStdString();
+    const QString list = QStringLiteral("- ") + lost.join(QStringLiteral("\n- "));
+    if (autosave) {
+        if (scene) scene->showMessage(tr("Autosaved without this work of the open step:\n%1").arg(list), false, true);
+        return true;
+    }
+    return confirmAction(tr("Save document"), tr("This work of the open step cannot be kept in the file:\n%1\n\n"
+                                                 "Save the document without it?")
+                                                  .arg(list));
+}
+
 void CmdExportModel::longRun()
 {
     const bool background = inBackground;
     // The foreground mode lasts for one save, whatever happens below.
     inBackground = true;
 
-    WorkerDataEM* snapshot = makeSnapshot(path, false);
+    // The work inside the open step first, so that the file holds it.
+    auto owned = std::make_unique<WorkerDataEM>();
+    if (!keepStepWork(*owned, !background)) return;
+    WorkerDataEM* snapshot = makeSnapshot(path, false, owned.release());
     if (snapshot->objects.isEmpty()) {
         delete snapshot;
         return;
@@ -236,7 +267,7 @@ void CmdExportModel::processCompleted()
 
     if (!snapshot) return;
     if (!snapshot->saved) {
-        reportFailure(snapshot->path, snapshot->error);
+        reportFailure(snapshot->path, snapshot->error, snapshot->autosave);
         return;
     }
     // The file this window wrote is the one it knows from now on, whatever the
@@ -245,6 +276,10 @@ void CmdExportModel::processCompleted()
     // An autosave whose document changed while it was written (an edit, a
     // new or opened document) saved an older state: the file is written, but
     // the document keeps its state and the next autosave catches up.
+    if (snapshot->autosave && autosaveFailureBox)
+        autosaveFailureBox->setInformativeText(
+            tr("The autosave succeeded at %1: the document is saved.")
+                .arg(QTime::currentTime().toString(Qt::ISODate)));
     if (snapshot->autosave && mainWindow && mainWindow->getDocumentRevision() != snapshot->documentRevision) {
         LOG(INFO) << "Saved file " << snapshot->path.toStdString() << " (the document changed meanwhile)";
         return;
@@ -267,7 +302,7 @@ void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)
     }
 }
 
-void CmdExportModel::reportFailure(QString const& failedPath, QString const& reason)
+void CmdExportModel::reportFailure(QString const& failedPath, QString const& reason, bool autosave)
 {
     LOG(ERROR) << "Error saving file " << failedPath.toStdString()
                << (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
@@ -279,10 +314,37 @@ void CmdExportModel::reportFailure(QString const& failedPath, QString const& rea
     const QString why = reason.isEmpty()
                             ? tr("Check that the folder exists and can be written, and that the disk is not full.")
                             : tr("Reason: %1.").arg(reason);
-    warningMessage(tr("Error saving file"),
-                   tr("The document could not be saved to\n%1\n\n%2\n"
+    QString text = tr("The document could not be saved to\n%1\n\n%2\n"
                       "An existing file of that name was left unchanged; the document is not saved.")
-                       .arg(QDir::toNativeSeparators(failedPath), why));
+                       .arg(QDir::toNativeSeparators(failedPath), why);
+    if (!autosave) {
+        warningMessage(tr("Error saving file"), text);
+        return;
+    }
+    // The autosave runs again every few minutes and at every step: while its
+    // box is open (its modal loop runs the timers), a failure again updates
+    // that box rather than stacking a new one on it.
+    ++autosaveFailures;
+    if (autosaveFailures > 1)
+        text += QStringLiteral("\n\n") + tr("The autosave has failed %1 times; the last time at %2.")
+                                             .arg(autosaveFailures)
+                                             .arg(QTime::currentTime().toString(Qt::ISODate));
+    if (autosaveFailureBox) {
+        autosaveFailureBox->setInformativeText(text);
+        return;
+    }
+    QMessageBox box(mainWindow);
+    box.setStyleSheet(OS_application::getQMessageBoxCommonStyle());
+    box.setWindowTitle(QStringLiteral("Vistrada Designer"));
+    box.setText(tr("Error saving file"));
+    box.setInformativeText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setIcon(QMessageBox::Warning);
+    autosaveFailureBox = &box;
+    modal::exec(box);
+    autosaveFailureBox = nullptr;
+    autosaveFailures = 0;
 }
 
 // ---------------------------------------------------------------- temporary document

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include "command.h"
@@ -75,20 +77,32 @@ public slots:
     void processCompleted() override;
 
 private:
-    // Fills a new snapshot: the scene's object lists and, unless tempOnly, the
-    // wizard's document state and the designer from the preferences.
-    WorkerDataEM* makeSnapshot(QString const& target, bool tempOnly) const;
+    // Fills a snapshot (a new one unless given): the scene's object lists (the
+    // shells it owns listed too) and, unless tempOnly, the wizard's document
+    // state and the designer from the preferences.
+    WorkerDataEM* makeSnapshot(QString const& target, bool tempOnly, WorkerDataEM* into = nullptr) const;
+    // The running step's work in progress kept for the save (Command::
+    // keepWorkInProgress); what it cannot keep is told: the user's save asks
+    // whether to save without it (false: not saved), an autosave says so on
+    // the view.
+    bool keepStepWork(WorkerDataEM& snapshot, bool autosave);
     void startBackground(WorkerDataEM* snapshot);
     // A saved file: the document becomes it, clean; recent documents and folder.
     void recordSaved(QString const& savedPath, bool temporary);
-    // A failed write: the overlay log line and a box for the user.
-    void reportFailure(QString const& failedPath, QString const& reason);
+    // A failed write: the overlay log line and a box for the user. Failed
+    // autosaves share one box: while it is open, a later failure updates it
+    // (how many, the last time, the last reason) instead of opening another.
+    void reportFailure(QString const& failedPath, QString const& reason, bool autosave = false);
 
     QString path;
     bool docAction = true;
     bool docOverwrite = false;
     bool tempSave = false;
     bool inBackground = true;
+
+    // The box of failed autosaves while it is open, and the failures it tells.
+    QPointer<QMessageBox> autosaveFailureBox;
+    int autosaveFailures = 0;
 
     // Running background saves of this instance (at most one in practice).
     QList<QFutureWatcher<WorkerDataEM*>*> watchers;

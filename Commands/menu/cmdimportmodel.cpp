@@ -397,6 +397,7 @@ void CmdImportModel::processCompleted()
             if (job.replace && mainWindow) mainWindow->openNewScene(true);
             insertProject(record, job.temporary, job.prepared.get());
             loadedInBatch = true;
+            if (record->version > projectfile::kVersion) newerVersion = record->version;
         }
     } else if (!record->meshes.empty()) {
         if (job.replace && mainWindow) mainWindow->openNewScene(true);
@@ -437,7 +438,20 @@ void CmdImportModel::processCompleted()
         emit prefsLoaded(loaded.prefs);
         emit pyrelleLoaded(loaded.order);
         emit notesLoaded(loaded.notes);
+        emit openStepLoaded(loaded.openStep);
         emit wizardLoaded(loaded.scheme);
+    }
+    if (busyCount == 0 && newerVersion > 0) {
+        const int version = newerVersion;
+        newerVersion = 0;
+        LOG(INFO) << "Project made by a newer version (file version " << version << "): " << file.toStdString();
+        warningMessage(tr("Open document"),
+                       tr("The file\n%1\nwas made by a newer version of Vistrada Designer (file version %2; this "
+                          "version writes %3).\n\nIts models and design parameters were opened; what only the "
+                          "newer version knows was left out, and saving the project here writes it without that.")
+                           .arg(QDir::toNativeSeparators(file))
+                           .arg(version)
+                           .arg(projectfile::kVersion));
     }
 }
 
@@ -646,6 +660,7 @@ void CmdImportModel::insertProject(WorkerDataIM* record, bool temporary, Prepare
     pending.order = record->pyrelle;
     pending.notes = record->notes;
     pending.scheme = scheme;
+    pending.openStep = temporary ? -1 : record->openStep;
     record->notes.clear();
 }
 

@@ -53,6 +53,12 @@ public:
     // Number of jobs started and not yet completed.
     int getBusyCount() const { return busyCount; }
 
+signals:
+    // The step (its command id) a project was saved in, just before wizardLoaded.
+    void openStepLoaded(int commandId);
+
+public:
+
     // The load jobs: (path, object name) -> a new load record, never null.
     // workerASC: a point list ("x y z" per line, optionally "nx ny nz").
     static WorkerDataIM* workerASC(QString const& file, QString const& name);
@@ -106,6 +112,8 @@ private:
     // Something was put into the scene since the busy page came up: only then
     // do the tree panel's rows follow the loaded scheme.
     bool loadedInBatch = false;
+    // The file version of a project made by a newer version, told once it is open.
+    int newerVersion = 0;
     bool tempDocumentLoad = false;
     bool refModelImport = false;
     // The user's answer to the replace question, for the job that longRun()
@@ -119,6 +127,7 @@ private:
         PyrelleData order;
         QList<note*> notes;
         int scheme = -1;
+        int openStep = -1;
     } pending;
 
     QList<Job> jobs;

@@ -16,6 +16,7 @@
 
 #include "desktopseam.h"
 #include "modalseam.h"
+#include "replylimits.h"
 #include "ui_downloader.h"
 #include "updatesignature.h"
 #include "websettings.h"
@@ -79,6 +80,12 @@ void Downloader::setMandatoryUpdate(bool mandatory_update) { m_mandatoryUpdate =
 void Downloader::setExpectedBytesSize(qint64 bytes) { m_expectedBytes = bytes; }
 void Downloader::setSignature(QString signature) { m_signature = signature; }
 
+qint64 Downloader::installerLimit(qint64 expectedBytes)
+{
+    if (expectedBytes <= 0) return replylimits::kInstallerBytes;
+    return expectedBytes + expectedBytes / 10 + (qint64(1) << 20);
+}
+
 QString Downloader::downloadDir() const { return m_downloadDir.absolutePath(); }
 
 void Downloader::setDownloadDir(const QString& downloadDir)
@@ -136,6 +143,7 @@ void Downloader::beginDownload(const QUrl& url, int redirects)
     dropReply();
     m_redirects = redirects;
     m_cancelled = false;
+    m_stopReason.clear();
     m_waitingForOpen = false;
     m_ui->progressBar->setValue(0);
     m_ui->stopButton->setText(tr("Stop"));
@@ -154,11 +162,17 @@ void Downloader::beginDownload(const QUrl& url, int redirects)
         if (!m_userAgentString.isEmpty()) request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
         // Redirects are followed here, where their targets are checked.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        // A server that stops sending ends the download as a failed one.
-        request.setTransferTimeout(m_transferTimeoutMs);
+        // A server that stops sending ends the download as a failed one, and
+        // one that sends more than the installer's size is stopped there.
+        const replylimits::Limits limits{installerLimit(m_expectedBytes), m_transferTimeoutMs, 0, true};
+        replylimits::prepare(request, limits);
         m_reply = m_manager->get(request);
+        replylimits::watch(m_reply, limits);
         m_replyDone = false;
         connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
+        // Every piece goes to the file as it comes (the progress signal comes
+        // only every so often, and the reply holds a bounded piece).
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] { saveFile(0, 0); });
         connect(m_reply, &QNetworkReply::finished, this, &Downloader::finished);
     } else {
         // Nothing is fetched from an address that is not HTTPS: the download ends
@@ -283,6 +297,7 @@ void Downloader::finished()
         }
     }
     m_replyDone = true;
+    if (reply && !m_cancelled) m_stopReason = replylimits::failure(reply);
     if (reply) reply->close();
 
     // Stopped by the user or not, what arrived is reported and checked: a part
@@ -332,6 +347,7 @@ void Downloader::installUpdate()
     box.setIcon(QMessageBox::Critical);
     box.setStandardButtons(QMessageBox::Ok);
     box.setText(tr("The downloaded file is corrupted!"));
+    if (!m_stopReason.isEmpty()) box.setInformativeText(tr("The download did not complete: %1.").arg(m_stopReason));
     modal::exec(box);
     QFile::remove(finalPath());
     if (isVisible() && m_replyDone) hide();

@@ -45,6 +45,9 @@ public:
     // The time without a received byte after which a download ends
     // (kTransferTimeoutMs unless set), from the next download on.
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    // The most an installer may bring: a tenth and a megabyte more than the
+    // size the feed announced, or replylimits::kInstallerBytes without one.
+    static qint64 installerLimit(qint64 expectedBytes);
     Ui_Downloader* form() const { return m_ui; }
 
     // The style sheet of every message box of the update windows.
@@ -108,6 +111,9 @@ private:
     QNetworkAccessManager* m_manager = nullptr;
     int m_redirects = 0;
     int m_transferTimeoutMs = kTransferTimeoutMs;
+    // Why the last download ended before its end (a bound, the network); empty
+    // when it ended whole or the user stopped it.
+    QString m_stopReason;
     bool m_cancelled = false;
     bool m_replyDone = true;
     bool m_waitingForOpen = false;

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QStringList>
 #include <QUrl>
 
@@ -15,6 +16,10 @@
 #include "downloader.h"
 #include "modalseam.h"
 #include "websettings.h"
+
+namespace {
+const char* const kTlsErrorsProperty = "vd_tlsErrors";
+}  // namespace
 
 Updater::Updater()
 {
@@ -27,6 +32,13 @@ Updater::Updater()
                            .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
     connect(m_downloader, &Downloader::downloadFinished, this, &Updater::downloadFinished);
     connect(m_manager, &QNetworkAccessManager::finished, this, &Updater::onReply);
+    // No error is ignored: the reply ends, and tells the check why.
+    connect(m_manager, &QNetworkAccessManager::sslErrors, this,
+            [](QNetworkReply* reply, const QList<QSslError>& errors) {
+                QStringList texts;
+                for (const QSslError& e : errors) texts << e.errorString();
+                reply->setProperty(kTlsErrorsProperty, texts.join(QStringLiteral("; ")));
+            });
 }
 
 Updater::~Updater()
@@ -62,6 +74,7 @@ void Updater::setUserAgentString(const QString& agent)
 void Updater::checkForUpdates()
 {
     m_redirects = 0;
+    m_lastError.clear();
     sendFeedRequest();
 }
 
@@ -72,19 +85,20 @@ void Updater::sendFeedRequest()
     // Redirects come back here, where their targets are checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!webtls::isSecureUrl(request.url())) {
-        // A feed that is not HTTPS is not read: as for a network error.
-        setUpdateAvailable(false);
+        // A feed that is not HTTPS is not read.
+        checkFailed(tr("The update server could not be reached: its address is not a secure (HTTPS) one."));
         emit checkingFinished(m_url);
         return;
     }
-    m_manager->get(request);
+    replylimits::prepare(request, m_limits);
+    replylimits::watch(m_manager->get(request), m_limits);
 }
 
 void Updater::onReply(QNetworkReply* reply)
 {
     reply->deleteLater();
     const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (target.isValid()) {
+    if (target.isValid() && replylimits::reason(reply).isEmpty()) {
         const QUrl next = reply->url().resolved(target.toUrl());
         if (webtls::isSecureUrl(next) && m_redirects < kMaxRedirects) {
             ++m_redirects;
@@ -92,9 +106,23 @@ void Updater::onReply(QNetworkReply* reply)
             sendFeedRequest();
             return;
         }
+        checkFailed(webtls::isSecureUrl(next)
+                        ? tr("The update server could not be reached: it redirected more than %1 times.")
+                              .arg(kMaxRedirects)
+                        : tr("The update server could not be reached: it redirected to an address that is not "
+                             "a secure (HTTPS) one."));
+        emit checkingFinished(m_url);
+        return;
     }
-    if (target.isValid() || reply->error() != QNetworkReply::NoError) {
-        setUpdateAvailable(false);
+    const QString tls = reply->property(kTlsErrorsProperty).toString();
+    if (!tls.isEmpty()) {
+        checkFailed(tr("The update server's certificate is not trusted: %1.").arg(tls));
+        emit checkingFinished(m_url);
+        return;
+    }
+    const QString failure = replylimits::failure(reply);
+    if (!failure.isEmpty()) {
+        checkFailed(tr("The update server could not be reached: %1.").arg(failure));
         emit checkingFinished(m_url);
         return;
     }
@@ -107,13 +135,30 @@ void Updater::onReply(QNetworkReply* reply)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        setUpdateAvailable(false);
+        checkFailed(tr("The update server sent no update list: %1.").arg(error.errorString()));
         emit checkingFinished(m_url);
         return;
     }
     readFeed(document);
     setUpdateAvailable(compare(m_latestVersion, m_moduleVersion));
     emit checkingFinished(m_url);
+}
+
+void Updater::checkFailed(const QString& reason)
+{
+    m_lastError = reason;
+    if (m_mandatoryOnly && !m_mandatoryUpdate) return;
+    m_updateAvailable = false;
+    if (!m_notifyOnFinish) return;
+    QMessageBox box;
+    box.setStyleSheet(Downloader::getMessageBoxStyle());
+    box.setWindowTitle(QStringLiteral("Vistrada Designer"));
+    box.setTextFormat(Qt::RichText);
+    box.setIcon(QMessageBox::Warning);
+    box.setStandardButtons(QMessageBox::Close);
+    box.setText(QStringLiteral("<h3>") + tr("The check for updates did not complete") + QStringLiteral("</h3>"));
+    box.setInformativeText(reason);
+    modal::exec(box);
 }
 
 void Updater::readFeed(const QJsonDocument& document)

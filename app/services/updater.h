@@ -6,14 +6,20 @@
 //
 // Created by the registry (QSimpleUpdater), one per feed address. The feed, the
 // pages it names and the installer are fetched or opened only over HTTPS; the
-// feed follows at most five redirects, relative targets resolved. Boxes run
-// through the modal seam, addresses open and the application quits through the
-// desktop seam. GUI thread only.
+// feed follows at most five redirects, relative targets resolved. The feed may
+// bring at most a few megabytes and must arrive within its time (replylimits.h).
+// A check that could not read the feed (no connection, an untrusted certificate,
+// a body that is no feed, a redirect loop, a bound crossed) is no "latest
+// version": lastError() says why, and a check the user asked for says it in a
+// box. Boxes run through the modal seam, addresses open and the application
+// quits through the desktop seam. GUI thread only.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include "replylimits.h"
 
 class Downloader;
 class QNetworkAccessManager;
@@ -23,6 +29,8 @@ class Updater : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxRedirects = 5;
+    // The feed: a small document, which must arrive in time.
+    static constexpr replylimits::Limits kFeedLimits{replylimits::kDocumentBytes, 30000, 60000};
 
     Updater();
     ~Updater() override;
@@ -45,6 +53,11 @@ public:
     bool useCustomInstallProcedures() const;
     // The download window (owned).
     Downloader* downloader() const { return m_downloader; }
+    // Why the last check read no feed, in the user's words ("The update server
+    // could not be reached: Connection refused."); empty after a check that read one.
+    QString lastError() const { return m_lastError; }
+    // The bounds of the feed request (kFeedLimits unless set), from the next check on.
+    void setFeedLimits(const replylimits::Limits& limits) { m_limits = limits; }
 
     // True when the dotted version x is newer than y.
     static bool compare(const QString& x, const QString& y);
@@ -80,6 +93,9 @@ private:
     void readFeed(const class QJsonDocument& document);
     // Opens an address through the desktop, only when it is HTTPS.
     static void openSecure(const QString& address);
+    // A check that read no feed: nothing is available, the reason is kept and,
+    // for a check the user asked for, shown.
+    void checkFailed(const QString& reason);
 
     QString m_url;
     QString m_userAgentString;
@@ -100,6 +116,8 @@ private:
     qint64 m_expectedSize = 0;
     QString m_signature;
     int m_redirects = 0;
+    QString m_lastError;
+    replylimits::Limits m_limits = kFeedLimits;
     Downloader* m_downloader = nullptr;
     QNetworkAccessManager* m_manager = nullptr;
 };

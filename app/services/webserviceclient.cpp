@@ -150,7 +150,20 @@ bool WebServiceClient::ImOnline()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply* reply = manager.get(request);
-    waitFor(reply, kOnlineCheckMs);
+    // The first bytes of the page are the answer: the wait ends with them, and
+    // a page that goes on without end is not held meanwhile.
+    replylimits::watch(reply, replylimits::Limits{kOnlinePageBytes, 0, 0, true});
+    {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+        timer.start(kOnlineCheckMs);
+        if (!reply->isFinished() && reply->bytesAvailable() == 0) loop.exec();
+    }
     const bool online = reply->bytesAvailable() > 0;
     reply->abort();
     delete reply;
@@ -176,7 +189,7 @@ QNetworkRequest WebServiceClient::apiRequest(const QString& address) const
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     // A stalled transfer ends with an error, which the reply's reader reports as
     // the service's failure (and which frees an order upload's state and files).
-    request.setTransferTimeout(m_transferTimeoutMs);
+    replylimits::prepare(request, limits());
     return request;
 }
 
@@ -194,6 +207,7 @@ bool WebServiceClient::sendRequest(const QString& address, RequestType type)
         return false;
     }
     QPointer<QNetworkReply> reply = m_manager->get(request);
+    replylimits::watch(reply, limits());
     reply->setProperty(kTypeProperty, int(type));
     if (!waitFor(reply, kReplyWaitMs)) {
         // Too late: the reply is dropped here, so it can answer nothing later.
@@ -270,6 +284,9 @@ int WebServiceClient::readReply(QNetworkReply* reply, RequestType type)
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
     m_lastResult = 1;
     m_lastMessage = QStringLiteral("WebService not available");
+    // A reply its bounds stopped says which.
+    const QString stopped = replylimits::reason(reply);
+    if (!stopped.isEmpty()) m_lastMessage += QStringLiteral(": ") + stopped;
     bool success = false;
     if (doc.isObject()) {
         const QJsonObject envelope = doc.object();
@@ -439,6 +456,7 @@ bool WebServiceClient::confirmPyrelleOrder(const PyrelleOrderData& order, const 
         return false;
     }
     QNetworkReply* reply = m_manager->post(request, upload);
+    replylimits::watch(reply, limits());
     upload->setParent(reply);
     reply->setProperty(kTypeProperty, int(RequestOrderConfirmation));
     ++m_uploads;
@@ -457,6 +475,7 @@ bool WebServiceClient::getOrderStatus(const QString& orderId)
         return false;
     }
     QNetworkReply* reply = m_manager->get(request);
+    replylimits::watch(reply, limits());
     reply->setProperty(kTypeProperty, int(RequestOrderStatus));
     return true;
 }

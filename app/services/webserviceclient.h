@@ -26,6 +26,7 @@
 #include <QString>
 
 #include "pyrelledata.h"
+#include "replylimits.h"
 #include "websettings.h"
 
 class QNetworkAccessManager;
@@ -49,6 +50,8 @@ public:
     static constexpr int kReplyWaitMs = 5000;
     static constexpr int kOnlineCheckMs = 5000;
     static constexpr int kTransferTimeoutMs = 60000;
+    // What the online check's web page may bring before it counts as read.
+    static constexpr qint64 kOnlinePageBytes = qint64(64) << 10;
 
     // Reads the settings from the store, then runs and logs the online check.
     explicit WebServiceClient(QObject* parent = nullptr);
@@ -61,6 +64,10 @@ public:
     // The time without any byte sent or received after which a request ends
     // (kTransferTimeoutMs unless set), from the next request on.
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    // The most an answer of the service may bring (replylimits::kDocumentBytes
+    // unless set): one that announces or sends more is stopped and fails with
+    // the reason, from the next request on.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
     // ---- online check and request cycle ----
     // True when the look-up host resolves, or else the web page answers with at
@@ -143,4 +150,7 @@ private:
     PyrellePrices m_prices;
     int m_uploads = 0;
     int m_transferTimeoutMs = kTransferTimeoutMs;
+    qint64 m_maxReplyBytes = replylimits::kDocumentBytes;
+    // The bounds of every request to the service.
+    replylimits::Limits limits() const { return replylimits::Limits{m_maxReplyBytes, m_transferTimeoutMs, 0, false}; }
 };

@@ -11,12 +11,17 @@
 #include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include "AppMeshFiles.h"
@@ -140,8 +145,9 @@ TEST(WriteMeshFile, ReportsFailuresAndKeepsTheOldFile)
     EXPECT_EQ(unwrittenFileLine("/a/x.ply", QString()), "/a/x.ply");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     if (fs::exists("/dev/full")) {
+        // A device is no file to save into: refused before a byte is written.
         EXPECT_FALSE(writeMeshFile("/dev/full", sphere.get(), &reason));
-        EXPECT_TRUE(reason.contains("No space left on device")) << reason.toStdString();
+        EXPECT_EQ(reason, "it is a device, not a file");
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
     EXPECT_TRUE(writeMeshFile(q(dir.file("ok.ply")), sphere.get(), &reason));
@@ -586,6 +592,21 @@ TEST(LoadMeshFile, UnreadableCoordinatesRefuseTheFile)
         stlNan.append(reinterpret_cast<const char*>(facet), sizeof facet);
         stlNan.append(2, '\0');
     }
+    // A binary STL with one corner at 1e38: one huge triangle in the view.
+    std::string stlFar(80, ' ');
+    stlFar.append(reinterpret_cast<const char*>(&facets), 4);
+    for (int f = 0; f < 2; ++f) {
+        const float facet[12] = {0, 0, 1, f ? 1e38f : 0.0f, 0, 0, 1, float(f), 0, 0, 1, 0};
+        stlFar.append(reinterpret_cast<const char*>(facet), sizeof facet);
+        stlFar.append(2, '\0');
+    }
+    auto binaryPly = [](std::initializer_list<float> xyz) {
+        std::string b = kPlyHeader3x1;
+        for (float f : xyz) b.append(reinterpret_cast<const char*>(&f), 4);
+        return b + std::string("\x03\0\0\0\0\x01\0\0\0\x02\0\0\0", 13);
+    };
+    const std::string plyFar = binaryPly({0, 0, 0, 1, 0, 0, 0, 3e6f, 0});
+    const std::string plyNanFirst = binaryPly({NAN, 0, 0, 1, 0, 0, 0, 1, 0});
     const struct {
         const char* name;
         std::string bytes;
@@ -596,6 +617,15 @@ TEST(LoadMeshFile, UnreadableCoordinatesRefuseTheFile)
         {"short.obj", "v 0 0 0\nv 1 0\nv 0 1 0\nf 1 2 3\n"},
         {"cr.obj", "v 0 0 0\rv 1 0 nan\rv 0 1 0\rf 1 2 3\r"},
         {"big.obj", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n"},
+        // Finite, but beyond what the project file accepts (a kilometre).
+        {"far.obj", "v 0 0 0\nv 0 1500000 0\nv 0 1 0\nf 1 2 3\n"},
+        {"far.off", "OFF\n3 1 0\n0 0 -2e6\n" + tri + "3 0 1 2\n"},
+        {"far.stl", stlFar},
+        {"far.ply", plyFar},
+        {"far.asc", "0 0 0\n0 0 1e7\n0 1 0\n"},
+        // A NaN in the first vertex is the coordinate it is, not a sign that
+        // the byte order is the other one (which turned every index round).
+        {"nan first.ply", plyNanFirst},
         {"comma.off", "OFF\n3 1 0\n0 0 0\n1,5 0 0\n0 1 0\n3 0 1 2\n"},
         {"nan.off", "OFF\n3 1 0\nnan 0 0\n" + tri + "3 0 1 2\n"},
         {"comma.ply", plyText + "0,5 0 0\n" + tri + "3 0 1 2\n"},
@@ -630,6 +660,7 @@ TEST(LoadMeshFile, UnreadableCoordinatesRefuseTheFile)
         {"forms.off", "OFF\n3 1 0\n+1.5 -2e-3 .5\n1E2 0 0\n0 1 0\n3 0 1 2\n"},
         {"forms.ply", plyText + "+1.5 -2e-3 .5\n1E2 0 0\n0 1 0\n3 0 1 2\n"},
         {"forms.asc", "+1.5 -2e-3 .5\n1E2 0 0\n0 1 0\n"},
+        {"metre.off", "OFF\n3 1 0\n+1.5 -2e-3 .5\n1E2 0 0\n0 1000 0\n3 0 1 2\n"},
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.name);
@@ -643,6 +674,99 @@ TEST(LoadMeshFile, UnreadableCoordinatesRefuseTheFile)
         EXPECT_NEAR(m->vertices[0][2], 0.5f, 1e-6f);
         EXPECT_EQ(m->vertices[1][0], 100.0f);
     }
+}
+
+// An OBJ carries no counts: one that was cut short (a transfer that broke
+// off) reads as part of the model unless its cut last line gives it away.
+// A text that ends in the middle of a vertex or face line is refused as
+// incomplete, through the OBJ library and the kernel's own OBJ reader alike;
+// one whose last line is ended, or is no data line, is read.
+TEST(LoadMeshFile, AnObjCutInTheMiddleOfALineIsIncomplete)
+{
+    TempDir dir;
+    CapturePrints quiet;
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const struct {
+        const char* name;
+        std::string tail;
+        bool cut;
+    } cases[] = {
+        {"in a face", "f 1 2", true},
+        {"in a vertex", "v 0.5 0.", true},
+        {"in a normal", "vn 0 0", true},
+        {"a face without its line end", "f 1 2 3", true},
+        {"a comment without its line end", "# end of file", false},
+        {"ended by a line feed", "", false},
+        {"ended by a carriage return", "f 1 2 3\r", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(dir.file("m.obj"), tri + c.tail);
+        std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(dir.file("m.obj")), "m", false));
+        ASSERT_TRUE(rec);
+        std::unique_ptr<Mesh> library(rec->mesh);
+        EXPECT_EQ(library == nullptr, c.cut);
+        EXPECT_EQ(int(rec->error), int(c.cut ? ReadError::Incomplete : ReadError::None));
+        // The same text under a name the kernel reads by its first bytes.
+        write_bytes(dir.file("m.mesh"), tri + c.tail);
+        ReadError error = ReadError::None;
+        std::unique_ptr<Mesh> kernel(meshkernel::readMesh(dir.file("m.mesh").c_str(), &error));
+        EXPECT_EQ(kernel == nullptr, c.cut);
+        EXPECT_EQ(int(error), int(c.cut ? ReadError::Incomplete : ReadError::None));
+    }
+    EXPECT_EQ(modelReadErrorText(ReadError::Incomplete), "the file ends in the middle of a line: it is incomplete");
+}
+
+// A named pipe (or a device) under a model's name is refused at once, never
+// waited on: opening a pipe for reading blocks until a writer comes, writing
+// into one until a reader comes. Each call runs on a thread of its own, with
+// a watchdog that frees it and fails should it wait.
+TEST(LoadMeshFile, NothingWaitsOnAPipe)
+{
+    TempDir dir;
+    CapturePrints quiet;
+    auto pipeAt = [&](const char* name) {
+        const std::string path = dir.file(name);
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        return path;
+    };
+    // Runs the call; should it still run after ten seconds, the pipe is opened
+    // from the other side (non-blocking) until the call returns.
+    auto promptly = [](const std::string& pipe, int otherSide, auto call) {
+        auto result = std::async(std::launch::async, call);
+        if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+        ADD_FAILURE() << "waited on " << pipe;
+        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            const int fd = ::open(pipe.c_str(), otherSide | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        return result.get();
+    };
+    for (const char* name : {"arch.stl", "arch.ply", "arch.obj", "arch.off", "points.asc"}) {
+        SCOPED_TRACE(name);
+        const std::string path = pipeAt(name);
+        const ReadError error = promptly(path, O_WRONLY, [&] {
+            std::unique_ptr<LoadedMesh> rec(loadMeshFile(q(path), "m", false));
+            const ReadError e = rec->error;
+            delete rec->mesh;
+            return e;
+        });
+        EXPECT_EQ(int(error), int(ReadError::NotARegularFile));
+        EXPECT_TRUE(fs::is_fifo(path));
+    }
+    EXPECT_EQ(modelReadErrorText(ReadError::NotARegularFile),
+              "it is not a regular file (a named pipe, a device or a socket)");
+
+    // Writing: refused with the reason, the pipe left as it is.
+    std::unique_ptr<Mesh> tetra(testmesh::tetrahedron());
+    const std::string out = pipeAt("out.stl");
+    QString reason;
+    const bool written = promptly(out, O_RDONLY, [&] { return writeMeshFile(q(out), tetra.get(), &reason); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, "it is a named pipe, not a file");
+    EXPECT_TRUE(fs::is_fifo(out));
+    EXPECT_EQ(notAFileReason(q(dir.path().string())), "it is a folder, not a file");
+    EXPECT_EQ(notAFileReason(q(dir.file("nothing here"))), QString());
 }
 
 // The file's suffix, in any case, chooses the reader: an OBJ goes to the OBJ
@@ -691,6 +815,78 @@ TEST(LoadMeshFile, FailureGivesNullAndStillDeletes)
 // A mesh that is to print is written only as a sound solid: mended on a copy
 // where it is not one, or left unwritten with what is wrong said. The mesh
 // handed in is never changed.
+namespace {
+
+// A closed sphere of radius 10 (24 slices, 12 stacks) whose equator vertex 121
+// is pushed along the equator past its neighbour 122: the faces of its fan
+// fold over their neighbours' (8 faces cross), a fold the mending rebuilds.
+Mesh* foldedSphere()
+{
+    Mesh* m = testmesh::sphere(10.0f, 24, 12);
+    point& p = m->vertices[121];
+    p = p + 1.5f * (m->vertices[122] - p);
+    return m;
+}
+
+// The folded sphere with a face of zero area beside the fold: the edge 98-97
+// of the face (98, 122, 97) just below it gets a vertex at its exact midpoint
+// (both ends on a 1/256 grid, so the midpoint is exact), the face is split in
+// two, and the face (98, mid, 97) closes the edge against its other side.
+Mesh* foldedSphereWithAFlatFace()
+{
+    Mesh* m = foldedSphere();
+    auto snap = [](point p) {
+        for (int k = 0; k < 3; ++k) p[k] = std::round(p[k] * 256.0f) / 256.0f;
+        return p;
+    };
+    m->vertices[98] = snap(m->vertices[98]);
+    m->vertices[97] = snap(m->vertices[97]);
+    const int mid = int(m->vertices.size());
+    m->vertices.push_back(0.5f * (m->vertices[98] + m->vertices[97]));
+    for (Mesh::Face& f : m->faces)
+        if (f == Mesh::Face(97, 98, 122)) f = Mesh::Face(98, 122, mid);
+    m->faces.push_back(Mesh::Face(mid, 122, 97));
+    m->faces.push_back(Mesh::Face(98, mid, 97));
+    return m;
+}
+
+// Faces whose corners lie exactly on one line (computed in double precision,
+// where the products of these floats are exact).
+int flatFaces(const Mesh* m)
+{
+    int n = 0;
+    for (const Mesh::Face& f : m->faces) {
+        const point& a = m->vertices[size_t(f[0])];
+        const point& b = m->vertices[size_t(f[1])];
+        const point& c = m->vertices[size_t(f[2])];
+        double u[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = double(b[k]) - double(a[k]);
+            v[k] = double(c[k]) - double(a[k]);
+        }
+        n += u[1] * v[2] - u[2] * v[1] == 0.0 && u[2] * v[0] - u[0] * v[2] == 0.0 && u[0] * v[1] - u[1] * v[0] == 0.0;
+    }
+    return n;
+}
+
+}  // namespace
+
+// The repair of crossing faces smooths the surface around them and needs it
+// free of faces of zero area: the mending removes them first. With the flat
+// face beside the fold left in place, five crossings stay.
+TEST(MendSolid, FacesOfZeroAreaGoBeforeTheCrossingsAreRepaired)
+{
+    std::unique_ptr<Mesh> m(foldedSphereWithAFlatFace());
+    ASSERT_EQ(flatFaces(m.get()), 1);
+    const meshkernel::SolidVerdict before = meshkernel::judgeSolid(m.get());
+    ASSERT_TRUE(before.manifold && before.closed);
+    ASSERT_GT(before.selfIntersections, 0);
+    const meshkernel::SolidVerdict after = meshkernel::mendSolid(m.get());
+    EXPECT_TRUE(after.sound()) << after.selfIntersections << " crossing pairs left";
+    EXPECT_EQ(after.pieces, 1);
+    EXPECT_EQ(flatFaces(m.get()), 0);
+}
+
 TEST(WriteSolidFile, WritesOnlySoundSolidsAndSaysWhyNot)
 {
     TempDir dir;
@@ -704,25 +900,29 @@ TEST(WriteSolidFile, WritesOnlySoundSolidsAndSaysWhyNot)
         for (auto& f : m->faces) std::swap(f[1], f[2]);
         return m;
     };
+    // What was mended is told in a line of its own, naming the file.
     struct Case {
         const char* what;
         Mesh* mesh;
         bool written;
+        const char* mended;
     };
     const Case cases[] = {
-        {"a closed outward cube", testmesh::cube(), true},
-        {"a cube missing a face", openCube(), true},
-        {"a cube turned inside out", inwardCube(), true},
-        {"an open sheet", testmesh::grid(4), false},
+        {"a closed outward cube", testmesh::cube(), true, ""},
+        {"a cube missing a face", openCube(), true, "s_a cube missing a face.stl: 3 open edges closed"},
+        {"a cube turned inside out", inwardCube(), true, "s_a cube turned inside out.stl: faces turned outward"},
+        {"a sphere folded over", foldedSphere(), true, "s_a sphere folded over.stl: 8 crossing faces mended"},
+        {"an open sheet", testmesh::grid(4), false, ""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Mesh> m(c.mesh);
         const std::vector<point> vertices = m->vertices;
         const std::vector<Mesh::Face> faces = m->faces;
         const std::string path = dir.file(std::string("s_") + c.what + ".stl");
-        QString reason = QStringLiteral("stale");
-        const bool ok = writeSolidFile(q(path), m.get(), &reason);
+        QString reason = QStringLiteral("stale"), mended = QStringLiteral("stale");
+        const bool ok = writeSolidFile(q(path), m.get(), &reason, &mended);
         EXPECT_EQ(ok, c.written) << c.what << ": " << reason.toStdString();
+        EXPECT_EQ(mended.toStdString(), c.mended);
         EXPECT_EQ(m->vertices, vertices) << c.what;
         EXPECT_EQ(m->faces, faces) << c.what;
         EXPECT_EQ(std::filesystem::exists(path), ok) << c.what;

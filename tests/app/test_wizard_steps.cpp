@@ -584,6 +584,44 @@ TEST_F(WizardSteps, SettingASchemeResumesAfterTheLeadingCompletedSteps)
     EXPECT_EQ(ui->swWorkArea->currentIndex(), 0);
 }
 
+// A project saved inside a step opens in that step again, when every step
+// before it is complete (the step resumed is not before it); a step beyond the
+// one reached, the scheme choice or a command the scheme does not list is not
+// taken, and the step is heard for one opening only.
+TEST_F(WizardSteps, AProjectSavedInsideAnEarlierStepOpensThere)
+{
+    installAll();
+    const struct {
+        const char* what;
+        int openStep;  // index into the scheme's steps (its command is handed over), -1: a command it lacks
+        int expected;
+    } cases[] = {
+        {"an earlier step", 2, 2},
+        {"the step reached", 3, 3},
+        {"beyond the step reached", 5, 3},
+        {"the scheme choice", 0, 3},
+        {"a command of no step of the scheme", -1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wizard->reset();
+        for (Probe* p : probes) {
+            p->completed = false;
+            p->defined = false;
+        }
+        for (int s = 0; s < 4; ++s) probes[kScheme0.at(s)]->completed = true;
+        wizard->setOpenStepOnLoad(c.openStep >= 0 ? kScheme0.at(c.openStep) : 999);
+        wizard->setWizardScheme(0);
+        EXPECT_EQ(wizard->getCurrentStep(), c.expected);
+        wizard->leaveCurrentStep();
+        // Heard once: the next scheme set resumes as usual.
+        wizard->reset();
+        wizard->setWizardScheme(0);
+        EXPECT_EQ(wizard->getCurrentStep(), 3);
+        wizard->leaveCurrentStep();
+    }
+}
+
 TEST_F(WizardSteps, SettingASchemeShowsTheProjectWarnings)
 {
     installAll();

@@ -2,7 +2,9 @@
 // the updater, with the certificates made at test time: a certificate authority
 // and server certificates for 127.0.0.1 signed by it (or by another, untrusted
 // authority). The server records every request and answers through a handler
-// that can delay the answer (or never give one), redirect, send any body or cut it short.
+// that can delay the answer (or never give one), redirect, send any body or cut it
+// short, announce another length, send without end, one byte at a time, or
+// send bytes that are no HTTP at all.
 //
 // Everything runs on the test's thread: the server serves while the code under
 // test waits in its own event loops. Header only, without moc; for test programs
@@ -72,7 +74,7 @@ inline void addExtension(X509* cert, X509* issuer, int nid, const char* value)
 // A certificate for the key, named commonName, signed by issuerKey (itself when
 // issuer is null).
 inline X509* makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool ca,
-                             long serial)
+                             long serial, const char* altNames = "IP:127.0.0.1,DNS:localhost")
 {
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -93,7 +95,7 @@ inline X509* makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert, signer, NID_key_usage, "critical,digitalSignature,keyAgreement");
         addExtension(cert, signer, NID_ext_key_usage, "serverAuth");
-        addExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        addExtension(cert, signer, NID_subject_alt_name, altNames);
     }
     X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
     return cert;
@@ -134,6 +136,27 @@ struct Pki {
         X509_free(ca);
         EVP_PKEY_free(caKey);
         return p;
+    }
+
+    // A server certificate this authority signs for other names (altNames in
+    // the form "DNS:other.invalid"): a server at 127.0.0.1 showing it is
+    // trusted, but not for the address it is reached at.
+    KeyAndCertificate issue(const char* commonName, const char* altNames) const
+    {
+        BIO* kb = BIO_new_mem_buf(authority.keyPem.constData(), int(authority.keyPem.size()));
+        EVP_PKEY* caKey = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
+        BIO_free(kb);
+        BIO* cb = BIO_new_mem_buf(authority.certificatePem.constData(), int(authority.certificatePem.size()));
+        X509* ca = PEM_read_bio_X509(cb, nullptr, nullptr, nullptr);
+        BIO_free(cb);
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* cert = detail::makeCertificate(key, commonName, ca, caKey, false, 7, altNames);
+        KeyAndCertificate out = detail::pem(key, cert);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        X509_free(ca);
+        EVP_PKEY_free(caKey);
+        return out;
     }
 
     // Writes the authority's certificate as a PEM file.
@@ -198,6 +221,15 @@ struct Response {
     // Bytes of the body actually sent before the connection is closed (-1: all);
     // the Content-Length still announces the whole body.
     int truncateAt = -1;
+    // The Content-Length announced instead of the body's size (-1: the body's;
+    // -2: none, the end of the connection ends the body).
+    qint64 announcedLength = -1;
+    // After the body, bytes without end, as fast as the connection takes them.
+    bool endless = false;
+    // The body (then, when endless, bytes without end) one byte every dripMs.
+    int dripMs = 0;
+    // The body as it is, with no status line and no headers: no HTTP at all.
+    bool raw = false;
 
     static Response json(const QByteArray& text) { return Response{200, "application/json", text, {}, 0, -1}; }
     // A server that has read the request and then says nothing.
@@ -236,6 +268,7 @@ public:
 
     std::vector<Request> requests;
     int handshakeFailures = 0;
+    qint64 bytesSent = 0;  // body bytes written to every connection so far
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -291,15 +324,27 @@ private:
         requests.push_back(r);
         const Response answer = handler ? handler(r) : Response::json("{}");
         QPointer<QTcpSocket> guard(socket);
-        auto send = [guard, answer] {
+        auto send = [this, guard, answer] {
             if (!guard) return;
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
-            head += "Content-Type: " + answer.contentType + "\r\n";
-            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-            for (const auto& h : answer.headers) head += h.first + ": " + h.second + "\r\n";
-            head += "Connection: close\r\n\r\n";
-            guard->write(head);
-            guard->write(answer.truncateAt < 0 ? answer.body : answer.body.left(answer.truncateAt));
+            if (!answer.raw) {
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
+                head += "Content-Type: " + answer.contentType + "\r\n";
+                if (answer.announcedLength != -2)
+                    head += "Content-Length: " +
+                            QByteArray::number(answer.announcedLength >= 0 ? answer.announcedLength
+                                                                           : qint64(answer.body.size())) +
+                            "\r\n";
+                for (const auto& h : answer.headers) head += h.first + ": " + h.second + "\r\n";
+                head += "Connection: close\r\n\r\n";
+                guard->write(head);
+            }
+            if (answer.endless || answer.dripMs > 0) {
+                stream(guard, answer);
+                return;
+            }
+            const QByteArray body = answer.truncateAt < 0 ? answer.body : answer.body.left(answer.truncateAt);
+            guard->write(body);
+            bytesSent += body.size();
             guard->flush();
             guard->disconnectFromHost();
         };
@@ -308,6 +353,62 @@ private:
             QTimer::singleShot(answer.delayMs, socket, send);
         else
             send();
+    }
+
+    // Sends the body and, when endless, filler after it: one byte per tick when
+    // dripping, else whatever the connection takes (refilled as it drains).
+    void stream(QPointer<QTcpSocket> socket, const Response& answer)
+    {
+        auto sent = std::make_shared<qint64>(0);
+        auto next = [answer, sent](qint64 n) {
+            QByteArray out;
+            while (out.size() < n) {
+                if (*sent + out.size() < answer.body.size())
+                    out += answer.body.mid(int(*sent + out.size()), int(n - out.size()));
+                else if (answer.endless)
+                    out += QByteArray(int(n - out.size()), 'x');
+                else
+                    break;
+            }
+            *sent += out.size();
+            return out;
+        };
+        auto done = [answer, sent] { return !answer.endless && *sent >= answer.body.size(); };
+        if (answer.dripMs > 0) {
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, next, done] {
+                if (!socket) return;
+                const QByteArray b = next(1);
+                socket->write(b);
+                bytesSent += b.size();
+                if (done()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start(answer.dripMs);
+            return;
+        }
+        constexpr qint64 kPiece = 256 << 10;
+        // One piece at a time, while little is waiting to go out (for TLS the
+        // encrypted bytes count too); the next piece follows what was written.
+        auto refill = [this, socket, next] {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+            qint64 waiting = socket->bytesToWrite();
+            if (auto* tls = qobject_cast<QSslSocket*>(socket.data())) waiting += tls->encryptedBytesToWrite();
+            if (waiting >= kPiece) return;
+            const QByteArray b = next(kPiece);
+            if (b.isEmpty()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(b);
+            bytesSent += b.size();
+        };
+        QObject::connect(socket, &QIODevice::bytesWritten, socket, refill);
+        if (auto* tls = qobject_cast<QSslSocket*>(socket.data()))
+            QObject::connect(tls, &QSslSocket::encryptedBytesWritten, socket, refill);
+        refill();
     }
 
     Mode mode;

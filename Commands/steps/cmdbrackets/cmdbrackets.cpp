@@ -884,12 +884,20 @@ void CmdBrackets::exportBracketTrayCompleted()
     if (!m_trayExport) return;
     WorkerExporter* record = takeJob(m_trayExport, this);
     // Failed writes and trays that could not be built are told, not swallowed.
+    QStringList mended;
     if (record) {
         writeExporterResults(record);
+        // A tray that could not be written was not mended into a file.
+        for (const QString& line : record->mended)
+            if (std::none_of(record->problems.begin(), record->problems.end(), [&line](const QString& p) {
+                    return p.contains(line.section(QLatin1Char(':'), 0, 0));
+                }))
+                mended << line;
         delete record->workingArch;
         delete record->opposingArchMesh;
     }
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
+    tellMended(mended);
     if (record && !record->problems.isEmpty())
         warningMessage(tr("Some tray models were not exported."), record->problems.join('\n'));
     delete record;

@@ -639,7 +639,9 @@ bool CmdDDTransferBite::writeFinalParts(const QString& path, WorkerDigitalDistal
     };
     const std::vector<distalizer::PartFile> files =
         distalizer::finalPartFiles(path, opaqueParts, *r, meshOf(transferBiteName(true)), meshOf(transferBiteName(false)));
-    failedFiles = distalizer::writePartFiles(files, &writtenFiles);
+    QStringList mended;
+    failedFiles = distalizer::writePartFiles(files, &writtenFiles, &mended);
+    tellMended(mended);
     return failedFiles.isEmpty();
 }
 

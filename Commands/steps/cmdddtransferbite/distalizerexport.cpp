@@ -284,13 +284,14 @@ std::vector<PartFile> finalPartFiles(const QString& path, bool opaqueParts,
     return files;
 }
 
-QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* written)
+QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* written, QStringList* mended)
 {
     QStringList failed;
     for (const PartFile& f : files) {
-        QString reason;
-        if (writeSolidFile(f.path, f.mesh, &reason)) {
+        QString reason, mend;
+        if (writeSolidFile(f.path, f.mesh, &reason, &mend)) {
             if (written) *written << f.path;
+            if (mended && !mend.isEmpty()) *mended << mend;
         } else {
             failed << unwrittenFileLine(f.path, reason);
         }

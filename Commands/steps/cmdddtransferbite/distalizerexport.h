@@ -98,7 +98,8 @@ std::vector<PartFile> finalPartFiles(const QString& path, bool opaqueParts,
                                      const meshkernel::Mesh* rightTransferBite);
 // Writes the files through the atomic writer; returns a line per file that failed
 // (the file and the system's reason) and appends the written paths to *written.
-QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* written = nullptr);
+QStringList writePartFiles(const std::vector<PartFile>& files, QStringList* written = nullptr,
+                           QStringList* mended = nullptr);
 
 // The entries of the glTF scene (parallel lists).
 struct GltfItems {

@@ -373,24 +373,7 @@ void CmdFaceMaskPositioner::onExportMask()
         w->files.emplace_back(modelFilePath(path, suffixes[k], suffixes),
                               std::make_unique<meshkernel::Mesh>(o->getMesh(), false, false));
     }
-    if (w->files.empty()) {
-        delete w;
-        reportExportedFiles(tr("Some mask models were not exported."), {}, {});
-        return;
-    }
-    if (mainWindow) mainWindow->showWaiter(true, tr("Export models"), true, false);
-    m_export = new QFutureWatcher<WorkerModelFiles*>();
-    connect(m_export, &QFutureWatcher<WorkerModelFiles*>::finished, this, &CmdFaceMaskPositioner::exportCompleted);
-    m_export->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, w));
+    writeModelFiles(m_export, w, tr("Export models"), tr("Some mask models were not exported."),
+                    [this](bool allWritten) { emit exportFinished(allWritten); });
 }
 
-void CmdFaceMaskPositioner::exportCompleted()
-{
-    if (!m_export) return;
-    std::unique_ptr<WorkerModelFiles> w(takeJob(m_export, this));
-    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
-    const QStringList written = w ? w->written : QStringList();
-    const QStringList failed = w ? w->failed : QStringList();
-    reportExportedFiles(tr("Some mask models were not exported."), written, failed);
-    emit exportFinished(failed.isEmpty() && !written.isEmpty());
-}

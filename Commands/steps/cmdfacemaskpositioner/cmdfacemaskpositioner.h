@@ -60,7 +60,6 @@ public slots:
     // Asks for the file and writes the three supports on the pool, behind the
     // busy page ("<name>_FaceSupport", "<name>_FrontSupport", "<name>_ChinSupport").
     void onExportMask();
-    void exportCompleted();
 
 signals:
     // A build is over (its results placed, or the reasons shown).

@@ -731,28 +731,8 @@ void CmdLocalChanges::onExportModels()
         w->files.emplace_back(modelFilePath(file, suffix, suffixes),
                               std::make_unique<meshkernel::Mesh>(object->getMesh(), false, false));
     }
-    if (w->files.empty()) {
-        delete w;
-        reportExportedFiles(tr("Export models"), {}, {});
-        return;
-    }
-    mainWindow->showWaiter(true, tr("Export models"), true, false);
-    m_exportWatcher = new QFutureWatcher<WorkerModelFiles*>();
-    connect(m_exportWatcher, &QFutureWatcher<WorkerModelFiles*>::finished, this, &CmdLocalChanges::exportCompleted);
-    m_exportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, w));
-}
-
-void CmdLocalChanges::exportCompleted()
-{
-    if (!m_exportWatcher) return;
-    std::unique_ptr<WorkerModelFiles> w(takeJob(m_exportWatcher, this));
-    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
-    const QStringList written = w ? w->written : QStringList();
-    const QStringList failed = w ? w->failed : QStringList();
-    // Say what happened: a file that could not be written, or a model that is
-    // no printable solid and was not written, must not pass for exported.
-    reportExportedFiles(tr("Export models"), written, failed);
-    emit exportFinished(failed.isEmpty() && !written.isEmpty());
+    writeModelFiles(m_exportWatcher, w, tr("Export models"), tr("Export models"),
+                    [this](bool allWritten) { emit exportFinished(allWritten); });
 }
 
 // ---------------------------------------------------------------- tubes

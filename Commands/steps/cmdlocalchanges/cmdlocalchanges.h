@@ -113,7 +113,6 @@ public slots:
     // busy page: "<name>_upper", "<name>_lower" and, on the appliance step,
     // "<name>_melvo" (one suffix whatever the name typed).
     void onExportModels();
-    void exportCompleted();
     void onShowArchesModels(bool show);
     void onChangeViewMode(bool preview);
     void onRadiusDefault();

@@ -76,6 +76,8 @@ public:
     QStringList lastProblems() const { return m_lastProblems; }
     // The files the last export wrote.
     QStringList lastExported() const { return m_lastExported; }
+    // The lines of the files the last export mended before writing them.
+    QStringList lastMended() const { return m_lastMended; }
 
     // ---- labels (cmdmakeorthoframe_labels.cpp) ----
     void buildModelTag(QString text);
@@ -165,7 +167,7 @@ private:
     void showProblems(const QString& title, const QStringList& problems);
     // Tells what an export wrote: every file and problem into the operations
     // log, the files written on the view (the problems in a box).
-    void reportExport(const QStringList& written, const QStringList& problems);
+    void reportExport(const QStringList& written, const QStringList& problems, const QStringList& mended);
     void markModified();
     bool isCompactedExportRequested() const;
     QString frameworkName() const;
@@ -196,5 +198,6 @@ private:
     QFutureWatcher<WorkerExporter*>* m_exportWatcher = nullptr;
     QStringList m_lastProblems;
     QStringList m_lastExported;
+    QStringList m_lastMended;
     bool m_connected = false;
 };

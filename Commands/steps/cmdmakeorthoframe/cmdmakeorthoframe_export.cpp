@@ -133,6 +133,7 @@ void CmdMakeOrthoFrame::exportCompleted()
     WorkerExporter* w = takeJob(m_exportWatcher, this);
     QStringList problems;
     QStringList written;
+    QStringList mended;
     if (w) {
         QStringList wanted;
         if (!w->outputPath.contains(QStringLiteral(".vsx"))) {
@@ -150,6 +151,7 @@ void CmdMakeOrthoFrame::exportCompleted()
             workervsx(w);
         }
         problems = w->problems;
+        mended = w->mended;
         // A file is written when no problem names it.
         for (const QString& file : wanted)
             if (std::none_of(problems.begin(), problems.end(),
@@ -165,17 +167,28 @@ void CmdMakeOrthoFrame::exportCompleted()
     scene->update();
     m_lastProblems = problems;
     m_lastExported = written;
-    reportExport(written, problems);
+    // Only a file that was written was mended.
+    m_lastMended.clear();
+    for (const QString& line : mended)
+        if (std::any_of(written.begin(), written.end(),
+                        [&line](const QString& file) { return line.startsWith(QFileInfo(file).fileName() + ':'); }))
+            m_lastMended << line;
+    reportExport(written, problems, m_lastMended);
 }
 
-void CmdMakeOrthoFrame::reportExport(const QStringList& written, const QStringList& problems)
+void CmdMakeOrthoFrame::reportExport(const QStringList& written, const QStringList& problems,
+                                     const QStringList& mended)
 {
     for (const QString& file : written) LOG(INFO) << "Exported file " << file.toStdString();
     for (const QString& problem : problems) LOG(ERROR) << "Export: " << problem.toStdString();
     if (!written.isEmpty() && problems.isEmpty()) {
         QStringList names;
         for (const QString& file : written) names << QFileInfo(file).fileName();
-        scene->showMessage(tr("Exported files:\n%1").arg(names.join(QLatin1Char('\n'))), false, true, false);
+        QString message = tr("Exported files:\n%1").arg(names.join(QLatin1Char('\n')));
+        tellMended(mended, &message);
+        scene->showMessage(message, false, true, false);
+    } else {
+        tellMended(mended);
     }
     if (!problems.isEmpty()) showProblems(tr("The export is not complete"), problems);
 }

@@ -302,6 +302,15 @@ void CmdManualSelection::disconnecUI()
     started = false;
 }
 
+void CmdManualSelection::keepWorkInProgress(WorkerDataEM&)
+{
+    if (!started || !ui || !ui->pbRedefineSelection->isHidden() || !bandBrush.anyFaceSelected()) return;
+    const MainWindow::BusyScope busy(mainWindow, tr("Bands creation"));
+    makeBands(-1);
+    // The next stroke starts from the painting, not from the areas made now.
+    clearGroupOnPick = true;
+}
+
 void CmdManualSelection::leave()
 {
     if (!started) return;

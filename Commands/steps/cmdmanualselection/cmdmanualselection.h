@@ -53,6 +53,10 @@ public:
     // The band objects of every group made again from its stored selection
     // objects when they are missing (the project file keeps only the areas).
     void restoreDerivedEntities() override;
+    // Areas painted and not yet made into bands are made into their stored
+    // form (the "selection_<n>" objects), as leaving the step does, so that a
+    // save keeps them; the painting on the arch stays as it is.
+    void keepWorkInProgress(WorkerDataEM& snapshot) override;
 
     // The two names of a group's bands or selections: 0 the bands group, -1 the
     // active group, any other value the extensions group.

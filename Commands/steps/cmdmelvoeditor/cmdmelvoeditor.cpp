@@ -467,27 +467,8 @@ void CmdMelvoEditor::onExportUnloadedModels()
         w->files.emplace_back(modelFilePath(path, suffixes[upper ? 0 : 1], suffixes),
                               std::make_unique<Mesh>(o->getMesh(), false, false));
     }
-    if (w->files.empty()) {
-        delete w;
-        reportExportedFiles(tr("Export models"), {}, {});
-        return;
-    }
-    if (mainWindow) mainWindow->showWaiter(true, tr("Export models"), true, false);
-    m_exportWatcher = new QFutureWatcher<WorkerModelFiles*>();
-    connect(m_exportWatcher, &QFutureWatcher<WorkerModelFiles*>::finished, this, &CmdMelvoEditor::exportCompleted);
-    m_exportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), workerModelFiles, w));
-}
-
-void CmdMelvoEditor::exportCompleted()
-{
-    if (!m_exportWatcher) return;
-    std::unique_ptr<WorkerModelFiles> w(takeJob(m_exportWatcher, this));
-    if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
-    const QStringList written = w ? w->written : QStringList();
-    const QStringList failed = w ? w->failed : QStringList();
-    // A model that is no printable solid is not written; the reason is said.
-    reportExportedFiles(tr("Export models"), written, failed);
-    emit exportFinished(failed.isEmpty() && !written.isEmpty());
+    writeModelFiles(m_exportWatcher, w, tr("Export models"), tr("Export models"),
+                    [this](bool allWritten) { emit exportFinished(allWritten); });
 }
 
 void CmdMelvoEditor::cleanResults()

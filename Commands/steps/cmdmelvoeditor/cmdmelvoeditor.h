@@ -54,7 +54,6 @@ public slots:
     // Asks for the file and writes the internal models on the pool, behind the
     // busy page ("<name>_upper", "<name>_lower").
     void onExportUnloadedModels();
-    void exportCompleted();
     void postProcessCompleted();
     void onApplyPostProcess();
 

@@ -352,6 +352,7 @@ void CmdOrthoModelsOrienter::connectUI()
         makeRefPlanes();
     } else {
         onPickRefPoints();
+        resumeSavedPicks();
     }
 
     // No connection may be doubled by a second call.
@@ -464,6 +465,37 @@ void CmdOrthoModelsOrienter::cleanPoints()
     if (scene)
         for (Marker3D* marker : m_refPoints) scene->removeMarker(marker, false);
     m_refPoints.clear();
+}
+
+void CmdOrthoModelsOrienter::resumeSavedPicks()
+{
+    if (!scene || m_step != 3) return;
+    // The points a save made while they were picked are in the file as their
+    // markers: the picking goes on from the next one.
+    std::vector<Marker3D*> saved;
+    for (Marker3D* marker : scene->getAllMarkers())
+        if (marker && marker->getName().startsWith(QLatin1String("RefPoint")) &&
+            std::find(m_refPoints.begin(), m_refPoints.end(), marker) == m_refPoints.end())
+            saved.push_back(marker);
+    if (saved.empty()) return;
+    const size_t limit = wizard && wizard->isFaceMask() ? 2 : 4;
+    if (saved.size() > limit || !m_refPoints.empty()) {
+        // A full set (saved while the orientation was worked out from it) tells
+        // nothing the picks to come will not.
+        for (Marker3D* marker : saved) scene->removeMarker(marker, false);
+        return;
+    }
+    m_refPoints = saved;
+    for (Marker3D* marker : m_refPoints) marker->setVisible(true);
+    m_viewDirection = -scene->getPickingDirection();
+    LOG(INFO) << "Orientation: " << m_refPoints.size() << " reference points of the saved project kept";
+    askForPick(getPickPointMessageFor(int(m_refPoints.size())));
+}
+
+QStringList CmdOrthoModelsOrienter::workNotKept() const
+{
+    if (!started || !m_handledModel) return {};
+    return {tr("the orientation found from the reference points: it is kept once it is applied (Next)")};
 }
 
 void CmdOrthoModelsOrienter::restartPicking()
@@ -606,7 +638,11 @@ void CmdOrthoModelsOrienter::onPointPickedOnMesh(point p, int face, QString cons
         Marker3D* marker =
             scene->setMarker(&p[0], 0.5f, QColor(Qt::red), scene->uniqueMarkerName(QStringLiteral("RefPoint")),
                              QString(), QString(), 1.0f);
-        if (marker) m_refPoints.push_back(marker);
+        if (marker) {
+            // Saved with the project (a save made meanwhile keeps the points placed).
+            marker->setRefPoint(true);
+            m_refPoints.push_back(marker);
+        }
         const int n = int(m_refPoints.size());
         const int limit = wizard && wizard->isFaceMask() ? 2 : 4;
         if (n <= limit) {

@@ -53,6 +53,9 @@ public:
     void cleanResults() override;
     // While the picks are awaited the window may be closed.
     bool quitAllowedWhileLocked() const override;
+    // The reference points placed so far are saved as they are (markers); the
+    // orientation found from them but not applied is not.
+    QStringList workNotKept() const override;
 
     // The names of the refined and undercut models the post-processing makes.
     static QStringList postProcessedNames(bool upperWorking, bool melvo);
@@ -68,6 +71,9 @@ public:
     // The picked markers, the copy with its handles, the two reference planes
     // leave the scene.
     void cleanPoints();
+    // Entering the picks of a project saved while they were made: the points
+    // saved are taken and the next one is asked for.
+    void resumeSavedPicks();
     void cleanObject();
     void makeRefPlanes();
     void cleanRefPlanes();

@@ -79,6 +79,13 @@ public:
     // ---- placement and application ----
     void prePositioning(int index, bool interactive);
     void applyRPE();
+    // The working expander, still being placed, goes into the file as applying
+    // it would leave it (body, connector, handles, supports where it stands),
+    // the scene unchanged: a save keeps the position the user gave it.
+    void keepWorkInProgress(WorkerDataEM& snapshot) override;
+    // A working expander that may not be applied (it collides, the checks on)
+    // is not kept: the save says so.
+    QStringList workNotKept() const override;
     void redefineRPE(bool selectInCombo);
     void showRefPlane(int kind);
 
@@ -194,6 +201,19 @@ public:
 private:
     LowerPlacement lastLowerPlacement;
     void removeWorkingExpander();
+    // The parts of catalogue model `index` placed where the working expander
+    // stands: new meshes the caller owns (connector, handles and supports may
+    // be null); false without a body.
+    struct PlacedParts {
+        meshkernel::Mesh* body = nullptr;
+        meshkernel::Mesh* connector = nullptr;
+        meshkernel::Mesh* handles = nullptr;
+        meshkernel::Mesh* supports = nullptr;
+    };
+    bool placedParts(const Object3D* working, int index, PlacedParts& parts);
+    // The working expander may be applied: not in collision, or the checks off
+    // or a scheme of several expanders.
+    bool mayApply(const Object3D* working) const;
     void setSelectorButtonsChecked(ExpanderConfig config);
     ExpanderConfig configOfButton(QObject* button) const;
     std::array<QDoubleSpinBox*, 3> movementBoxes() const;

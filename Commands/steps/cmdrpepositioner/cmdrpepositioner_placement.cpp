@@ -15,6 +15,7 @@
 #include "RotationBetween.h"
 #include "cmdrpepositioner.h"
 #include "customopenglscene.h"
+#include "documents/projectfile.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
@@ -306,6 +307,62 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
     if (mainWindow) mainWindow->updateDocumentState(QString(), false);
 }
 
+bool CmdRPEPositioner::mayApply(const Object3D* working) const
+{
+    if (!working || !wizard) return false;
+    const bool inCollision = working->getUniformColor() == QColor(Qt::red);
+    return !(wizard->schemeHaveOneExpander() && inCollision && !wizard->disabledSecurityChecks());
+}
+
+bool CmdRPEPositioner::placedParts(const Object3D* working, int index, PlacedParts& parts)
+{
+    parts = PlacedParts();
+    if (!working || !working->getMesh()) return false;
+    parts.body = getExpanderModelByID(index);
+    if (!parts.body) return false;
+    parts.connector = getExpanderConnectorByID(index);
+    parts.handles = getExpanderHandlersByID(index);
+    parts.supports = getExpanderSupportsByID(index);
+    const Mesh* w = working->getMesh();
+    const Mesh* b = parts.body;
+    const xform F = meshkernel::WCStoWCS(b->getXrefO(), b->getXrefX(), -b->getXrefY(), w->getXrefO(), w->getXrefX(),
+                                         w->getXrefY());
+    for (Mesh* m : {parts.body, parts.connector, parts.handles, parts.supports})
+        if (m) meshkernel::apply_xform(m, F, true, true);
+    return true;
+}
+
+void CmdRPEPositioner::keepWorkInProgress(WorkerDataEM& snapshot)
+{
+    if (!started || !scene || !ui) return;
+    Object3D* working = liveExpander();
+    const int i = ui->cbExpanderSelector->currentIndex();
+    if (!working || i == -1 || !mayApply(working)) return;
+    PlacedParts parts;
+    if (!placedParts(working, i, parts)) return;
+    const QString name = getExpanderWildCard(currentConfig) + getExpanderModelNameByID(i).mid(9);
+    auto keep = [&snapshot](Mesh* mesh, const QString& shell, const QColor& colour, bool visible, bool reference) {
+        if (!mesh) return;
+        auto o = std::make_shared<Object3D>(mesh, shell, QString(), float(colour.redF()), float(colour.greenF()),
+                                            float(colour.blueF()), false);
+        o->setUniformColor(colour);
+        o->setVisible(visible);
+        o->setReferenceModel(reference);
+        snapshot.ownedObjects.push_back(std::move(o));
+    };
+    keep(parts.body, name, QColor(53, 231, 76), true, true);
+    keep(parts.connector, getConnectorName(currentConfig), QColor(Qt::magenta), true, false);
+    keep(parts.handles, getHandlersName(currentConfig), QColor(Qt::white), false, false);
+    keep(parts.supports, getConnectorSupportName(currentConfig), QColor(Qt::white), false, false);
+}
+
+QStringList CmdRPEPositioner::workNotKept() const
+{
+    Object3D* working = const_cast<CmdRPEPositioner*>(this)->liveExpander();
+    if (!started || !working || mayApply(working)) return {};
+    return {tr("the expander's new position: it collides, and is kept once it is moved clear and applied")};
+}
+
 void CmdRPEPositioner::applyRPE()
 {
     if (!scene || !wizard || !ui) return;
@@ -315,24 +372,19 @@ void CmdRPEPositioner::applyRPE()
     const QString name = getExpanderWildCard(currentConfig) + getExpanderModelNameByID(i).mid(9);
     const bool inCollision = working->getUniformColor() == QColor(Qt::red);
     const QStringList collisions = working->getCollisionNames();
-    if (wizard->schemeHaveOneExpander() && inCollision && !wizard->disabledSecurityChecks()) return;
+    if (!mayApply(working)) return;
 
-    Mesh* body = getExpanderModelByID(i);
-    if (!body) return;
+    PlacedParts parts;
+    if (!placedParts(working, i, parts)) return;
     working->cleanCollisionWithObjects();
     scene->removeObjectHandler(working);
     working->cleanTemporaryData();
-    Mesh* connector = getExpanderConnectorByID(i);
-    Mesh* handles = getExpanderHandlersByID(i);
-    Mesh* supports = getExpanderSupportsByID(i);
-
-    const Mesh* w = working->getMesh();
-    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), w->getXrefO(),
-                                         w->getXrefX(), w->getXrefY());
+    Mesh* body = parts.body;
+    Mesh* connector = parts.connector;
+    Mesh* handles = parts.handles;
+    Mesh* supports = parts.supports;
     scene->removeObject(working, false);
     expanderObject = nullptr;
-    for (Mesh* m : {body, connector, handles, supports})
-        if (m) meshkernel::apply_xform(m, F, true, true);
 
     // A body of this expander applied before (a redefinition of another
     // configuration left it) gives way, as its connector and handles do.

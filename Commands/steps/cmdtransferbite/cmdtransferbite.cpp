@@ -469,7 +469,7 @@ void CmdTransferBite::makePreviewModels(bool upper, bool lower)
 
 WorkerWriteBite* workerWriteBite(WorkerWriteBite* record)
 {
-    if (record) record->written = writeSolidFile(record->path, record->bite.get(), &record->error);
+    if (record) record->written = writeSolidFile(record->path, record->bite.get(), &record->error, &record->mended);
     return record;
 }
 
@@ -503,6 +503,7 @@ void CmdTransferBite::exportTransferBiteCompleted()
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     unlockNavigation();
     const bool written = record && record->written;
+    if (written) tellMended({record->mended});
     if (!written)
         warningMessage(tr("The transfer bite was not exported."),
                        tr("The file %1 could not be written.")

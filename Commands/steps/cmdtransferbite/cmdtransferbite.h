@@ -32,6 +32,7 @@ struct WorkerWriteBite {
     std::unique_ptr<meshkernel::Mesh> bite;
     bool written = false;
     QString error;  // the system's reason when the write failed
+    QString mended;  // the line of a bite mended before it was written
 };
 WorkerWriteBite* workerWriteBite(WorkerWriteBite* record);
 

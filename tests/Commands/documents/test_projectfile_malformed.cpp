@@ -236,7 +236,7 @@ TEST(ProjectFileMalformed, OrderRecordAfterTheDesignBlock)
     }
     // A record of a later kind is skipped; an earlier kind or a wrong length is damage.
     QByteArray later = full;
-    later.replace(order, 4, i32(4));
+    later.replace(order, 4, i32(5));
     Loaded skipped = readBytes(later);
     ASSERT_FALSE(skipped->failed()) << skipped->error.toStdString();
     EXPECT_TRUE(skipped->pyrelle.orderID.isEmpty());
@@ -246,6 +246,43 @@ TEST(ProjectFileMalformed, OrderRecordAfterTheDesignBlock)
     QByteArray longer = full + QByteArray(8, '\0');
     longer.replace(order + 4, 8, i64(full.size() - order - 12 + 8));
     expectRejected(*readBytes(longer), "order record");
+}
+
+// The record of the step the project was saved in, after the order record or
+// in its place: read back; cut, of the wrong length or with a step below 0 it
+// is damage; a file without it (every file written before) has no open step.
+TEST(ProjectFileMalformed, OpenStepRecordAfterTheDesignBlock)
+{
+    const BaseFile& b = base();
+    EXPECT_EQ(readBytes(b.bytes)->openStep, -1);
+    for (const bool withOrder : {false, true}) {
+        SCOPED_TRACE(withOrder ? "after the order record" : "alone");
+        Project p;
+        p.em = b.p.em;
+        if (withOrder) p.em.pyrelle.orderID = QStringLiteral("A-7");
+        p.em.openStep = 3;
+        const QByteArray full = assembleProject(p.em);
+        ASSERT_TRUE(full.startsWith(b.bytes));
+        const qint64 record = full.size() - 16;  // type, length, one int
+        ASSERT_EQ(full.mid(int(record), 4), i32(4));
+        {
+            Loaded d = readBytes(full);
+            ASSERT_FALSE(d->failed()) << d->error.toStdString();
+            EXPECT_EQ(d->openStep, 3);
+            EXPECT_EQ(d->pyrelle.orderID, withOrder ? QStringLiteral("A-7") : QString());
+        }
+        // Cut inside its type it is damage of no known record; after its type, of the open step's.
+        for (qsizetype n = record + 1; n < full.size(); ++n) {
+            SCOPED_TRACE(n);
+            expectRejected(*readBytes(full.left(n)), n >= record + 4 ? "open step" : nullptr);
+        }
+        QByteArray longer = full + QByteArray(4, '\0');
+        longer.replace(record + 4, 8, i64(8));
+        expectRejected(*readBytes(longer), "open step");
+        QByteArray negative = full;
+        negative.replace(record + 12, 4, i32(-2));
+        expectRejected(*readBytes(negative), "open step");
+    }
 }
 
 TEST(ProjectFileMalformed, ForeignAndEmptyFilesAreNoProjects)

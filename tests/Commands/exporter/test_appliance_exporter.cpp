@@ -139,27 +139,63 @@ Mesh* upperArchWithACurledRim()
     return m;
 }
 
-TEST(BracketTray, ATrayIsWrittenOnlyAsASoundSolidEvenWhereTheBaseCrossesTheScan)
+// The upper arch of the synthetic arch with its faces turned inward, as some
+// scans come.
+Mesh* upperArchTurnedInward()
 {
-    // A base raised straight from such a border crossed the curled rows (the
-    // base now cuts the scan back where it would); the tray is judged as it
-    // is written either way.
-    auto scene = scenetest::makeScene();
-    WorkerExporter w;
-    w.scene = scene.get();
-    w.outputPath = "x/tray.stl";
-    scene->setObject(upperArchWithACurledRim(), "upperArch");
-    scene->setObject(cup(point(0, -9, 20)), "cut_11");
-    checkExportedSolids(workerBracketTray(&w));  // as the bracket step writes a tray
-    if (w.opposingArchMesh) {
-        const meshkernel::SolidVerdict v = meshkernel::judgeSolid(w.opposingArchMesh);
+    Mesh* m = upperArch();
+    for (auto& f : m->faces) std::swap(f[1], f[2]);
+    return m;
+}
+
+// The based arch as the tray is begun: the base on the cleaned scan.
+meshkernel::SolidVerdict basedArchVerdict(Mesh* arch)
+{
+    std::unique_ptr<Mesh> based(meshkernel::cleanModelAndAddBase(arch, false, point(0, 1, 0), point()));
+    meshkernel::cleanAllSingularVertices(based.get());
+    meshkernel::keepLargerCluster(based.get());
+    meshkernel::closeHoles(based.get(), true, true, 20);
+    return meshkernel::judgeSolid(based.get());
+}
+
+// Trays written as the bracket step writes them, each required to come out a
+// sound solid holding its relief: a scan whose border curls (the base cuts it
+// back behind the fold), and a scan turned inward, whose based arch is a solid
+// turned inside out until it is mended (with the based arch left inside out
+// the union keeps no relief); the mend is told with the tray's file.
+TEST(BracketTray, EveryTrayIsASoundSolidHoldingItsRelief)
+{
+    const struct {
+        const char* name;
+        Mesh* (*arch)();
+        bool basedArchSound;
+        const char* mended;
+    } cases[] = {
+        {"curled rim", upperArchWithACurledRim, true, nullptr},
+        {"turned inward", upperArchTurnedInward, false, "tray_upper.stl: faces turned outward"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fixture is what it says.
+        const meshkernel::SolidVerdict based = basedArchVerdict(c.arch());
+        EXPECT_EQ(based.sound(), c.basedArchSound);
+        if (!c.basedArchSound) EXPECT_TRUE(based.closed && !based.outward);
+        auto scene = scenetest::makeScene();
+        WorkerExporter w;
+        w.scene = scene.get();
+        w.outputPath = "x/tray.stl";
+        scene->setObject(c.arch(), "upperArch");
+        scene->setObject(cup(point(0, -9, 20)), "cut_11");
+        checkExportedSolids(workerBracketTray(&w));
+        EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join('\n').toStdString();
+        ASSERT_NE(w.opposingArchMesh, nullptr);
+        std::unique_ptr<Mesh> tray(w.opposingArchMesh);
+        const meshkernel::SolidVerdict v = meshkernel::judgeSolid(tray.get());
         EXPECT_TRUE(v.sound()) << v.selfIntersections << " crossing pairs, " << v.borderEdges << " open edges";
         EXPECT_EQ(v.pieces, 1);
-        EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join('\n').toStdString();
-        delete w.opposingArchMesh;
-    } else {
-        ASSERT_EQ(w.problems.size(), 1);
-        EXPECT_TRUE(w.problems[0].startsWith("tray_upper.stl was not written: ")) << w.problems[0].toStdString();
+        tray->need_bbox(true);
+        EXPECT_NEAR(tray->bbox.min[1], -11.5f, 0.05f);  // the cup's bottom: the relief is there
+        EXPECT_EQ(w.mended, c.mended ? QStringList{QString::fromLatin1(c.mended)} : QStringList());
     }
 }
 
@@ -347,15 +383,33 @@ TEST(ApplianceExporter, ResultsThatCrossThemselvesAreMendedOrRefused)
     meshkernel::catMeshes(w.workingArch, box(point(3, 1, 0.5f), point(6, 6, 6)), true);
     w.workingArchPath = "case_upper.stl";
     ASSERT_GT(meshkernel::judgeSolid(w.workingArch).selfIntersections, 0);
+    const int crossingFaces = meshkernel::judgeSolid(w.workingArch).crossingFaces;
     checkExportedSolids(&w);
     if (w.workingArch) {
         EXPECT_TRUE(meshkernel::judgeSolid(w.workingArch).sound());
         EXPECT_TRUE(w.problems.isEmpty());
+        // Told, with the file.
+        EXPECT_EQ(w.mended, QStringList{QStringLiteral("case_upper.stl: %1 crossing faces mended").arg(crossingFaces)});
     } else {
         ASSERT_EQ(w.problems.size(), 1);
         EXPECT_TRUE(w.problems[0].startsWith("case_upper.stl was not written: ")) << w.problems[0].toStdString();
+        EXPECT_TRUE(w.mended.isEmpty());
     }
     delete w.workingArch;
+
+    // A result mended of what keeps it from being a solid is told, a sound one is not.
+    WorkerExporter open;
+    open.scheme = 10;
+    open.structure = testmesh::cube();
+    open.structure->faces.pop_back();
+    open.structurePath = "x/case.stl";
+    open.workingArch = box(point(0, 0, 0), point(6, 6, 6));
+    open.workingArchPath = "x/case_upper.stl";
+    checkExportedSolids(&open);
+    EXPECT_TRUE(open.problems.isEmpty()) << open.problems.join('\n').toStdString();
+    EXPECT_EQ(open.mended, QStringList{QStringLiteral("case.stl: 3 open edges closed")});
+    delete open.structure;
+    delete open.workingArch;
 }
 
 TEST(PreviewServiceFile, FieldsInOrderWithTheUpperArchFirst)

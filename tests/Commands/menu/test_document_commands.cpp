@@ -5,7 +5,6 @@
 // with values that are no numbers give finite points.
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -13,15 +12,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <cmath>
-#include <fcntl.h>
 #include <future>
 #include <memory>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,34 +42,25 @@ namespace {
 
 using meshkernel::point;
 
-// A named pipe standing for a document file: a write into it blocks until the
-// pipe is drained, so a save into it is surely still running until release().
-class HeldFile {
+// Holds every thread of the global pool, so that a save started meanwhile is
+// surely still running (its writer waits in the pool's queue) until release().
+class HeldPool {
 public:
-    explicit HeldFile(const QString& file) : path(file)
+    HeldPool()
     {
-        made = mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-        reader = std::thread([this] {
-            released.get_future().wait();
-            QFile pipe(path);
-            if (pipe.open(QIODevice::ReadOnly)) drained = pipe.readAll();
-            done = true;
-        });
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int n = pool->maxThreadCount();
+        std::shared_future<void> gate = released.get_future().share();
+        for (int i = 0; i < n; ++i)
+            pool->start([this, gate] {
+                ++running;
+                gate.wait();
+            });
+        while (running.load() < n) std::this_thread::yield();
     }
-    ~HeldFile()
-    {
-        release();
-        // A reader still waiting for a writer (a test that failed before any
-        // save wrote) is let go by an empty write of our own.
-        while (!done) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-            std::this_thread::yield();
-        }
-        reader.join();
-    }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
 
     void release()
     {
@@ -81,29 +69,17 @@ public:
             released.set_value();
         }
     }
-    // Releases the pipe from the event loop once the running call has gone
+    // Releases the pool from the event loop once the running call has gone
     // back to it, or waits in it.
     void releaseSoon()
     {
         QTimer::singleShot(0, [this] { release(); });
     }
-    // What the writer wrote, once it has closed the pipe.
-    QByteArray takeDrained()
-    {
-        release();
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return drained;
-    }
-
-    const QString path;
-    bool made = false;
 
 private:
     std::promise<void> released;
     bool isReleased = false;
-    std::atomic<bool> done{false};
-    QByteArray drained;
-    std::thread reader;
+    std::atomic<int> running{0};
 };
 
 struct LoadedDocument {
@@ -115,13 +91,6 @@ struct LoadedDocument {
     }
     WorkerDataIM* operator->() const { return record.get(); }
 };
-
-LoadedDocument readProjectBytes(QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return LoadedDocument(readProject(buffer, QStringLiteral("pipe.vsp")));
-}
 
 QStringList shellNames(const WorkerDataIM& record)
 {
@@ -166,11 +135,12 @@ TEST_F(DocumentCommands, AUserSaveWaitsForAnAutosaveStillWriting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++round;
-        HeldFile held(dir.filePath(QStringLiteral("held_%1.vsp").arg(round)));
-        ASSERT_TRUE(held.made);
+        const QString heldPath = dir.filePath(QStringLiteral("held_%1.vsp").arg(round));
+        ASSERT_TRUE(writeBytes(QStringLiteral("held_%1.vsp").arg(round), "old") == heldPath);
         addShell(QStringLiteral("arch_%1").arg(round));
-        window->updateDocumentState(held.path, false);  // the open document's file
-        ASSERT_EQ(window->getCurrentDocument(), held.path);
+        window->updateDocumentState(heldPath, false);  // the open document's file
+        ASSERT_EQ(window->getCurrentDocument(), heldPath);
+        HeldPool held;
         window->updateDocumentState(QString(), false);  // modified
         requests.clear();
         boxes.clear();
@@ -196,7 +166,7 @@ TEST_F(DocumentCommands, AUserSaveWaitsForAnAutosaveStillWriting)
         onFileRequest = nullptr;
 
         // The autosave wrote the whole document into its file first.
-        LoadedDocument autosaved = readProjectBytes(held.takeDrained());
+        LoadedDocument autosaved(workervsp(heldPath, QString()));
         ASSERT_FALSE(autosaved->failed()) << autosaved->error.toStdString();
         EXPECT_TRUE(shellNames(*autosaved.record).contains(QStringLiteral("arch_%1").arg(round)));
         // Then the user's save: asked for once, written, the document now.
@@ -227,9 +197,9 @@ TEST_F(DocumentCommands, NoProjectIsOpenedOverTheSceneWhileASaveReadsIt)
 
     // A save behind the busy page, held while it runs; meanwhile a project
     // arrives from outside the window (a drop, the system, a second instance).
-    HeldFile held(dir.filePath("held.vsp"));
-    ASSERT_TRUE(held.made);
-    fileAnswer = held.path;
+    const QString heldPath = dir.filePath("held.vsp");
+    auto held = std::make_unique<HeldPool>();
+    fileAnswer = heldPath;
     fileAction(QStringLiteral("Save project as..."))->trigger();
     ASSERT_TRUE(CmdExportModel::isReadingScene());
     const QList<Object3D*> shells = scene->getAllObject(false);
@@ -244,12 +214,13 @@ TEST_F(DocumentCommands, NoProjectIsOpenedOverTheSceneWhileASaveReadsIt)
     EXPECT_EQ(window->getCurrentDocument(), first);
 
     // The save ends with the whole document, and becomes the document.
-    LoadedDocument written = readProjectBytes(held.takeDrained());
+    held.reset();
     ASSERT_TRUE(waitSaved());
+    LoadedDocument written(workervsp(heldPath, QString()));
     EXPECT_FALSE(CmdExportModel::isReadingScene());
     ASSERT_FALSE(written->failed()) << written->error.toStdString();
     EXPECT_EQ(shellNames(*written.record), QStringList({"upperArch", "lowerArch"}));
-    EXPECT_EQ(window->getCurrentDocument(), held.path);
+    EXPECT_EQ(window->getCurrentDocument(), heldPath);
 
     // Afterwards the same project opens as usual.
     boxes.clear();

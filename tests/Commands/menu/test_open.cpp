@@ -20,6 +20,10 @@
 
 #include "MessageOnScene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AppMeshFiles.h"
 #include "Axis3D.h"
 #include "Curve3D.h"
@@ -372,6 +376,26 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
         EXPECT_TRUE(window->getMenuBar()->isEnabled());
     }
 
+    // A named pipe under a project's name is no file: refused at once with the
+    // reason (an open of it would wait for a writer, behind the busy page).
+    const QString pipe = dir.filePath("pipe.vsp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    boxes.clear();
+    const bool ended = openIn(*window, pipe);
+    if (!ended) {
+        // Let the waiting reader go, so that the test can end.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        scenetest::waitFor([this] { return window->getMenuBar()->isEnabled(); }, 20000);
+    }
+    ASSERT_TRUE(ended) << "the open waited on the pipe";
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Open document");
+    EXPECT_TRUE(boxes[1].informative.contains("The file cannot be opened: it is a named pipe, not a file."))
+        << boxes[1].informative.toStdString();
+    EXPECT_EQ(scene->getAllObject(false), shellsBefore);
+    EXPECT_EQ(window->getCurrentDocument(), current);
+
     // Cancelling the question, or the file dialog, changes nothing either.
     boxes.clear();
     answer = QMessageBox::Cancel;
@@ -388,6 +412,37 @@ TEST_F(Open, DamagedOrForeignFilesLeaveTheOpenDocumentAlone)
     EXPECT_EQ(requests.back().filter, "Project files (*.vsp)");
     EXPECT_EQ(scene->getAllObject(false), shellsBefore);
     EXPECT_EQ(window->getCurrentDocument(), current);
+}
+
+// A project whose version is above this program's (a newer Vistrada Designer
+// wrote it): what this version knows of it opens (the format skips what it
+// does not know), and the user is told it was made by a newer version and that
+// the rest was left out.
+TEST_F(Open, ANewerVersionOpensWhatItKnowsAndSaysSo)
+{
+    scene->setObject(openedRichMesh(0), QStringLiteral("upperArch"));
+    window->getWizard()->setWizardScheme(12);
+    const QString saved = dir.filePath("saved.vsp");
+    saveTo(*window, saved);
+    QByteArray newer = bytesOf(saved);
+    ASSERT_GT(newer.size(), 8);
+    newer.replace(4, 4, QByteArray::fromHex("000003E7"));  // file version 999
+    // What the newer version may add after the design items this one knows.
+    newer += QByteArray::fromHex("4008000000000000") + QByteArray::fromHex("0000000300000000000000FF");
+    const QString path = writeBytes(QStringLiteral("newer.vsp"), newer);
+
+    MainWindow fresh(prefs);
+    boxes.clear();
+    ASSERT_TRUE(openIn(fresh, path));
+    ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].text, "Open document");
+    EXPECT_TRUE(boxes[0].informative.contains("was made by a newer version of Vistrada Designer (file version 999; "
+                                              "this version writes 25)"))
+        << boxes[0].informative.toStdString();
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(fresh.getCurrentDocument(), path);
+    EXPECT_NE(fresh.getScene()->getObjectByName(QStringLiteral("upperArch")), nullptr);
+    EXPECT_EQ(fresh.getWizard()->getWizardScheme(), 12);
 }
 
 // Every state the user can save a project in reopens as it was saved, on a

@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -275,6 +279,94 @@ TEST_F(Save, FailedWritesLeaveThePreviousFileAndTheModifiedMark)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Error saving file");
     EXPECT_TRUE(boxes[0].informative.contains("Reason: No such file or directory.")) << boxes[0].informative.toStdString();
+}
+
+// An autosave that keeps failing (a full disk) every few minutes: while its box
+// is open the timer runs on in the box's modal loop, and each failure updates
+// that one box (how many, the last time) instead of stacking another on it.
+TEST_F(Save, RepeatedAutosaveFailuresShowOneBoxUpdated)
+{
+    scene->setObject(testmesh::sphere(5.0f, 64, 32), QStringLiteral("upperArch"));
+    window->updateDocumentState(QString(), false);
+    const QString path = dir.filePath("kept.vsp");
+    saveAs(path);
+    const QByteArray before = bytesOf(path);
+    scene->setObject(testmesh::sphere(3.0f, 64, 32), QStringLiteral("extra"));
+    window->updateDocumentState(QString(), false);
+    prefs->setAutoSaveActive(true);
+    boxes.clear();
+    QString shownLast;
+    int autosavesWhileOpen = 0;
+    replies.push_back([&](QMessageBox& box) {
+        for (int i = 0; i < 2; ++i) {
+            window->autoSaveDocument(false);
+            if (waitSaved()) ++autosavesWhileOpen;
+        }
+        shownLast = box.informativeText();
+        return int(QMessageBox::Ok);
+    });
+    {
+        FileSizeLimit full(rlim_t(before.size() / 2));
+        window->autoSaveDocument(false);
+        ASSERT_TRUE(waitSaved());
+    }
+    prefs->setAutoSaveActive(false);
+    EXPECT_EQ(autosavesWhileOpen, 2);
+    ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].text, "Error saving file");
+    EXPECT_TRUE(shownLast.contains("Reason: File too large.")) << shownLast.toStdString();
+    EXPECT_TRUE(shownLast.contains("The autosave has failed 3 times; the last time at ")) << shownLast.toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_TRUE(window->isDocumentModified());
+
+    // Once the box is closed, the next failure opens a box of its own.
+    boxes.clear();
+    {
+        FileSizeLimit full(rlim_t(before.size() / 2));
+        prefs->setAutoSaveActive(true);
+        window->autoSaveDocument(false);
+        ASSERT_TRUE(waitSaved());
+        prefs->setAutoSaveActive(false);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].informative.contains("The autosave has failed"));
+}
+
+// "Save project as..." onto a named pipe: refused at once with the reason,
+// nothing written into the pipe (a write would wait for a reader), the pipe
+// left as it is and the document unchanged.
+TEST_F(Save, SavingOntoAPipeIsRefusedAtOnce)
+{
+    addShell();
+    const QString first = dir.filePath("first.vsp");
+    saveAs(first);
+    addShell(QStringLiteral("lowerArch"));
+    const QString pipe = dir.filePath("pipe.vsp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    boxes.clear();
+    fileAnswer = pipe;
+    QElapsedTimer clock;
+    clock.start();
+    fileAction(QStringLiteral("Save project as..."))->trigger();
+    const bool ended = waitSaved();
+    if (!ended) {
+        // The writer waits in the pipe for a reader: one is given, so that the
+        // test can end.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        waitSaved();
+        if (fd >= 0) ::close(fd);
+    }
+    ASSERT_TRUE(ended) << "the save waited";
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error saving file");
+    EXPECT_TRUE(boxes[0].informative.contains("Reason: it is a named pipe, not a file."))
+        << boxes[0].informative.toStdString();
+    EXPECT_EQ(window->getCurrentDocument(), first);
+    EXPECT_TRUE(window->isDocumentModified());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Two windows (two sessions) on one project: a save over a file that another

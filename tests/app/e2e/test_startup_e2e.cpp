@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -695,17 +696,28 @@ TEST_F(StartupE2E, TheSuffixTellsProjectsFromMeshes)
     }
 }
 
-// A missing file or a folder named on the command line is told, not ignored.
+// A missing file, a folder or a named pipe named on the command line is told,
+// not ignored, and nothing waits on it.
 TEST_F(StartupE2E, AnArgumentThatNamesNoDocumentIsTold)
 {
     const QString missing = tmp.filePath(QStringLiteral("work/missing.stl"));
     const QString folder = tmp.filePath(QStringLiteral("work/scans"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    // A named pipe under a scan's or a project's name: told at once, never
+    // waited on (an open of it waits for a writer: "Loading model..." for ever).
+    const QString pipeScan = tmp.filePath(QStringLiteral("work/arch.stl"));
+    const QString pipeProject = tmp.filePath(QStringLiteral("work/case.vsp"));
+    for (const QString& pipe : {pipeScan, pipeProject})
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString notAFile = QStringLiteral(
+        "Document not opened: \"%1\" is not a document (it is a named pipe, not a file): nothing was opened.");
     const struct {
         QString argument, line;
     } cases[] = {
         {missing, QStringLiteral("Document not opened: The file \"%1\" does not exist: nothing was opened.").arg(missing)},
         {folder, QStringLiteral("Document not opened: \"%1\" is a folder, not a document: nothing was opened.").arg(folder)},
+        {pipeScan, notAFile.arg(pipeScan)},
+        {pipeProject, notAFile.arg(pipeProject)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
@@ -768,6 +780,80 @@ TEST_F(StartupE2E, AFileSizeLimitGivesTheSaveErrorInsteadOfEndingTheProgram)
                           10000)) << "no error box";
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(display.title(w), kTitle + QStringLiteral("Untitled *"));
+}
+
+namespace {
+
+// A field of /proc/<pid>/status in bytes ("VmHWM", "VmRSS"); -1 when unreadable.
+qint64 procStatusBytes(qint64 pid, const char* field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':')) return line.mid(int(strlen(field)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+}  // namespace
+
+// The start-up check against a feed that sends without end: the program stops
+// it at the feed's size, logs why, and goes on; its memory peak stays that of a
+// check against an ordinary feed, and the window still closes in order. Should
+// the program grow past 1.5 GB (the feed held whole), the test ends it.
+TEST_F(StartupE2E, AnEndlessUpdateFeedIsStoppedAndTheProgramGoesOn)
+{
+    using testweb::Request;
+    using testweb::Response;
+    testweb::Server server(testweb::Server::Mode::Tls12, testweb::trustedPki().server);
+    bool endless = true;
+    server.setHandler([&endless](const Request&) {
+        if (!endless) return Response::json(R"({"updates":{"osx":{"latest-version":"3.0.64"}}})");
+        Response r = Response::json("{\"updates\":");
+        r.endless = true;
+        r.announcedLength = -2;
+        return r;
+    });
+    const QString authority = tmp.filePath(QStringLiteral("authority.pem"));
+    ASSERT_TRUE(testweb::trustedPki().writeAuthority(authority));
+    qint64 peak[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        endless = run == 0;
+        SCOPED_TRACE(endless ? "endless feed" : "ordinary feed");
+        {
+            QSettings settings(tmp.filePath(QStringLiteral("config/Quarnel/VistradaDesigner.conf")), QSettings::IniFormat);
+            settings.setValue("Preferences/UpdateFeedHost", server.hostAndPort());
+            settings.setValue("Preferences/TrustedCertificates", authority);
+            settings.remove("Preferences/LastUpdateCheck");
+        }
+        QFile::remove(logPath);
+        const qint64 sentBefore = server.bytesSent;
+        QProcess* p = launch({});
+        const xcb_window_t w = waitForMainWindow(p);
+        ASSERT_NE(w, 0u) << "no main window";
+        const QString line = endless ? QStringLiteral("Updates check failed: The update server could not be reached: the "
+                                                      "answer is larger than 4 MB.")
+                                     : QStringLiteral("Updates check completed.");
+        bool tooBig = false;
+        const bool logged = waitUntil([&] {
+            const qint64 rss = procStatusBytes(p->processId(), "VmRSS");
+            if (rss > (qint64(1536) << 20)) {
+                tooBig = true;
+                p->kill();
+                return true;
+            }
+            return logHas(line);
+        }, 60000);
+        ASSERT_FALSE(tooBig) << "the program grew past 1.5 GB";
+        ASSERT_TRUE(logged) << logMessages().join('\n').toStdString();
+        peak[run] = procStatusBytes(p->processId(), "VmHWM");
+        if (endless) EXPECT_LT(server.bytesSent - sentBefore, qint64(64) << 20);
+        closeAndExpectCleanExit(p, w);
+    }
+    std::cout << "memory peak of the program: " << (peak[0] >> 20) << " MB with the endless feed, "
+              << (peak[1] >> 20) << " MB with an ordinary one" << std::endl;
+    RecordProperty("peak_endless_mb", int(peak[0] >> 20));
+    RecordProperty("peak_ordinary_mb", int(peak[1] >> 20));
+    EXPECT_LT(peak[0], peak[1] + (qint64(64) << 20));
 }
 
 // "Check Updates" from the menu: the newer version is announced, downloaded into

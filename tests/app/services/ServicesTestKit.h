@@ -101,6 +101,14 @@ public:
     std::vector<int> answers;
 };
 
+// The resident memory of this process, in bytes (0 where it cannot be read).
+inline qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
 // Turns the event loop until the condition holds or the time is up.
 inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
 {

@@ -3,6 +3,7 @@
 // download window (texts, file name, superseded replies, stop) and the check of a
 // downloaded installer against its AES-256-ECB signature before it is opened.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 #include "ServicesTestKit.h"
 #include "desktopseam.h"
 #include "downloader.h"
 #include "qsimpleupdater.h"
+#include "replylimits.h"
 #include "ui_downloader.h"
 #include "updater.h"
 #include "updatesignature.h"
@@ -374,15 +377,168 @@ TEST_F(Updates, AnnouncementPolicyAndAnswers)
     // Silent on a same-day automatic check: the result is not stored either.
     EXPECT_FALSE(registry()->getUpdateAvailable(feedUrl));
 
-    // A feed that cannot be read counts as no update; a manual check says so.
+    // A feed that cannot be read is no "latest version": a manual check says
+    // why, the automatic one only keeps the reason.
     feedResponse = [](const Request&) { return Response{500, "text/html", "<html>oops</html>", {}, 0, -1}; };
+    {
+        BoxRecorder boxes;
+        check(true);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "<h3>The check for updates did not complete</h3>");
+        EXPECT_TRUE(boxes.boxes[0].informative.startsWith("The update server could not be reached: "))
+            << boxes.boxes[0].informative.toStdString();
+        EXPECT_EQ(boxes.boxes[0].buttons, QMessageBox::Close);
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(updater()->lastError(), boxes.boxes[0].informative);
+    }
+    {
+        BoxRecorder boxes;
+        check(false);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_TRUE(updater()->lastError().startsWith("The update server could not be reached: "));
+    }
+    feedResponse = nullptr;
+    feed = R"({"updates":{"osx":{"latest-version":"3.0.64"}}})";
+    check(false);
+    EXPECT_TRUE(updater()->lastError().isEmpty());
+}
+
+namespace {
+
+// A manual check against one server: the boxes it showed, the reason kept, how
+// long it took and by how much the memory grew at most meanwhile. Should the
+// memory grow past 512 MB (a body held whole), the server is taken down.
+struct CheckOutcome {
+    std::vector<Box> boxes;
+    QString lastError;
+    qint64 ms = 0;
+    qint64 peakGrowth = 0;
+    int finished = 0;
+};
+
+CheckOutcome manualCheck(const QString& url, std::unique_ptr<Server>& server, const replylimits::Limits& limits)
+{
+    CheckOutcome out;
+    Updater u;
+    u.setUrl(url);
+    u.setModuleVersion(QStringLiteral("3.0.64"));
+    u.setNotifyOnFinish(true);
+    u.setFeedLimits(limits);
     BoxRecorder boxes;
-    check(true);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text,
-              QStringLiteral("<h3>Congratulations! You are running the latest version of %1</h3>")
-                  .arg(registry()->getModuleName(feedUrl)));
-    EXPECT_EQ(boxes.boxes[0].buttons, QMessageBox::Close);
+    QSignalSpy finished(&u, &Updater::checkingFinished);
+    const qint64 base = servicestest::residentBytes();
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        out.peakGrowth = std::max(out.peakGrowth, servicestest::residentBytes() - base);
+        if (out.peakGrowth > (qint64(512) << 20) && server) server.reset();
+    });
+    sampler.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    u.checkForUpdates();
+    waitFor([&] { return finished.count() > 0; }, 60000);
+    out.ms = clock.elapsed();
+    sampler.stop();
+    out.peakGrowth = std::max(out.peakGrowth, servicestest::residentBytes() - base);
+    out.finished = finished.count();
+    out.boxes = boxes.boxes;
+    out.lastError = u.lastError();
+    return out;
+}
+
+}  // namespace
+
+// Feeds that cannot be read, each against a real server on 127.0.0.1: the
+// check ends within its bounds and says why (no "latest version"), with the
+// memory bounded. Short bounds keep the stalls brief.
+TEST_F(Updates, AFeedThatCannotBeReadOrTrustedSaysWhy)
+{
+    const replylimits::Limits limits{64 << 10, 1500, 4000};
+    const testweb::Pki& trusted = servicestest::trustedPki();
+    const testweb::Pki untrusted = testweb::Pki::make("Some Other Authority");
+    const testweb::KeyAndCertificate otherHost = trusted.issue("updates.other.invalid", "DNS:updates.other.invalid");
+    auto answer = [](Response r) { return [r](const Request&) { return r; }; };
+    Response endless = Response::json("{\"updates\":");
+    endless.endless = true;
+    endless.announcedLength = -2;
+    Response huge = endless;
+    huge.announcedLength = 20000000000LL;
+    Response drip = Response::json(QByteArray(400, ' ') + "{}");
+    drip.dripMs = 50;
+    Response garbage{200, "", QByteArray("\x16\x03\x01 no HTTP here \xff\xfe\x00 at all\r\n\r\n", 36), {}, 0, -1};
+    garbage.raw = true;
+    const struct {
+        const char* name;
+        Server::Mode mode;
+        testweb::KeyAndCertificate identity;
+        std::function<Response(const Request&)> handler;
+        const char* says;
+        int withinMs;
+    } cases[] = {
+        {"endless body", Server::Mode::Tls12, trusted.server, answer(endless),
+         "The update server could not be reached: the answer is larger than 64 KB.", 10000},
+        {"announced 20 GB", Server::Mode::Tls12, trusted.server, answer(huge),
+         "The update server could not be reached: the answer is larger than 64 KB.", 10000},
+        {"stall after the request", Server::Mode::Tls12, trusted.server, answer(Response::silent()),
+         "The update server could not be reached: nothing arrived for 2 seconds.", 10000},
+        {"stall before TLS", Server::Mode::Plain, {}, answer(Response::silent()),
+         "The update server could not be reached: nothing arrived for 2 seconds.", 10000},
+        {"one byte at a time", Server::Mode::Tls12, trusted.server, answer(drip),
+         "The update server could not be reached: it took longer than 4 seconds.", 12000},
+        {"untrusted certificate", Server::Mode::Tls12, untrusted.server, answer(Response::json("{}")),
+         "The update server's certificate is not trusted: ", 10000},
+        {"certificate of another host", Server::Mode::Tls12, otherHost, answer(Response::json("{}")),
+         "The update server's certificate is not trusted: The host name did not match any of the valid hosts for "
+         "this certificate.", 10000},
+        {"bytes that are no HTTP", Server::Mode::Tls12, trusted.server, answer(garbage),
+         "The update server could not be reached: ", 10000},
+        {"a page that is no feed", Server::Mode::Tls12, trusted.server,
+         answer(Response{200, "text/html", "<html>maintenance</html>", {}, 0, -1}),
+         "The update server sent no update list: ", 10000},
+        {"redirect loop", Server::Mode::Tls12, trusted.server, answer(Response::redirect(302, kFeedPath)),
+         "The update server could not be reached: it redirected more than 5 times.", 10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto local = std::make_unique<Server>(c.mode, c.identity);
+        local->setHandler(c.handler);
+        const QString url = QStringLiteral("https://127.0.0.1:%1%2").arg(local->serverPort()).arg(kFeedPath);
+        const CheckOutcome o = manualCheck(url, local, limits);
+        EXPECT_EQ(o.finished, 1);
+        EXPECT_LT(o.ms, c.withinMs);
+        EXPECT_LT(o.peakGrowth, qint64(64) << 20) << o.peakGrowth;
+        ASSERT_EQ(o.boxes.size(), 1u);
+        EXPECT_EQ(o.boxes[0].text, "<h3>The check for updates did not complete</h3>");
+        EXPECT_TRUE(o.boxes[0].informative.startsWith(QString::fromLatin1(c.says)))
+            << o.boxes[0].informative.toStdString();
+        EXPECT_EQ(o.lastError, o.boxes[0].informative);
+    }
+}
+
+// The start-up check against a feed without end, with the program's own bounds:
+// stopped at the feed's size, the memory held, the event loop turning meanwhile
+// (the sampler's ticks); the peak is recorded for the notes.
+TEST_F(Updates, AnEndlessFeedIsStoppedWithTheMemoryHeld)
+{
+    Response endless = Response::json("{");
+    endless.endless = true;
+    endless.announcedLength = -2;
+    auto local = std::make_unique<Server>(Server::Mode::Tls12, servicestest::trustedPki().server);
+    local->setHandler([endless](const Request&) { return endless; });
+    const QString url = QStringLiteral("https://127.0.0.1:%1%2").arg(local->serverPort()).arg(kFeedPath);
+    const CheckOutcome o = manualCheck(url, local, Updater::kFeedLimits);
+    ASSERT_TRUE(local) << "the memory grew past 512 MB";
+    EXPECT_EQ(o.finished, 1);
+    EXPECT_LT(o.ms, 20000);
+    EXPECT_LT(o.peakGrowth, qint64(96) << 20);
+    EXPECT_GE(local->bytesSent, replylimits::kDocumentBytes);
+    EXPECT_LT(local->bytesSent, replylimits::kDocumentBytes + (qint64(64) << 20));
+    ASSERT_EQ(o.boxes.size(), 1u);
+    EXPECT_EQ(o.boxes[0].informative.toStdString(), "The update server could not be reached: the answer is larger than 4 MB.");
+    RecordProperty("peak_growth_bytes", int(o.peakGrowth));
+    RecordProperty("bytes_sent", int(local->bytesSent));
+    std::cout << "endless feed: stopped after " << local->bytesSent << " bytes sent, " << o.ms
+              << " ms, memory peak +" << (o.peakGrowth >> 20) << " MB" << std::endl;
 }
 
 TEST_F(Updates, FeedEntryValues)
@@ -640,6 +796,41 @@ TEST_F(Updates, StalledDownloadEndsAfterTheTransferTimeout)
     ASSERT_TRUE(waitFor([&] { return boxes.boxes.size() == 2u; }));
     EXPECT_EQ(boxes.boxes[1].text, "In order to install the update, you may need to quit the application.");
     ASSERT_EQ(opened.size(), 1);
+}
+
+// An installer that comes without end (or announces more than the feed said)
+// is stopped a little past the announced size, reported as not complete with
+// the reason, and its part deleted: neither the disk nor the memory fills.
+TEST_F(Updates, AnInstallerWithoutEndIsStoppedPastItsSize)
+{
+    Response endless{200, "application/octet-stream", installerBytes(2000), {}, 0, -1};
+    endless.endless = true;
+    endless.announcedLength = -2;
+    Response announced = endless;
+    announced.announcedLength = 20000000000LL;
+    EXPECT_EQ(Downloader::installerLimit(2000), 2000 + 200 + (1 << 20));
+    EXPECT_EQ(Downloader::installerLimit(0), replylimits::kInstallerBytes);
+    for (const Response& r : {endless, announced}) {
+        SCOPED_TRACE(r.announcedLength);
+        files.insert("/files/big.bin", r);
+        Downloader w;
+        w.setDownloadDir(downloads.path());
+        w.setFileName(QStringLiteral("big.bin"));
+        w.setExpectedBytesSize(2000);
+        w.setSignature(sign(md5Hex(installerBytes(2000)), key));
+        BoxRecorder boxes;
+        const qint64 sentBefore = server->bytesSent;
+        const qint64 base = servicestest::residentBytes();
+        w.startDownload(QUrl(server->url("/files/big.bin")));
+        ASSERT_TRUE(waitFor([&] { return !boxes.boxes.empty(); }, 20000));
+        EXPECT_LT(servicestest::residentBytes() - base, qint64(64) << 20);
+        EXPECT_LT(server->bytesSent - sentBefore, qint64(16) << 20);
+        EXPECT_EQ(boxes.boxes[0].text, "The downloaded file is corrupted!");
+        EXPECT_EQ(boxes.boxes[0].informative, "The download did not complete: the answer is larger than 1 MB.");
+        EXPECT_FALSE(QFile::exists(QDir(downloads.path()).filePath("big.bin")));
+        EXPECT_FALSE(QFile::exists(QDir(downloads.path()).filePath("big.bin.part")));
+        EXPECT_TRUE(opened.isEmpty());
+    }
 }
 
 TEST_F(Updates, DeclinedInstallationWaitsForOpenAndChecksAgain)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,8 @@ protected:
     std::unique_ptr<WebServiceClient> client;
     std::function<Response(const Request&)> answer = [](const Request&) { return Response::json("{}"); };
 };
+
+bool getTokenOf(WebServiceClient& c) { return c.getToken(QStringLiteral("lab"), QStringLiteral("secret")); }
 
 PyrelleOrderData sampleOrder()
 {
@@ -464,9 +467,10 @@ TEST_F(WebClient, StalledOrderAndStatusRequestsEndAfterTheTransferTimeout)
     ASSERT_TRUE(servicestest::waitFor([&] { return completed.count() == 1 && status.count() == 1; }, 15000));
     EXPECT_GE(t.elapsed(), 700);
     EXPECT_FALSE(client->isUploading());
-    EXPECT_EQ(completed.at(0), (QList<QVariant>{false, QString(), QStringLiteral("WebService not available")}));
+    const QString why = QStringLiteral("WebService not available: nothing arrived for a second");
+    EXPECT_EQ(completed.at(0), (QList<QVariant>{false, QString(), why}));
     EXPECT_FALSE(status.at(0).at(0).toBool());
-    EXPECT_EQ(status.at(0).at(2).toString(), "WebService not available");
+    EXPECT_EQ(status.at(0).at(2).toString(), why);
     // Both requests did reach the server.
     EXPECT_EQ(apiRequests().size(), 3u);
 
@@ -477,6 +481,71 @@ TEST_F(WebClient, StalledOrderAndStatusRequestsEndAfterTheTransferTimeout)
     ASSERT_TRUE(client->confirmPyrelleOrder(sampleOrder(), structure, model));
     ASSERT_TRUE(completed.wait(10000));
     EXPECT_EQ(completed.at(1), (QList<QVariant>{true, QStringLiteral("7"), QStringLiteral("Taken")}));
+}
+
+namespace {
+
+// Runs the call while sampling the memory; should it grow past 512 MB (a body
+// held whole), the server is taken down so that the call ends.
+template <class Call>
+qint64 peakGrowthOf(std::unique_ptr<Server>& server, Call call)
+{
+    const qint64 base = servicestest::residentBytes();
+    qint64 peak = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        peak = std::max(peak, servicestest::residentBytes() - base);
+        if (peak > (qint64(512) << 20) && server) server.reset();
+    });
+    sampler.start(5);
+    call();
+    return std::max(peak, servicestest::residentBytes() - base);
+}
+
+}  // namespace
+
+// A service that answers without end, or announces more than an answer can
+// hold: the request is stopped at the bound and says so, the memory is held;
+// the online check's web page counts as read with its first bytes, however
+// long it goes on.
+TEST_F(WebClient, AnswersWithoutEndAreStoppedAndSayWhy)
+{
+    Response endless = Response::json("{\"ExitCode\":0,");
+    endless.endless = true;
+    endless.announcedLength = -2;
+    Response huge = endless;
+    huge.announcedLength = 20000000000LL;
+    client->setMaxReplyBytes(64 << 10);
+    for (const Response& r : {endless, huge}) {
+        SCOPED_TRACE(r.announcedLength);
+        answer = [r](const Request&) { return r; };
+        QElapsedTimer t;
+        t.start();
+        bool ok = true;
+        const qint64 growth = peakGrowthOf(server, [&] { ok = getTokenOf(*client); });
+        ASSERT_TRUE(server) << "the memory grew past 512 MB";
+        EXPECT_FALSE(ok);
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_LT(growth, qint64(64) << 20);
+        EXPECT_EQ(client->getLastMessage(), "WebService not available: the answer is larger than 64 KB");
+    }
+
+    // The online check's page without end (no name to look up: the page is asked).
+    Response page{200, "text/html", "<html>", {}, 0, -1};
+    page.endless = true;
+    page.announcedLength = -2;
+    server->setHandler([this, page](const Request& r) { return r.path() == kPage ? page : answer(r); });
+    answer = [](const Request&) {
+        return Response::json(R"({"ExitCode":0,"ExitDescription":"Welcome","ReturnedObject":"t"})");
+    };
+    QElapsedTimer t;
+    t.start();
+    bool ok = false;
+    const qint64 growth = peakGrowthOf(server, [&] { ok = getTokenOf(*client); });
+    ASSERT_TRUE(server) << "the memory grew past 512 MB";
+    EXPECT_TRUE(ok) << client->getLastMessage().toStdString();
+    EXPECT_LT(growth, qint64(64) << 20);
+    EXPECT_LT(t.elapsed(), 10000);
 }
 
 TEST_F(WebClient, UnreadableOrderFileSendsNothing)

@@ -147,7 +147,7 @@ TEST_F(OrderingSession, OrderPricedSubmittedSavedAndReopened)
 }
 
 // The service takes the order upload and never answers: after the transfer
-// timeout the user hears the usual failure, "Submit order" works again, and once
+// timeout the user hears the failure and why, "Submit order" works again, and once
 // the step is left the order files go.
 TEST_F(OrderingSession, StalledSubmissionEndsAndFreesTheStep)
 {
@@ -177,7 +177,7 @@ TEST_F(OrderingSession, StalledSubmissionEndsAndFreesTheStep)
     ASSERT_TRUE(scenetest::waitFor([step] { return !step->isUploading(); }, 20000));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "The order could not be submitted.");
-    EXPECT_EQ(boxes[1].informative, "WebService not available");
+    EXPECT_EQ(boxes[1].informative, "WebService not available: nothing arrived for a second");
     EXPECT_TRUE(ui->pbPyrelleSubmitOrder->isEnabled());
     EXPECT_TRUE(wizard->getPyrelleOrderID().isEmpty());
     EXPECT_TRUE(QFile::exists(structure));

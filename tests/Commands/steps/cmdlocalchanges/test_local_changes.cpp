@@ -3,6 +3,7 @@
 // the refused runs), the brush controls, and the wizard steps on the internal
 // models (arch switch, export).
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -416,23 +417,29 @@ TEST_F(LocalChangesStep, ChoosingTheOtherArchClearsTheStrokeHistoryChoosingTheSa
 TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
 {
     step->initialize();
+    enum Models { Closed, Sheets, MissingAFace };
     struct Case {
         const char* what;
         QString answer;
-        bool closedModels;
+        Models models;
         int files;
         const char* warning;  // the start of the box's text, or none
+        const char* told;     // a line the view shows besides the files, or none
     };
     const QString good = dir.filePath("case.stl");
     const QString bad = dir.filePath("missing/folder/case.stl");
     const QString fresh = dir.filePath("open.stl");
-    for (const Case& c : {Case{"written", good, true, 2, nullptr},
-                          Case{"open surfaces: not written, the reason said", fresh, false, 0,
-                               "These files could not be written"},
-                          Case{"unwritable folder", bad, true, 0, "These files could not be written"}}) {
+    const QString mended = dir.filePath("mended.stl");
+    for (const Case& c : {Case{"written", good, Closed, 2, nullptr, nullptr},
+                          Case{"open surfaces: not written, the reason said", fresh, Sheets, 0,
+                               "These files could not be written", nullptr},
+                          Case{"unwritable folder", bad, Closed, 0, "These files could not be written", nullptr},
+                          Case{"a face missing: mended, written and told", mended, MissingAFace, 2, nullptr,
+                               "mended_upper.stl: 3 open edges closed"}}) {
         SCOPED_TRACE(c.what);
         for (Object3D* o : {upper, lower}) {
-            std::unique_ptr<Mesh> m(c.closedModels ? testmesh::cube() : sheet(10, 0.5f));
+            std::unique_ptr<Mesh> m(c.models == Sheets ? sheet(10, 0.5f) : testmesh::cube());
+            if (c.models == MissingAFace) m->faces.pop_back();
             o->getMesh()->vertices = m->vertices;
             o->getMesh()->faces = m->faces;
         }
@@ -451,7 +458,9 @@ TEST_F(LocalChangesStep, ExportWritesOneFilePerModelAndReportsWhatHappened)
             if (c.answer == fresh) EXPECT_TRUE(boxes.back().informative.contains("open_lower.stl: "));
         }
         else
-            EXPECT_TRUE(message().contains(QStringLiteral("case_upper.stl")));
+            EXPECT_TRUE(message().contains(QFileInfo(base).fileName() + QStringLiteral("_upper.stl")));
+        if (c.told) EXPECT_TRUE(message().contains(QLatin1String(c.told))) << message().toStdString();
+        else EXPECT_FALSE(message().contains(QStringLiteral("closed")));
     }
 }
 

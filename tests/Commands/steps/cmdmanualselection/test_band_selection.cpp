@@ -6,6 +6,7 @@
 // from the stored areas when a project is opened.
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -15,6 +16,7 @@
 #include "FrameworkStepKit.h"
 #include "TreeViewFrame.h"
 #include "bandmaker.h"
+#include "documents/projectfile.h"
 #include "steps/cmdmanualselection/cmdmanualselection.h"
 #include "menu/editorbrush.h"
 #include "frameworkbuilders.h"
@@ -471,6 +473,89 @@ TEST_F(BandSelection, RefusedUndercutSwitchLeavesTheProjectAsItWas)
     answer = QMessageBox::Ok;
     ui->cbDisableUndercutCorrection->click();
     EXPECT_TRUE(wizard->getDisabledUndercuts());
+}
+
+namespace {
+
+int selectedFaces(const Mesh* m)
+{
+    return int(std::count(m->selectionFaces.begin(), m->selectionFaces.end(), true));
+}
+
+}  // namespace
+
+// Bands painted and not yet made into bands (no switch of group, no preview,
+// the step not left): a save and an autosave keep them, and the project opened
+// again shows the same faces painted in the bands step. The painting stays as
+// it was in the open window, ready for the next stroke.
+TEST_F(BandSelection, SavesKeepThePaintedAreasAndReopeningShowsThem)
+{
+    for (const bool autosave : {false, true}) {
+        SCOPED_TRACE(autosave ? "autosave" : "save");
+        ASSERT_NO_FATAL_FAILURE(start(0));
+        atStep(3);
+        const QString path = dir.filePath(autosave ? "autosaved.vsp" : "saved.vsp");
+        fileAnswer = path;
+        window->updateDocumentState(QString(), false);
+        fileAction(QStringLiteral("Save project..."))->trigger();
+        ASSERT_TRUE(waitSaved());
+        ASSERT_EQ(window->getCurrentDocument(), path);
+        const QByteArray before = bytesOf(path);
+
+        ui->hsLocalSelectionRadius->setValue(300);
+        stroke({crown(0.3), crown(0.4)});
+        stroke({crown(2.8)});
+        const int painted = selectedFaces(refined->getMesh());
+        ASSERT_GT(painted, 0);
+        ASSERT_FALSE(exists("selection_0") || exists("selection_1"));  // painted only
+        ASSERT_TRUE(window->isDocumentModified());
+        if (autosave) {
+            prefs->setAutoSaveActive(true);
+            window->autoSaveDocument(false);
+            ASSERT_TRUE(waitSaved());
+            prefs->setAutoSaveActive(false);
+        } else {
+            fileAction(QStringLiteral("Save project..."))->trigger();
+            ASSERT_TRUE(waitSaved());
+        }
+        EXPECT_FALSE(window->isDocumentModified());
+        EXPECT_NE(bytesOf(path), before);
+        // The painting is still there to go on with.
+        EXPECT_EQ(selectedFaces(refined->getMesh()), painted);
+        EXPECT_TRUE(command->isStarted());
+
+        // The file holds the areas and the step it was saved in.
+        {
+            std::unique_ptr<WorkerDataIM> file(workervsp(path, QString()));
+            ASSERT_FALSE(file->failed()) << file->error.toStdString();
+            EXPECT_EQ(file->openStep, 3);
+            file->discardContents();
+        }
+        // Opened again, the bands step shows the same faces painted. (This
+        // scene's earlier steps are not complete: the step is entered here as
+        // the user would.)
+        MainWindow fresh(prefs);
+        fresh.importModel(path);
+        ASSERT_TRUE(scenetest::waitFor([&fresh] { return fresh.getMenuBar()->isEnabled(); }, 20000));
+        CustomOpenGLScene* again = fresh.getScene();
+        EXPECT_NE(again->getObjectByName(QStringLiteral("selection_0")), nullptr);
+        EXPECT_NE(again->getObjectByName(QStringLiteral("selection_1")), nullptr);
+        auto* reopened = dynamic_cast<CmdManualSelection*>(fresh.getWizard()->getCommand(3));
+        ASSERT_NE(reopened, nullptr);
+        if (fresh.getWizard()->getCurrentStepCommandTool() != reopened) {
+            fresh.getWizard()->leaveCurrentStep();
+            fresh.getWizard()->setCurrentStep(int(fresh.getWizard()->getSteps().indexOf(3)));
+            reopened->initialize();
+        }
+        EXPECT_TRUE(reopened->isStarted());
+        Object3D* arch = again->getObjectByName(refined->getName());
+        ASSERT_NE(arch, nullptr);
+        EXPECT_EQ(selectedFaces(arch->getMesh()), painted);
+
+        command->leave();
+        window->newDocument();
+        refined = nullptr;
+    }
 }
 
 TEST_F(BandSelection, BandsComeBackFromTheStoredAreas)

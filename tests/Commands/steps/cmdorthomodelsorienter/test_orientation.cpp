@@ -848,3 +848,80 @@ TEST_F(OrientationCommand, OrientedScanIsWhatTheSavedProjectHolds)
     EXPECT_EQ(fresh.getScene()->getObjectByName(QStringLiteral("Obj")), nullptr);
     EXPECT_TRUE(fresh.getWizard()->getCommand(1)->isDefined());
 }
+
+// An autosave while the reference points are picked (the menus are off then:
+// only the autosave saves), and the program ends: in the reopened project the
+// orientation goes on with the points placed, asking for the next one, and the
+// rest complete it as if nothing had happened.
+TEST_F(OrientationCommand, AProjectAutosavedDuringThePicksGoesOnFromThePointsPlaced)
+{
+    canonical.reset(symmetricArch(64, 16));
+    auto* scan = new meshkernel::Mesh(canonical.get(), false, false);
+    meshkernel::apply_xform(scan, pose);
+    const QString stl = writeMesh(QStringLiteral("scan.stl"), scan);  // frees the mesh
+    window->openStartupModel(stl);
+    ASSERT_TRUE(scenetest::waitFor([this] { return !window->isLoadingStartupModel(); }, 20000));
+    auto* choice = dynamic_cast<CmdWizardChoice*>(wizard->getCommand(0));
+    ASSERT_NE(choice, nullptr);
+    choice->workflowButton(2)->click();
+    const QString path = dir.filePath(QStringLiteral("picking.vsp"));
+    fileAnswer = path;
+    fileAction(QStringLiteral("Save project..."))->trigger();
+    ASSERT_TRUE(waitSaved());
+    ASSERT_EQ(window->getCurrentDocument(), path);
+
+    wizard->navigateTo(1);
+    ASSERT_EQ(command->getStep(), 3);
+    const point into = transformed(pose, point(0, 1, 0)) - transformed(pose, point(0, 0, 0));
+    const auto lookAtTheCrowns = [&into](CustomOpenGLScene* view) {
+        view->setRotation(0.0, std::acos(double(-into[2])), std::atan2(double(-into[1]), double(into[0])), 0.0, 0.0,
+                          0.0);
+    };
+    lookAtTheCrowns(scene);
+    const std::array<point, 5> picks = archPicks();
+    for (size_t i = 0; i < 2; ++i)
+        emit scene->pointPickedOnObject(transformed(pose, picks[i]), 0, QStringLiteral("upperArch"));
+    ASSERT_EQ(command->getRefPoints().size(), 2u);
+    ASSERT_FALSE(window->getMenuBar()->isEnabled());
+    window->updateDocumentState(QString(), false);
+    prefs->setAutoSaveActive(true);
+    window->autoSaveDocument(false);
+    ASSERT_TRUE(waitSaved());
+    prefs->setAutoSaveActive(false);
+    EXPECT_EQ(command->getRefPoints().size(), 2u);  // the picking goes on here too
+
+    MainWindow fresh(prefs);
+    fresh.importModel(path);
+    ASSERT_TRUE(scenetest::waitFor([&fresh] { return fresh.getMenuBar()->isEnabled(); }, 20000));
+    // The project opens on the last step complete, the scheme's choice; Next
+    // goes on with the orientation.
+    auto* reopened = dynamic_cast<CmdOrthoModelsOrienter*>(fresh.getWizard()->getCommand(1));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(fresh.getWizard()->getCurrentStep(), 0);
+    fresh.getWizard()->navigateTo(1);
+    ASSERT_TRUE(reopened->isStarted());
+    ASSERT_EQ(reopened->getStep(), 3);
+    ASSERT_EQ(reopened->getRefPoints().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_LT(distance(reopened->getRefPoints()[i]->getMarkerPoint(), transformed(pose, picks[i])), 1e-4f);
+    EXPECT_EQ(reopened->pickRequest(), reopened->getPickPointMessageFor(2));
+
+    CustomOpenGLScene* again = fresh.getScene();
+    const std::shared_ptr<int> added = countSignal(reopened, &Command::definitionAdded);
+    lookAtTheCrowns(again);
+    for (size_t i = 2; i < 5; ++i)
+        emit again->pointPickedOnObject(transformed(pose, picks[i]), 0, QStringLiteral("upperArch"));
+    ASSERT_TRUE(scenetest::waitFor([&] { return *added > 0; }, 30000));
+    ASSERT_NE(reopened->getHandledModel(), nullptr);
+    // The copy shown is not in a file until it is applied, and a save says so.
+    EXPECT_EQ(reopened->workNotKept().size(), 1u);
+    reopened->onApply();
+    EXPECT_TRUE(reopened->workNotKept().isEmpty());
+    Object3D* oriented = again->getObjectByName(QStringLiteral("upperArch"));
+    ASSERT_NE(oriented, nullptr);
+    EXPECT_LT(distance(oriented->getMesh()->getXrefO(), point(0, 0, 0)), 1e-3f);
+    EXPECT_LT(distance(oriented->getMesh()->getXrefY(), point(0, 1, 0)), 1e-4f);
+    for (Marker3D* marker : again->getAllMarkers())
+        EXPECT_FALSE(marker->getName().startsWith(QLatin1String("RefPoint"))) << marker->getName().toStdString();
+    reopened->leave();
+}

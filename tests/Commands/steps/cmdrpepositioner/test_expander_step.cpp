@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QMenuBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -22,6 +24,8 @@
 #include "MessageOnScene.h"
 #include "Plane3D.h"
 #include "QuarnelConstructor.h"
+#include "documents/projectfile.h"
+#include "menu/cmdexportmodel.h"
 #include "steps/cmdrpepositioner/cmdrpepositioner.h"
 #include "ui_mainwindow.h"
 
@@ -553,6 +557,97 @@ TEST_F(ExpanderStep, DraggedAndTypedMovementsAddUp)
     const point X = working()->getMesh()->getXrefX();
     ui->dsbTransf0_RPE->setValue(1.0);
     EXPECT_LT(meshkernel::dist(workingOrigin(), start + X), 1e-4f);
+}
+
+// An expander moved by typed values while it is being placed again ("Redefine
+// expander"): a save and an autosave keep it where the user put it, as
+// applying it would (body, connector, handles), and the project opened again
+// has it there, the step complete. An expander that may not be applied (it
+// collides) is not kept, and the user's save says so first: Cancel saves
+// nothing, OK saves without it.
+TEST_F(ExpanderStep, SavesKeepTheExpanderWhereTheTypedValuesPutIt)
+{
+    for (const bool autosave : {false, true}) {
+        SCOPED_TRACE(autosave ? "autosave" : "save");
+        window->newDocument();
+        prepare(0, 80.0f);
+        command->initialize();
+        command->applyRPE();
+        ASSERT_TRUE(command->isCompleted());
+        const QString path = dir.filePath(autosave ? "autosaved.vsp" : "saved.vsp");
+        fileAnswer = path;
+        window->updateDocumentState(QString(), false);
+        fileAction(QStringLiteral("Save project..."))->trigger();
+        ASSERT_TRUE(scenetest::waitFor([] { return !CmdExportModel::isSaving(); }, 20000));
+        ASSERT_EQ(window->getCurrentDocument(), path);
+
+        answer = QMessageBox::Ok;
+        command->redefineExpander();
+        ASSERT_NE(working(), nullptr);
+        ui->dsbTransf0_RPE->setValue(0.0);  // the field as the page shows it after a redefinition
+        const point X = working()->getMesh()->getXrefX();
+        const point start = workingOrigin();
+        ui->dsbTransf0_RPE->setValue(0.5);  // Transversal 0.50 mm
+        const point moved = workingOrigin();
+        ASSERT_LT(meshkernel::dist(moved, start + 0.5f * X), 1e-4f);
+        ASSERT_TRUE(window->isDocumentModified());
+        if (autosave) {
+            prefs->setAutoSaveActive(true);
+            window->autoSaveDocument(false);
+            prefs->setAutoSaveActive(false);
+        } else {
+            fileAction(QStringLiteral("Save project..."))->trigger();
+        }
+        ASSERT_TRUE(scenetest::waitFor([] { return !CmdExportModel::isSaving(); }, 20000));
+        EXPECT_FALSE(window->isDocumentModified());
+        // Still being placed in this window.
+        EXPECT_NE(working(), nullptr);
+        EXPECT_EQ(shell(QStringLiteral("expander_K3282_10D")), nullptr);
+
+        // In the file, and in the project opened again: applied where it was moved.
+        std::unique_ptr<WorkerDataIM> file(workervsp(path, QString()));
+        ASSERT_FALSE(file->failed()) << file->error.toStdString();
+        QStringList names;
+        for (const ShellData& e : file->shells) names << e.name;
+        EXPECT_EQ(names.count(QStringLiteral("expander_K3282_10D")), 1) << names.join(' ').toStdString();
+        EXPECT_FALSE(names.contains(QStringLiteral("Expander")));
+        file->discardContents();
+        MainWindow fresh(prefs);
+        fresh.importModel(path);
+        ASSERT_TRUE(scenetest::waitFor([&fresh] { return fresh.getMenuBar()->isEnabled(); }, 20000));
+        Object3D* body = fresh.getScene()->getObjectByName(QStringLiteral("expander_K3282_10D"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_LT(meshkernel::dist(body->getMesh()->getXrefO(), moved), 1e-3f);
+        for (const char* part : {"con", "han"})
+            EXPECT_FALSE(fresh.getScene()->getAllObjectNamesStartingWithName(QLatin1String(part)).isEmpty()) << part;
+        auto* reopened = dynamic_cast<CmdRPEPositioner*>(fresh.getWizard()->getCommand(2));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(reopened->isCompleted());
+        command->disconnecUI();
+    }
+
+    // Moved into the palate: not kept, and said so before the save.
+    window->newDocument();
+    prepare(0);
+    command->initialize();
+    ASSERT_TRUE(scene->moveCurrentObject(command->getHandles()[1], false, -1.5f));
+    ASSERT_EQ(working()->getUniformColor(), QColor(Qt::red));
+    const QString path = dir.filePath("colliding.vsp");
+    for (const QMessageBox::StandardButton reply : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        boxes.clear();
+        answer = reply;
+        fileAnswer = path;
+        window->updateDocumentState(QString(), false);
+        fileAction(QStringLiteral("Save project..."))->trigger();
+        ASSERT_TRUE(scenetest::waitFor([] { return !CmdExportModel::isSaving(); }, 20000));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].text, "Save document");
+        EXPECT_TRUE(boxes[0].informative.startsWith("This work of the open step cannot be kept in the file:\n- the "
+                                                    "expander's new position: it collides"))
+            << boxes[0].informative.toStdString();
+        EXPECT_EQ(QFile::exists(path), reply == QMessageBox::Ok);
+    }
+    answer = QMessageBox::Ok;
 }
 
 TEST_F(ExpanderStep, ResetWithoutAnExpanderDoesNothing)
