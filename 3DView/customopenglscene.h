@@ -244,6 +244,10 @@ public:
     // a, b, c: where the world axes X, Y, Z point on the screen (the columns of R).
     void changeViewDirections(meshkernel::point a, meshkernel::point b, meshkernel::point c);
     void setRotationCenter(meshkernel::point centre);
+    // The view turned as changeViewDirections turns it, at the same zoom, with
+    // `keep` left where it is on the screen (brought back toward the middle
+    // only when it would stand in the outer fifth of the view).
+    void turnViewKeeping(meshkernel::point keep, meshkernel::point a, meshkernel::point b, meshkernel::point c);
     void resize(int width, int height);
     // Drag steps from the last mouse position to the given one (the caller then
     // stores the new position).

@@ -189,6 +189,27 @@ void CustomOpenGLScene::changeViewDirections(meshkernel::point a, meshkernel::po
     updateViewDirection(f, t, p);
 }
 
+void CustomOpenGLScene::turnViewKeeping(meshkernel::point keep, meshkernel::point a, meshkernel::point b,
+                                        meshkernel::point c)
+{
+    // View coordinates before the zoom: R * p + shift.
+    const meshkernel::point before = viewRotation() * keep;
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = double(before[i]) + shift[i];
+    changeViewDirections(a, b, c);
+    // Within four fifths of the view's half extents (view units before the zoom).
+    const double z = zoom > 0.0 ? zoom : 1.0;
+    const double hx = 0.8 * double(projectionLimits[1] - projectionLimits[0]) / (2.0 * z);
+    const double hy = 0.8 * double(projectionLimits[3] - projectionLimits[2]) / (2.0 * z);
+    if (hx > 0.0) v[0] = std::clamp(v[0], -hx, hx);
+    if (hy > 0.0) v[1] = std::clamp(v[1], -hy, hy);
+    const meshkernel::point after = viewRotation() * keep;
+    for (int i = 0; i < 3; ++i) shift[i] = v[i] - double(after[i]);
+    markHandlers();
+    emit viewProgrammaticallyChanged();
+    update();
+}
+
 void CustomOpenGLScene::setRotationCenter(meshkernel::point centre)
 {
     sceneCenter = centre;

@@ -60,15 +60,6 @@ QStringList requiredArms(int s)
     return {"arm_0", "arm_1", "arm_2", "arm_3"};
 }
 
-bool colourChecked(const QString& curveName, int s)
-{
-    const bool front = curveName == QLatin1String("arm_0") || curveName == QLatin1String("arm_1");
-    const bool side = curveName == QLatin1String("arm_4") || curveName == QLatin1String("arm_5");
-    if (front && (in(s, 36, 38) || in(s, 51, 53) || in(s, 56, 61))) return false;
-    if (side && in(s, 39, 41)) return false;
-    return true;
-}
-
 bool swapsHandlePoints(int scheme) { return scheme == 28; }
 
 void setHandleDirections(meshkernel::Mesh* handles, int s, int e, bool swapFirstTwo)

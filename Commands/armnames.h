@@ -39,8 +39,6 @@ const char* armRowCaption(int row);
 
 // The curves of the main arms that the scheme requires, in order.
 QStringList requiredArms(int scheme);
-// False for the arms whose red colour does not make the step incomplete.
-bool colourChecked(const QString& curveName, int scheme);
 
 // Expander e's handle points of a scheme get their leaving directions (the
 // mesh's normals, two or four entries). With swapFirstTwo the first two points

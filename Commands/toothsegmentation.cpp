@@ -64,13 +64,132 @@ QString pairedSupportingTooth(const QString& id)
     return QString();
 }
 
+QString toothName(const QString& id) { return id.size() == 2 ? QString("%1.%2").arg(id[0]).arg(id[1]) : id; }
+
+QStringList bracketTeeth(bool upper)
+{
+    return upper ? QStringList{"16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26"}
+                 : QStringList{"46", "45", "44", "43", "42", "41", "31", "32", "33", "34", "35", "36"};
+}
+
+QString toothNames(const QStringList& ids)
+{
+    QStringList names;
+    for (const QString& id : ids) names << toothName(id);
+    return names.join(QStringLiteral(", "));
+}
+
 QString pickPointMessage(const QString& id, int pickCount)
 {
-    const QString side = pickCount == 0 ? QCoreApplication::translate("CmdTeethSegmentation", "buccal")
-                                        : QCoreApplication::translate("CmdTeethSegmentation", "lingual");
-    const QString tooth = id.size() == 2 ? QString("%1.%2").arg(id[0]).arg(id[1]) : id;
-    return QCoreApplication::translate("CmdTeethSegmentation", "Please pick the %1 on %2\nwith a double click")
-        .arg(side, tooth);
+    const QString text =
+        pickCount == 0
+            ? QCoreApplication::translate("CmdTeethSegmentation",
+                                          "Tooth %1, point 1 of 2: double-click its buccal side on the gum line,\n"
+                                          "where the crown meets the gum, half way along the tooth.")
+            : QCoreApplication::translate("CmdTeethSegmentation",
+                                          "Tooth %1, point 2 of 2: double-click its lingual side on the gum line,\n"
+                                          "where the crown meets the gum, half way along the tooth.");
+    return text.arg(toothName(id));
+}
+
+QString notIdentifiedAdvice()
+{
+    return QCoreApplication::translate(
+        "CmdTeethSegmentation",
+        "Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, half way "
+        "along the tooth, each in the view the step turns to (zoom in or turn the model where the gum line is "
+        "hidden). Pick the tooth again, or skip it.");
+}
+
+QString runEndMessage(const QStringList& notSegmented)
+{
+    if (notSegmented.isEmpty()) return QCoreApplication::translate("CmdTeethSegmentation", "Segmentation completed.");
+    return QCoreApplication::translate("CmdTeethSegmentation",
+                                       "Segmentation ended without %1: segment these teeth in a new run, or leave "
+                                       "them out.")
+        .arg(toothNames(notSegmented));
+}
+
+namespace {
+
+// The place of a tooth along the arch, from the patient's right to the left:
+// the right distal end first (18 upper, 48 lower), the left one last.
+int archSequence(const QString& id)
+{
+    const int q = quadrantOf(id), n = positionOf(id);
+    const bool right = q == 1 || q == 4;
+    return right ? 8 - n : 7 + n;
+}
+
+point meanOf(const meshkernel::Mesh& m)
+{
+    point c(0, 0, 0);
+    for (const point& p : m.vertices) c += p;
+    return m.vertices.empty() ? c : c / float(m.vertices.size());
+}
+
+// The share of the smaller mesh's vertices that the other mesh has too (both
+// cut from one arch, a shared vertex is the same point).
+float sharedShare(const meshkernel::Mesh& a, const meshkernel::Mesh& b)
+{
+    if (a.vertices.empty() || b.vertices.empty()) return 0.0f;
+    const meshkernel::Mesh& small = a.vertices.size() <= b.vertices.size() ? a : b;
+    const meshkernel::Mesh& large = &small == &a ? b : a;
+    const meshkernel::KDtree tree(large.vertices);
+    size_t shared = 0;
+    for (const point& p : small.vertices) shared += tree.closest_to_pt_idx(p.data(), 1e-8f) >= 0 ? 1 : 0;
+    return float(shared) / float(small.vertices.size());
+}
+
+}  // namespace
+
+QString segmentRefusal(const QString& id, const meshkernel::Mesh& segment, const std::vector<PlacedTooth>& placed,
+                       const point& archCentre)
+{
+    constexpr float kMostShared = 0.5f, kMidlineSlack = 0.25f;
+    constexpr double kOrderSlack = 2.0;  // degrees around the arch
+    const QString own = toothName(id);
+    for (const PlacedTooth& t : placed)
+        if (t.mesh && t.id != id && isUpperTooth(t.id) == isUpperTooth(id) && sharedShare(segment, *t.mesh) > kMostShared)
+            return QCoreApplication::translate("CmdTeethSegmentation",
+                                               "The tooth cut out at these points overlaps %1, segmented before: "
+                                               "both points go on the gum line of %2 itself.")
+                .arg(toothName(t.id), own);
+
+    // Typical crown widths along the arch (mm), first incisor to second molar.
+    static const float kUpperWidth[7] = {8.5f, 6.5f, 7.5f, 7.0f, 6.5f, 10.0f, 9.0f};
+    static const float kLowerWidth[7] = {5.0f, 5.5f, 6.5f, 7.0f, 7.0f, 11.0f, 10.5f};
+    const point c = meanOf(segment);
+    const int q = quadrantOf(id), n = std::clamp(positionOf(id), 1, 7);
+    const float side = q == 2 || q == 3 ? 1.0f : -1.0f;  // the patient's left at +x
+    // Across the midline by more than a share of its width: a central incisor
+    // of a crowded arch may lean over it, but not stand on the other side.
+    const float slack = kMidlineSlack * (isUpperTooth(id) ? kUpperWidth[n - 1] : kLowerWidth[n - 1]);
+    if (c[0] * side < -slack)
+        return QCoreApplication::translate("CmdTeethSegmentation",
+                                           "The tooth cut out at these points lies across the midline from %1: "
+                                           "both points go on the gum line of %1 itself.")
+            .arg(own);
+
+    // Around the arch seen from above, from the patient's right (-x) over the
+    // front (+z) to the left.
+    auto around = [&archCentre](const point& p) {
+        return std::atan2(double(p[0] - archCentre[0]), double(p[2] - archCentre[2])) * 180.0 / M_PI;
+    };
+    const double at = around(c);
+    const int sequence = archSequence(id);
+    for (const PlacedTooth& t : placed) {
+        if (!t.mesh || t.id == id || isUpperTooth(t.id) != isUpperTooth(id)) continue;
+        const double other = around(meanOf(*t.mesh));
+        const int order = archSequence(t.id) - sequence;
+        if (order == 0 || std::fabs(at - other) <= kOrderSlack) continue;
+        if ((order > 0) != (other > at))
+            return QCoreApplication::translate("CmdTeethSegmentation",
+                                               "The tooth cut out at these points lies beyond %1 along the arch, "
+                                               "where %2 cannot stand: both points go on the gum line of %2 itself.")
+                .arg(toothName(t.id), own);
+    }
+    return QString();
 }
 
 std::vector<point> marginHandlePositions(const std::vector<point>& p)
@@ -193,7 +312,10 @@ PickView pickView(const QString& id, int pickCount)
     const point outward = outwardOf(id);
     const point occlusal(0.0f, isUpperTooth(id) ? -1.0f : 1.0f, 0.0f);
     const bool buccal = pickCount == 0;
-    const double tilt = (buccal ? 55.0 : 35.0) * M_PI / 180.0;
+    // An incisor's buccal face stands steep: it is seen nearly from the
+    // front, the gum line over it clear of the crown.
+    const double buccalTilt = positionOf(id) <= 2 ? 70.0 : 55.0;
+    const double tilt = (buccal ? buccalTilt : 35.0) * M_PI / 180.0;
     const point towardViewer = meshkernel::normalized(
         point(occlusal * float(std::cos(tilt)) + outward * float((buccal ? 1.0 : -1.0) * std::sin(tilt))));
     const point up(0.0f, 1.0f, 0.0f);

@@ -43,8 +43,38 @@ bool supportingTeethComplete(const QSet<QString>& teeth);
 // The tooth a chosen supporting tooth drops (13 <-> 14, 23 <-> 24); empty for others.
 QString pairedSupportingTooth(const QString& id);
 
-// "Please pick the buccal on 1.6\nwith a double click" and its lingual form.
+// "1.6" for tooth 16.
+QString toothName(const QString& id);
+// The teeth that carry brackets on one arch (first incisors to first molars),
+// from the patient's right to the left.
+QStringList bracketTeeth(bool upper);
+// "1.5, 2.1": the teeth named as the pages name them.
+QString toothNames(const QStringList& ids);
+// The request of a pick: where on the tooth it goes (the gum line, where the
+// crown meets the gum, half way along the tooth), buccal first, then lingual.
 QString pickPointMessage(const QString& id, int pickCount);
+// What the user is told when a tooth could not be identified at its picks:
+// where the picks go and what helps.
+QString notIdentifiedAdvice();
+// The end of a run: "Segmentation completed." when every tooth of the run was
+// segmented, otherwise the teeth it left out.
+QString runEndMessage(const QStringList& notSegmented);
+
+// A tooth already segmented, as a new tooth's place is judged against it.
+struct PlacedTooth {
+    QString id;
+    const meshkernel::Mesh* mesh;
+};
+// Why the tooth cut out at the picks of `id` is not that tooth, or empty when
+// it can be: it overlaps a tooth segmented before (more than half of the
+// smaller one's surface shared), it lies on the other side of the midline
+// (x = 0 in the oriented arch, by more than a quarter of a typical crown width of
+// its kind), or it lies beyond a
+// segmented tooth along the arch (its place around `archCentre`, the middle of
+// the arch seen from above, out of the order of the teeth). The reason names
+// the tooth it collides with and says where to pick.
+QString segmentRefusal(const QString& id, const meshkernel::Mesh& segment, const std::vector<PlacedTooth>& placed,
+                       const meshkernel::point& archCentre);
 
 // The margin-line handles: positions along the closed polyline, the first
 // about a thirty-second of its length from its first point, the others about a
@@ -76,8 +106,8 @@ int defaultBracketFamily(bool bracketTray, bool digitalDistalizer);
 // leaves it (+x the patient's left, +y up, +z to the front): looked at from the
 // side the pick asks for, buccal (pick 0) or lingual (pick 1), tilted from the
 // tooth's occlusal side so that the gum line there shows past the crown (by 55
-// degrees to the buccal side, over which the crowns lean and bulge, by 35 to
-// the lingual one). The tooth's place around the arch comes from its position:
+// degrees to the buccal side, over which the crowns lean and bulge, 70 for the
+// incisors, seen nearly from the front; by 35 to the lingual one). The tooth's place around the arch comes from its position:
 // the incisors in front, the molars at the sides. The camera looks along
 // `intoScreen`; `screenUp` is the world's up made square to it.
 struct PickView {

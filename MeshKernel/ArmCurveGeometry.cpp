@@ -230,6 +230,10 @@ std::vector<char> findCurveCollisions(const std::vector<point>& S, const std::ve
     for (int i = from; i < to; ++i) {
         const point& s = S[size_t(i)];
         bool collides = q.modelTree && q.modelTree->closest_to_pt(s, q.armDistanceSquared);
+        if (!collides && q.modelSurface) {
+            const float d = q.modelSurface->getSignedDistanceFrom(s);
+            collides = d < 0.0f || d * d < q.armDistanceSquared;
+        }
         if (!collides && q.obstacleCheck && dist2(S[0], s) > q.armRadiusSquared)
             for (const KDtree* tree : q.obstacleTrees)
                 if (tree && tree->closest_to_pt(s, q.armRadiusSquared)) {
@@ -255,6 +259,15 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
     // The direction that leads a sample away from what it comes too close to:
     // from the nearest vertex of the model (or else of an obstacle) to it.
     const auto awayFrom = [&](const point& s, bool model) {
+        if (model && q.modelSurface && !section) {
+            // From what the sample comes nearest to: its nearest vertex, or the
+            // surface point nearer than that vertex (or any point, inside).
+            point onSurface;
+            const float d = q.modelSurface->getSignedDistanceFromTo(s, onSurface);
+            const float* v = q.modelTree ? q.modelTree->closest_to_pt(s, q.armDistanceSquared) : nullptr;
+            const bool surfaceWins = d < armDistance && (d < 0.0f || !v || d < dist(s, point(v[0], v[1], v[2])));
+            if (surfaceWins && !(onSurface == s)) return normalized(s - onSurface);
+        }
         const float reach = std::max(q.sectionReach, std::max(armDistance, armRadius)) + 1.0f;
         const float* v = model && q.modelTree ? q.modelTree->closest_to_pt(s, reach * reach) : nullptr;
         for (size_t k = 0; !v && !model && k < q.obstacleTrees.size(); ++k)
@@ -296,6 +309,13 @@ std::vector<CollisionStretch> collisionStretches(const std::vector<point>& S, co
                 depth = armDistance - dist(s, point(v[0], v[1], v[2]));
                 model = true;
             }
+        if (q.modelSurface) {
+            const float d = q.modelSurface->getSignedDistanceFrom(s);
+            if (d < armDistance) {
+                depth = std::max(depth, armDistance - d);
+                model = true;
+            }
+        }
         for (const KDtree* tree : q.obstacleTrees)
             if (const float* v = tree ? tree->closest_to_pt(s, q.armRadiusSquared) : nullptr) {
                 const float d = armRadius - dist(s, point(v[0], v[1], v[2]));

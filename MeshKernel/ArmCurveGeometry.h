@@ -51,6 +51,11 @@ struct CurveCollisionQuery {
     // sqrt(armRadiusSquared) from the first sample, the obstacle trees within
     // sqrt(armRadiusSquared).
     const KDtree* modelTree = nullptr;
+    // And, when given, the model's surface: a sample also collides when its
+    // signed distance from it (negative inside) is below sqrt(armDistanceSquared).
+    // The vertices alone miss a sample that lies inside the model farther than
+    // that from every vertex, or between vertices wider apart than the clearance.
+    const meshDistance* modelSurface = nullptr;
     std::vector<const KDtree*> obstacleTrees;
     bool obstacleCheck = true;
     float armDistanceSquared = 0.0f;
@@ -74,7 +79,8 @@ std::vector<char> findCurveCollisions(const std::vector<point>& samples, const s
 
 // A colliding stretch of a centre line: samples [from, to), where it lies along
 // the line (millimetres from the first sample), how deep it reaches into the
-// clearance it must keep (millimetres) and what it comes too close to.
+// clearance it must keep (millimetres; beyond the clearance for a sample inside
+// the model) and what it comes too close to.
 struct CollisionStretch {
     int from = 0, to = 0;
     float startLength = 0.0f, endLength = 0.0f, lineLength = 0.0f;
@@ -84,8 +90,11 @@ struct CollisionStretch {
     point away{0, 0, 0};  // unit, from the nearest vertex of what that sample comes too close to (0 if none)
 };
 // The stretches of the flagged samples, in order. Circular section: the depth
-// is the arm distance less the nearest model vertex's distance, or the arm
-// radius less the nearest obstacle vertex's distance. Rectangular section (up
+// is the arm distance less the nearest model vertex's distance or less the
+// sample's signed distance from the model's surface, whichever is more, or the
+// arm radius less the nearest obstacle vertex's distance; `away` then leads from
+// that vertex or surface point to the sample (into the model for a sample
+// inside it). Rectangular section (up
 // as for findCurveCollisions): 0.05 less the smallest signed distance of the
 // section outline from a structure, the first structure being the model.
 std::vector<CollisionStretch> collisionStretches(const std::vector<point>& samples, const std::vector<char>& hit,

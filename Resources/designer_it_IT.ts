@@ -474,6 +474,18 @@ Confirm the edit by deselecting the arm in the list</source>
         <translation>Modificare il braccio spostando le maniglie, aggiungendo o rimuovendo segmenti.
 Confermare la modifica deselezionando il braccio nell&apos;elenco</translation>
     </message>
+    <message>
+        <source>Arm &quot;%1&quot; comes %2 mm too close to the arch model where it leaves its TAD ring (shown in red), also raised up the screw as high as the ring and turned round the ring.</source>
+        <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino al modello dell&apos;arcata dove lascia il suo anello del TAD (in rosso), anche sollevato lungo la vite fino all&apos;altezza dell&apos;anello e ruotato attorno all&apos;anello.</translation>
+    </message>
+    <message>
+        <source>Give the TAD&apos;s ring a height of at least %1 mm in the TADs step (the arm is made again), or place the TAD farther from the slope of the palate.</source>
+        <translation>Nel passo dei TAD dare all&apos;anello del TAD un&apos;altezza di almeno %1 mm (il braccio viene rifatto), oppure posizionare il TAD più lontano dal pendio del palato.</translation>
+    </message>
+    <message>
+        <source>Place the TAD farther from the slope of the palate in the TADs step.</source>
+        <translation>Nel passo dei TAD posizionare il TAD più lontano dal pendio del palato.</translation>
+    </message>
 </context>
 <context>
     <name>CmdBrackets</name>
@@ -600,6 +612,24 @@ Vuoi regolare l&apos;altezza di tutti gli altri bracket?</translation>
 All elements built later using this element will be deleted.</source>
         <translation>Sei sicuro?
 Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>The trays leave out %1.</source>
+        <translation>I tray escludono %1.</translation>
+    </message>
+    <message>
+        <source>These teeth carry no bracket (not segmented, or no bracket placed), so their tray has no seat there. Export the trays anyway?</source>
+        <translation>Questi denti non hanno bracket (non segmentati, o senza bracket posizionato), quindi il loro tray non ha una sede in quel punto. Esportare comunque i tray?</translation>
+    </message>
+    <message>
+        <source>Models exported:
+%1</source>
+        <translation>Modelli esportati:
+%1</translation>
+    </message>
+    <message>
+        <source>No tray model was exported.</source>
+        <translation>Nessun modello di tray è stato esportato.</translation>
     </message>
 </context>
 <context>
@@ -2480,12 +2510,6 @@ sulla superficie del retainer</translation>
         <translation>Suggerimento: doppio clic con il tasto sinistro per definire un punto.</translation>
     </message>
     <message>
-        <source>Pick the two end points on
-the bands</source>
-        <translation>Seleziona i due estremi
-sulle bande</translation>
-    </message>
-    <message>
         <source>FrameWork creation</source>
         <translation>Creazione della struttura</translation>
     </message>
@@ -2558,6 +2582,12 @@ All elements built later using the parameters will be deleted.</source>
         <translation>Questi valori sono usati da elementi già definiti.
 Sei sicuro di voler reimpostare i parametri?
 Tutti gli elementi costruiti in seguito a partire da questi parametri saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Pick the two end points of the support
+on the retainer</source>
+        <translation>Scegli i due punti finali del supporto
+sul retainer</translation>
     </message>
 </context>
 <context>
@@ -3195,38 +3225,12 @@ l&apos;analisi della posizione dei bracket</translation>
         <translation>Identificazione del dente %1.%2</translation>
     </message>
     <message>
-        <source>The tooth %1.%2 could not be identified.</source>
-        <translation>Non è stato possibile identificare il dente %1.%2.</translation>
-    </message>
-    <message>
-        <source>There is no arch where you clicked.</source>
-        <translation>Nel punto cliccato non c&apos;è l&apos;arcata.</translation>
-    </message>
-    <message>
-        <source>buccal</source>
-        <translation>vestibolare</translation>
-    </message>
-    <message>
-        <source>lingual</source>
-        <translation>linguale</translation>
-    </message>
-    <message>
-        <source>Please pick the %1 on %2
-with a double click</source>
-        <translation>Scegli il punto %1 sul dente %2
-con un doppio clic</translation>
-    </message>
-    <message>
         <source>Upper arch bracket positioning </source>
         <translation>Posizionamento dei bracket dell&apos;arcata superiore </translation>
     </message>
     <message>
         <source>Lower arch bracket positioning </source>
         <translation>Posizionamento dei bracket dell&apos;arcata inferiore </translation>
-    </message>
-    <message>
-        <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, halfway along the tooth. Segment the tooth again in the next run, or skip it.</source>
-        <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente. Segmenta di nuovo il dente nella prossima esecuzione, oppure saltalo.</translation>
     </message>
     <message>
         <source>Start segmentation</source>
@@ -3247,6 +3251,58 @@ dei denti</translation>
 All elements built later using this element will be deleted.</source>
         <translation>Sei sicuro?
 Tutti gli elementi costruiti in seguito con questo elemento saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>The tooth %1 could not be identified.</source>
+        <translation>Non è stato possibile identificare il dente %1.</translation>
+    </message>
+    <message>
+        <source>Tooth %1, point 1 of 2: double-click its buccal side on the gum line,
+where the crown meets the gum, half way along the tooth.</source>
+        <translation>Dente %1, punto 1 di 2: doppio clic sul lato vestibolare sulla linea gengivale,
+dove la corona incontra la gengiva, a metà del dente.</translation>
+    </message>
+    <message>
+        <source>Tooth %1, point 2 of 2: double-click its lingual side on the gum line,
+where the crown meets the gum, half way along the tooth.</source>
+        <translation>Dente %1, punto 2 di 2: doppio clic sul lato linguale sulla linea gengivale,
+dove la corona incontra la gengiva, a metà del dente.</translation>
+    </message>
+    <message>
+        <source>Pick the buccal point and then the lingual point on the gum line, where the crown meets the gum, half way along the tooth, each in the view the step turns to (zoom in or turn the model where the gum line is hidden). Pick the tooth again, or skip it.</source>
+        <translation>Scegli il punto vestibolare e poi quello linguale sulla linea gengivale, dove la corona incontra la gengiva, a metà del dente, ciascuno nella vista in cui il passo ruota il modello (ingrandisci o ruota il modello dove la linea gengivale è nascosta). Scegli di nuovo i punti del dente, oppure saltalo.</translation>
+    </message>
+    <message>
+        <source>Segmentation ended without %1: segment these teeth in a new run, or leave them out.</source>
+        <translation>Segmentazione terminata senza %1: segmenta questi denti in una nuova esecuzione, oppure lasciali fuori.</translation>
+    </message>
+    <message>
+        <source>The tooth cut out at these points overlaps %1, segmented before: both points go on the gum line of %2 itself.</source>
+        <translation>Il dente ritagliato in questi punti si sovrappone a %1, segmentato prima: entrambi i punti vanno sulla linea gengivale del dente %2 stesso.</translation>
+    </message>
+    <message>
+        <source>The tooth cut out at these points lies across the midline from %1: both points go on the gum line of %1 itself.</source>
+        <translation>Il dente ritagliato in questi punti si trova oltre la linea mediana rispetto a %1: entrambi i punti vanno sulla linea gengivale del dente %1 stesso.</translation>
+    </message>
+    <message>
+        <source>The tooth cut out at these points lies beyond %1 along the arch, where %2 cannot stand: both points go on the gum line of %2 itself.</source>
+        <translation>Il dente ritagliato in questi punti si trova oltre %1 lungo l&apos;arcata, dove %2 non può stare: entrambi i punti vanno sulla linea gengivale del dente %2 stesso.</translation>
+    </message>
+    <message>
+        <source>Placing the brackets</source>
+        <translation>Posizionamento dei bracket</translation>
+    </message>
+    <message>
+        <source>Usage tip: Axis of tooth %1: drag the red arrow to move it toward the cheek or the tongue, the green one along the arch, the blue one along the tooth; drag the blue ring to turn it about its long axis, the red ring to tip it toward a neighbour, the green ring to tilt it toward the cheek or the tongue. The axis is drawn again when you leave the axis edit.</source>
+        <translation>Suggerimento: Asse del dente %1: trascina la freccia rossa per spostarlo verso la guancia o la lingua, quella verde lungo l&apos;arcata, quella blu lungo il dente; trascina l&apos;anello blu per ruotarlo attorno al suo asse lungo, l&apos;anello rosso per inclinarlo verso un dente vicino, l&apos;anello verde per inclinarlo verso la guancia o la lingua. L&apos;asse viene ridisegnato quando esci dalla modifica dell&apos;asse.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Margin line of tooth %1: drag the red points over the arch onto the gum line; the line follows the surface through them, and the tooth is cut again along it when you leave the margin line edit.</source>
+        <translation>Suggerimento: Linea marginale del dente %1: trascina i punti rossi sull&apos;arcata fino alla linea gengivale; la linea segue la superficie passando per essi, e il dente viene ritagliato lungo di essa quando esci dalla modifica della linea marginale.</translation>
+    </message>
+    <message>
+        <source>Usage tip: Tooth %1: edit its axis or its margin line, or close the editor.</source>
+        <translation>Suggerimento: Dente %1: modifica il suo asse o la sua linea marginale, oppure chiudi l&apos;editor.</translation>
     </message>
 </context>
 <context>
@@ -3336,6 +3392,20 @@ mascherina di trasferimento</translation>
     <message>
         <source>The file %1 could not be written.</source>
         <translation>Non è stato possibile scrivere il file %1.</translation>
+    </message>
+    <message>
+        <source>The transfer bite leaves out %1.</source>
+        <translation>La mascherina di trasferimento esclude %1.</translation>
+    </message>
+    <message>
+        <source>These teeth carry no bracket in the bite (not segmented, no bracket placed, or their bracket not used). Build the transfer bite anyway?</source>
+        <translation>Questi denti non hanno bracket nella mascherina di trasferimento (non segmentati, senza bracket posizionato, o con il bracket non usato). Costruire comunque la mascherina di trasferimento?</translation>
+    </message>
+    <message>
+        <source>Models exported:
+%1</source>
+        <translation>Modelli esportati:
+%1</translation>
     </message>
 </context>
 <context>
@@ -6388,6 +6458,12 @@ Sostituirlo con questo documento? Scegli No per conservare quel file; questo doc
     <message>
         <source>Ring parameters</source>
         <translation>Parametri degli anelli</translation>
+    </message>
+    <message>
+        <source>Tolvane
+Retainer</source>
+        <translation>Retainer
+Tolvane</translation>
     </message>
 </context>
 <context>

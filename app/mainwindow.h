@@ -123,6 +123,9 @@ public:
     // A save wrote the file at path: when it is the document's, that file is now
     // the one this window knows.
     void noteDocumentWritten(const QString& path);
+    // The user's save has ended: a window that was asked to close once the
+    // document is saved closes now when it was saved, and stays otherwise.
+    void userSaveEnded(bool saved);
     // True, with a note on the view, while a save still reads the scene's
     // objects: nothing may clear the document meanwhile.
     bool refuseWhileSaveReadsScene();
@@ -282,6 +285,9 @@ private:
     QString lastPath;
     QString currentDocument;
     bool documentModified = false;
+    // Quit was answered "Yes" to "Save document?": the window closes once the
+    // save it started has written the document.
+    bool closeOnceSaved = false;
     quint64 documentRevision = 0;
     // Identity of the document's file as this window last read or wrote it
     // (device, inode, size, modification time); empty when unknown.

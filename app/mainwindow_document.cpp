@@ -150,6 +150,16 @@ bool MainWindow::mayOverwriteDocument(bool autosave)
     return false;
 }
 
+void MainWindow::userSaveEnded(bool saved)
+{
+    if (!closeOnceSaved) return;
+    if (!saved || documentModified) {
+        closeOnceSaved = false;
+        return;
+    }
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void MainWindow::noteDocumentWritten(const QString& path)
 {
     if (!path.isEmpty() && path == currentDocument) documentStamp = fileStamp(path);
@@ -372,15 +382,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
 
-    if (documentModified) {
+    if (closeOnceSaved) {
+        // The save the user asked for on closing has written the document.
+        closeOnceSaved = false;
+    } else if (documentModified) {
         const int answer = runBox(this, tr("Save document?"), tr("Do you want to save the current document?"),
                                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
-            // The save runs in the background and the window stays open; the
-            // user closes it again once the document is saved.
-            if (saveCommand) saveCommand->save();
+            // The save runs in the background; the window closes when it has
+            // written the document (and stays when the save is cancelled or
+            // fails: nothing of the design is lost).
             event->ignore();
+            closeOnceSaved = true;
+            if (saveCommand) saveCommand->save();
+            if (!CmdExportModel::isSaving()) closeOnceSaved = false;
             return;
         }
         if (answer != QMessageBox::No) {

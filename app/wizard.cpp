@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include "HelpOnScene.h"
+#include "TreeViewFrame.h"
 #include "command.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
@@ -250,7 +251,7 @@ void Wizard::reset()
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();
-    if (Command* command = getCommand(0)) command->initialize();
+    if (Command* command = getCommand(0)) startStepCommand(command);
 }
 
 // ---- navigation ----
@@ -311,7 +312,7 @@ void Wizard::navigateTo(int step)
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();
-    if (Command* next = stepCommand(m_currentStep)) next->initialize();
+    if (Command* next = stepCommand(m_currentStep)) startStepCommand(next);
 }
 
 void Wizard::resume()
@@ -337,7 +338,7 @@ void Wizard::resume()
     onUpdateBar();
     onUpdateProgress();
     onUpdateNextPrev();
-    if (Command* command = stepCommand(m_currentStep)) command->initialize();
+    if (Command* command = stepCommand(m_currentStep)) startStepCommand(command);
 }
 
 void Wizard::onNext()
@@ -375,9 +376,23 @@ void Wizard::onChangeStep(int number)
     onUpdateBar();
 }
 
+void Wizard::startStepCommand(Command* command)
+{
+    command->initialize();
+    // The bracket workflows name only their own layers in the tree panel: the
+    // arches with their brackets and jigs, none of a framework's parts.
+    if (!isIndirectBonding() && !isBracketTray()) return;
+    CustomOpenGLScene* s = scene();
+    TreeViewFrame* panel = s ? s->getTreeViewUI() : nullptr;
+    if (!panel) return;
+    for (TreeElement e : {EXPANDER, FRAMEWORK, TADS, FASTENERS, SUPPORTS, UPPER_DISCHARGES, UPPER_LEFT_BAR,
+                          UPPER_RIGHT_BAR, LOWER_DISCHARGES, LOWER_LEFT_BAR, LOWER_RIGHT_BAR})
+        panel->setElementVisibile(e, false);
+}
+
 void Wizard::startCurrentStep()
 {
-    if (Command* command = stepCommand(m_currentStep)) command->initialize();
+    if (Command* command = stepCommand(m_currentStep)) startStepCommand(command);
 }
 
 void Wizard::leaveCurrentStep()

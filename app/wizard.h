@@ -372,6 +372,9 @@ private:
     bool isStepAvailable(int step) const;
     Command* stepCommand(int step) const;
     void resume();
+    // Starts a step's command; in the bracket workflows the tree panel then
+    // names only their layers.
+    void startStepCommand(Command* command);
     void requestAutoSave();
     CustomOpenGLScene* scene() const;
     // Connects the command's three signals to the step machine.

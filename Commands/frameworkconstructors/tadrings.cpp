@@ -81,7 +81,9 @@ SDF_union* makeTadCuts(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshes
         const Mesh* m = meshes[j];
         if (!usable(m)) continue;
         const float holeRadius = useRingData ? ringData[j][1] : (ringType > 0 ? 1.225f : 1.125f);
-        const float holeLength = useRingData ? ringData[j][2] + 0.5f : 1.0f;
+        // Through the ring and through the neck an arm leaves it by (as high
+        // as the ring thickness): no lid of either may lie over the screw.
+        const float holeLength = std::max(useRingData ? ringData[j][2] + 0.5f : 1.0f, ringThickness + 0.5f);
         const float clearance = std::min(ringType > 0 ? ringExternalRadius - 0.3f : 1.7f, 2.0f);
         struct Tad {
             point O, X, Y, d;

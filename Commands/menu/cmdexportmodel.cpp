@@ -265,9 +265,13 @@ void CmdExportModel::processCompleted()
         if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     }
 
-    if (!snapshot) return;
+    if (!snapshot) {
+        if (mainWindow) mainWindow->userSaveEnded(false);
+        return;
+    }
     if (!snapshot->saved) {
         reportFailure(snapshot->path, snapshot->error, snapshot->autosave);
+        if (mainWindow && !snapshot->autosave) mainWindow->userSaveEnded(false);
         return;
     }
     // The file this window wrote is the one it knows from now on, whatever the
@@ -285,6 +289,7 @@ void CmdExportModel::processCompleted()
         return;
     }
     recordSaved(snapshot->path, temporary);
+    if (mainWindow && !snapshot->autosave && !temporary) mainWindow->userSaveEnded(true);
 }
 
 void CmdExportModel::recordSaved(QString const& savedPath, bool temporary)

@@ -118,6 +118,7 @@ void scEditableCurve::rebuild(bool recreateHandles)
     if (model && (modelTree || !obstacleTrees.empty())) {
         meshkernel::CurveCollisionQuery query;
         query.modelTree = modelTree;
+        if (sectionWidth <= 0.0f || sectionHeight <= 0.0f) query.modelSurface = model->getMeshDistance();
         query.obstacleTrees.assign(obstacleTrees.begin(), obstacleTrees.end());
         query.obstacleCheck = obstacleCheck;
         query.armDistanceSquared = armDistanceSquared;
@@ -126,8 +127,12 @@ void scEditableCurve::rebuild(bool recreateHandles)
         query.sectionHeight = sectionHeight;
         query.sectionReach = sectionReach;
         query.distances.assign(meshDistances.begin(), meshDistances.end());
-        const int from = (rounded && (firstFixed || checkFromStart)) ? 0 : 10;
-        const int to = lastFixed ? m - 23 : m;
+        int from = (rounded && (firstFixed || checkFromStart)) ? 0 : 10;
+        int to = lastFixed ? m - 23 : m;
+        while (jointStart > 0.0f && from < m && meshkernel::dist(samples[0], samples[size_t(from)]) <= jointStart)
+            ++from;
+        while (jointEnd > 0.0f && to > 0 && meshkernel::dist(samples[size_t(m - 1)], samples[size_t(to - 1)]) <= jointEnd)
+            --to;
         const std::vector<char> hit = meshkernel::findCurveCollisions(samples, up, from, to, query);
         stretches = meshkernel::collisionStretches(samples, hit, query, up);
         bool any = false;
@@ -251,6 +256,20 @@ void scEditableCurve::changeDefPoint(int i, point p)
 {
     if (i < 0 || i >= int(controlPoints.size())) return;
     controlPoints[size_t(i)] = p;
+    rebuild(false);
+}
+
+void scEditableCurve::setDefPoints(std::vector<point> points)
+{
+    controlPoints = std::move(points);
+    rebuild(true);
+}
+
+void scEditableCurve::setSectionHeight(float h)
+{
+    if (sectionWidth <= 0.0f || sectionHeight <= 0.0f || h <= 0.0f) return;
+    sectionHeight = h;
+    sectionReach = meshkernel::sectionReachOf(sectionWidth, sectionHeight);
     rebuild(false);
 }
 
@@ -473,13 +492,20 @@ void scEditableCurve::conformeCurve(bool simplify, bool pushOut, bool removeInRe
     if (refine) pushStretchesClear(20);
 }
 
-bool scEditableCurve::pushStretchesClear(int rounds)
+void scEditableCurve::setJoints(float start, float end)
+{
+    jointStart = std::max(start, 0.0f);
+    jointEnd = std::max(end, 0.0f);
+    rebuild(false);
+}
+
+bool scEditableCurve::pushStretchesClear(int rounds, bool holdEnds)
 {
     for (int round = 0; round < rounds; ++round) {
         if (!curve) return false;
         if (stretches.empty()) return true;
         const int n = int(controlPoints.size());
-        const int firstMovable = firstFixed ? 1 : 0, endMovable = n - (lastFixed ? 1 : 0);
+        const int firstMovable = firstFixed || holdEnds ? 1 : 0, endMovable = n - (lastFixed || holdEnds ? 1 : 0);
         std::vector<int> own(static_cast<size_t>(n), 0);
         for (int i = 0; i < n; ++i) own[size_t(i)] = nearestSample(controlPoints[size_t(i)]);
         std::vector<point> shift(size_t(n), point(0, 0, 0));

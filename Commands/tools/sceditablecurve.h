@@ -61,9 +61,20 @@ public:
     // every colliding stretch away from the vertex it comes too close to, by the
     // clearance it lacks and 0.05 mm more per round (the rounding of the corners
     // takes back part of each move), and redraws; again while a stretch is left,
-    // at most rounds times. True when the line ends clear. Run at the end of the
+    // at most rounds times. True when the line ends clear. With holdEnds the
+    // first and last control points stay where they are (an additional arm's
+    // ends on its bands and TADs). Run at the end of the
     // refining conformeCurve, and of conformeAddCurve's push-out on a flat arm.
-    bool pushStretchesClear(int rounds);
+    bool pushStretchesClear(int rounds, bool holdEnds = false);
+    // Joints: the samples within `start` of the first sample and within `end`
+    // of the last one are not judged against the model (they join the line to
+    // a TAD ring or a band, whose part it is to meet the model there). Redraws.
+    void setJoints(float start, float end);
+    float startJoint() const { return jointStart; }
+    float endJoint() const { return jointEnd; }
+    float getSectionHeight() const { return sectionHeight; }
+    // A rectangular section's height; redraws.
+    void setSectionHeight(float h);
     // Additional arms and flat arms: push the points outside the skip range at
     // both ends out of the model, then insert the deepest colliding samples; 50
     // passes in all. A flat arm (rectangular section) pushed out is then
@@ -77,6 +88,8 @@ public:
     // Sets control point i and redraws; lasting only for a point without a handle
     // (the redraw reads every handle back).
     void changeDefPoint(int i, meshkernel::point p);
+    // Replaces every control point and redraws with new handles.
+    void setDefPoints(std::vector<meshkernel::point> points);
     void changeArmParams(float maxPathRadius, float armDistance);
     // Replaces handle k by one of the given kind and axes at the same place.
     void changeHandlerType(int k, meshkernel::point X, meshkernel::point Y, meshkernel::point Z, HANDLERTYPE kind);
@@ -162,4 +175,6 @@ private:
     float sectionWidth = 0.0f;
     float sectionHeight = 0.0f;
     float sectionReach = 0.0f;
+    float jointStart = 0.0f;
+    float jointEnd = 0.0f;
 };

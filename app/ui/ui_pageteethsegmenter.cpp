@@ -105,9 +105,10 @@ QWidget* Ui_PageTeethSegmenter::setupPageTeethSegmenter()
         grid->setSpacing(6);
         grid->setContentsMargins(0, 0, 0, 0);
         pageVL->addWidget(frame);
-        // Left quadrant in columns 0-3 (A, edit, delete, B), right quadrant
-        // mirrored in columns 4-7 (B, delete, edit, A).
-        const int left = upper ? 1 : 3, right = upper ? 2 : 4;
+        // The patient's right quadrant (1 or 4) in columns 0-3 (A, edit, delete,
+        // B), the left one (2 or 3) mirrored in columns 4-7 (B, delete, edit, A):
+        // both arches read as the patient is seen from the front.
+        const int left = upper ? 1 : 4, right = upper ? 2 : 3;
         for (int row = 0; row < 8; ++row)
             for (int q : {left, right}) {
                 const int position = row + 1;

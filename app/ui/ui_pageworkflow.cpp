@@ -109,8 +109,8 @@ const SchemeColumn kDistalizersTADS[] = {
      QT_TRANSLATE_NOOP("MainWindow", "K2911-01\nK2923-00"), 21, false, false},
 };
 const SchemeColumn kAdditionals[] = {
-    {&Ui::colRetainer, &Ui::tbRetainer, "tbRetainer", &Ui::lb_Retainer, "lb_Retainer", "Tolvane", true, nullptr,
-     nullptr, nullptr, nullptr, 0, false, false},
+    {&Ui::colRetainer, &Ui::tbRetainer, "tbRetainer", &Ui::lb_Retainer, "lb_Retainer",
+     QT_TRANSLATE_NOOP("MainWindow", "Tolvane\nRetainer"), false, nullptr, nullptr, nullptr, nullptr, 0, false, false},
     {&Ui::colMelVO, &Ui::tbMelVO, "tbMelVO", &Ui::lb_Melvo, "lb_Melvo", "Melvo", true, nullptr, nullptr, nullptr,
      nullptr, 0, false, false},
     {&Ui::colLoomset, &Ui::tbLoomset, "tbLoomset", &Ui::lb_Loomset, "lb_Loomset", "Loom Set", true, nullptr, nullptr,

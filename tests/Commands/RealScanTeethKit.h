@@ -1,5 +1,5 @@
 // The labelled real arches (LabelledScan.h, in the frame the orientation step
-// leaves an arch in) in a headless scene with their teeth segmented as the
+// leaves an arch in, the midline at x = 0) in a headless scene with their teeth segmented as the
 // segmentation step segments them at the gum-line picks of their labelled
 // crowns, and the brackets the program places on them judged against the
 // crowns: how far a bracket sits from the middle of its crown along the arch
@@ -47,11 +47,31 @@ struct Arch {
     QString archName() const { return scan->upper ? QStringLiteral("upperArch") : QStringLiteral("lowerArch"); }
 };
 
+// The scan moved along x so that its midline (between its central incisors'
+// crowns) is x = 0, as the orientation step's symmetry plane leaves it.
+inline void centreOnMidline(Scan& scan)
+{
+    float sum = 0.0f;
+    int n = 0;
+    for (const Scan::Tooth& t : scan.teeth)
+        if (t.position == 1) sum += t.centroid[0], ++n;
+    if (n != 2) return;
+    const point shift(-sum / 2.0f, 0.0f, 0.0f);
+    for (point& p : scan.mesh->vertices) p += shift;
+    for (Scan::Tooth& t : scan.teeth) {
+        t.centroid += shift;
+        t.buccal += shift;
+        t.lingual += shift;
+    }
+    scan.tree = std::make_unique<meshkernel::KDtree>(scan.mesh->vertices);
+}
+
 // Every labelled arch of the real scans, each in its scene; none without them.
 inline std::vector<Arch> arches()
 {
     std::vector<Arch> list;
     for (auto& scan : labelledscan::scansIn(realscans::folder())) {
+        centreOnMidline(*scan);
         Arch a;
         a.scene = scenetest::makeScene();
         a.scene->setObject(new Mesh(*scan->mesh), scan->upper ? "upperArch" : "lowerArch", false, false);

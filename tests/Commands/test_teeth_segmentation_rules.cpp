@@ -75,8 +75,13 @@ TEST(TeethSegmentationRules, SupportingTeethGoTogetherOnEachSide)
 
 TEST(TeethSegmentationRules, MessageTexts)
 {
-    EXPECT_EQ(ts::pickPointMessage("26", 0), "Please pick the buccal on 2.6\nwith a double click");
-    EXPECT_EQ(ts::pickPointMessage("15", 1), "Please pick the lingual on 1.5\nwith a double click");
+    EXPECT_EQ(ts::pickPointMessage("26", 0), "Tooth 2.6, point 1 of 2: double-click its buccal side on the gum line,\n"
+                                             "where the crown meets the gum, half way along the tooth.");
+    EXPECT_EQ(ts::pickPointMessage("15", 1), "Tooth 1.5, point 2 of 2: double-click its lingual side on the gum line,\n"
+                                             "where the crown meets the gum, half way along the tooth.");
+    EXPECT_EQ(ts::runEndMessage({}), "Segmentation completed.");
+    EXPECT_EQ(ts::runEndMessage({"21", "22"}),
+              "Segmentation ended without 2.1, 2.2: segment these teeth in a new run, or leave them out.");
 
     EXPECT_EQ(ts::bracketTablesMessage(1, 0),
               "Upper arch bracket positioning B\nLower arch bracket positioning A");
@@ -172,8 +177,9 @@ TEST(TeethSegmentationRules, RetraceOnTheNeighbourhoodMatchesTheWholeArch)
 TEST(TeethSegmentationRules, PickViewsLookAtTheSideAskedFor)
 {
     // The template arch as the orientation step turns an arch: for every tooth
-    // the buccal pick is asked with the camera outside the arch, the lingual
-    // one inside it, both from the occlusal side, the world's up on top.
+    // the buccal pick is asked with the camera outside the arch (an
+    // incisor's nearly from the front), the lingual one inside it, both from the
+    // occlusal side, the world's up on top.
     for (bool upper : {true, false}) {
         const templatearch::SyntheticArch arch = templatearch::buildArch(upper);
         const point occlusal(0, upper ? -1.0f : 1.0f, 0);
@@ -184,8 +190,9 @@ TEST(TeethSegmentationRules, PickViewsLookAtTheSideAskedFor)
                 const ts::PickView v = ts::pickView(QString::number(key), pick);
                 const point toViewer = -v.intoScreen;
                 const float side = pick == 0 ? 1.0f : -1.0f;
-                EXPECT_GT(side * dot(toViewer, outward), 0.3f) << pick;
-                EXPECT_GT(dot(toViewer, occlusal), 0.5f) << pick;
+                const bool fromTheFront = pick == 0 && key % 10 <= 2;
+                EXPECT_GT(side * dot(toViewer, outward), fromTheFront ? 0.9f : 0.3f) << pick;
+                EXPECT_GT(dot(toViewer, occlusal), fromTheFront ? 0.3f : 0.5f) << pick;
                 EXPECT_NEAR(dot(v.intoScreen, v.screenUp), 0.0f, 1e-5f);
                 EXPECT_GT(v.screenUp[1], 0.0f);
             }

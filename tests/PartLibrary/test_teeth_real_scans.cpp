@@ -2,7 +2,9 @@
 // skipped without them): every tooth the segmentation asks for (all but the
 // third molars) picked on its gum line, and half a millimetre up the crown or
 // down the gum, is identified, its patch covers its crown, and its frame stands
-// on the crown's own axis and faces the crown's buccal side.
+// on the crown's own axis and faces the crown's buccal side. The axis and
+// buccal error of each tooth at its gum-line picks are printed, arch by arch.
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,15 @@ TEST(RealScanIdentification, EveryToothStandsOnItsCrown)
             const labelledscan::Scan::Tooth& t = *teeth[i].second;
             const labelledscan::Result& r = results[i];
             const std::string id = teeth[i].first->name + " " + std::to_string(t.quadrant * 10 + t.position);
+            if (offset == 0.0f) {
+                if (i == 0 || teeth[i - 1].first != teeth[i].first)
+                    std::printf("%s: tooth, axis error, buccal error (degrees)\n", teeth[i].first->name.c_str());
+                if (r.identified)
+                    std::printf("  %d.%d  %5.1f  %5.1f\n", t.quadrant, t.position, r.axisError, r.buccalError);
+                else
+                    std::printf("  %d.%d  not identified\n", t.quadrant, t.position);
+                std::fflush(stdout);
+            }
             ASSERT_TRUE(t.picked && t.haveAxis) << id;
             EXPECT_TRUE(r.identified) << id;
             if (!r.identified) continue;

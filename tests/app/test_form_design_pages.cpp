@@ -88,6 +88,17 @@ TEST(FormDesignPages, PagesStandAtTheirIndexesAndSubStacksStartOnPageZero)
     EXPECT_EQ(u.tbRetainerIcon->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_FALSE(u.tbRetainerIcon->icon().pixmap(QSize(90, 90)).isNull());
 
+    // Both arches' tooth selectors read as the patient is seen from the front:
+    // the patient's right teeth (1.x above, 4.x below) on the left, from the
+    // midline down.
+    for (QGridLayout* grid : {u.gridUpper, u.gridLower}) {
+        const QString right = grid == u.gridUpper ? "1" : "4", left = grid == u.gridUpper ? "2" : "3";
+        for (int row = 0; row < 8; ++row) {
+            EXPECT_EQ(grid->itemAtPosition(row, 1)->widget()->objectName(), "pbTooth" + right + QString::number(row + 1));
+            EXPECT_EQ(grid->itemAtPosition(row, 6)->widget()->objectName(), "pbTooth" + left + QString::number(row + 1));
+        }
+    }
+
     // The bracket panel stands in the teeth segmentation page's scroll contents.
     EXPECT_EQ(u.frBrackets->parentWidget(), u.scrollAreaWidgetTeethSegmenter);
     EXPECT_EQ(u.frBrackets->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);

@@ -266,6 +266,7 @@ TEST(FormWorkFlow, SchemeButtonsCaptionsAndKeyLabels)
         {u.lb_K3164D_TADS, "K4465-xxD"},
         {u.lb_K3282D_K3164D_TADS, "K3282-xxD\nK4465-xxD"},
         {u.lb_Melvo, "Melvo"},
+        {u.lb_Retainer, "Tolvane\nRetainer"},
         {u.lbDigitalDistalizer, "Digital\nDistalizer"},
     };
     for (const Caption& c : captions) {

@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -265,6 +267,23 @@ TEST_F(Window, CloseRules)
     EXPECT_FALSE(scene->haveObjects(false));
     EXPECT_FALSE(prefs->getWindowGeometry().isEmpty());
     EXPECT_FALSE(prefs->getWindowState().isEmpty());
+}
+
+TEST_F(Window, YesToSaveOnQuitSavesTheDocumentAndThenQuits)
+{
+    addShell();
+    window->updateDocumentState(QString(), false);  // modified
+    QTemporaryDir dir;
+    fileAnswer = dir.filePath("case.vsp");
+    answers = {QMessageBox::Yes};
+    // The save runs behind the busy page; the window goes when it has written
+    // the document, with no second question.
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(scenetest::waitFor([this] { return !scene->haveObjects(false); }, 30000)) << "the window stayed";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("case.vsp")));
+    EXPECT_FALSE(window->isDocumentModified());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save document?");
 }
 
 TEST_F(Window, CleanEmptyDocumentClosesWithoutAQuestion)

@@ -108,8 +108,7 @@ bool CmdArms::isCompleted()
     for (const QString& name : armnames::requiredArms(scheme)) {
         Curve3D* curve = scene->getCurveByName(name);
         if (!curve) return false;
-        if (!wizard->disabledSecurityChecks() && armnames::colourChecked(name, scheme) &&
-            curve->getUniformColor() == QColor(Qt::red))
+        if (!wizard->disabledSecurityChecks() && curve->getUniformColor() == QColor(Qt::red))
             return false;
     }
     return true;

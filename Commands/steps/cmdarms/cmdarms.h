@@ -145,6 +145,21 @@ private:
     bool isOnExpanderHandlers(const meshkernel::point& q);
     bool isOnScrew(const meshkernel::point& q);
     bool anchored(const meshkernel::point& q);
+    // The length of line from an end on a TAD ring (its rim or inside it) to
+    // where a tube of the radius leaves the ring: one tube radius at least; 0
+    // for an end on no ring.
+    float ringJoint(const meshkernel::point& end, float tube) const;
+    // The height of the ring of a TAD arm (its custom ring's, else the
+    // project's ring thickness).
+    float tadRingHeight(int arm) const;
+    // The way along a screw's axis Y at O that leads out of the arch (Y or -Y).
+    meshkernel::point outOfTheArch(const meshkernel::point& O, const meshkernel::point& Y) const;
+    // The TAD arm being edited, whose line still comes within its clearance of
+    // the palate just past its joint with a ring: that end is moved up the
+    // screw's axis (by at most the ring's height) or round the rim, in steps of
+    // 0.1 mm, the smaller moves first, until the line clears there. False, with
+    // the arm as it was, when no such place clears it.
+    bool clearTadArmEnds();
     void buildHandlerTadArm(int arm, int handle, int screw, ExpanderConfig e);
     bool buildTwoTadsArm(int arm, int c, int d, int scheme);
     int handleIndexForArm(int arm, ExpanderConfig e) const;
@@ -177,9 +192,20 @@ private:
     // The line of the report of one arm's worst collision (name, depth, with
     // what, where along it).
     QString stretchReport(int arm, const std::vector<meshkernel::CollisionStretch>& stretches) const;
+    // Whether the arm's collisions lie where it leaves a TAD ring that no raise
+    // or turn of its end could clear.
+    bool blockedAtRing(int arm, const std::vector<meshkernel::CollisionStretch>& stretches) const;
 
     QList<QMetaObject::Connection> connections;
     QString shownCollisionReport;
     // Per main arm, the line its editor last reported (empty: clear or never edited).
     QString armReports[6];
+    // Per main arm whose line could not be cleared where it leaves a TAD ring:
+    // the ring height (mm) from which raising its end clears it, -1 when no
+    // height does; 0 for an arm clear there.
+    float ringHeightNeeded[7] = {};
+    // While the ends are tried higher than their rings: curveChanged holds them up to 5 mm.
+    bool probingEnds = false;
+    // Per main arm: its last report is of an end that cannot leave its TAD ring clear.
+    bool armAtRing[6] = {};
 };

@@ -48,9 +48,17 @@ void CmdArms::curveChanged()
     if (editor->getCurveName().contains(latin("arm_")) && (isTadArm(currentArm) || isRoundedTadArm(currentArm))) {
         const std::vector<point> cp = editor->getHandlerPoints();
         const float base = isRoundedTadArm(currentArm) && !isTadArm(currentArm) ? 0.2f : 0.6f;
+        // An end may stand raised up the screw's axis, by as much as the ring
+        // is high (where it leaves the ring clear of the palate): it keeps
+        // that height.
+        const float height = probingEnds ? 5.0f : tadRingHeight(currentArm);
+        const auto raised = [this, height](const point& p, const point& O, const point& Y) {
+            const point out = outOfTheArch(O, Y);
+            return out * std::clamp(meshkernel::dot(p - O, out), 0.0f, height);
+        };
         if (cp.size() >= 2) {
             const point O = m->getXrefO(), Y = m->getXrefY();
-            const point target = O + across(cp[1], O, Y) * (base + r);
+            const point target = O + raised(cp[0], O, Y) + across(cp[1], O, Y) * (base + r);
             if (meshkernel::dist2(cp[0], target) > 1e-4f) {
                 editor->changeDefPoint(0, target);
                 return;
@@ -59,7 +67,7 @@ void CmdArms::curveChanged()
         const size_t k = cp.size();
         if (k >= 2 && m->colors.size() > m->vertices.size() && m->colors.size() > k + 2) {
             const point O2(m->colors[k]), Y2(m->colors[k + 2]);
-            const point target = O2 + across(cp[k - 2], O2, Y2) * (r + 0.3f);
+            const point target = O2 + raised(cp[k - 1], O2, Y2) + across(cp[k - 2], O2, Y2) * (r + 0.3f);
             if (meshkernel::dist2(cp[k - 1], target) > 1e-4f) {
                 editor->changeDefPoint(int(k - 1), target);
                 return;
@@ -81,6 +89,20 @@ QString CmdArms::stretchReport(int arm, const std::vector<meshkernel::CollisionS
     const QString what = worst->model ? tr("the arch model") : tr("the expander");
     const QString where = QString::number(0.5 * double(worst->startLength + worst->endLength), 'f', 1);
     const QString depth = QString::number(std::max(0.1, double(worst->depth)), 'f', 1);
+    // Where it leaves its TAD ring: the end was already tried raised up the
+    // screw and turned round the ring.
+    const float needed = ringHeightNeeded[arm];
+    if (blockedAtRing(arm, all)) {
+        const QString line = tr("Arm \"%1\" comes %2 mm too close to the arch model where it leaves its TAD ring (shown "
+                                "in red), also raised up the screw as high as the ring and turned round the ring.")
+                                 .arg(name, depth);
+        if (needed > 0.0f)
+            return line + QLatin1Char(' ') +
+                   tr("Give the TAD's ring a height of at least %1 mm in the TADs step (the arm is made again), or "
+                      "place the TAD farther from the slope of the palate.")
+                       .arg(QString::number(double(needed), 'f', 1));
+        return line + QLatin1Char(' ') + tr("Place the TAD farther from the slope of the palate in the TADs step.");
+    }
     if (worst->from == 0)
         return tr("Arm \"%1\" comes %2 mm too close to %3 where it starts (shown in red). Its first point is held "
                   "on the expander's handle or the TAD: drag the control points next to it away, or place the "
@@ -90,11 +112,19 @@ QString CmdArms::stretchReport(int arm, const std::vector<meshkernel::CollisionS
                                                                                                   where);
 }
 
+bool CmdArms::blockedAtRing(int arm, const std::vector<meshkernel::CollisionStretch>& all) const
+{
+    if (arm < 0 || arm > 5 || ringHeightNeeded[arm] == 0.0f) return false;
+    for (const meshkernel::CollisionStretch& c : all)
+        if (c.model && (c.startLength < 3.5f || c.endLength > c.lineLength - 3.5f)) return true;
+    return false;
+}
+
 QString CmdArms::collisionReport() const
 {
     if (!editor || currentArm < 0) return QString();
     const QString line = stretchReport(currentArm, editor->collisions());
-    if (line.isEmpty()) return line;
+    if (line.isEmpty() || blockedAtRing(currentArm, editor->collisions())) return line;
     return line + QLatin1Char('\n') + tr("Drag the control points there away from it, or redefine the arm.");
 }
 
@@ -103,13 +133,15 @@ QString CmdArms::armsReport() const
     if (!wizard || !scene || wizard->disabledSecurityChecks()) return QString();
     const int scheme = wizard->getWizardScheme();
     QStringList lines;
+    bool draggable = false;  // some arm is cleared by dragging its points
     for (const QString& name : armnames::requiredArms(scheme)) {
         Curve3D* curve = scene->getCurveByName(name);
-        if (!curve || !armnames::colourChecked(name, scheme) || curve->getUniformColor() != QColor(Qt::red)) continue;
+        if (!curve || curve->getUniformColor() != QColor(Qt::red)) continue;
         const int arm = armnames::numberAfter(name, 4);
         if (arm < 0 || arm > 5) continue;
         if (!armReports[arm].isEmpty()) {
             lines << armReports[arm];
+            draggable = draggable || !armAtRing[arm];
             continue;
         }
         // Not seen in an editor since the step started (an arm kept from
@@ -133,6 +165,7 @@ QString CmdArms::armsReport() const
         const int row = armnames::armRow(arm, wizard->isLowerWorkingArch(), wizard->schemeHaveOneExpander());
         const QString caption = QCoreApplication::translate("MainWindow", armnames::armRowCaption(row)).simplified();
         const QString where = QString::number(double(std::max(at, 0.0f)), 'f', 1);
+        draggable = true;
         if (depth > 0.0f)
             lines << tr("Arm \"%1\" comes %2 mm too close to %3, %4 mm from its start (shown in red).")
                          .arg(caption, QString::number(std::max(0.1, double(depth)), 'f', 1), tr("the arch model"),
@@ -143,7 +176,10 @@ QString CmdArms::armsReport() const
                          .arg(caption, where);
     }
     if (lines.isEmpty()) return QString();
-    lines << tr("Click the arm's Edit button and drag its control points there away from it, or redefine the arm.");
+    // An arm that cannot leave its TAD ring clear is told what to change in the TADs step.
+    if (draggable)
+        lines << tr("Click the arm's Edit button and drag its control points there away from it, or redefine the "
+                    "arm.");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -151,8 +187,10 @@ void CmdArms::reportCollisions()
 {
     if (editor) {
         const int arm = armnames::numberAfter(editor->getCurveName(), 4);
-        if (editor->getCurveName().startsWith(latin("arm_")) && arm >= 0 && arm < 6)
+        if (editor->getCurveName().startsWith(latin("arm_")) && arm >= 0 && arm < 6) {
             armReports[arm] = stretchReport(arm, editor->collisions());
+            armAtRing[arm] = blockedAtRing(arm, editor->collisions());
+        }
     }
     QString text = collisionReport();
     if (text.isEmpty()) text = armsReport();

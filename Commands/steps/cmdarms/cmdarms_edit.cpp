@@ -1,10 +1,13 @@
 // The arms step: a main arm defined by picks, edited in the arm editor, reset
 // (TAD arms) or redefined, and the editor's points written back.
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 #include "Curve3D.h"
+#include "commandgeometry.h"
 #include "Mesh.h"
 #include "Object3D.h"
 #include "armnames.h"
@@ -197,11 +200,6 @@ void CmdArms::initEditor(const QString& name, const std::vector<point>& points, 
                          float distance, const std::vector<point>& upVectors, float sectionWidth, float sectionHeight)
 {
     Object3D* model = arch;
-    bool number = false;
-    const int index = name.toInt(&number);
-    if (curveName.contains(latin("arm_")) && wizard->schemeHaveTADS() && !wizard->isFrameWorkWithTADS() &&
-        !(wizard->schemeHaveTwoTADS() && wizard->isDistalizer()) && number && index < 2)
-        model = nullptr;
     const std::vector<Object3D*> obstacles = scene->getAllObjectStartingWithNameVector(latin("exp"));
     QColor colour(Qt::blue);
     if (curveName.contains(latin("hook")))
@@ -215,7 +213,165 @@ void CmdArms::initEditor(const QString& name, const std::vector<point>& points, 
     connect(editor, &scEditableCurve::curveChanged, this, &Command::definitionAdded);
     connect(editor, &scEditableCurve::curveChanged, this, &CmdArms::curveChanged);
     connect(editor, &scEditableCurve::curveChanged, this, &CmdArms::reportCollisions);
+    // Where the line joins a TAD ring or an expander's handle it is not judged
+    // against the arch: the ring or the handle sits there, and the line only
+    // has to leave it.
+    const float tube = curveName.contains(latin("armAdd")) ? float(ui->dsbCurrentArmDiameter->value() / 2.0)
+                       : sectionWidth > 0.0f                ? 0.5f * sectionWidth
+                                                            : wizard->getArmsRadius();
+    if (!points.empty()) {
+        const auto joint = [&](const point& end) {
+            const float ring = ringJoint(end, tube);
+            return ring > 0.0f ? ring : isOnExpanderHandlers(end) ? tube : 0.0f;
+        };
+        editor->setJoints(joint(points.front()), joint(points.back()));
+    }
     reportCollisions();
+}
+
+float CmdArms::tadRingHeight(int arm) const
+{
+    const Object3D* ring = scene->getObjectByName(QStringLiteral("custom_ring_%1").arg(arm));
+    if (ring && ring->getMesh() && ring->getMesh()->values.size() >= 3) return ring->getMesh()->values[2];
+    return wizard->getRingThickness();
+}
+
+bool CmdArms::clearTadArmEnds()
+{
+    if (!editor || currentArm < 0) return true;
+    const Object3D* D = scene->getObjectByName(armnames::armDefinitionName(currentArm, wizard->getWizardScheme()));
+    if (!D || !D->getMesh()) return true;
+    const meshkernel::Mesh* m = D->getMesh();
+    const std::vector<point> original = editor->getHandlerPoints();
+    const size_t n = original.size();
+    if (n < 3) return true;
+    struct End {
+        size_t at, next;  // the end's control point and the one after it along the line
+        point O, Y;
+    };
+    std::vector<End> ends = {{0, 1, m->getXrefO(), outOfTheArch(m->getXrefO(), m->getXrefY())}};
+    if (m->colors.size() > m->vertices.size() && m->colors.size() > n + 2)
+        ends.push_back({n - 1, n - 2, point(m->colors[n]), outOfTheArch(point(m->colors[n]), point(m->colors[n + 2]))});
+    // The clearing pushes the inner points away from the walls of the room the
+    // arch keeps round each TAD, also in over the ring: what it put over the
+    // ring (and the screw in it) goes back out to where the arm leaves it.
+    {
+        std::vector<point> p = original;
+        const float keep = referenceRingRadius + 0.6f + 0.5f * tadSectionWidth();
+        const float height = tadRingHeight(currentArm);
+        bool moved = false;
+        for (size_t i = 1; i + 1 < n; ++i)
+            for (const End& e : ends) {
+                const float h = meshkernel::dot(p[i] - e.O, e.Y);
+                const point across = p[i] - e.O - e.Y * h;
+                const float radial = meshkernel::len(across);
+                if (radial >= keep || std::fabs(h) > height + 1.0f) continue;
+                const point out = radial > 1e-4f ? across / radial : meshkernel::normalized(p[0] - e.O);
+                p[i] = e.O + e.Y * h + out * keep;
+                moved = true;
+            }
+        if (moved) editor->setDefPoints(p);
+    }
+    const std::vector<point> guarded = editor->getHandlerPoints();
+    // Whether the line comes too close to the model just past the joint at an end.
+    // (A line fixed at its last point is never judged over its last 2.3 mm.)
+    const auto blocked = [this](size_t at) {
+        for (const meshkernel::CollisionStretch& c : editor->collisions()) {
+            if (!c.model) continue;
+            if (at == 0 && c.startLength <= editor->startJoint() + 0.3f) return true;
+            if (at != 0 && c.endLength >= c.lineLength - std::max(editor->endJoint(), 2.3f) - 0.3f) return true;
+        }
+        return false;
+    };
+    const float height = tadRingHeight(currentArm);
+    bool cleared = true;
+    for (const End& e : ends) {
+        if (!blocked(e.at)) continue;
+        const std::vector<point> start = editor->getHandlerPoints();
+        const point rim = start[e.at] - e.Y * meshkernel::dot(start[e.at] - e.O, e.Y);
+        const float radius = meshkernel::dist(rim, e.O);
+        // The moves, smaller first: up the axis by k tenths, round the rim by
+        // k tenths of arc either way (the next point turned with the end).
+        bool done = false;
+        for (int k = 1; !done && k <= 20; ++k) {
+            const float lift = 0.1f * float(k);
+            const double turn = radius > 0.0f ? double(lift) / double(radius) : 0.0;
+            std::vector<std::vector<point>> moves;
+            if (lift <= height + 1e-4f) {
+                std::vector<point> p = start;
+                p[e.at] = start[e.at] + e.Y * lift;
+                moves.push_back(p);
+            }
+            if (turn <= M_PI / 4.0)
+                for (double sign : {1.0, -1.0}) {
+                    std::vector<point> p = start;
+                    for (size_t i : {e.at, e.next})
+                        p[i] = e.O + commandgeometry::rotateAbout(start[i] - e.O, e.Y, sign * turn);
+                    moves.push_back(p);
+                }
+            if (moves.empty()) break;
+            for (const std::vector<point>& p : moves) {
+                editor->setDefPoints(p);
+                if (!blocked(e.at)) {
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done) {
+            // What ring would let the end rise far enough: the next heights,
+            // up to the highest ring the TADs step makes.
+            float needed = -1.0f;
+            // Without a ring of its own the ring's height is the flat arm's
+            // thickness too: the arm is tried as thick as the ring it needs.
+            const Object3D* custom = scene->getObjectByName(QStringLiteral("custom_ring_%1").arg(currentArm));
+            const float thickness = editor->getSectionHeight();
+            const bool grows = !custom && thickness > 0.0f;
+            probingEnds = true;
+            for (float lift = 0.1f * std::floor(height * 10.0f + 1.0f); lift <= 5.0f + 1e-4f && needed < 0.0f;
+                 lift += 0.1f) {
+                if (grows) editor->setSectionHeight(lift);
+                std::vector<point> p = start;
+                p[e.at] = start[e.at] + e.Y * lift;
+                editor->setDefPoints(p);
+                if (!blocked(e.at)) needed = lift;
+            }
+            probingEnds = false;
+            if (grows) editor->setSectionHeight(thickness);
+            if (currentArm <= 6) ringHeightNeeded[currentArm] = needed;
+            editor->setDefPoints(start);
+            cleared = false;
+        }
+    }
+    if (!cleared && editor->getHandlerPoints() != guarded) editor->setDefPoints(guarded);
+    // What is left along the line is cleared by moving the points next to it.
+    if (!editor->collisions().empty()) editor->pushStretchesClear(20);
+    if (cleared && currentArm <= 6) ringHeightNeeded[currentArm] = 0.0f;
+    return cleared;
+}
+
+point CmdArms::outOfTheArch(const point& O, const point& Y) const
+{
+    const point y = meshkernel::normalized(Y);
+    if (!arch || !arch->getMesh()) return y;
+    const float up = arch->getPointDistanceFromObject(O + y * 1.5f, 0.0f, true);
+    const float down = arch->getPointDistanceFromObject(O - y * 1.5f, 0.0f, true);
+    return down > up ? -y : y;
+}
+
+float CmdArms::ringJoint(const point& end, float tube) const
+{
+    for (int i = 0; i <= 5; ++i) {
+        const Object3D* screw = scene->getObjectByName(QStringLiteral("screw_%1").arg(i));
+        if (!screw || !screw->getMesh()) continue;
+        const point O = screw->getMesh()->getXrefO(), Y = meshkernel::normalized(screw->getMesh()->getXrefY());
+        const point v = end - O;
+        const float h = meshkernel::dot(v, Y);
+        const float radial = meshkernel::len(v - Y * h);
+        if (radial < referenceRingRadius + 0.61f && std::fabs(h) <= wizard->getRingThickness() + 0.5f)
+            return std::max(tube, referenceRingRadius + tube - radial);
+    }
+    return 0.0f;
 }
 
 Object3D* CmdArms::additionalDefinition(int n) const
@@ -246,6 +402,7 @@ void CmdArms::deleteEditor()
     disconnect(editor, &scEditableCurve::curveChanged, this, &CmdArms::reportCollisions);
     delete editor;
     editor = nullptr;
+    reportCollisions();
 }
 
 // ---------------------------------------------------------------- TAD arms
@@ -266,6 +423,7 @@ void CmdArms::buildHandlerTadArm(int arm, int handle, int screwIndex, ExpanderCo
     initEditor(QString::number(arm), pts, armnames::armCurveName(arm), -1.0f, {frame[2], normal}, tadSectionWidth(),
                wizard->getRingThickness());
     if (editor && !isShort && pts.size() > 4) editor->conformeAddCurve(true, false, false, 2);
+    if (editor) clearTadArmEnds();
 }
 
 bool CmdArms::buildTwoTadsArm(int arm, int c, int d, int scheme)
@@ -285,12 +443,14 @@ bool CmdArms::buildTwoTadsArm(int arm, int c, int d, int scheme)
     initEditor(QString::number(arm), pts, armnames::armCurveName(arm), -1.0f, {mc->getXrefY(), md->getXrefY()},
                tadSectionWidth(), wizard->getRingThickness());
     if (scheme >= 0 && editor && !isShort && pts.size() > 4) editor->conformeAddCurve(true, false, false, 2);
+    if (editor) clearTadArmEnds();
     return true;
 }
 
 void CmdArms::resetTADarm(int k)
 {
     using C = Command;
+    currentArm = k;  // the editor's points go into the definition, and its ends are held on their rings
     if (wizard->schemeHaveOneExpander()) {
         if (wizard->isLeftMiniPlenkDistalizer())
             buildHandlerTadArm(1, 1, 1, C::ExpanderLeft);

@@ -327,7 +327,15 @@ void CmdArms::makeAdditionalArm()
     initEditor(QString::number(k), points, armnames::additionalArmCurveName(k), D / 2.0f + m, {}, 0.0f, 0.0f);
     if (conformedArm && editor) {
         editor->conformeAddCurve(true, true, false, 0);
+    } else if (editor && points.size() > 2) {
+        // A straight arm stays straight where it is clear; where it would run
+        // into the teeth or the palate its inner points are lifted clear, its
+        // ends staying on what they were picked on.
+        editor->pushStretchesClear(20, true);
     }
+    if (editor)
+        if (Object3D* def = additionalDefinition(k); def && def->getMesh())
+            def->getMesh()->vertices = editor->getHandlerPoints();
     conformedArm = false;
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);

@@ -859,6 +859,17 @@ void CmdBrackets::onChangeBracketsHeight()
 void CmdBrackets::onExportBracketTray()
 {
     if (m_trayExport) return;
+    // The teeth that carry no bracket get no seat in their tray: said first.
+    QStringList leftOut;
+    for (bool upper : {true, false})
+        if (scene->getObjectByName(upper ? "upperArch" : "lowerArch"))
+            for (const QString& t : toothsegmentation::bracketTeeth(upper))
+                if (!scene->getObjectByName("cut_" + t)) leftOut << t;
+    if (!leftOut.isEmpty() &&
+        !confirmAction(tr("The trays leave out %1.").arg(toothsegmentation::toothNames(leftOut)),
+                       tr("These teeth carry no bracket (not segmented, or no bracket placed), so their tray has no "
+                          "seat there. Export the trays anyway?")))
+        return;
     const QFileInfo document(mainWindow ? mainWindow->getDocumentName() : QString());
     const QString proposal = document.path() + '/' + document.baseName();
     const QString path = OS_application::getSaveFileName(nullptr, tr("Export models"), proposal,
@@ -884,9 +895,19 @@ void CmdBrackets::exportBracketTrayCompleted()
     if (!m_trayExport) return;
     WorkerExporter* record = takeJob(m_trayExport, this);
     // Failed writes and trays that could not be built are told, not swallowed.
-    QStringList mended;
+    QStringList written, mended;
     if (record) {
+        const int before = int(record->problems.size());
         writeExporterResults(record);
+        // The trays whose file names no problem.
+        for (const auto& [mesh, path] : {std::pair{record->workingArch, record->workingArchPath},
+                                         std::pair{record->opposingArchMesh, record->opposingArchPath}}) {
+            if (!mesh) continue;
+            bool failed = false;
+            const QString file = QFileInfo(path).fileName();
+            for (int i = before; i < int(record->problems.size()); ++i) failed |= record->problems[i].contains(file);
+            if (!failed) written << QDir::toNativeSeparators(path);
+        }
         // A tray that could not be written was not mended into a file.
         for (const QString& line : record->mended)
             if (std::none_of(record->problems.begin(), record->problems.end(), [&line](const QString& p) {
@@ -897,9 +918,16 @@ void CmdBrackets::exportBracketTrayCompleted()
         delete record->opposingArchMesh;
     }
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
-    tellMended(mended);
+    if (!written.isEmpty()) {
+        QString message = tr("Models exported:\n%1").arg(written.join('\n'));
+        tellMended(mended, &message);
+        scene->showMessage(message);
+    } else {
+        tellMended(mended);
+    }
     if (record && !record->problems.isEmpty())
-        warningMessage(tr("Some tray models were not exported."), record->problems.join('\n'));
+        warningMessage(written.isEmpty() ? tr("No tray model was exported.") : tr("Some tray models were not exported."),
+                       record->problems.join('\n'));
     delete record;
     emit bracketTrayExported();
 }

@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFutureWatcher>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
@@ -185,6 +186,12 @@ void CmdOrthoModelsOrienter::processSymmetryCompleted()
     }
     record.reset();
 
+    // The oriented copy is drawn (its buffers made: seconds for a large scan)
+    // while the busy page still shows.
+    if (usable) {
+        scene->update();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     thawTreePanel();
     if (usable) {

@@ -381,7 +381,7 @@ void CmdRetainerSupports::editSupport(int k)
     updateUI();
     m_currentSupport = k;
     scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
-    askForPick(tr("Pick the two end points on\nthe bands"));
+    askForPick(tr("Pick the two end points of the support\non the retainer"));
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     lockNavigation();

@@ -226,6 +226,16 @@ void CmdTeethSegmentation::cleanResults()
 
 bool CmdTeethSegmentation::applyPostProcessing()
 {
+    placeBrackets();
+    emit completedPostProcessing();
+    return true;
+}
+
+void CmdTeethSegmentation::placeBrackets()
+{
+    // Seconds on a real arch: the busy page shows while the brackets are placed
+    // (it is gone before the wizard moves on to the bracket step).
+    const MainWindow::BusyScope busy(mainWindow, tr("Placing the brackets"));
     for (const char* prefix : {"jig_", "cut_", "bracket_"})
         for (Object3D* o : scene->getAllObjectStartingWithName(prefix)) scene->removeObject(o);
     scene->removeMarker(scene->getMarkerByName("upperTable"));
@@ -267,8 +277,6 @@ bool CmdTeethSegmentation::applyPostProcessing()
             }
         scene->setObject(cuts[i], "cut_" + t, false, true);
     }
-    emit completedPostProcessing();
-    return true;
 }
 
 void CmdTeethSegmentation::initialize()
@@ -600,6 +608,11 @@ void CmdTeethSegmentation::setRunUI(bool on)
 
 void CmdTeethSegmentation::onSegmentation(bool start)
 {
+    // The teeth the run asked for that it leaves unsegmented, for its last word.
+    QStringList notSegmented;
+    if (!start)
+        for (const QString& t : m_queue)
+            if (!isSegmented(t)) notSegmented << t;
     if (wizard->isDigitalDistalizer())
         tools->workingView(true);
     else
@@ -638,7 +651,7 @@ void CmdTeethSegmentation::onSegmentation(bool start)
                                    &CmdTeethSegmentation::onPointPickedOnMesh);
         m_missConnection =
             connect(scene, &CustomOpenGLScene::objectPicked, this, &CmdTeethSegmentation::onObjectPicked);
-        scene->showMessage(getPickPointMessageFor(m_queue.first(), 0), true, false, false);
+        askForPick(getPickPointMessageFor(m_queue.first(), 0));
         showPickView();
         scene->showCommandTip(tr("Usage tip: Double left mouse button click for define a point."));
         setRunUI(true);
@@ -647,7 +660,8 @@ void CmdTeethSegmentation::onSegmentation(bool start)
 
     disconnect(m_pickConnection);
     disconnect(m_missConnection);
-    scene->showMessage(tr("Segmentation completed."), false, false, false);
+    endPickRequest();
+    scene->showMessage(ts::runEndMessage(notSegmented), false, false, false);
     scene->showCommandTip(tr("Usage tip: Select a tool for segment or edit the identified teeth."));
     m_queueIndex = -1;
     cleanPoints();
@@ -679,17 +693,13 @@ void CmdTeethSegmentation::onPointPickedOnMesh(point p, int, QString)
             // Identified so, the tooth would be turned inside out: both picks again.
             cleanPoints();
             m_pickCount = 0;
-            scene->showMessage(tr("The buccal point lies inside the lingual one: pick the outer side of the "
-                                  "tooth first.") +
-                                   '\n' + getPickPointMessageFor(m_queue[m_queueIndex], 0),
-                               true, false, false);
-            showPickView();
+            askAgain(tr("The buccal point lies inside the lingual one: pick the outer side of the tooth first."));
             return;
         }
         startIdentification();
         return;
     }
-    scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
     showPickView();
 }
 
@@ -697,9 +707,7 @@ void CmdTeethSegmentation::onObjectPicked(const QString& name)
 {
     // Picks on a model come with its name and go to onPointPickedOnMesh.
     if (!name.isEmpty() || m_identification || m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
-    scene->showMessage(tr("There is no arch where you clicked.") + '\n' +
-                           getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount),
-                       true, false, false);
+    refusePick(missedPickReason());
 }
 
 void CmdTeethSegmentation::showPickView()
@@ -709,7 +717,15 @@ void CmdTeethSegmentation::showPickView()
     // The screen's axes in the world: right, up and toward the viewer; then
     // where each world axis points on the screen.
     const point z = -view.intoScreen, y = view.screenUp, x = meshkernel::cross(y, z);
-    tools->changeViewDirections(point(x[0], y[0], z[0]), point(x[1], y[1], z[1]), point(x[2], y[2], z[2]));
+    const point a(x[0], y[0], z[0]), b(x[1], y[1], z[1]), c(x[2], y[2], z[2]);
+    // The lingual pick is asked with the view turned about the buccal one, at
+    // the user's zoom: the tooth stays where it is on the screen.
+    if (m_pickCount == 1)
+        if (Marker3D* buccal = scene->getMarkerByName("tooth_point_0")) {
+            scene->turnViewKeeping(buccal->getMarkerPoint(), a, b, c);
+            return;
+        }
+    tools->changeViewDirections(a, b, c);
     tools->fitView();
 }
 
@@ -757,12 +773,28 @@ void CmdTeethSegmentation::identificationCompleted()
     if (!usable) {
         delete r->segmented;
         delete r;
-        warningMessage(tr("The tooth %1.%2 could not be identified.").arg(t[0]).arg(t[1]),
-                       tr("Pick the buccal point and then the lingual point on the gum line, where the crown "
-                          "meets the gum, halfway along the tooth. Segment the tooth again in the next run, or "
-                          "skip it."));
+        warningMessage(tr("The tooth %1 could not be identified.").arg(ts::toothName(t)), ts::notIdentifiedAdvice());
+        askAgain(QString());
         emit toothIdentificationFinished(t, false);
-        advanceAfterPicks(false);
+        return;
+    }
+    // A tooth cut out on a neighbour's crown, or where another tooth stands,
+    // is not taken: the same tooth is asked for again, with the reason.
+    std::vector<ts::PlacedTooth> placed;
+    for (Object3D* o : scene->getAllObjectStartingWithName("tooth_"))
+        if (o->getMesh() && o->getName().size() == 8) placed.push_back({o->getName().right(2), o->getMesh()});
+    Object3D* arch = ts::isUpperTooth(t) ? m_upperArch : m_lowerArch;
+    point archCentre(0, 0, 0);
+    if (arch && arch->getMesh()) {
+        arch->getMesh()->need_bbox(false);
+        archCentre = (arch->getMesh()->bbox.min + arch->getMesh()->bbox.max) * 0.5f;
+    }
+    const QString refused = ts::segmentRefusal(t, *r->segmented, placed, archCentre);
+    if (!refused.isEmpty()) {
+        delete r->segmented;
+        delete r;
+        askAgain(refused);
+        emit toothIdentificationFinished(t, false);
         return;
     }
 
@@ -774,6 +806,16 @@ void CmdTeethSegmentation::identificationCompleted()
     delete r;
     emit toothIdentificationFinished(t, true);
     advanceAfterPicks(true);
+}
+
+void CmdTeethSegmentation::askAgain(const QString& reason)
+{
+    if (m_queueIndex < 0 || m_queueIndex >= m_queue.size()) return;
+    cleanPoints();
+    m_pickCount = 0;
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], 0));
+    if (!reason.isEmpty()) refusePick(reason);
+    showPickView();
 }
 
 void CmdTeethSegmentation::advanceAfterPicks(bool identified)
@@ -798,7 +840,7 @@ void CmdTeethSegmentation::advanceAfterPicks(bool identified)
     m_pickCount = 0;
     updateSegmentationView(true);
     if (m_queueIndex < m_queue.size()) {
-        scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+        askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
         showPickView();
     } else {
         onSegmentation(false);
@@ -821,7 +863,7 @@ void CmdTeethSegmentation::onSkipTooth()
         return;
     }
     if (wasUpper && !ts::isUpperTooth(m_queue[m_queueIndex])) updateArchView(false);
-    scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
     showPickView();
 }
 
@@ -833,7 +875,7 @@ void CmdTeethSegmentation::onPrevTooth()
     const bool wasLower = !ts::isUpperTooth(m_queue[m_queueIndex]);
     --m_queueIndex;
     if (wasLower && ts::isUpperTooth(m_queue[m_queueIndex])) updateArchView(true);
-    scene->showMessage(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount), true, false, false);
+    askForPick(getPickPointMessageFor(m_queue[m_queueIndex], m_pickCount));
     showPickView();
 }
 
@@ -932,6 +974,7 @@ void CmdTeethSegmentation::onEditTooth(bool checked)
     }
     if (checked)
         if (Object3D* tooth = scene->getObjectByName("tooth_" + m_editedTooth)) tooth->setUniformColor(Qt::yellow);
+    showEditorTip();
     updateSegmentedTeethExt(true, !checked || upper, false, false, false, !checked || upper);
     updateSegmentedTeethExt(false, !(checked && upper), false, false, false, !(checked && upper));
     if (!m_editedTooth.isEmpty()) toggleSegmentedTooth(m_editedTooth, true, false, true, true);
@@ -948,6 +991,34 @@ void CmdTeethSegmentation::onEditTooth(bool checked)
         ui->pbEditMarginLine->setChecked(false);
     }
     scene->update();
+}
+
+void CmdTeethSegmentation::showEditorTip()
+{
+    if (m_editedTooth.isEmpty()) {
+        scene->showCommandTip(wizard->isDigitalDistalizer() ? tr("Usage tip: Edit the teeth segmentation.")
+                                                            : tr("Usage tip: Start or edit teeth segmentation."));
+    } else if (ui->pbEditWCS->isChecked()) {
+        // The handles move and turn the tooth's frame: x buccal (red), y along
+        // the arch (green), z toward the biting end (blue); a ring turns about
+        // the axis of its colour.
+        scene->showCommandTip(
+            tr("Usage tip: Axis of tooth %1: drag the red arrow to move it toward the cheek or the tongue, the "
+               "green one along the arch, the blue one along the tooth; drag the blue ring to turn it about its "
+               "long axis, the red ring to tip it toward a neighbour, the green ring to tilt it toward the cheek "
+               "or the tongue. The axis is drawn again when you leave the axis edit.")
+                .arg(ts::toothName(m_editedTooth)));
+    } else if (ui->pbEditMarginLine->isChecked()) {
+        scene->showCommandTip(
+            tr("Usage tip: Margin line of tooth %1: drag the red points over the arch onto the gum line; the line "
+               "follows the surface through them, and the tooth is cut again along it when you leave the margin "
+               "line edit.")
+                .arg(ts::toothName(m_editedTooth)));
+    } else {
+        scene->showCommandTip(
+            tr("Usage tip: Tooth %1: edit its axis or its margin line, or close the editor.")
+                .arg(ts::toothName(m_editedTooth)));
+    }
 }
 
 void CmdTeethSegmentation::onCloseEdit()
@@ -978,6 +1049,7 @@ void CmdTeethSegmentation::onEditWCS(bool on)
         mainWindow->updateDocumentState(QString(), false);
     }
     scene->setObjectsHandlersMode(on, true);
+    showEditorTip();
 }
 
 void CmdTeethSegmentation::onEditMarginLine(bool on)
@@ -1016,6 +1088,7 @@ void CmdTeethSegmentation::onEditMarginLine(bool on)
         disconnect(m_editConnection);
     }
     scene->setPickMode(on);
+    showEditorTip();
 }
 
 void CmdTeethSegmentation::updateMarginLinePos(QString, point)

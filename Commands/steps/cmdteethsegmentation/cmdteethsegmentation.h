@@ -91,6 +91,9 @@ public slots:
     void onApply() override;
     void onChangeArch();
     void onEditTooth(bool checked);
+    // The tip of the editor: what its handles move, for the open tooth and
+    // its running sub-mode; the step's own tip once it is closed.
+    void showEditorTip();
     void onCloseEdit();
     void onSelectTooth(bool checked);
     void onRemoveTooth(bool checked);
@@ -127,10 +130,16 @@ private:
     void makeFlagMarker(const QString& name);
     void makeAxis(const QString& tooth, const meshkernel::point& origin, const meshkernel::point& z);
     void startIdentification();
+    // The post-processing's work: the brackets, jigs and cuts of the segmented teeth.
+    void placeBrackets();
     // The arch turned so that the side the current pick asks for shows.
     void showPickView();
-    // After the second pick (identified or not): move to the next tooth.
+    // After the second pick of a tooth that was identified (or whose picks
+    // could not be used): move to the next tooth.
     void advanceAfterPicks(bool identified);
+    // The current tooth's picks discarded and asked for again, the reason (when
+    // given) above the request.
+    void askAgain(const QString& reason);
     void setRunUI(bool on);
     void documentChanged();
     void setArchSliders(bool upper, bool lower);

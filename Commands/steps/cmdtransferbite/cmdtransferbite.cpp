@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
+#include "toothsegmentation.h"
 #include "distalizergeometry.h"
 #include "frameworkbuilders.h"
 #include "jobteardown.h"
@@ -375,6 +377,15 @@ void CmdTransferBite::onMakePreview()
                              : tr("The arch has no model with blocked undercuts."));
         return;
     }
+    // The teeth without a bracket in the bite: said before it is built.
+    QStringList leftOut;
+    for (const QString& t : toothsegmentation::bracketTeeth(m_upper))
+        if (!scene->getObjectByName("bracket_" + t) || !scene->getMarkerByName("bracketUsed_" + t)) leftOut << t;
+    if (!leftOut.isEmpty() &&
+        !confirmAction(tr("The transfer bite leaves out %1.").arg(toothsegmentation::toothNames(leftOut)),
+                       tr("These teeth carry no bracket in the bite (not segmented, no bracket placed, or their "
+                          "bracket not used). Build the transfer bite anyway?")))
+        return;
     lockNavigation();
     if (mainWindow) mainWindow->showWaiter(true, tr("Transfer bite\ncreation"), true, false);
     if (treeView) treeView->freeze();
@@ -503,7 +514,11 @@ void CmdTransferBite::exportTransferBiteCompleted()
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     unlockNavigation();
     const bool written = record && record->written;
-    if (written) tellMended({record->mended});
+    if (written) {
+        QString message = tr("Models exported:\n%1").arg(QDir::toNativeSeparators(record->path));
+        tellMended({record->mended}, &message);
+        scene->showMessage(message);
+    }
     if (!written)
         warningMessage(tr("The transfer bite was not exported."),
                        tr("The file %1 could not be written.")

@@ -136,6 +136,30 @@ TEST(ArmBuilders, BandsArmsAndTadArmsFormOneSolid)
     EXPECT_TRUE(solidcheck::isInside(d.rec.frameWork, O + point(1.8f, 0, 0)));
 }
 
+// A custom ring lower than the neck the arm leaves it by: the hole still runs
+// through all of it, so nothing lies over the screw that stands in the hole.
+TEST(ArmBuilders, TheRingsHoleRunsThroughANeckHigherThanTheRing)
+{
+    Design d;
+    d.addBand("0", 0.4);
+    const point O = buildtest::archPoint(1.57, M_PI / 2, 4.0);
+    const point Y(0, 0, 1), X(1, 0, 0);
+    std::vector<point> path = {O + point(0, -3.0f, 0), O + point(0, -5.0f, 0), O + point(0, -7.0f, 0)};
+    const point R = O + point(0, -9.0f, 0);
+    d.rec.tadArmMeshes.push_back(d.keep(buildtest::tadArm(O, X, Y, path, Y, nullptr, &R)));
+    d.rec.ringData = {{2.15f, 1.125f, 0.8f}};
+    d.rec.ringThickness = 1.6f;
+    d.rec.tadAxes = {O, point(0, 0, 0)};
+    d.rec.scheme = 6;
+    workerFrameWorkBandsArms(&d.rec);
+    ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
+    for (float h : {-0.72f, -0.5f, 0.0f, 0.5f, 0.72f})
+        for (float r : {0.0f, 0.6f})
+            EXPECT_FALSE(solidcheck::isInside(d.rec.frameWork, O + point(0, -r, h)))
+                << "over the screw, " << h << " mm up its axis, " << r << " mm towards the arm";
+    EXPECT_TRUE(solidcheck::isInside(d.rec.frameWork, O + point(0, -2.5f, 0)));
+}
+
 TEST(ArmBuilders, TwoTadArmShortAndLongAreSolids)
 {
     SDFGarbageCollector gc;
@@ -269,6 +293,31 @@ TEST(KeepOut, NothingOfAnyPartStaysInsideTheArch)
         }
         EXPECT_GT(judged, 0u);
         EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a part reaches " << deepest << " mm into the arch";
+    }
+}
+
+// The undercut-free model the builders work on runs a little inside the arch
+// in places; the bands seat on the arch itself: none of them lies inside it.
+TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideIt)
+{
+    for (auto builder : {workerFrameWorkBands, workerFrameWorkFull, workerRetainerFull}) {
+        Design d;
+        d.rec.cellSize = 0.2;
+        d.addBand("0", 0.5);
+        d.addBand("1", 2.6);
+        // The arch as scanned: the working model moved out by 0.15 mm.
+        Mesh* seat = d.keep(new Mesh(d.arch.get(), false, false));
+        meshkernel::offset(seat, 0.15f);
+        seat->need_normals(true);
+        d.rec.seatArch = seat;
+        builder(&d.rec);
+        ASSERT_NE(d.rec.frameWork, nullptr);
+        ASSERT_FALSE(d.rec.frameWork->vertices.empty());
+        const meshkernel::meshDistance arch(seat);
+        double deepest = 0.0;
+        for (const point& p : d.rec.frameWork->vertices)
+            deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
+        EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a band lies " << deepest << " mm inside the arch";
     }
 }
 

@@ -6,6 +6,7 @@
 // tool's parts and exported as three files.
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "Object3D.h"
 #include "PrintableSolid.h"
 #include "SolidCheck.h"
+#include "TreeViewFrame.h"
 #include "meshDistance.h"
 #include "steps/cmdbrackets/cmdbrackets.h"
 #include "steps/cmdfacemaskpositioner/cmdfacemaskpositioner.h"
@@ -32,6 +34,7 @@
 #include "tools/scbracketeditor.h"
 #include "tools/sccurve.h"
 #include "ui_mainwindow.h"
+#include "ui_treeviewframe.h"
 #include "wizard.h"
 
 using namespace brackettest;
@@ -277,6 +280,27 @@ TEST_F(BracketSteps, EditorOpensMovesReportsHeightAndCloses)
     EXPECT_FALSE(ui->pbAdjustBracketsHeigh->isEnabled());
 }
 
+TEST_F(BracketSteps, TheBracketWorkflowsNameOnlyTheirLayers)
+{
+    addUpperArch();
+    placeUpper();
+    Ui_TreeViewFrame* form = scene->getTreeViewUI()->form();
+    auto shown = [form](TreeElement e) { return !form->sliders[size_t(e)]->isHidden(); };
+    for (int scheme : {42, 64}) {
+        SCOPED_TRACE(scheme);
+        for (int step : {0, 17}) {
+            SCOPED_TRACE(step);
+            schemeAtStep(scheme, step);
+            window->getWizard()->startCurrentStep();
+            for (TreeElement e : {EXPANDER, FRAMEWORK, TADS, FASTENERS, SUPPORTS, UPPER_DISCHARGES, UPPER_LEFT_BAR,
+                                  LOWER_RIGHT_BAR})
+                EXPECT_FALSE(shown(e)) << int(e);
+            EXPECT_TRUE(shown(UPPER_ARCH));
+            window->getWizard()->leaveCurrentStep();
+        }
+    }
+}
+
 TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
 {
     schemeAtStep(64, 17);
@@ -291,26 +315,40 @@ TEST_F(BracketSteps, TrayExportWritesOneFilePerArch)
     fileAnswer = dir.filePath("case.stl");
     int done = 0;
     QObject::connect(brackets, &CmdBrackets::bracketTrayExported, [&done] { ++done; });
+    const size_t before = boxes.size();
     ui->pbIBGenericExport->click();
     ASSERT_TRUE(scenetest::waitFor([&done] { return done == 1; }, 60000));
-    // The tray is written as a sound solid, or not at all with the reason said.
+    // The tray is written as a sound solid, and named, or not at all with the
+    // reason said.
     if (QFile::exists(dir.filePath("case_upper.stl"))) {
         std::unique_ptr<Mesh> tray(Mesh::read(dir.filePath("case_upper.stl").toStdString()));
         ASSERT_TRUE(tray);
         EXPECT_TRUE(meshkernel::judgeSolid(tray.get()).sound());
+        EXPECT_EQ(boxes.size(), before);
+        EXPECT_EQ(scene->getMessageItem()->getMessage(),
+                  "Models exported:\n" + QDir::toNativeSeparators(dir.filePath("case_upper.stl")));
     } else {
         ASSERT_FALSE(boxes.empty());
         EXPECT_TRUE(boxes.back().informative.startsWith("case_upper.stl was not written: "))
             << boxes.back().informative.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("case_lower.stl"))) << "no lower arch";
+    // A tooth without its bracket is named before the export; No exports nothing.
+    scene->removeObject(scene->getObjectByName("cut_22"));
+    answer = QMessageBox::Cancel;
+    ui->pbIBGenericExport->click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "The trays leave out 2.2.");
+    EXPECT_FALSE(brackets->isExporting());
+    answer = QMessageBox::Ok;
     // A folder that cannot take the file: the user is told.
     fileAnswer = dir.filePath("missing/case.stl");
     const size_t asked = boxes.size();
     ui->pbIBGenericExport->click();
     ASSERT_TRUE(scenetest::waitFor([&done] { return done == 2; }, 60000));
-    ASSERT_EQ(boxes.size(), asked + 1);
-    EXPECT_EQ(boxes.back().text, "Some tray models were not exported.");
+    ASSERT_EQ(boxes.size(), asked + 2);  // the teeth left out, then the failure
+    EXPECT_EQ(boxes.back().text, "No tray model was exported.");
+    EXPECT_TRUE(boxes.back().informative.startsWith("case_upper.stl was not written")) << boxes.back().informative.toStdString();
 }
 
 TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
@@ -369,7 +407,16 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     EXPECT_NE(bite->getEditor(), nullptr);
     std::vector<bool> built;
     QObject::connect(bite, &CmdTransferBite::transferBiteBuilt, [&built](bool ok) { built.push_back(ok); });
+    // The teeth without a used bracket are named first; No builds nothing.
+    const QString leftOut = "The transfer bite leaves out 1.6, 1.5, 1.4, 1.3, 1.2, 1.1, 2.1, 2.2, 2.4, 2.5, 2.6.";
+    answer = QMessageBox::Cancel;
     ui->pbPreviewTransferBite->click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, leftOut);
+    EXPECT_FALSE(bite->isBuilding());
+    answer = QMessageBox::Ok;
+    ui->pbPreviewTransferBite->click();
+    EXPECT_EQ(boxes.back().text, leftOut);
     EXPECT_EQ(bite->getEditor(), nullptr);
     ASSERT_TRUE(bite->isBuilding());
     ASSERT_TRUE(scenetest::waitFor([&built] { return !built.empty(); }, 120000));
@@ -402,6 +449,9 @@ TEST_F(BracketSteps, TransferBiteCuttersBuildAndExport)
     EXPECT_FALSE(ui->wizardframe->isEnabled());
     ASSERT_TRUE(scenetest::waitFor([&exported] { return exported.size() == 1; }, 30000));
     EXPECT_TRUE(exported[0]);
+    // It says what it wrote.
+    EXPECT_EQ(scene->getMessageItem()->getMessage(),
+              "Models exported:\n" + QDir::toNativeSeparators(dir.filePath("bite.stl")));
     EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_PageTransferBite::PageTransferBiteIndex);
     EXPECT_TRUE(ui->wizardframe->isEnabled());
     std::unique_ptr<meshkernel::Mesh> back(readModelFile(dir.filePath("bite.stl")));

@@ -255,7 +255,7 @@ TEST_F(RetainerStep, SupportsArePickedOnTheBandsAndBuiltOnLeaving)
         if (k == 0) {
             // A pick on the arch, and a double click on nothing: said under the
             // unchanged request, nothing counted.
-            const QString asked = "Pick the two end points on\nthe bands";
+            const QString asked = "Pick the two end points of the support\non the retainer";
             EXPECT_EQ(sceneMessage(), asked);
             supports->onPointPickedOnMesh(point(0, -5, 20), 0, QStringLiteral("upperArch"));
             EXPECT_EQ(supports->pickCount(), 0);

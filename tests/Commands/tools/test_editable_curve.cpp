@@ -218,6 +218,35 @@ TEST_F(EditableCurve, CollidingSamplesAreColouredAndTurnAMainArmRed)
     EXPECT_EQ(std::count(col.begin(), col.end(), kRed), 0);
 }
 
+// A model of few large faces (a scan decimated where it is flat): a line half a
+// millimetre under its surface lies farther than the arm distance from every
+// vertex, and collides all the same, by as much as it lies inside; the joints at
+// its ends are not judged.
+TEST_F(EditableCurve, ALineInsideACoarseModelCollidesExceptAtItsJoints)
+{
+    // The plane z = 0 over [-20, 20]^2 in squares of 8 mm, normals +z.
+    meshkernel::Mesh* plane = testmesh::grid(5);
+    for (point& v : plane->vertices) v = point(v[0] * 8.0f - 20.0f, v[1] * 8.0f - 20.0f, 0.0f);
+    Object3D* coarse = scene->setObject(plane, "lowerArch");
+    // Along y = 0, half-way between two rows of vertices 8 mm apart.
+    auto tool = make("armAdd_0", along({-10, -6, -2, 2, 6, 10}, -0.5f), true, coarse, 1.5f, Qt::cyan);
+    ASSERT_FALSE(tool->collisions().empty());
+    float deepest = 0.0f;
+    for (const auto& c : tool->collisions()) deepest = std::max(deepest, c.depth);
+    EXPECT_NEAR(deepest, 2.0f, 0.05f) << "the arm distance and the half millimetre it lies inside";
+    EXPECT_TRUE(tool->collisions().front().model);
+
+    tool->setJoints(3.0f, 3.0f);
+    Curve3D* c = tool->getDisplayedCurve();
+    ASSERT_NE(c, nullptr);
+    const point first = c->getPointById(0), last = c->getPointById(c->getPointsCount() - 1);
+    for (int i = 0; i < c->getPointsCount(); ++i) {
+        const point s = c->getPointById(i);
+        const bool joint = meshkernel::dist(s, first) <= 3.0f || meshkernel::dist(s, last) <= 3.0f;
+        EXPECT_EQ(point(c->getPointColorById(i)) == kRed, !joint) << "sample " << i;
+    }
+}
+
 TEST_F(EditableCurve, ConformingWithoutModelOrCollisionChangesNothing)
 {
     const std::vector<point> points = along({-8, -5, -2, 1, 4, 7, 10, 13}, 5);

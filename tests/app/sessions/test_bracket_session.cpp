@@ -164,7 +164,9 @@ TEST_F(BracketSession, SegmentPlaceChooseTableMoveBracketBuildExportSaveReopen)
     click(ui->pbPreviewTransferBite);
     ASSERT_TRUE(built.wait(180000));
     ASSERT_TRUE(built.at(0).at(0).toBool()) << (boxes.size() > asked ? boxes.back().informative.toStdString() : "");
-    EXPECT_EQ(boxes.size(), asked);
+    // The teeth the run did not segment are named before the bite is built.
+    ASSERT_EQ(boxes.size(), asked + 1);
+    EXPECT_TRUE(boxes.back().text.startsWith("The transfer bite leaves out 1.2, 1.1, 2.1")) << boxes.back().text.toStdString();
     Object3D* result = scene->getObjectByName(QStringLiteral("transfer_bite_upper"));
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(solidcheck::isSolid(result->getMesh()));
@@ -241,8 +243,7 @@ TEST_F(BracketSession, ToothSegmentedAgainAfterTheBracketsThenBiteExportedAsASol
     ASSERT_NE(beside, QPoint(-1, -1));
     QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, beside);
     EXPECT_EQ(scene->getMessageItem()->getMessage(),
-              CmdTeethSegmentation::tr("There is no arch where you clicked.") + '\n' +
-                  segmentation->getPickPointMessageFor(QStringLiteral("17"), 0));
+              Command::missedPickReason() + "\n\n" + segmentation->getPickPointMessageFor(QStringLiteral("17"), 0));
     EXPECT_TRUE(scene->getMessageItem()->isVisible());
     EXPECT_EQ(segmentation->getPickCount(), 0);
     EXPECT_EQ(scene->getMarkerByName(QStringLiteral("tooth_point_0")), nullptr);

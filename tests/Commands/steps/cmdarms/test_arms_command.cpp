@@ -66,7 +66,7 @@ TEST(ArmNames, NamesStoreTheArmsParameters)
     EXPECT_TRUE(QStringLiteral("armAdd_def_1_0.5_0").contains(armnames::additionalArmDefinitionPrefix(1)));
 }
 
-TEST(ArmNames, RequiredArmsAndColourChecksBySchemes)
+TEST(ArmNames, RequiredArmsBySchemes)
 {
     struct Case {
         int scheme;
@@ -78,11 +78,6 @@ TEST(ArmNames, RequiredArmsAndColourChecksBySchemes)
                  {60, {"arm_0", "arm_2"}},
                  {0, {"arm_0", "arm_1", "arm_2", "arm_3"}}};
     for (const Case& c : cases) EXPECT_EQ(armnames::requiredArms(c.scheme), c.required) << c.scheme;
-    EXPECT_FALSE(armnames::colourChecked("arm_0", 37));
-    EXPECT_TRUE(armnames::colourChecked("arm_2", 37));
-    EXPECT_FALSE(armnames::colourChecked("arm_5", 40));
-    EXPECT_TRUE(armnames::colourChecked("arm_0", 40));
-    EXPECT_TRUE(armnames::colourChecked("arm_0", 0));
 }
 
 TEST(ArmNames, HandleDirectionsByRule)
@@ -324,6 +319,76 @@ TEST_F(Arms, APickWithNoArmChosenDefinesNothing)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(window->isDocumentModified(), wasModified);
     EXPECT_EQ(command->getEditor(), nullptr);
+}
+
+// A TAD arm that would come too close to the arch just past its joint with the
+// ring leaves the ring higher up the screw (or round the rim); where the ring is
+// too low for that, the page names the arm and the ring height that clears it,
+// and a ring of that height lets the arm come out clear.
+TEST_F(Arms, AnArmLeavesItsTadRingClearOrSaysWhatRingItNeeds)
+{
+    // TADs placed by hand with a ring of their own (whose height the arm's
+    // thickness does not follow), and TADs whose rings are as high as the arms
+    // are thick.
+    for (const bool custom : {true, false}) {
+        SCOPED_TRACE(custom ? "a ring of its own" : "the project's rings");
+        const int scheme = custom ? 4 : 2;
+        ASSERT_NO_FATAL_FAILURE(start(scheme));
+        addHandles("handlers", {crown(1.25, M_PI / 2, 2.0), crown(1.9, M_PI / 2, 4), crown(1.3, M_PI / 2, 6),
+                                crown(1.8, M_PI / 2, 6)});
+        const point Y(0, 0, 1);
+        const QString def = QStringLiteral("arm_def0_%1").arg(scheme);
+        const auto armAt = [&](float lift, float ring) {
+            command->leave();
+            for (const char* name : {"arm_0", "arm_1"})
+                if (Curve3D* c = scene->getCurveByName(name)) scene->removeCurve(c);
+            for (const QString& name : {def, QStringLiteral("screw_0"), QStringLiteral("custom_ring_0")})
+                if (Object3D* o = scene->getObjectByName(name)) scene->removeObject(o, false);
+            addScrew(0, crown(1.55, M_PI / 2, lift), Y);
+            if (custom) {
+                auto* ringMesh = new Mesh;
+                ringMesh->vertices = {crown(1.55, M_PI / 2, lift)};
+                ringMesh->values = {2.15f, 1.125f, ring};
+                scene->setObject(ringMesh, "custom_ring_0", false, true);
+            } else {
+                wizard->processPrefs().TRingThickness = ring;
+            }
+            enter();
+            return scene->getCurveByName("arm_0");
+        };
+        // The ring's centre 0.3 mm under the crown's top: in the ring's plane the
+        // arm would touch the crown next to the ring; it leaves the ring higher
+        // up, or round the rim, still on the rim and no higher than the ring.
+        Curve3D* arm = armAt(-0.3f, 1.0f);
+        ASSERT_NE(arm, nullptr);
+        EXPECT_NE(arm->getUniformColor(), QColor(Qt::red)) << message().toStdString();
+        const point O = crown(1.55, M_PI / 2, -0.3);
+        const point first = scene->getObjectByName(def)->getMesh()->vertices.front();
+        const float h = meshkernel::dot(first - O, Y);
+        EXPECT_GE(h, -1e-3f);
+        EXPECT_LE(h, 1.0f + 1e-3f);
+        EXPECT_NEAR(meshkernel::len(first - O - Y * h), command->getReferenceRingRadius() + 0.6f, 1e-3f);
+
+        // 0.6 mm under it no place on a ring 1 mm high clears the arm: the page
+        // says which arm and the ring height that would; with it the arm clears.
+        arm = armAt(-0.6f, 1.0f);
+        ASSERT_NE(arm, nullptr);
+        EXPECT_EQ(arm->getUniformColor(), QColor(Qt::red));
+        EXPECT_FALSE(command->isCompleted());
+        const QRegularExpression told(
+            "^Arm \"Anterior right\" comes ([0-9.]+) mm too close to the arch model where it leaves its TAD ring "
+            "\\(shown in red\\), also raised up the screw as high as the ring and turned round the ring\\. Give the "
+            "TAD's ring a height of at least ([0-9.]+) mm in the TADs step \\(the arm is made again\\), or place the "
+            "TAD farther from the slope of the palate\\.$");
+        const QRegularExpressionMatch m = told.match(message());
+        ASSERT_TRUE(m.hasMatch()) << message().toStdString();
+        const float needed = m.captured(2).toFloat();
+        EXPECT_GT(needed, 1.0f);
+        arm = armAt(-0.6f, needed);
+        ASSERT_NE(arm, nullptr);
+        EXPECT_NE(arm->getUniformColor(), QColor(Qt::red)) << message().toStdString();
+        command->leave();
+    }
 }
 
 TEST_F(Arms, AdditionalArmPointsStraightOrConformed)

@@ -70,12 +70,26 @@ protected:
         const auto c = QObject::connect(cmd, &CmdTeethSegmentation::toothIdentificationFinished,
                                         [&](const QString& t, bool) { finished = t; });
         viewsAsked.push_back(scene->getViewDirection());
+        buccalSeen.push_back(onScreen(buccal));
         emit scene->pointPickedOnObject(buccal, 0, "upperArch");
         viewsAsked.push_back(scene->getViewDirection());
+        buccalSeen.push_back(onScreen(buccal));
         emit scene->pointPickedOnObject(lingual, 0, "upperArch");
         const bool done = scenetest::waitFor([&] { return !finished.isEmpty(); }, 30000);
         QObject::disconnect(c);
         return done && finished == tooth;
+    }
+    // Where a world point stands in the view (x right, y up), zoom applied;
+    // z is the zoom.
+    point onScreen(const point& p) const
+    {
+        using X = meshkernel::xform;
+        const meshkernel::dvec3 angles = scene->getViewAngles(), shift = scene->getShift();
+        const X r = X::rotation(angles[0], 0.0, 0.0, 1.0) * X::rotation(angles[1], 0.0, 1.0, 0.0) *
+                    X::rotation(angles[2], 0.0, 0.0, 1.0);
+        const point q = r * p;
+        return point(float(scene->getZoom() * (double(q[0]) + shift[0])),
+                     float(scene->getZoom() * (double(q[1]) + shift[1])), float(scene->getZoom()));
     }
     void picksFor(const QString& tooth, point& buccal, point& lingual)
     {
@@ -87,6 +101,8 @@ protected:
     templatearch::SyntheticArch arch;
     // The scene's direction toward the viewer as each pick was asked for.
     std::vector<point> viewsAsked;
+    // The buccal pick's place in the view as each pick was asked for.
+    std::vector<point> buccalSeen;
 };
 
 }  // namespace
@@ -122,13 +138,18 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
         point buccal, lingual;
         picksFor(tooth, buccal, lingual);
         viewsAsked.clear();
+        buccalSeen.clear();
         ASSERT_TRUE(pickTooth(tooth, buccal, lingual));
-        // Each pick is asked with the arch shown from the side it asks for.
+        // Each pick is asked with the arch shown from the side it asks for;
+        // for the lingual one the view turns about the buccal pick, which
+        // stays where it was on the screen, at the same zoom.
         ASSERT_EQ(viewsAsked.size(), 2u);
         for (int pick : {0, 1}) {
             const point toViewer = -ts::pickView(tooth, pick).intoScreen;
             EXPECT_GT(dot(viewsAsked[size_t(pick)], toViewer), 0.999f) << pick;
         }
+        EXPECT_LT(dist(buccalSeen[1], buccalSeen[0]), 1e-4f) << buccalSeen[0][0] << ", " << buccalSeen[0][1] << " then " << buccalSeen[1][0] << ", "
+            << buccalSeen[1][1] << " (zoom " << buccalSeen[0][2] << " then " << buccalSeen[1][2] << ")";
         Object3D* mesh = scene->getObjectByName("tooth_" + tooth);
         ASSERT_NE(mesh, nullptr);
         EXPECT_GT(mesh->getMesh()->faces.size(), 50u);
@@ -189,7 +210,7 @@ TEST_F(TeethSegmentationTest, TreePanelDrivesTheArchesWithTheirTeethWhileTheStep
     EXPECT_FALSE(panel->areTeethEnabled());
 }
 
-TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
+TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndAsksForTheToothAgain)
 {
     addArch();
     command->initialize();
@@ -199,12 +220,17 @@ TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
     ASSERT_TRUE(pickTooth("17", gum, gum + point(0.3f, 0, 0)));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The tooth 1.7 could not be identified.");
-    // It says where the picks go.
+    // It says where the picks go and in which view.
     EXPECT_TRUE(boxes.back().informative.contains("on the gum line")) << boxes.back().informative.toStdString();
+    EXPECT_TRUE(boxes.back().informative.contains("view")) << boxes.back().informative.toStdString();
     EXPECT_EQ(scene->getObjectByName("tooth_17"), nullptr);
     EXPECT_FALSE(button("tbTooth17")->isChecked());
-    EXPECT_EQ(command->getQueueIndex(), 1);
+    EXPECT_EQ(command->getQueueIndex(), 0);
+    EXPECT_EQ(command->getPickCount(), 0);
+    EXPECT_EQ(scene->getMessageItem()->getMessage(), command->getPickPointMessageFor("17", 0));
     EXPECT_TRUE(scene->getAllMarkerStartingWithName("tooth_point_").isEmpty());
+    ui->pbSkipToothDefinition->click();
+    EXPECT_EQ(command->getQueueIndex(), 1);
 
     // Skip and back.
     emit scene->pointPickedOnObject(gum, 0, "upperArch");
@@ -218,6 +244,35 @@ TEST_F(TeethSegmentationTest, AFailedIdentificationSaysSoAndTheRunMovesOn)
     ui->pbStartSegmentation->click();
     EXPECT_EQ(command->getQueueIndex(), -1);
     EXPECT_TRUE(ui->stackedWidgetArches->isEnabled());
+}
+
+TEST_F(TeethSegmentationTest, PicksOnASegmentedNeighboursCrownAreRefusedAndAskedForAgain)
+{
+    addArch();
+    command->initialize();
+    ui->pbStartSegmentation->click();
+    point buccal17, lingual17, buccal16, lingual16;
+    picksFor("17", buccal17, lingual17);
+    picksFor("16", buccal16, lingual16);
+    ASSERT_TRUE(pickTooth("17", buccal17, lingual17));
+    ASSERT_NE(scene->getObjectByName("tooth_17"), nullptr);
+    // Tooth 1.6 asked for, both picks made on 1.7 again.
+    ASSERT_TRUE(pickTooth("16", buccal17, lingual17));
+    EXPECT_EQ(scene->getObjectByName("tooth_16"), nullptr);
+    EXPECT_FALSE(button("tbTooth16")->isChecked());
+    EXPECT_EQ(command->getQueue()[command->getQueueIndex()], "16");
+    EXPECT_EQ(command->getPickCount(), 0);
+    const QString message = scene->getMessageItem()->getMessage();
+    EXPECT_TRUE(message.startsWith("The tooth cut out at these points overlaps 1.7")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(command->getPickPointMessageFor("16", 0))) << message.toStdString();
+    // At its own picks it is taken.
+    ASSERT_TRUE(pickTooth("16", buccal16, lingual16));
+    EXPECT_NE(scene->getObjectByName("tooth_16"), nullptr);
+    EXPECT_EQ(command->getQueue()[command->getQueueIndex()], "15");
+    // Stopped here: the run names the teeth it leaves out.
+    ui->pbStartSegmentation->click();
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().startsWith("Segmentation ended without 1.5, 1.4, 1.3, 1.2, 1.1,"))
+        << scene->getMessageItem()->getMessage().toStdString();
 }
 
 TEST_F(TeethSegmentationTest, RemovalsAreConfirmedAndTheEditorRetracesTheMarginLine)
@@ -248,8 +303,12 @@ TEST_F(TeethSegmentationTest, RemovalsAreConfirmedAndTheEditorRetracesTheMarginL
     push("pbTooth16")->click();
     EXPECT_EQ(command->getEditedTooth(), "16");
     EXPECT_TRUE(ui->frEditTooth->isVisibleTo(window.get()));
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(),
+              "Usage tip: Tooth 1.6: edit its axis or its margin line, or close the editor.");
     ui->pbEditMarginLine->click();
     EXPECT_FALSE(ui->pbEditWCS->isEnabled());
+    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith(
+        "Usage tip: Margin line of tooth 1.6: drag the red points over the arch onto the gum line"));
     const int handles = scene->getAllMarkerStartingWithName("mlh_").size();
     ASSERT_GE(handles, 14);
     Curve3D* line = scene->getCurveByName("marginLine_16");
@@ -284,12 +343,23 @@ TEST_F(TeethSegmentationTest, RemovalsAreConfirmedAndTheEditorRetracesTheMarginL
     EXPECT_EQ(tooth->getMesh()->getXrefO(), frame);
 
     // The axis edit: handles on, then the axis rebuilt through the moved origin.
+    // Its tip says what each handle moves, as the tooth's frame has it: the
+    // red arrow (x) toward the cheek, the blue one (z) along the tooth.
     ui->pbEditWCS->click();
     EXPECT_TRUE(scene->haveObjectHandlers(tooth));
     EXPECT_FALSE(ui->pbEditMarginLine->isEnabled());
+    EXPECT_TRUE(scene->getOverlayUI()->getMessage().startsWith(
+        "Usage tip: Axis of tooth 1.6: drag the red arrow to move it toward the cheek or the tongue, the green one "
+        "along the arch, the blue one along the tooth; drag the blue ring to turn it about its long axis"))
+        << scene->getOverlayUI()->getMessage().toStdString();
+    EXPECT_GT(dot(tooth->getMesh()->getXrefX(), arch.outward.at(16)), 0.7f);
+    EXPECT_LT(tooth->getMesh()->getXrefZ()[1], -0.7f) << "an upper tooth's biting end points down";
     ui->pbEditWCS->click();
     EXPECT_FALSE(scene->haveObjectHandlers(tooth));
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(),
+              "Usage tip: Tooth 1.6: edit its axis or its margin line, or close the editor.");
     ui->pbEditClose->click();
+    EXPECT_EQ(scene->getOverlayUI()->getMessage(), "Usage tip: Start or edit teeth segmentation.");
     EXPECT_TRUE(command->getEditedTooth().isEmpty());
     EXPECT_FALSE(ui->frEditTooth->isVisibleTo(window.get()));
 }
@@ -354,7 +424,11 @@ TEST_F(TeethSegmentationTest, PostProcessingPlacesTheBracketsWithTheTablesOfBoth
         scene->removeMarker(scene->getMarkerByName("bracketScheme"));
         window->getWizard()->setWizardSchemeSilently(c.scheme);
         scene->getMessageItem()->setMessage(QString());
+        ui->labelWaitMessage->clear();
         ASSERT_TRUE(command->applyPostProcessing());
+        // The brackets were placed behind the busy page, which is gone again.
+        EXPECT_EQ(ui->labelWaitMessage->text(), "Placing the brackets");
+        EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
         EXPECT_EQ(int(scene->getMarkerByName("bracketScheme")->getMarkerPoint()[0]), c.family);
         Marker3D* upper = scene->getMarkerByName("upperTable");
         Marker3D* lower = scene->getMarkerByName("lowerTable");
