@@ -915,7 +915,9 @@ protected:
         for (int guard = 0; guard < 40 && ui->pbStartSegmentation->isChecked(); ++guard) {
             const QString tooth = seg->getQueue().value(seg->getQueueIndex());
             const ToothPicks* tp = picks->tooth(tooth.toInt());
-            if (!tp) {  // not on the scan: as a user skips a missing tooth
+            // Not on the scan, or asked for again after it failed in this run
+            // (its fault recorded): skipped, as a user skips it.
+            if (!tp || failed.contains(tooth)) {
                 ASSERT_NO_FATAL_FAILURE(click(ui->pbSkipToothDefinition));
                 continue;
             }
