@@ -2771,6 +2771,10 @@ All elements built later using the parameters will be deleted.</source>
 Sei sicuro di voler reimpostare i parametri?
 Tutti gli elementi costruiti in seguito a partire da questi parametri saranno eliminati.</translation>
     </message>
+    <message>
+        <source>the first end picked of the support bar being drawn: both ends are picked again</source>
+        <translation>la prima estremità scelta della barra di supporto in disegno: si scelgono di nuovo entrambe le estremità</translation>
+    </message>
 </context>
 <context>
     <name>CmdTADS</name>

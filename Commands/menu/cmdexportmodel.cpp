@@ -199,7 +199,10 @@ bool CmdExportModel::keepStepWork(WorkerDataEM& snapshot, bool autosave)
               << lost.join(QStringLiteral("; ")).toStdString();
     const QString list = QStringLiteral("- ") + lost.join(QStringLiteral("\n- "));
     if (autosave) {
-        if (scene) scene->showMessage(tr("Autosaved without this work of the open step:\n%1").arg(list), false, true);
+        // The request of a step waiting for a pick stays under it.
+        QString text = tr("Autosaved without this work of the open step:\n%1").arg(list);
+        if (!step->pickRequest().isEmpty()) text += QStringLiteral("\n\n") + step->pickRequest();
+        if (scene) scene->showMessage(text, false, true);
         return true;
     }
     return confirmAction(tr("Save document"), tr("This work of the open step cannot be kept in the file:\n%1\n\n"

@@ -154,6 +154,8 @@ void CmdRetainerHoles::disconnecUI()
     }
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
+    // A hole whose new place was not picked stays where it was.
+    m_redefined = -1;
     started = false;
 }
 
@@ -254,6 +256,7 @@ void CmdRetainerHoles::onPointPickedOnMesh(point p, int, QString)
     QStringList names;
     for (Marker3D* m : scene->getAllMarkerStartingWithName(QStringLiteral("rhole_"))) names << m->getName();
     const int n = m_redefined >= 0 ? m_redefined : freeHoleNumber(names);
+    if (m_redefined >= 0) scene->removeMarker(holeMarker(m_redefined), false);
     m_redefined = -1;
     const float r = float(ui->dsbCurrentRetainerHoleDiameter->value()) * 0.5f;
     if (Marker3D* m = scene->setMarker(p.v, r, QColor(Qt::darkYellow), holeName(n, double(r)), QString(), QString(),
@@ -342,7 +345,8 @@ void CmdRetainerHoles::onRedefineHole()
                        tr("Are you sure to redefine the position of the currently selected hole?")))
         return;
     m_redefined = entryNumber(item);
-    scene->removeMarker(holeMarker(m_redefined));
+    // The hole stays where it is, shown (and in a save meanwhile), until its
+    // new place is picked.
     askForPick(tr("Please select the new hole position\non the retainer surface"));
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);

@@ -63,6 +63,6 @@ private:
     static int entryNumber(const QListWidgetItem* item);
 
     QFutureWatcher<WorkerMakeFramework*>* m_watcher = nullptr;
-    int m_redefined = -1;  // hole being placed again, -1 none
+    int m_redefined = -1;  // hole being placed again (kept where it was until then), -1 none
     bool m_connected = false;
 };

@@ -32,6 +32,8 @@ public:
 
     bool isCompleted() override;
     bool isDefined() override;
+    // A bar with one end picked is not in a file: a save says so.
+    QStringList workNotKept() const override;
     // The support bars drawn here are lost when an earlier step's design changes.
     bool holdsUserDefinitions() const override;
     bool applyPostProcessing() override;

@@ -54,6 +54,12 @@ void CmdSupports::resetPicking()
     firstPickMarker = secondPickMarker = nullptr;
 }
 
+QStringList CmdSupports::workNotKept() const
+{
+    if (!started || definingSupport < 0 || pickedEndPoints == 0) return {};
+    return {tr("the first end picked of the support bar being drawn: both ends are picked again")};
+}
+
 void CmdSupports::onEditSupport0() { editSupport(0); }
 void CmdSupports::onEditSupport1() { editSupport(1); }
 

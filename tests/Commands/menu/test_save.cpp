@@ -425,7 +425,7 @@ TEST_F(Save, OverwritingAFileAnotherSessionWroteAsksFirst)
     EXPECT_FALSE(window->isDocumentModified());
 }
 
-TEST_F(Save, ClosingWithChangesSavesAndKeepsTheWindowOpen)
+TEST_F(Save, ClosingWithChangesSavesAndThenCloses)
 {
     addShell();
     saveAs(dir.filePath("close.vsp"));
@@ -446,7 +446,9 @@ TEST_F(Save, ClosingWithChangesSavesAndKeepsTheWindowOpen)
     ASSERT_TRUE(waitSaved());
     EXPECT_FALSE(window->isDocumentModified());
     EXPECT_NE(bytesOf(dir.filePath("close.vsp")), before);
-    EXPECT_NE(scene->getObjectByName("lowerArch"), nullptr);
+    // Once written, the window closes with no second question.
+    EXPECT_TRUE(scenetest::waitFor([this] { return !scene->haveObjects(false); }, 30000)) << "the window stayed";
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Save, TemporaryDocumentLivesInAPrivateFolder)

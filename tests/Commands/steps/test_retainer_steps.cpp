@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "DesignSceneKit.h"
 #include "HandleSceneTest.h"
 #include "MainWindowTestKit.h"
+#include "documents/projectfile.h"
 #include "Marker3D.h"
 #include "MessageOnScene.h"
 #include "steps/cmdretainerholes/cmdretainerholes.h"
@@ -151,16 +154,74 @@ TEST_F(RetainerStep, HolesAreNumberedListedAndEditedByNumber)
     EXPECT_DOUBLE_EQ(ui->dsbCurrentRetainerHoleDiameter->value(), 0.9);
     EXPECT_EQ(changed.count(), 0);
 
-    // Redefining hole 2 keeps its number and its entry.
+    // Redefining hole 2 keeps its number and its entry; the hole stays where
+    // it was until its new place is picked.
     const QStringList before = entries();
+    Marker3D* old = holes->holeMarker(2);
     holes->onRedefineHole();
-    EXPECT_EQ(holes->holeMarker(2), nullptr);
+    EXPECT_EQ(holes->holeMarker(2), old);
     EXPECT_FALSE(ui->lwRetainerHoles->isEnabled());
     const auto [p, f] = onBand(1, 3);
     holes->onPointPickedOnMesh(p, f, QStringLiteral("band_1"));
     ASSERT_NE(holes->holeMarker(2), nullptr);
     EXPECT_TRUE(scenetest::near3(holes->holeMarker(2)->getMarkerPoint(), p));
+    EXPECT_EQ(holeNames().count(QStringLiteral("rhole_2_0.45")), 1);
     EXPECT_EQ(entries(), before);
+    holes->leave();
+}
+
+// A hole whose place is being redefined is not lost before the new place is
+// picked: a save meanwhile holds it where it was, and leaving the step (or
+// adding another hole) keeps it there.
+TEST_F(RetainerStep, AHoleBeingPlacedAgainIsKeptUntilItsNewPlaceIsPicked)
+{
+    holes->initialize();
+    placeHole(0);
+    placeHole(8);
+    const point where = holes->holeMarker(1)->getMarkerPoint();
+    const QString path = dir.filePath(QStringLiteral("redefining.vsp"));
+    for (const char* how : {"saved", "left", "another added"}) {
+        SCOPED_TRACE(how);
+        if (!holes->isStarted()) holes->initialize();
+        select(QStringLiteral("Hole 1"));
+        holes->onRedefineHole();
+        ASSERT_EQ(holes->pendingRedefinition(), 1);
+        if (how == std::string("saved")) {
+            fileAnswer = path;
+            window->updateDocumentState(QString(), false);
+            fileAction(QStringLiteral("Save project..."))->trigger();
+            ASSERT_TRUE(waitSaved());
+            std::unique_ptr<WorkerDataIM> file(workervsp(path, QString()));
+            ASSERT_FALSE(file->failed()) << file->error.toStdString();
+            QStringList saved;
+            for (const MarkerData& m : file->markers)
+                if (m.name.startsWith(QLatin1String("rhole_"))) {
+                    saved << m.name;
+                    if (m.name.startsWith(QLatin1String("rhole_1_"))) EXPECT_TRUE(scenetest::near3(m.position, where));
+                }
+            saved.sort();
+            EXPECT_EQ(saved, QStringList({"rhole_0_0.45", "rhole_1_0.45"}));
+            file->discardContents();
+            // The pick still awaited places it.
+            const auto [p, f] = onBand(1, 3);
+            holes->onPointPickedOnMesh(p, f, QStringLiteral("band_1"));
+            ASSERT_NE(holes->holeMarker(1), nullptr);
+            EXPECT_TRUE(scenetest::near3(holes->holeMarker(1)->getMarkerPoint(), p));
+            EXPECT_EQ(holeNames().size(), 2);
+            // Back to where it was for the cases below.
+            holes->onRedefineHole();
+            holes->onPointPickedOnMesh(where, 0, QStringLiteral("band_0"));
+            continue;
+        }
+        if (how == std::string("left"))
+            holes->leave();
+        else
+            placeHole(16);
+        ASSERT_NE(holes->holeMarker(1), nullptr);
+        EXPECT_TRUE(scenetest::near3(holes->holeMarker(1)->getMarkerPoint(), where));
+        EXPECT_EQ(holes->pendingRedefinition(), -1);
+    }
+    EXPECT_EQ(holeNames(), QStringList({"rhole_0_0.45", "rhole_1_0.45", "rhole_2_0.45"}));
     holes->leave();
 }
 

@@ -83,7 +83,23 @@ TEST_F(Supports, TwoPicksMakeTheBarAndItsDefinition)
     EXPECT_EQ(scene->getMessageItem()->getMessage(), "That point is not on a band.\n\n" + asked);
     emit scene->objectPicked(QString());
     EXPECT_EQ(scene->getMessageItem()->getMessage(), Command::missedPickReason() + "\n\n" + asked);
+    EXPECT_TRUE(command->workNotKept().isEmpty());
     pick(point(-4, 0, 0), "band_0");
+    // One end is no bar yet: an autosave made now (the menus are off while the
+    // ends are picked) says it does not keep it, above the request still open.
+    EXPECT_EQ(command->workNotKept().size(), 1);
+    {
+        QFile older(dir.filePath("bars.vsp"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    }
+    window->updateDocumentState(dir.filePath("bars.vsp"), false);  // the open document's file
+    window->updateDocumentState(QString(), false);                   // modified
+    prefs->setAutoSaveActive(true);
+    window->autoSaveDocument(false);
+    ASSERT_TRUE(waitSaved());
+    prefs->setAutoSaveActive(false);
+    EXPECT_EQ(scene->getMessageItem()->getMessage(),
+              "Autosaved without this work of the open step:\n- " + command->workNotKept().front() + "\n\n" + asked);
     pick(point(-3, 0, 0), "band_0");
     EXPECT_EQ(scene->getMessageItem()->getMessage(),
               "Both ends are on the same band:\na support bar joins two different bands.\n\n" + asked);
@@ -99,6 +115,7 @@ TEST_F(Supports, TwoPicksMakeTheBarAndItsDefinition)
     ASSERT_EQ(def->getMesh()->vertices.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(meshkernel::dist(def->getMesh()->vertices[i], expected[i]), 0, 1e-5f);
     EXPECT_EQ(command->getDefiningSupport(), -1);
+    EXPECT_TRUE(command->workNotKept().isEmpty());
     EXPECT_TRUE(ui->pbSupport1->isEnabled());
     EXPECT_EQ(ui->pbSupport1->text(), "Edit");
 }

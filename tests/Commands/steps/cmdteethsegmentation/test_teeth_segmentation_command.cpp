@@ -75,6 +75,9 @@ protected:
         viewsAsked.push_back(scene->getViewDirection());
         buccalSeen.push_back(onScreen(buccal));
         emit scene->pointPickedOnObject(lingual, 0, "upperArch");
+        busyShown = ui->stackedWidgetCommandUI->currentIndex() == Ui_MainFrame::PageWaiterIndex
+                        ? ui->labelWaitMessage->text()
+                        : QString();
         const bool done = scenetest::waitFor([&] { return !finished.isEmpty(); }, 30000);
         QObject::disconnect(c);
         return done && finished == tooth;
@@ -101,6 +104,8 @@ protected:
     templatearch::SyntheticArch arch;
     // The scene's direction toward the viewer as each pick was asked for.
     std::vector<point> viewsAsked;
+    // The busy page's text right after the second pick (empty: not shown).
+    QString busyShown;
     // The buccal pick's place in the view as each pick was asked for.
     std::vector<point> buccalSeen;
 };
@@ -148,6 +153,9 @@ TEST_F(TeethSegmentationTest, ARunIdentifiesEveryToothOfTheArch)
             const point toViewer = -ts::pickView(tooth, pick).intoScreen;
             EXPECT_GT(dot(viewsAsked[size_t(pick)], toViewer), 0.999f) << pick;
         }
+        // The identification runs behind the busy page.
+        EXPECT_EQ(busyShown, "Identifying tooth " + ts::toothName(tooth));
+        EXPECT_NE(ui->stackedWidgetCommandUI->currentIndex(), Ui_MainFrame::PageWaiterIndex);
         EXPECT_LT(dist(buccalSeen[1], buccalSeen[0]), 1e-4f) << buccalSeen[0][0] << ", " << buccalSeen[0][1] << " then " << buccalSeen[1][0] << ", "
             << buccalSeen[1][1] << " (zoom " << buccalSeen[0][2] << " then " << buccalSeen[1][2] << ")";
         Object3D* mesh = scene->getObjectByName("tooth_" + tooth);
