@@ -235,6 +235,8 @@ public:
     void addSubBox(Vec3 centre, Vec3 halfSize);
     void appendCollisionWithObject(Object3D* partner, bool mutual);
     bool checkFastMultipleCollisions();
+    // A sub-box centre lies on the inner side of the partner's surface.
+    bool boxCentreBehind(const Object3D& partner) const;
     void collisionDetected(QString const& otherName, bool colliding);
     void cleanCollisionWithObjects();
     void debugCollisions(QString const& title) const;

@@ -48,13 +48,33 @@ bool Object3D::checkFastMultipleCollisions()
     for (size_t i = 0; i < collisionPartners.size(); ++i) {
         Object3D* partner = collisionPartners[i];
         // Only the partner's vertices near a box are looked at.
-        const bool hit = partner->kdTree && meshkernel::subBoxesTouch(*partner->kdTree, centre, radius, subBoxes, X, Y,
-                                                                      Z, point(0, 0, 0), scratch);
+        bool hit = partner->kdTree && meshkernel::subBoxesTouch(*partner->kdTree, centre, radius, subBoxes, X, Y, Z,
+                                                                point(0, 0, 0), scratch);
+        // A body that stands behind the model's surface (inside the model, or
+        // hidden behind the palate) touches none of its vertices, and collides
+        // all the same: a box centre on the inner side of the nearest vertex.
+        if (!hit && partner->kdTree && partner->mesh && !(i < collisionMutual.size() && collisionMutual[i]))
+            hit = boxCentreBehind(*partner);
         collisionDetected(partner->name, hit);
         if (i < collisionMutual.size() && collisionMutual[i]) partner->collisionDetected(collider_name, hit);
         if (hit) result = true;
     }
     return result;
+}
+
+bool Object3D::boxCentreBehind(const Object3D& partner) const
+{
+    const meshkernel::Mesh* m = partner.mesh;
+    if (!m || m->normals.size() != m->vertices.size() || m->vertices.empty()) return false;
+    for (const SubBox& box : subBoxes) {
+        const point c = box.centre;
+        const float* q = partner.kdTree->closest_to_pt(&c[0], 30.0f * 30.0f);
+        if (!q) continue;
+        const ptrdiff_t v = (q - &m->vertices[0][0]) / 3;
+        if (v < 0 || size_t(v) >= m->vertices.size()) continue;
+        if (meshkernel::dot(c - m->vertices[size_t(v)], m->normals[size_t(v)]) < 0.0f) return true;
+    }
+    return false;
 }
 
 void Object3D::collisionDetected(QString const& otherName, bool colliding)

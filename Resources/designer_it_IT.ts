@@ -475,6 +475,12 @@ Confirm the edit by deselecting the arm in the list</source>
 Confermare la modifica deselezionando il braccio nell&apos;elenco</translation>
     </message>
     <message>
+        <source>The arms to these TADs are not built:
+%1</source>
+        <translation>I bracci verso questi TAD non sono stati costruiti:
+%1</translation>
+    </message>
+    <message>
         <source>Arm &quot;%1&quot; comes %2 mm too close to the arch model where it leaves its TAD ring (shown in red), also raised up the screw as high as the ring and turned round the ring.</source>
         <translation>Il braccio &quot;%1&quot; è %2 mm troppo vicino al modello dell&apos;arcata dove lascia il suo anello del TAD (in rosso), anche sollevato lungo la vite fino all&apos;altezza dell&apos;anello e ruotato attorno all&apos;anello.</translation>
     </message>
@@ -2211,6 +2217,24 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
         <source>the orientation found from the reference points: it is kept once it is applied (Next)</source>
         <translation>l&apos;orientamento trovato dai punti di riferimento: viene conservato quando è applicato (Avanti)</translation>
     </message>
+    <message>
+        <source>The arch model has defects</source>
+        <translation>Il modello dell&apos;arcata ha dei difetti</translation>
+    </message>
+    <message>
+        <source>The refined %1 arch keeps %2 faces that cross other faces, %3 non-manifold edges and %4 duplicate faces: an appliance built on it may come out unsound, or be refused at the export.
+To mend it, open the arch in the Model Editor (its edit button on the model import page), run &quot;Automatic healing of model&quot;, then orient the models again.</source>
+        <translation>L&apos;arcata %1 raffinata conserva %2 facce che ne attraversano altre, %3 spigoli non manifold e %4 facce duplicate: un apparecchio costruito su di essa potrebbe risultare non valido o essere rifiutato all&apos;esportazione.
+Per correggerla, apri l&apos;arcata nell&apos;Editor del modello (il suo pulsante di modifica nella pagina di importazione dei modelli), esegui &quot;Riparazione automatica del modello&quot;, poi orienta di nuovo i modelli.</translation>
+    </message>
+    <message>
+        <source>upper</source>
+        <translation>superiore</translation>
+    </message>
+    <message>
+        <source>lower</source>
+        <translation>inferiore</translation>
+    </message>
 </context>
 <context>
     <name>CmdPyrelle</name>
@@ -3099,12 +3123,6 @@ identification</source>
 TAD</translation>
     </message>
     <message>
-        <source>TAD could not be correctly identified. Please try again
-by more accurately selecting the location of the TAD.</source>
-        <translation>Non è stato possibile identificare correttamente il TAD. Riprova
-selezionando con maggiore precisione la posizione del TAD.</translation>
-    </message>
-    <message>
         <source>No TADs are defined!</source>
         <translation>Nessun TAD definito!</translation>
     </message>
@@ -3135,6 +3153,64 @@ Tutti gli elementi costruiti in seguito a partire da questo elemento saranno eli
 All elements built later using these elements will be deleted.</source>
         <translation>Sei sicuro di voler procedere?
 Tutti gli elementi costruiti in seguito a partire da questi elementi saranno eliminati.</translation>
+    </message>
+    <message>
+        <source>Press &quot;Identify&quot; beside a TAD, then double-click on the palate where it stands.</source>
+        <translation>Premi &quot;Identifica&quot; accanto a un TAD, poi fai doppio clic sul palato dove si trova.</translation>
+    </message>
+    <message>
+        <source>Press &quot;Identify&quot; beside a TAD, then double-click on its scan body or head on the arch.</source>
+        <translation>Premi &quot;Identifica&quot; accanto a un TAD, poi fai doppio clic sul suo scan body o sulla sua testa sull&apos;arcata.</translation>
+    </message>
+    <message>
+        <source>Patient&apos;s right</source>
+        <translation>Destra del paziente</translation>
+    </message>
+    <message>
+        <source>Patient&apos;s left</source>
+        <translation>Sinistra del paziente</translation>
+    </message>
+    <message>
+        <source>On the patient&apos;s right, as marked on the view.</source>
+        <translation>Sul lato destro del paziente, come indicato nella vista.</translation>
+    </message>
+    <message>
+        <source>On the patient&apos;s left, as marked on the view.</source>
+        <translation>Sul lato sinistro del paziente, come indicato nella vista.</translation>
+    </message>
+    <message>
+        <source>That point is on the patient&apos;s left, and this TAD goes on the patient&apos;s right: double-click on the right side of the palate, as marked on the view.</source>
+        <translation>Quel punto è sul lato sinistro del paziente, mentre questo TAD va sul lato destro: fai doppio clic sul lato destro del palato, come indicato nella vista.</translation>
+    </message>
+    <message>
+        <source>That point is on the patient&apos;s right, and this TAD goes on the patient&apos;s left: double-click on the left side of the palate, as marked on the view.</source>
+        <translation>Quel punto è sul lato destro del paziente, mentre questo TAD va sul lato sinistro: fai doppio clic sul lato sinistro del palato, come indicato nella vista.</translation>
+    </message>
+    <message>
+        <source>That pick is not on the arch model: double-click on the arch where the TAD is.</source>
+        <translation>Il punto scelto non è sul modello dell&apos;arcata: fai doppio clic sull&apos;arcata dove si trova il TAD.</translation>
+    </message>
+    <message>
+        <source>no scan body fits the scan there</source>
+        <translation>in quel punto la scansione non corrisponde a nessuno scan body</translation>
+    </message>
+    <message>
+        <source>no TAD head fits the scan there</source>
+        <translation>in quel punto la scansione non corrisponde a nessuna testa di TAD</translation>
+    </message>
+    <message>
+        <source>Double-click the flat top of a scan body, or tick &quot;Manual&quot; on the workflow page to place the TADs by hand.</source>
+        <translation>Fai doppio clic sulla sommità piatta di uno scan body, oppure spunta &quot;Manuale&quot; nella pagina dei flussi di lavoro per posizionare i TAD a mano.</translation>
+    </message>
+    <message>
+        <source>Double-click the head of a TAD, or tick &quot;Manual&quot; on the workflow page to place the TADs by hand.</source>
+        <translation>Fai doppio clic sulla testa di un TAD, oppure spunta &quot;Manuale&quot; nella pagina dei flussi di lavoro per posizionare i TAD a mano.</translation>
+    </message>
+    <message>
+        <source>No TAD was found there: %1.
+%2</source>
+        <translation>Nessun TAD trovato in quel punto: %1.
+%2</translation>
     </message>
 </context>
 <context>
@@ -8331,10 +8407,6 @@ tray</translation>
         <translation>la piastrina identificativa</translation>
     </message>
     <message>
-        <source>a piece of %1 faces that belongs to no part of the design</source>
-        <translation>un pezzo di %1 facce che non appartiene a nessuna parte del progetto</translation>
-    </message>
-    <message>
         <source>%1 and %2 do not join the rest of the appliance</source>
         <translation>%1 e %2 non si uniscono al resto dell&apos;apparecchio</translation>
     </message>
@@ -8365,6 +8437,22 @@ tray</translation>
     <message>
         <source>The compacted structure could not be joined: the new bar between its two halves does not meet both of them (the support bar is drawn %1 mm away from the bands). Untick &quot;Export compacted loomset&quot; to export the structure as it is designed, or draw the support bar from band to band and export again.</source>
         <translation>Non è stato possibile unire la struttura compattata: la nuova barra tra le sue due metà non le raggiunge entrambe (la barra di supporto è disegnata a %1 mm dalle bande). Togli la spunta da &quot;Esporta il loomset compattato&quot; per esportare la struttura come è progettata, oppure disegna la barra di supporto da banda a banda ed esporta di nuovo.</translation>
+    </message>
+    <message>
+        <source>the ring of the TAD &quot;%1&quot;</source>
+        <translation>l&apos;anello del TAD &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>a fragment of %1</source>
+        <translation>un frammento di %1</translation>
+    </message>
+    <message>
+        <source>a piece that belongs to no part of the design (shown in red on the view)</source>
+        <translation>un pezzo che non appartiene a nessuna parte del progetto (mostrato in rosso nella vista)</translation>
+    </message>
+    <message>
+        <source>%1 pieces that belong to no part of the design (shown in red on the view)</source>
+        <translation>%1 pezzi che non appartengono a nessuna parte del progetto (mostrati in rosso nella vista)</translation>
     </message>
 </context>
 <context>
@@ -8469,6 +8557,49 @@ tray</translation>
     <message>
         <source>the model has no faces</source>
         <translation>il modello non ha facce</translation>
+    </message>
+    <message>
+        <source>a scan body</source>
+        <translation>uno scan body</translation>
+    </message>
+    <message>
+        <source>a TAD head</source>
+        <translation>una testa di TAD</translation>
+    </message>
+    <message>
+        <source>no scan body fits the scan there</source>
+        <translation>in quel punto la scansione non corrisponde a nessuno scan body</translation>
+    </message>
+    <message>
+        <source>no TAD head fits the scan there</source>
+        <translation>in quel punto la scansione non corrisponde a nessuna testa di TAD</translation>
+    </message>
+    <message>
+        <source>the scan lies %1 mm from the surface of %2 fitted there (at most %3 mm is a match)</source>
+        <translation>in quel punto la superficie di %2 dista in media %1 mm dalla scansione (corrisponde fino a %3 mm)</translation>
+    </message>
+    <message>
+        <source>%1 fitted there would stand %2° from the palate&apos;s normal (at most %3°)</source>
+        <translation>%1 in quel punto formerebbe un angolo di %2° con la normale del palato (al massimo %3°)</translation>
+    </message>
+</context>
+<context>
+    <name>tadsides</name>
+    <message>
+        <source>right</source>
+        <translation>destro</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>sinistro</translation>
+    </message>
+    <message>
+        <source>That is the TAD &quot;%1&quot;, on the patient&apos;s %2 side: this arm goes to a TAD on the patient&apos;s %3 side.</source>
+        <translation>Questo è il TAD &quot;%1&quot;, sul lato %2 del paziente: questo braccio va a un TAD sul lato %3 del paziente.</translation>
+    </message>
+    <message>
+        <source>The TAD &quot;%1&quot; was placed for the patient&apos;s %2 side but stands on the %3 side: the TADs were placed on swapped sides. Place each again on its own side in the TAD step.</source>
+        <translation>Il TAD &quot;%1&quot; è stato posizionato per il lato %2 del paziente ma si trova sul lato %3: i TAD sono stati posizionati su lati scambiati. Riposiziona ciascuno sul proprio lato nel passo dei TAD.</translation>
     </message>
 </context>
 </TS>

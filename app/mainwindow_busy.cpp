@@ -52,6 +52,22 @@ const char* const kProgressAnimation = "qrpProgressAnimation";
 // The expander pictures of the arms, bars and TADs pages.
 const char* const kExpanderButtons[] = {"tbRPEIcon_Arms", "tbRPEIcon_Bars", "tbRPEIcon_TADS"};
 
+// A long caption in two lines, broken at the space nearest its middle, so that
+// the picture's button stays within its column.
+QString inTwoLines(const QString& caption)
+{
+    if (caption.size() <= 14) return caption;
+    int best = -1;
+    for (int i = 0; i < caption.size(); ++i)
+        if (caption[i] == QLatin1Char(' ') &&
+            (best < 0 || std::abs(i - int(caption.size()) / 2) < std::abs(best - int(caption.size()) / 2)))
+            best = i;
+    if (best < 0) return caption;
+    QString two = caption;
+    two[best] = QLatin1Char('\n');
+    return two;
+}
+
 QString widgetName(const QWidget* widget)
 {
     return widget->objectName().isEmpty() ? QStringLiteral("Unnamed") : widget->objectName();
@@ -188,7 +204,7 @@ void MainWindow::setExpanderModel(const QString& code)
     for (const char* name : kExpanderButtons) {
         if (auto* button = findChild<QToolButton*>(QLatin1String(name))) {
             button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
-            button->setText(picture.caption);
+            button->setText(inTwoLines(picture.caption));
         }
     }
 }

@@ -32,6 +32,7 @@
 #include "armnames.h"
 #include "customopenglscene.h"
 #include "rt/basicraytracing.h"
+#include "tadsides.h"
 #include "wizard.h"
 
 using meshkernel::KDtree;
@@ -487,13 +488,31 @@ Mesh* placedTagPlate(const WorkerExporter* w)
 }
 
 // A part of the design that a piece of the structure may hold: its name in
-// words, points of it (a line's samples, a mesh's vertices) and whether it is
-// one of the bands.
+// words, points of it (a line's samples, a mesh's vertices) and whether it
+// carries the appliance (a band, or a TAD's ring on a TAD-borne appliance).
 struct DesignPart {
     QString name;
     std::vector<point> points;
-    bool band = false;
+    bool anchor = false;
 };
+
+// Points on the rim of a ring of radius r round a TAD's axis (its frame's Y).
+std::vector<point> ringRim(const Mesh* screw, float r)
+{
+    const point o = screw->getXrefO();
+    const point y = unitOr(screw->getXrefY(), point(0, 1, 0));
+    point x = screw->getXrefX() - y * meshkernel::dot(screw->getXrefX(), y);
+    x = unitOr(x, meshkernel::len2(meshkernel::cross(y, point(1, 0, 0))) > 1e-6f
+                      ? meshkernel::normalized(meshkernel::cross(y, point(1, 0, 0)))
+                      : point(0, 0, 1));
+    const point z = meshkernel::cross(y, x);
+    std::vector<point> rim;
+    for (int k = 0; k < 48; ++k) {
+        const float a = 2.0f * float(M_PI) * float(k) / 48.0f;
+        rim.push_back(o + (x * std::cos(a) + z * std::sin(a)) * r);
+    }
+    return rim;
+}
 
 // At most about 400 of the points, evenly taken.
 std::vector<point> someOf(const std::vector<point>& all)
@@ -516,12 +535,22 @@ std::vector<DesignPart> designParts(const WorkerExporter* w)
         for (int i = 0; i < c->getPointsCount(); ++i) p.points.push_back(c->getPointById(i));
         parts.push_back(std::move(p));
     };
-    const auto mesh = [&](const Mesh* m, const QString& name, bool band) {
-        if (m && !m->vertices.empty()) parts.push_back({name, someOf(m->vertices), band});
+    const auto mesh = [&](const Mesh* m, const QString& name, bool anchor) {
+        if (m && !m->vertices.empty()) parts.push_back({name, someOf(m->vertices), anchor});
     };
     for (int k = 0; k < 2; ++k)
         if (Object3D* band = objectNamed(scene, QStringLiteral("band_%1").arg(k)))
             mesh(band->mesh, QCoreApplication::translate("WorkerExporter", "band %1").arg(k + 1), true);
+    // The rings round the TADs: a custom ring as it stands, else the rim of
+    // the ring the framework builds round the screw.
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QCoreApplication::translate("WorkerExporter", "the ring of the TAD \"%1\"")
+                                 .arg(QCoreApplication::translate("MainWindow", tadsides::slotCaption(i)).simplified());
+        if (Object3D* ring = objectNamed(scene, QStringLiteral("custom_ring_%1").arg(i)); ring && ring->mesh)
+            mesh(ring->mesh, name, true);
+        else if (Object3D* screw = objectNamed(scene, QStringLiteral("screw_%1").arg(i)); screw && screw->mesh)
+            parts.push_back({name, ringRim(screw->mesh, 2.2f), true});
+    }
     for (int i = 0; i < 4; ++i)
         line(QStringLiteral("bar_%1").arg(i),
              QCoreApplication::translate("WorkerExporter", "support bar %1").arg(i + 1));
@@ -544,6 +573,8 @@ std::vector<DesignPart> designParts(const WorkerExporter* w)
 }
 
 }  // namespace
+
+WorkerExporter::~WorkerExporter() { delete unnamedPieces; }
 
 WorkerExporter* exporter(WorkerExporter* w)
 {
@@ -620,6 +651,15 @@ WorkerExporter* exporter(WorkerExporter* w)
             structure = copyOf(S);
         if (structure) meshkernel::keepClusterLargerThan(structure, 200);
     } else {
+        // The layout turns the two halves and joins them: a third piece would
+        // be left out unseen.
+        const QString refused = looseRefusal(S, w, QFileInfo(w->outputPath).fileName(), 2);
+        if (!refused.isEmpty()) {
+            w->problems << refused;
+            delete P;
+            delete S;
+            return w;
+        }
         structure = compactLayout(S, w);
     }
     delete P;
@@ -633,12 +673,12 @@ WorkerExporter* exporter(WorkerExporter* w)
     return w;
 }
 
-QStringList loosePartNames(Mesh* structure, const WorkerExporter* w)
+QStringList loosePartNames(Mesh* structure, const WorkerExporter* w, int appliancePieces, Mesh* unnamed)
 {
     std::vector<int> comps, sizes;
     if (!structure) return {};
     meshkernel::find_comps(structure, comps, sizes, false);
-    if (sizes.size() < 2) return {};
+    if (int(sizes.size()) <= std::max(1, appliancePieces)) return {};
     std::vector<std::vector<point>> pieces(sizes.size());
     {
         std::vector<char> seen(structure->vertices.size(), 0);
@@ -665,32 +705,56 @@ QStringList loosePartNames(Mesh* structure, const WorkerExporter* w)
             share[size_t(k)][p] = float(on) / float(parts[p].points.size());
         }
     }
-    // The appliance is the largest piece that holds a band (components come
-    // largest first), or the largest piece when none does; the others stay
-    // apart from it.
-    const auto holdsBand = [&](int k) {
+    // The appliance is the largest piece (or pieces, for a framework laid out
+    // in halves) that holds a band or a TAD's ring (components come largest
+    // first), or the largest pieces when none does; the others stay apart
+    // from it.
+    const auto holdsAnchor = [&](int k) {
         for (size_t p = 0; p < parts.size(); ++p)
-            if (parts[p].band && share[size_t(k)][p] >= 0.5f) return true;
+            if (parts[p].anchor && share[size_t(k)][p] >= 0.5f) return true;
         return false;
     };
-    int appliance = 0;
-    while (appliance < int(pieces.size()) && !holdsBand(appliance)) ++appliance;
-    if (appliance == int(pieces.size())) appliance = 0;
+    std::vector<char> appliance(pieces.size(), 0);
+    int taken = 0;
+    for (int k = 0; k < int(pieces.size()) && taken < appliancePieces; ++k)
+        if (holdsAnchor(k)) appliance[size_t(k)] = 1, ++taken;
+    for (int k = 0; k < int(pieces.size()) && taken < appliancePieces; ++k)
+        if (!appliance[size_t(k)]) appliance[size_t(k)] = 1, ++taken;
     QStringList names;
+    std::vector<int> nameless;
     for (int k = 0; k < int(pieces.size()); ++k) {
-        if (k == appliance) continue;
+        if (appliance[size_t(k)]) continue;
+        // The part it holds most of; a piece that holds little of any part is
+        // a fragment of the one it holds most of.
         int best = -1;
         for (size_t p = 0; p < parts.size(); ++p)
-            if (share[size_t(k)][p] >= 0.25f && (best < 0 || share[size_t(k)][p] > share[size_t(k)][size_t(best)]))
+            if (share[size_t(k)][p] > 0.0f && (best < 0 || share[size_t(k)][p] > share[size_t(k)][size_t(best)]))
                 best = int(p);
-        if (best >= 0)
+        if (best >= 0 && share[size_t(k)][size_t(best)] >= 0.25f)
             names << parts[size_t(best)].name;
+        else if (best >= 0)
+            names << QCoreApplication::translate("WorkerExporter", "a fragment of %1").arg(parts[size_t(best)].name);
         else
-            names << QCoreApplication::translate("WorkerExporter",
-                                                 "a piece of %1 faces that belongs to no part of the design")
-                         .arg(sizes[size_t(k)]);
+            nameless.push_back(k);
     }
     names.removeDuplicates();
+    if (!nameless.empty()) {
+        names << (nameless.size() == 1
+                      ? QCoreApplication::translate("WorkerExporter",
+                                                    "a piece that belongs to no part of the design (shown in red "
+                                                    "on the view)")
+                      : QCoreApplication::translate("WorkerExporter",
+                                                    "%1 pieces that belong to no part of the design (shown in red "
+                                                    "on the view)")
+                            .arg(nameless.size()));
+        if (unnamed) {
+            for (int k : nameless) {
+                std::unique_ptr<Mesh> piece(new Mesh(structure, false, false));
+                meshkernel::select_comp(piece.get(), comps, k);
+                meshkernel::catMeshes(unnamed, piece.release(), true);
+            }
+        }
+    }
     return names;
 }
 
@@ -708,9 +772,14 @@ QString looseRefusalText(const QString& file, const QStringList& loose)
         .arg(file, what);
 }
 
-QString looseRefusal(Mesh* structure, const WorkerExporter* w, const QString& file)
+QString looseRefusal(Mesh* structure, WorkerExporter* w, const QString& file, int appliancePieces)
 {
-    const QStringList loose = loosePartNames(structure, w);
+    if (!w->unnamedPieces) w->unnamedPieces = new Mesh;
+    const QStringList loose = loosePartNames(structure, w, appliancePieces, w->unnamedPieces);
+    if (w->unnamedPieces->faces.empty()) {
+        delete w->unnamedPieces;
+        w->unnamedPieces = nullptr;
+    }
     return loose.isEmpty() ? QString() : looseRefusalText(file, loose);
 }
 
@@ -720,7 +789,7 @@ void checkExportedSolids(WorkerExporter* w)
         Mesh** mesh;
         const QString* path;
         bool onePiece;
-    } results[] = {{&w->structure, &w->structurePath, !isFrameworkExportScheme(w->scheme)},
+    } results[] = {{&w->structure, &w->structurePath, true},
                    {&w->workingArch, &w->workingArchPath, false},
                    {&w->opposingArchMesh, &w->opposingArchPath, false}};
     for (const Result& r : results) {

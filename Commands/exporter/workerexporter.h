@@ -50,6 +50,14 @@ struct WorkerExporter {
     // Results mended before they are written, one line each ("tray_upper.stl:
     // 12 crossing faces mended"), for the view and the log.
     QStringList mended;
+    // The pieces of a refused structure that belong to no part of the design,
+    // in one mesh for the view (null when there is none); the receiver owns it.
+    meshkernel::Mesh* unnamedPieces = nullptr;
+
+    WorkerExporter() = default;
+    WorkerExporter(const WorkerExporter&) = delete;
+    WorkerExporter& operator=(const WorkerExporter&) = delete;
+    ~WorkerExporter();  // frees unnamedPieces only: the results are the receiver's
 };
 
 // The structure and, when asked, the arch models.
@@ -59,18 +67,23 @@ WorkerExporter* exporter(WorkerExporter* w);
 void sealMesh(meshkernel::Mesh* mesh);
 // Every result judged as the printer's software reads it: mended where it is no
 // sound solid (the mend noted in `mended`), and dropped with the reason (naming
-// its file) where it stays one; a structure of several pieces (outside the framework schemes) is dropped
-// too, naming the design part that stays apart.
+// its file) where it stays one; a structure of several pieces is dropped too,
+// naming the design part that stays apart.
 void checkExportedSolids(WorkerExporter* w);
 // The pieces of a structure that stay apart from the appliance (the largest
-// piece that holds a band), each named by the design part it holds (band,
-// support bar, arm, additional arm, frame label, model tag, tag plate); empty
-// for a structure in one piece.
-QStringList loosePartNames(meshkernel::Mesh* structure, const WorkerExporter* w);
+// piece, or the appliancePieces largest, that hold a band or a TAD's ring),
+// each named by the design part it holds (band, TAD ring, support bar, arm,
+// additional arm, frame label, model tag, tag plate) or, holding little of
+// one, as a fragment of it; the pieces that hold nothing designed are named
+// together and appended to `unnamed` when given. Empty when the structure has
+// no more pieces than the appliance.
+QStringList loosePartNames(meshkernel::Mesh* structure, const WorkerExporter* w, int appliancePieces = 1,
+                           meshkernel::Mesh* unnamed = nullptr);
 // The problem that refuses a structure with such pieces (file: the name it
-// would have been written under), empty for a structure in one piece; and its
-// text for the loose parts named (an empty list: "a part of it").
-QString looseRefusal(meshkernel::Mesh* structure, const WorkerExporter* w, const QString& file);
+// would have been written under; the unnamed pieces go to w->unnamedPieces),
+// empty for a structure in one piece; and its text for the loose parts named
+// (an empty list: "a part of it").
+QString looseRefusal(meshkernel::Mesh* structure, WorkerExporter* w, const QString& file, int appliancePieces = 1);
 QString looseRefusalText(const QString& file, const QStringList& loose);
 // The vertex of the tool placed on "screw_<i>" farthest along dir.
 bool extremePointOnScrew(int i, const meshkernel::Mesh* tool, CustomOpenGLScene* scene, meshkernel::point& out,

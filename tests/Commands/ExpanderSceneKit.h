@@ -24,8 +24,9 @@ using meshkernel::Mesh;
 using meshkernel::point;
 
 // A horizontal plate at height y over x in [-half, half], z in [-half, half]
-// (spacing 0.5 mm), its faces toward -y: a palate above the expander.
-inline Mesh* plateAt(float y, float half = 25.0f, float spacing = 0.5f)
+// (spacing 0.5 mm), its faces toward -y: a palate above the expander (or
+// toward +y, `up`: the floor of a lower arch below it).
+inline Mesh* plateAt(float y, float half = 25.0f, float spacing = 0.5f, bool up = false)
 {
     auto* m = new Mesh;
     const int n = int(2.0f * half / spacing + 0.5f);
@@ -34,8 +35,13 @@ inline Mesh* plateAt(float y, float half = 25.0f, float spacing = 0.5f)
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int a = j * (n + 1) + i;
-            m->faces.emplace_back(a, a + 1, a + n + 1);
-            m->faces.emplace_back(a + 1, a + n + 2, a + n + 1);
+            if (up) {
+                m->faces.emplace_back(a, a + n + 1, a + 1);
+                m->faces.emplace_back(a + 1, a + n + 1, a + n + 2);
+            } else {
+                m->faces.emplace_back(a, a + 1, a + n + 1);
+                m->faces.emplace_back(a + 1, a + n + 2, a + n + 1);
+            }
         }
     m->need_normals(true);
     return m;
@@ -72,7 +78,8 @@ protected:
     // The working arch of the scheme: a palate plate at height y.
     Object3D* palate(float y)
     {
-        Object3D* arch = scene->setObject(plateAt(y), wizard->getWorkingArchName());
+        Object3D* arch =
+            scene->setObject(plateAt(y, 25.0f, 0.5f, wizard->isLowerWorkingArch()), wizard->getWorkingArchName());
         EXPECT_NE(arch, nullptr);
         return arch;
     }

@@ -282,7 +282,8 @@ TEST_F(Busy, ExpanderPictureCaptionOnTheThreePages)
         EXPECT_EQ(!b->icon().isNull(), pictureExists) << b->objectName().toStdString();
     }
     window->setExpanderModel("K5541");
-    for (QToolButton* b : buttons) EXPECT_EQ(b->text(), "Plenk Self Expander Anatomico");
+    // A long caption in two lines, so that the button keeps within its column.
+    for (QToolButton* b : buttons) EXPECT_EQ(b->text(), "Plenk Self\nExpander Anatomico");
     window->setExpanderModel("no such model");
     for (QToolButton* b : buttons) {
         EXPECT_EQ(b->text(), "no such model");

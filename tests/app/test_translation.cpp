@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QStackedWidget>
@@ -519,10 +520,10 @@ TEST_P(WindowLanguage, MenusStepBarPagesAndMessageBoxesFollowThePreference)
 
 // The texts of one command page that the user cannot read whole: a button or a
 // label narrower or lower than its text, a widget past the right edge of the
-// column or cut at its side, a tab whose title is wider or taller than the tab, or a tab the bar
+// column or cut at its side (also, where asked, a value field), a tab whose title is wider or taller than the tab, or a tab the bar
 // shows only in part. Widgets below the fold of a scrolling page are read by
 // scrolling and count as whole.
-QStringList textsCutOnPage(QWidget* page, QWidget* column, const QString& where)
+QStringList textsCutOnPage(QWidget* page, QWidget* column, const QString& where, bool fields = false)
 {
     QStringList cut;
     const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1String("\\n")); };
@@ -552,6 +553,10 @@ QStringList textsCutOnPage(QWidget* page, QWidget* column, const QString& where)
     for (QLabel* label : page->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty() && !label->wordWrap())
             check(label, "label", label->text(), label->sizeHint());
+    // Where asked, a value field as wide as its longest value.
+    if (fields)
+        for (QAbstractSpinBox* field : page->findChildren<QAbstractSpinBox*>())
+            if (field->isVisible()) check(field, "field", field->text(), QSize(field->minimumSizeHint().width(), 0));
     for (QTabBar* bar : page->findChildren<QTabBar*>()) {
         if (!bar->isVisible()) continue;
         // The scroll buttons, when shown, cover the right end of the bar.
@@ -608,9 +613,9 @@ TEST_P(WindowLanguage, CommandPagesShowTheirWholeTextsAtTheFirstShow)
     QStringList cut;
     Ui_MainWindow* ui = window->getUI();
     QStackedWidget* stack = ui->stackedWidgetCommandUI;
-    const auto firstShow = [&](const QString& where) {
+    const auto firstShow = [&](const QString& where, bool fields = false) {
         QCoreApplication::processEvents();
-        cut << textsCutOnPage(stack->currentWidget(), stack, where);
+        cut << textsCutOnPage(stack->currentWidget(), stack, where, fields);
     };
     for (int i = 0; i < stack->count(); ++i) {
         for (QFrame* frame : stack->widget(i)->findChildren<QFrame*>()) frame->show();
@@ -652,6 +657,17 @@ TEST_P(WindowLanguage, CommandPagesShowTheirWholeTextsAtTheFirstShow)
         frame->initialize();
         firstShow(QStringLiteral("framework step of scheme %1").arg(scheme));
         frame->leave();
+    }
+    // The TAD step of each kind, its TADs defined ("Redefine" on their buttons).
+    for (const int scheme : {2, 4, 34, 53}) {
+        design(scheme, false);
+        for (int slot = 0; slot < 4; ++slot) addShell(QStringLiteral("screw_%1").arg(slot));
+        Command* tads = wizard->getCommand(7);
+        ASSERT_NE(tads, nullptr);
+        wizard->setCurrentStep(int(wizard->getSteps().indexOf(7)));
+        tads->initialize();
+        firstShow(QStringLiteral("TAD step of scheme %1").arg(scheme), true);
+        tads->leave();
     }
     for (const auto& [context, text] :
          {std::pair{"CmdTransferBite", "Transfer bite\ncreation"}, std::pair{"CmdManualSelection", "Bands creation"},

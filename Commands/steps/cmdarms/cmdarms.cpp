@@ -151,13 +151,17 @@ void CmdArms::initialize()
         treeView->setStructureNamePreview(latin("frameWork_preview"));
         treeView->setSupportsNamePreview(latin("supports_preview"));
         treeView->setElementVisibile(EXPANDER, wizard->schemeHaveExpander());
-        treeView->setElementVisibile(TADS, false);
+        // The arms start or end on the TADs: they are shown, with their row.
+        treeView->setElementVisibile(TADS, tads);
         treeView->enabledElements(true, true, true, true, tads, false, false, false, false, false, false, false,
                                   false, false, false, true);
         treeView->setOpacity(UPPER_ARCH, upper ? 50 : 0, true);
         treeView->setOpacity(LOWER_ARCH, upper ? 0 : 50, true);
         treeView->setOpacity(EXPANDER, 20, true);
-        if (tads) treeView->setOpacity(SUPPORTS, 100, true);
+        if (tads) {
+            treeView->setOpacity(SUPPORTS, 100, true);
+            treeView->setOpacity(TADS, 100, true);
+        }
     }
     connectUI();
 }

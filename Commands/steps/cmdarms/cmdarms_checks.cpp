@@ -13,6 +13,7 @@
 #include "Object3D.h"
 #include "armnames.h"
 #include "cmdarms.h"
+#include "tadsides.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "preferences.h"
@@ -390,6 +391,9 @@ void CmdArms::check_arms()
     // Part B: the TAD arms the scheme needs.
     if (wizard->schemeHaveTADS()) {
         bool created = false;
+        // An arm is built to the TAD of its side only where that TAD stands:
+        // TADs placed on swapped sides would give arms across each other.
+        QStringList swapped;
         const auto show = [this, scheme](int i, QWidget* frame) {
             if (!scene->getObjectByName(armnames::armDefinitionName(i, scheme))) return;
             if (Curve3D* c = scene->getCurveByName(armnames::armCurveName(i))) c->setVisible(true);
@@ -401,7 +405,14 @@ void CmdArms::check_arms()
                 show(i, frame);
                 return;
             }
-            if (!scene->getObjectByName(QStringLiteral("screw_%1").arg(screw))) return;
+            Object3D* tad = scene->getObjectByName(QStringLiteral("screw_%1").arg(screw));
+            if (!tad || !tad->getMesh()) return;
+            const QString problem =
+                tadsides::armToTadProblem(tadsides::sideOfSlot(screw), screw, tad->getMesh()->getXrefO());
+            if (!problem.isEmpty()) {
+                if (!swapped.contains(problem)) swapped << problem;
+                return;
+            }
             currentArm = i;  // the editor's points go into the definition
             buildHandlerTadArm(i, handle, screw, e);
             deleteEditor();
@@ -481,6 +492,9 @@ void CmdArms::check_arms()
             emit definitionAdded();
             markModified();
         }
+        if (!swapped.isEmpty())
+            scene->showMessage(tr("The arms to these TADs are not built:\n%1").arg(swapped.join(QLatin1Char('\n'))),
+                               true);
     }
     refresh_arms();
 }

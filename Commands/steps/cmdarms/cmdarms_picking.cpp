@@ -13,6 +13,7 @@
 #include "Object3D.h"
 #include "armnames.h"
 #include "cmdarms.h"
+#include "tadsides.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "preferences.h"
@@ -78,9 +79,16 @@ int CmdArms::handleIndexForArm(int arm, ExpanderConfig e) const
     }
 }
 
-void CmdArms::onPointPickedOnMesh(point p, int, const QString& name)
+void CmdArms::onPointPickedOnMesh(point p, int, const QString& picked)
 {
     if (!scene || !wizard) return;
+    // A hand-placed TAD is seen as its ring: a pick on the ring is a pick on
+    // the TAD it stands for.
+    QString name = picked;
+    if (name.startsWith(latin("custom_ring_")) && wizard->schemeHaveTADS()) {
+        const QString tad = latin("screw_") + name.mid(12);
+        if (scene->getObjectByName(tad)) name = tad;
+    }
     if (pickingHook)
         placeHook(p, name);
     else if (pickingAdditionalArm)
@@ -161,6 +169,16 @@ void CmdArms::pickMainArmEnd(point p, QString name)
     if (toScrew) {
         if (Object3D* screw = scene->getObjectByName(name); screw && screw->getMesh()) {
             const meshkernel::Mesh* m = screw->getMesh();
+            // Each arm goes to the TAD of its own side (the first arm to the
+            // patient's right on an upper arch, to the left on a lower one).
+            const tadsides::Side armSide =
+                (i == 0) == wizard->isUpperWorkingArch() ? tadsides::Side::Right : tadsides::Side::Left;
+            const QString problem =
+                tadsides::armToTadProblem(armSide, tadsides::slotOfScrewName(screw->getName()), m->getXrefO());
+            if (!problem.isEmpty()) {
+                refusePick(problem);
+                return;
+            }
             frame[0] = m->getXrefO();
             frame[1] = m->getXrefX();
             frame[2] = m->getXrefY();

@@ -604,7 +604,7 @@ void CmdMakeOrthoFrame::onEnableCommonTadsDirection()
 
 void CmdMakeOrthoFrame::cleanResults()
 {
-    for (const char* n : {"frameWork", "frameWork_refined", "supports"})
+    for (const char* n : {"frameWork", "frameWork_refined", "supports", "loose_pieces"})
         scene->removeObject(scene->getObjectByName(QLatin1String(n)));
     const bool completed = isCompleted();
     ui->pbExportFrameWork->setEnabled(completed);
@@ -630,6 +630,7 @@ void CmdMakeOrthoFrame::leave()
         if (treeView) treeView->useAlternativeTADS(QString(), QString());
     }
     endTubeEdit();
+    scene->removeObject(scene->getObjectByName(QStringLiteral("loose_pieces")));
     scene->hideCommandTip();
     disconnecUI();
 }

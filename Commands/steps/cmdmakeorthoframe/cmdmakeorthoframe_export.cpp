@@ -79,6 +79,7 @@ void CmdMakeOrthoFrame::exportImplementation(int mode)
     }
     if (path.isEmpty()) return;
     setBusy(true, busyText);
+    scene->removeObject(scene->getObjectByName(QStringLiteral("loose_pieces")));
 
     endTubeEdit();
     if (m_pbEditLeftTube) {
@@ -152,6 +153,17 @@ void CmdMakeOrthoFrame::exportCompleted()
         }
         problems = w->problems;
         mended = w->mended;
+        // The pieces of the structure that belong to no part of the design,
+        // shown where they are.
+        if (w->unnamedPieces && !w->unnamedPieces->faces.empty()) {
+            Mesh* pieces = w->unnamedPieces;
+            w->unnamedPieces = nullptr;
+            pieces->need_normals(true);
+            if (Object3D* shown = scene->setObject(pieces, QStringLiteral("loose_pieces"), false, false)) {
+                shown->setUniformColor(QColor(Qt::red));
+                shown->setSavedInDocument(false);
+            }
+        }
         // A file is written when no problem names it.
         for (const QString& file : wanted)
             if (std::none_of(problems.begin(), problems.end(),

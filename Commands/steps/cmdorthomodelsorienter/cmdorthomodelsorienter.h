@@ -162,6 +162,8 @@ private:
     Object3D* addRefinedArch(meshkernel::Mesh* mesh, QString const& name);
     // The end of every post-processing: document, busy page, completion.
     void finishPostProcessing();
+    // What the refinement of an arch left unmended, told on screen with what to do.
+    void sayRefinementDefects(const orientation::RefinementReport& report, bool upper);
 
     int m_step = 0;
     Object3D* m_handledModel = nullptr;

@@ -396,6 +396,21 @@ Object3D* CmdOrthoModelsOrienter::addRefinedArch(meshkernel::Mesh* mesh, QString
     return object;
 }
 
+void CmdOrthoModelsOrienter::sayRefinementDefects(const orientation::RefinementReport& report, bool upper)
+{
+    if (report.clean()) return;
+    warningMessage(
+        tr("The arch model has defects"),
+        tr("The refined %1 arch keeps %2 faces that cross other faces, %3 non-manifold edges and %4 duplicate "
+           "faces: an appliance built on it may come out unsound, or be refused at the export.\nTo mend it, open "
+           "the arch in the Model Editor (its edit button on the model import page), run \"Automatic healing of "
+           "model\", then orient the models again.")
+            .arg(upper ? tr("upper") : tr("lower"))
+            .arg(report.selfIntersectingFaces)
+            .arg(report.nonManifoldEdges)
+            .arg(report.duplicateFaces));
+}
+
 void CmdOrthoModelsOrienter::postProcessRefineCompleted()
 {
     auto* watcher = m_refineWatcher;
@@ -410,8 +425,12 @@ void CmdOrthoModelsOrienter::postProcessRefineCompleted()
             addRefinedArch(mesh, QLatin1String(name));
         }
     }
+    const orientation::RefinementReport reports[2] = {record ? record->upper.report : orientation::RefinementReport{},
+                                                       record ? record->lower.report : orientation::RefinementReport{}};
     record.reset();
     finishPostProcessing();
+    sayRefinementDefects(reports[0], true);
+    sayRefinementDefects(reports[1], false);
 }
 
 void CmdOrthoModelsOrienter::postProcessCompleted()
@@ -430,8 +449,11 @@ void CmdOrthoModelsOrienter::postProcessCompleted()
         record->arch.undercut = nullptr;
         addRefinedModel(undercut, prefix + QStringLiteral("_undercut"), true);
     }
+    const orientation::RefinementReport report = record ? record->arch.report : orientation::RefinementReport{};
+    const bool upper = record ? record->upper : true;
     record.reset();
     finishPostProcessing();
+    sayRefinementDefects(report, upper);
 }
 
 void CmdOrthoModelsOrienter::postProcess2Completed()
@@ -456,8 +478,12 @@ void CmdOrthoModelsOrienter::postProcess2Completed()
             }
         }
     }
+    const orientation::RefinementReport reports[2] = {record ? record->upper.report : orientation::RefinementReport{},
+                                                       record ? record->lower.report : orientation::RefinementReport{}};
     record.reset();
     finishPostProcessing();
+    sayRefinementDefects(reports[0], true);
+    sayRefinementDefects(reports[1], false);
 }
 
 void CmdOrthoModelsOrienter::finishPostProcessing()

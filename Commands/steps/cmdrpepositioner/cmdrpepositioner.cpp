@@ -452,6 +452,35 @@ void CmdRPEPositioner::setUIforStep(int step)
 
 // ---------------------------------------------------------------- handles and movement fields
 
+CmdRPEPositioner::BoxHandle CmdRPEPositioner::boxHandle(int box)
+{
+    BoxHandle b;
+    Object3D* working = liveExpander();
+    if (!working || !working->getMesh()) return b;
+    const point dir = box == 0 ? point(1, 0, 0) : point(0, 0, 1);
+    const float ax = meshkernel::dot(working->getMesh()->getXrefX(), dir);
+    const float az = meshkernel::dot(working->getMesh()->getXrefZ(), dir);
+    if (std::fabs(ax) >= std::fabs(az))
+        b = {handleTransversal, TRNX, ax};
+    else
+        b = {handleSagittal, TRNZ, az};
+    return b;
+}
+
+int CmdRPEPositioner::boxOfHandle(int kind, float* share)
+{
+    for (int box : {0, 2}) {
+        const BoxHandle b = boxHandle(box);
+        if (b.kind == kind) {
+            if (share) *share = b.share;
+            return box;
+        }
+    }
+    // No body: the boxes of the handles' own names.
+    if (share) *share = kind == TRNZ ? -1.0f : 1.0f;
+    return kind == TRNZ ? 2 : 0;
+}
+
 QString CmdRPEPositioner::getHidString(int kind)
 {
     switch (kind) {
@@ -535,13 +564,14 @@ void CmdRPEPositioner::updateUI(int kind, float a, float b, float c)
         shownLongitudinal = float(boxes[1]->value());
         break;
     case TRNX:
-        boxes[0]->setValue(b);
-        shownTransversal = float(boxes[0]->value());
+    case TRNZ: {
+        // Shown along the box's direction, in the arch's terms.
+        float share = 1.0f;
+        const int box = boxOfHandle(kind, &share);
+        boxes[size_t(box)]->setValue(double(b * (share < 0.0f ? -1.0f : 1.0f)));
+        (box == 0 ? shownTransversal : shownSagittal) = float(boxes[size_t(box)]->value());
         break;
-    case TRNZ:
-        boxes[2]->setValue(-b);
-        shownSagittal = float(boxes[2]->value());
-        break;
+    }
     default:
         break;
     }
@@ -559,7 +589,11 @@ void CmdRPEPositioner::handlerTranslation(int kind, float value)
 {
     setMovementUI(2);
     updateUI(kind, 0.0f, value, 0.0f);
-    if (scene) scene->updateMessage(QStringLiteral("%1 %2 mm").arg(getHidString(kind), QString::number(value, 'f', 2)));
+    // A translation handle is named by the box its moves show in.
+    const QString name = kind == TRNX || kind == TRNZ
+                             ? (boxOfHandle(kind, nullptr) == 0 ? tr("Transversal") : tr("Sagittal"))
+                             : getHidString(kind);
+    if (scene) scene->updateMessage(QStringLiteral("%1 %2 mm").arg(name, QString::number(value, 'f', 2)));
     emit definitionAdded();
     markModified();
 }
@@ -600,11 +634,15 @@ void CmdRPEPositioner::onMovementChange(double value)
     QObject* from = sender();
     Handler3D* handle = nullptr;
     double delta = 0.0;
-    if (from == ui->dsbTransf0_RPE) {
-        delta = value - double(shownTransversal);
-        lastHandleId = TRNX;
-        handle = handleTransversal;
-        shownTransversal = float(value);
+    if (from == ui->dsbTransf0_RPE || from == ui->dsbTransf2_RPE) {
+        // Along the box's direction, whichever handle of the body moves so.
+        const bool transversal = from == ui->dsbTransf0_RPE;
+        float& shown = transversal ? shownTransversal : shownSagittal;
+        const BoxHandle b = boxHandle(transversal ? 0 : 2);
+        delta = (value - double(shown)) * (b.share < 0.0f ? -1.0 : 1.0);
+        lastHandleId = b.kind >= 0 ? b.kind : (transversal ? TRNX : TRNZ);
+        handle = b.handle;
+        shown = float(value);
     } else if (from == ui->dsbTransf1_RPE) {
         delta = value - double(shownLongitudinal);
         if (isAngleKind(lastHandleId)) {
@@ -616,11 +654,6 @@ void CmdRPEPositioner::onMovementChange(double value)
             handle = handleLongitudinal;
         }
         shownLongitudinal = float(value);
-    } else if (from == ui->dsbTransf2_RPE) {
-        delta = -(value - double(shownSagittal));
-        lastHandleId = TRNZ;
-        handle = handleSagittal;
-        shownSagittal = float(value);
     }
     if (handle && delta != 0.0) {
         scene->moveCurrentObject(handle, false, float(delta));
@@ -848,16 +881,34 @@ void CmdRPEPositioner::onChangeExpander()
         if (getExpander(target)) removeArmsOfExpander(target);
         emit definitionChanged();
     }
+    // The boxes keep each body's own values.
+    shownPerBody[int(currentConfig)] = {shownTransversal, shownLongitudinal, shownSagittal};
+    const auto showOwnValues = [this, target] {
+        const auto kept = shownPerBody.find(int(target));
+        const std::array<float, 3> values = kept != shownPerBody.end() ? kept->second : std::array<float, 3>{};
+        const auto boxes = movementBoxes();
+        for (int i = 0; i < 3; ++i) {
+            const QSignalBlocker block(boxes[size_t(i)]);
+            boxes[size_t(i)]->setValue(double(values[size_t(i)]));
+        }
+        shownTransversal = float(boxes[0]->value());
+        shownLongitudinal = float(boxes[1]->value());
+        shownSagittal = float(boxes[2]->value());
+    };
     applyRPE();
     if (int(target) >= int(ExpanderThreeAnterior)) updateExpanderSelector(target);
     currentConfig = target;
     if (getExpander(target)) {
         askVerticalCorrection = false;
         redefineRPE(true);
+        setMovementUI(2);
+        showOwnValues();
         return;
     }
     setUIforStep(1);
     setMovementUI(2);
+    shownPerBody.erase(int(target));
+    showOwnValues();
     {
         const QSignalBlocker block(ui->cbExpanderSelector);
         ui->cbExpanderSelector->setCurrentIndex(defaultModelIndex);

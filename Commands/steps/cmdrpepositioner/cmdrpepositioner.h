@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "SubBoxContact.h"
@@ -197,6 +198,8 @@ public:
     // crowns, which reach about this far behind that point.
     static constexpr float kLowerReferenceBehindIncisors = 10.0f;
     static constexpr float kLowerCrownsDepth = 8.5f;
+    // A side body starts at least this far from the midline (its inner edge).
+    static constexpr float kSideBodyMidlineGap = 1.0f;
 
 private:
     LowerPlacement lastLowerPlacement;
@@ -217,6 +220,23 @@ private:
     void setSelectorButtonsChecked(ExpanderConfig config);
     ExpanderConfig configOfButton(QObject* button) const;
     std::array<QDoubleSpinBox*, 3> movementBoxes() const;
+    // The first and third movement boxes move the working body along the
+    // arch's directions whichever way it lies (the side bodies lie along the
+    // arch, turned a quarter): "Transversal" across, toward the patient's left
+    // (+x), "Sagittal" along the arch, forward (+z). The translation handle of
+    // the body that moves most along a box's direction (its kind, TRNX or TRNZ)
+    // and the share of a handle step that goes along it.
+    struct BoxHandle {
+        Handler3D* handle = nullptr;
+        int kind = -1;
+        float share = 0.0f;
+    };
+    BoxHandle boxHandle(int box);
+    // The box (0 or 2) a translation handle's moves show in, and the share.
+    int boxOfHandle(int kind, float* share);
+    // The values the boxes show, per body of the step, kept while another body
+    // is selected.
+    std::map<int, std::array<float, 3>> shownPerBody;
     void markModified();
     void showUsageTip();
     void removeRefPlane();

@@ -216,12 +216,28 @@ bool CmdRPEPositioner::placementPoint(point& P)
     case ExpanderThreeAnterior: P = point(0, 0, zOf({0, 1}, true, m[2]) - 7.5f); break;
     case ExpanderLeft:
     case ExpanderThreeLeft:
-        P = tads && present[1] ? point(origin[1][0] + 5.0f, 0, origin[1][2] - 12.5f) : m + point(5.0f, 0, -5.5f);
-        break;
     case ExpanderRight:
-    case ExpanderThreeRight:
-        P = tads && present[0] ? point(origin[0][0] - 5.0f, 0, origin[0][2] - 12.5f) : m + point(-5.0f, 0, -5.5f);
+    case ExpanderThreeRight: {
+        // Beside the TAD that stands on the body's side of the midline (the
+        // patient's left toward +x): the one placed for that side, or, where
+        // the TADs were placed on swapped sides, the front one that stands
+        // there; the two bodies then never start on one another.
+        const bool left = currentConfig == ExpanderLeft || currentConfig == ExpanderThreeLeft;
+        const float sign = left ? 1.0f : -1.0f;
+        int beside = -1;
+        if (tads) {
+            const int own = left ? 1 : 0;
+            if (present[own] && sign * origin[own][0] > 0.0f)
+                beside = own;
+            else
+                for (int i = 0; i < 4; ++i)
+                    if (present[i] && sign * origin[i][0] > 0.0f && (beside < 0 || origin[i][2] > origin[beside][2]))
+                        beside = i;
+        }
+        P = beside >= 0 ? point(origin[beside][0] + sign * 5.0f, 0, origin[beside][2] - 12.5f)
+                        : m + point(sign * 5.0f, 0, -5.5f);
         break;
+    }
     }
     return true;
 }
@@ -271,6 +287,15 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
         F = F * xform::rotation(left ? -M_PI / 2 : M_PI / 2, 0.0, 1.0, 0.0) * xform::rotation(theta, 1.0, 0.0, 0.0);
     }
     moveWithBoxes(M, B, F);
+    if (isSide(currentConfig)) {
+        // A side body stays wholly on its side of the midline, a little off it,
+        // so that the body of the other side has its room.
+        const bool left = currentConfig == ExpanderLeft || currentConfig == ExpanderThreeLeft;
+        M->need_bbox(true);
+        const float inner = left ? M->bbox.min[0] : -M->bbox.max[0];
+        if (inner < kSideBodyMidlineGap)
+            moveWithBoxes(M, B, translation(point((left ? 1.0f : -1.0f) * (kSideBodyMidlineGap - inner), 0, 0)));
+    }
 
     // 4. Tilt along the palate.
     const int s = wizard->getWizardScheme();

@@ -2,6 +2,9 @@
 // the slots' scene entities, and the TAD axes with the common insertion
 // direction.
 #include "cmdtads.h"
+
+#include <algorithm>
+#include <cmath>
 #include "cmdtads_common.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
+#include "Label3D.h"
 #include "Tools3D.h"
 #include "TreeViewFrame.h"
 #include "customopenglscene.h"
@@ -226,9 +230,74 @@ void CmdTADS::initialize()
         treeView->setOpacity(LOWER_ARCH, upper ? 0 : 100, true);
         treeView->setOpacity(TADS, wizard->haveManualTADS() ? 0 : 100, true);
     }
-    if (tools) tools->workingView(upper);
+    // The arch seen from its crowns, the incisors up, its sides named: the
+    // step comes before the orientation, so the scan's own shape tells them.
+    Object3D* arch = workingArchObject();
+    archFrame = arch && arch->getMesh() ? tadsides::archFrameOf(*arch->getMesh(), upper) : tadsides::ArchFrame{};
+    if (archFrame.found) {
+        // The view turns world to eye by Rz(phi) Ry(theta) Rz(psi): its rows
+        // are the screen's right, up (the incisors) and toward the viewer (the
+        // crowns' side).
+        const point z = archFrame.crownward, y = archFrame.front, x = meshkernel::cross(y, z);
+        const double t = std::clamp(double(z[2]), -1.0, 1.0), theta = std::acos(t);
+        double phi = 0.0, psi = 0.0;
+        if (std::sqrt(1.0 - t * t) > 1e-5) {
+            phi = std::atan2(double(y[2]), double(x[2]));
+            psi = std::atan2(double(z[1]), -double(z[0]));
+        } else {
+            phi = t > 0.0 ? std::atan2(double(y[0]), double(x[0])) : std::atan2(-double(y[0]), -double(x[0]));
+        }
+        scene->updateViewDirection(phi, theta, psi);
+        if (tools) tools->fitView();
+    } else if (tools) {
+        tools->workingView(upper);
+    }
     alignmentRms = -1.0f;
     connectUI();
+    showSides(true);
+    if (!existTAD(0) && !existTAD(1))
+        scene->showMessage(isManualScheme()
+                               ? tr("Press \"Identify\" beside a TAD, then double-click on the palate where it "
+                                    "stands.")
+                               : tr("Press \"Identify\" beside a TAD, then double-click on its scan body or head "
+                                    "on the arch."),
+                           true);
+}
+
+void CmdTADS::showSides(bool show)
+{
+    if (!scene) return;
+    for (const char* name : {"tad_side_right", "tad_side_left"})
+        if (Label3D* label = scene->getLabelByName(QLatin1String(name))) scene->removeLabel(label, false);
+    if (!show || !archFrame.found) return;
+    const float out = archFrame.halfWidth + 4.0f;
+    const point right = archFrame.centre - archFrame.left * out, left = archFrame.centre + archFrame.left * out;
+    scene->setLabel(&right[0], tr("Patient's right"), QStringLiteral("tad_side_right"), QColor(Qt::white),
+                    QColor(0, 79, 159));
+    scene->setLabel(&left[0], tr("Patient's left"), QStringLiteral("tad_side_left"), QColor(Qt::white),
+                    QColor(0, 79, 159));
+}
+
+QString CmdTADS::sideHint(int slot) const
+{
+    if (!archFrame.found) return QString();
+    switch (tadsides::sideOfSlot(slot)) {
+    case tadsides::Side::Right: return tr("On the patient's right, as marked on the view.");
+    case tadsides::Side::Left: return tr("On the patient's left, as marked on the view.");
+    default: return QString();
+    }
+}
+
+QString CmdTADS::wrongSide(int slot, const point& p) const
+{
+    const tadsides::Side wanted = tadsides::sideOfSlot(slot);
+    const tadsides::Side at = tadsides::sideOf(archFrame, p, 2.0f);
+    if (wanted == tadsides::Side::None || at == tadsides::Side::None || at == wanted) return QString();
+    return wanted == tadsides::Side::Right
+               ? tr("That point is on the patient's left, and this TAD goes on the patient's right: double-click "
+                    "on the right side of the palate, as marked on the view.")
+               : tr("That point is on the patient's right, and this TAD goes on the patient's left: double-click "
+                    "on the left side of the palate, as marked on the view.");
 }
 
 void CmdTADS::runCommand()
@@ -378,6 +447,8 @@ void CmdTADS::disconnecUI()
     fixedPoints.clear();
     movingPoints.clear();
     pickHistory.clear();
+    restoreHeldTAD();
+    showSides(false);
     if (scene) {
         for (int i = 0; i < 6; ++i)
             if (existTAD(i)) showTADaxis(i, false, false);

@@ -14,6 +14,7 @@
 
 #include "Vec.h"
 #include "command.h"
+#include "tadsides.h"
 
 class Object3D;
 class ObjectTransformer;
@@ -153,8 +154,9 @@ private:
     void switchToTwoTadScheme(int slot);
     void markModified();
     void releaseRingTransformer();
-    // The TAD of a slot being identified again, kept aside until the request
-    // ends: an abort puts it back.
+    // The TAD of a slot being identified again stays, shown through, until a
+    // new one replaces it (releaseHeldTAD removes it then); a request that ends
+    // without one puts it back as it was (restoreHeldTAD).
     void holdTAD(int slot);
     void restoreHeldTAD();
     void releaseHeldTAD();
@@ -164,6 +166,17 @@ private:
     // puts the boxes back. A change that another one set off is not asked again.
     bool redefinitionAllowed(const QString& title);
     bool laterResultsExist() const;
+
+    // The working arch's own frame (sides, view), read when the step starts.
+    tadsides::ArchFrame archFrame;
+    // Names the patient's sides on the view; removes them (false).
+    void showSides(bool show);
+    // The prompt's words on the side the slot's TAD goes on; empty when the
+    // arch does not tell its sides.
+    QString sideHint(int slot) const;
+    // Why a pick at p cannot be the slot's TAD (it lies on the other side of
+    // the midline); empty when it can.
+    QString wrongSide(int slot, const meshkernel::point& p) const;
 
     int scheme = -1;
     int currentTAD = 0;
@@ -179,10 +192,7 @@ private:
 
     struct HeldTAD {
         int slot = -1;
-        Object3D* screw = nullptr;
-        Object3D* ring = nullptr;
-        bool hadAxis = false;
-        bool axisSelected = false;
+        float screwOpacity = -1.0f;  // the screw's own, while it is shown through
     } held;
 
     bool connected = false;

@@ -75,54 +75,40 @@ void CmdTADS::updateButtonTexts()
     for (int i = 0; i < 6; ++i) pickButton(i)->setText(existTAD(i) ? tr("Redefine") : tr("Identify"));
 }
 
-// ---------------------------------------------------------------- the TAD kept aside
+// ---------------------------------------------------------------- the TAD being redefined
 
+// The TAD of a slot asked for again stays where it is, shown through (and so
+// not in the way of the picks) until a new one replaces it; a request that
+// ends without one leaves it as it was.
 void CmdTADS::holdTAD(int slot)
 {
     releaseHeldTAD();
     held.slot = slot;
-    auto take = [this](const QString& name) -> Object3D* {
-        Object3D* shell = scene->getObjectByName(name);
-        if (!shell) return nullptr;
-        shell->sharePointer();
-        scene->removeObject(shell, false);
-        return shell;
-    };
-    held.screw = take(slotName("screw_", slot));
-    held.ring = take(slotName("custom_ring_", slot));
-    Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", slot));
-    held.hadAxis = axis != nullptr;
-    held.axisSelected = axis && axis->getUniformColor() == QColor(Qt::green);
+    if (Object3D* screw = scene->getObjectByName(slotName("screw_", slot)))
+        if (screw->isVisible()) {
+            held.screwOpacity = screw->getOpacity();
+            screw->setOpacity(std::min(held.screwOpacity, 0.4f));
+        }
 }
 
 void CmdTADS::restoreHeldTAD()
 {
     if (held.slot < 0 || !scene) return;
-    const int slot = held.slot;
-    for (Object3D** shell : {&held.screw, &held.ring})
-        if (*shell) {
-            // A shell of that name made since is the one that stays.
-            if (!scene->adoptObject(*shell, false)) (*shell)->freeSharedPointer();
-            *shell = nullptr;
-        }
-    const bool hadAxis = held.hadAxis, selected = held.axisSelected;
+    if (Object3D* screw = scene->getObjectByName(slotName("screw_", held.slot)); screw && held.screwOpacity >= 0.0f)
+        screw->setOpacity(held.screwOpacity);
     held = HeldTAD{};
-    if (wizard && wizard->haveScanBodies()) createLocator(slot);
-    if (hadAxis) {
-        showTADaxis(slot, true, true);
-        if (Axis3D* axis = scene->getAxisByName(slotName("tad_axis_", slot)); axis && selected) {
-            axis->setUniformColor(QColor(Qt::green));
-            updateCommonAxisDirection();
-        }
-    }
-    updateAxisSelector();
     scene->update();
 }
 
 void CmdTADS::releaseHeldTAD()
 {
-    for (Object3D* shell : {held.screw, held.ring})
-        if (shell) shell->freeSharedPointer();
+    if (held.slot >= 0 && scene) {
+        const int slot = held.slot;
+        held = HeldTAD{};
+        cleanTAD(slot, false);
+        deleteTADaxis(slot);
+        updateAxisSelector();
+    }
     held = HeldTAD{};
 }
 
@@ -182,16 +168,12 @@ void CmdTADS::onDetectTad()
         ui->frRingManualParams->setEnabled(true);
         ui->frRingsParams->setEnabled(true);
     }
-    holdTAD(slot);
-    cleanTAD(slot, false);
-    deleteTADaxis(slot);
-    updateAxisSelector();
-
     scene->setActiveMeshPicking(true);
     scene->setPickMode(true);
     if (Object3D* arch = workingArchObject()) arch->setOpacity(1.0f);
     if (Object3D* additional = additionalModel()) additional->setOpacity(1.0f);
     refreshTree(true);
+    if (redefining) holdTAD(slot);
 
     QString prompt;
     const int s = scheme;
@@ -224,6 +206,7 @@ void CmdTADS::onDetectTad()
     if (s == 29) prompt = tr("Select a point on the flat surface\nof the scan body");
     if (s == 30) prompt = tr("Select a point on the\nhead of the TAD");
     if (s == 31) prompt = tr("Select a point on the\narch surface");
+    if (!prompt.isEmpty() && !sideHint(slot).isEmpty()) prompt += QLatin1Char('\n') + sideHint(slot);
     if (!prompt.isEmpty()) scene->showMessage(prompt, true);
 
     for (int i = 0; i < 6; ++i) pickButton(i)->setEnabled(false);
@@ -268,10 +251,20 @@ void CmdTADS::onPointPickedOnMesh(point p, int, QString const& name)
         return;
     }
     // A pick beside the arch keeps the request waiting (its abort button and
-    // the picking stay).
-    if (!name.contains(wizard->getWorkingArchName())) return;
+    // the picking stay), and says so.
+    if (!name.contains(wizard->getWorkingArchName())) {
+        scene->showMessage(tr("That pick is not on the arch model: double-click on the arch where the TAD is."),
+                           true);
+        return;
+    }
     Object3D* object = scene->getObjectByName(name);
     if (!object || !object->getMesh()) return;
+    // Each TAD is placed for its side: a pick across the midline keeps the
+    // request waiting, and says so.
+    if (const QString wrong = wrongSide(currentTAD, p); !wrong.isEmpty()) {
+        scene->showMessage(wrong, true);
+        return;
+    }
     ui->swCentralTool->setCurrentIndex(Ui_PageTadsLocator::CentralToolIconPage);
     scene->setActiveMeshPicking(false);
     scene->setPickMode(false);
@@ -287,8 +280,11 @@ void CmdTADS::startIdentification(point p, Object3D* object)
     record->point = p;
     record->object = object;
     record->psmMode = -1;
-    if (!scene->getAllObjectStartingWithName(QStringLiteral("screw")).isEmpty())
-        record->psmMode = scene->getMarkerByName(QStringLiteral("PSM")) ? 1 : 0;
+    // Another TAD fixed the scan-body template (the slot's own, being
+    // redefined, does not).
+    for (Object3D* screw : scene->getAllObjectStartingWithName(QStringLiteral("screw")))
+        if (screw->getName() != slotName("screw_", held.slot))
+            record->psmMode = scene->getMarkerByName(QStringLiteral("PSM")) ? 1 : 0;
     Mesh* mesh = object->getMesh();
     const int seed = object->getNearestPointID(p, 0.0f);
     mesh->need_normals(false);
@@ -324,6 +320,7 @@ void CmdTADS::placeCustomRing(point p, Object3D* object)
 
     const QString name = slotName("custom_ring_", currentTAD);
     releaseRingTransformer();
+    releaseHeldTAD();
     scene->removeObject(scene->getObjectByName(name), false);
     Object3D* shell = scene->setObject(ring, name, false, false);
     if (shell) {
@@ -333,7 +330,6 @@ void CmdTADS::placeCustomRing(point p, Object3D* object)
         ringTransformer->attachHandlers(0);
         ringTransformer->setRefObject(workingArchObject(), true);
     }
-    releaseHeldTAD();
     emit definitionAdded();
     markModified();
     ui->pbConfirmManualPosition->setEnabled(true);
@@ -369,6 +365,8 @@ void CmdTADS::processTADIdentificationCompleted()
     if (record && record->result) {
         Mesh* screwMesh = record->result;
         record->result = nullptr;
+        // The new TAD replaces the one the slot held.
+        releaseHeldTAD();
         const QString name = slotName("screw_", currentTAD);
         scene->removeObject(scene->getObjectByName(name), false);
         if (Object3D* screw = scene->setObject(screwMesh, name, false, false)) screw->setUniformColor(kScrewColour);
@@ -387,11 +385,21 @@ void CmdTADS::processTADIdentificationCompleted()
         showTADaxis(currentTAD, true, true);
         updateAxisSelector();
     } else {
-        scene->showMessage(tr("TAD could not be correctly identified. Please try again\nby more accurately selecting "
-                              "the location of the TAD."));
+        // The slot keeps the TAD it had; the view says why none was found and
+        // what to do, until the next action.
+        restoreHeldTAD();
+        const QString why = record && !record->refusal.isEmpty()
+                                ? record->refusal
+                                : (wizard->haveScanBodies() ? tr("no scan body fits the scan there")
+                                                            : tr("no TAD head fits the scan there"));
+        const QString todo = wizard->haveScanBodies()
+                                 ? tr("Double-click the flat top of a scan body, or tick \"Manual\" on the workflow "
+                                      "page to place the TADs by hand.")
+                                 : tr("Double-click the head of a TAD, or tick \"Manual\" on the workflow page to "
+                                      "place the TADs by hand.");
+        scene->showMessage(tr("No TAD was found there: %1.\n%2").arg(why, todo), true);
     }
     delete record;
-    releaseHeldTAD();
     if (mainWindow) mainWindow->showWaiter(false, QString(), true, false);
     emit definitionAdded();
     markModified();

@@ -26,7 +26,7 @@ namespace tads {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("CmdTADS", text); }
+QString tr(const char* text) { return QCoreApplication::translate("tads", text); }
 
 // The transform from the TAD model space (origin, X, Y) onto a TAD frame.
 xform toFrame(const TadFrame& f)
@@ -139,8 +139,95 @@ WorkerTads* workerTads(WorkerTads* record)
         residual = fits.front().residual;
     }
     record->residual = residual;
+    const QString part = record->kind == 1 ? tr("a scan body") : tr("a TAD head");
+    if (!(residual < kIdentifiedResidual)) {
+        record->refusal = record->kind == 1 ? tr("no scan body fits the scan there")
+                                            : tr("no TAD head fits the scan there");
+        return record;
+    }
+    const size_t chosen = record->kind == 1 && record->psmFound ? templates.size() - 1 : 0;
+    const FitJudgement judged =
+        judgeFit(region.get(), exposedTemplatePoints(templates[chosen].get(), record->kind), pose, record->point);
+    record->fitError = judged.fitError;
+    record->axisAngle = judged.axisAngle;
+    if (!(judged.fitError <= kExposedFitLimit)) {
+        record->refusal = tr("the scan lies %1 mm from the surface of %2 fitted there (at most %3 mm is a match)")
+                              .arg(double(judged.fitError), 0, 'f', 2)
+                              .arg(part)
+                              .arg(double(kExposedFitLimit), 0, 'f', 2);
+        return record;
+    }
+    if (!(judged.axisAngle <= kAxisAngleLimit)) {
+        record->refusal = tr("%1 fitted there would stand %2° from the palate's normal (at most %3°)")
+                              .arg(part)
+                              .arg(double(judged.axisAngle), 0, 'f', 0)
+                              .arg(double(kAxisAngleLimit), 0, 'f', 0);
+        return record;
+    }
     record->result = placedScrew(pose, residual);
     return record;
+}
+
+std::vector<point> exposedTemplatePoints(const Mesh* templ, int kind)
+{
+    std::vector<point> out;
+    if (!templ || templ->vertices.empty()) return out;
+    float top = 1e30f;
+    for (const point& v : templ->vertices) top = std::min(top, v[1]);
+    const float depth = kind == 1 ? 2.0f : 1.0f;
+    float outer = 0.0f;
+    for (const point& v : templ->vertices) outer = std::max(outer, std::hypot(v[0], v[2]));
+    for (const point& v : templ->vertices) {
+        if (v[1] > top + depth) continue;
+        // The head's socket is too narrow and deep for a scanner to see.
+        if (kind != 1 && std::hypot(v[0], v[2]) < 0.55f * outer) continue;
+        out.push_back(v);
+    }
+    return out;
+}
+
+FitJudgement judgeFit(Mesh* region, const std::vector<point>& exposed, const xform& pose, const point& pick)
+{
+    FitJudgement j;
+    if (!region || region->faces.empty() || exposed.empty()) return j;
+    region->need_normals(false);
+    region->need_adjacentfaces(false);
+    const meshkernel::KDtree tree(region->vertices);
+    const ptrdiff_t n = ptrdiff_t(exposed.size());
+    std::vector<double> d2(size_t(n), 0.0);
+#pragma omp parallel for schedule(static)
+    for (ptrdiff_t i = 0; i < n; ++i) {
+        const point p = pose * exposed[size_t(i)];
+        point q;
+        d2[size_t(i)] = meshkernel::closestPointOnMesh(region, &tree, p, q, 0.0f)
+                            ? double(meshkernel::dist2(p, q))
+                            : 1e4;
+    }
+    double sum = 0.0;
+    for (double v : d2) sum += v;
+    j.fitError = float(std::sqrt(sum / double(n)));
+
+    // The part's outer axis, placed, and the palate's normal around it.
+    const point origin = pose * point(0, 0, 0);
+    point axis = pose * point(0, -1, 0) - origin;
+    axis = meshkernel::normalized(axis);
+    point away(0, 0, 0), all(0, 0, 0);
+    for (const Mesh::Face& f : region->faces) {
+        const point a = region->vertices[size_t(f[0])], b = region->vertices[size_t(f[1])],
+                    c = region->vertices[size_t(f[2])];
+        const point area = meshkernel::cross(b - a, c - a);  // twice the area along the face's normal
+        const point centre = (a + b + c) / 3.0f;
+        if (meshkernel::dist2(centre, pick) > kRegionRadius * kRegionRadius) continue;
+        all += area;
+        const point r = centre - origin;
+        if (meshkernel::len2(r - axis * meshkernel::dot(r, axis)) > 3.5f * 3.5f) away += area;
+    }
+    const point normal = meshkernel::len2(away) > 0.0f ? away : all;
+    if (meshkernel::len2(normal) > 0.0f) {
+        const float c = std::max(-1.0f, std::min(1.0f, meshkernel::dot(axis, meshkernel::normalized(normal))));
+        j.axisAngle = std::acos(c) * 57.2957795f;
+    }
+    return j;
 }
 
 Mesh* placedScrew(const xform& pose, float residual)

@@ -36,6 +36,9 @@ struct WorkerTads {
     int psmMode = -1;                    // -1 both scan bodies, 0 standard only, 1 PSM only
     bool psmFound = false;               // out: the PSM template fitted
     float residual = 100.0f;             // out: the best residual
+    float fitError = -1.0f;              // out: RMS distance of the fitted part's exposed surface to the scan (mm)
+    float axisAngle = -1.0f;             // out: the fitted part's axis against the palate's normal (degrees)
+    QString refusal;                     // out: why no TAD was found (empty when one was)
     meshkernel::Mesh* result = nullptr;  // out: the placed screw; the taker owns it
 
     WorkerTads() = default;
@@ -46,6 +49,16 @@ struct WorkerTads {
 
 // Below this residual a fit identifies the TAD.
 constexpr float kIdentifiedResidual = 0.15f;
+// The fit is checked against the scan on its own terms, since ICP's residual
+// only weighs the pairs it keeps (a scan body's flat top matches any smooth
+// patch of palate): the surface a scan shows of the part (a scan body's top
+// and the upper 2 mm of its wall, a TAD head's top and the upper 1 mm of its
+// rim) must lie within this RMS distance of the scan...
+constexpr float kExposedFitLimit = 0.2f;  // mm
+// ...and the part's axis within this angle of the palate's normal around it
+// (a TAD stands out of the palate; lying flat it would run through the bone
+// or the teeth).
+constexpr float kAxisAngleLimit = 45.0f;  // degrees
 // The radius of the region cut around the pick.
 constexpr float kRegionRadius = 10.0f;
 
@@ -64,10 +77,30 @@ inline bool psmTemplateWins(float standardResidual, float psmResidual) { return 
 // residual is below kIdentifiedResidual; null otherwise.
 meshkernel::Mesh* placedScrew(const meshkernel::xform& pose, float residual);
 
+// The vertices of a template (in its model space, axis along Y, its outer
+// face toward -Y) that a scan shows of the part: for a scan body (kind 1) the
+// top and the upper 2 mm of its wall, for a TAD head (kind 2) its top and the
+// upper 1 mm of its rim, without the socket.
+std::vector<meshkernel::point> exposedTemplatePoints(const meshkernel::Mesh* templ, int kind);
+
+// How a fitted template stands against the scanned region: the RMS distance
+// of its exposed points (placed by `pose`) to the region's surface, and the
+// angle between its outer axis (-Y, placed) and the region's normal away from
+// the part (the area-weighted normal of the faces within 10 mm of `pick` and
+// more than 3.5 mm from the axis; the whole region when none is). The region
+// gains its normals.
+struct FitJudgement {
+    float fitError = 100.0f;
+    float axisAngle = 180.0f;
+};
+FitJudgement judgeFit(meshkernel::Mesh* region, const std::vector<meshkernel::point>& exposed,
+                      const meshkernel::xform& pose, const meshkernel::point& pick);
+
 // Cuts the region, fits the templates of the record's kind (all at once, each
-// fit ending at its first residual below kIdentifiedResidual) and places the
-// screw model with the best pose when its residual is below that. Frees the
-// source copy. Returns the record.
+// fit ending at its first residual below kIdentifiedResidual), judges the best
+// fit (kExposedFitLimit, kAxisAngleLimit) and places the screw model with its
+// pose when it passes; otherwise `refusal` says why. Frees the source copy.
+// Returns the record.
 WorkerTads* workerTads(WorkerTads* record);
 
 // ---- arch update ----

@@ -617,8 +617,12 @@ void CmdWizardChoice::initUI()
     for (int id : kDISTAFamilies) distaFamily = distaFamily || workflowButton(id)->isChecked();
     QCheckBox* const tads[3] = {ui->cbTADS_ScanBody, ui->cbTADS_Heads, ui->cbManualRings};
     QCheckBox* const dista[3] = {ui->cbTADS_ScanBody_DIST, ui->cbTADS_Heads_DIST, ui->cbManualRings_DIST};
-    for (QCheckBox* box : tads) box->setEnabled(tadsFamily);
-    for (QCheckBox* box : dista) box->setEnabled(distaFamily);
+    // The alignment boxes stay open before a workflow is chosen: the TAD kind
+    // is chosen with the workflow, in one visit.
+    (void)tadsFamily;
+    (void)distaFamily;
+    for (QCheckBox* box : tads) box->setEnabled(true);
+    for (QCheckBox* box : dista) box->setEnabled(true);
     if (!tads[0]->isChecked() && !tads[1]->isChecked() && !tads[2]->isChecked()) tads[0]->setChecked(true);
     if (!dista[0]->isChecked() && !dista[1]->isChecked() && !dista[2]->isChecked()) dista[0]->setChecked(true);
     const bool tadsStates[3] = {s == 29 || s == 32 || wizard->haveScanBodies(),
@@ -1032,16 +1036,35 @@ void CmdWizardChoice::applyWorkflowChange(int id, int scheme)
     const int before = wizard->getWizardScheme();
     if (m_workflowGroup)
         for (int i = 0; i < WorkflowButtonCount; ++i) m_workflowGroup->addButton(workflowButton(i), i);
-    for (QCheckBox* box : {ui->cbTADS_ScanBody, ui->cbTADS_Heads, ui->cbManualRings})
-        box->setEnabled(isTADSFamily(id));
-    for (QCheckBox* box : {ui->cbTADS_ScanBody_DIST, ui->cbTADS_Heads_DIST, ui->cbManualRings_DIST})
-        box->setEnabled(isDISTAFamily(id));
+    // A TAD-supported workflow starts with the TAD kind ticked on its frame
+    // (the scan body, which its scheme names, unless the user ticked another).
+    QCheckBox* const tads[3] = {ui->cbTADS_ScanBody, ui->cbTADS_Heads, ui->cbManualRings};
+    QCheckBox* const dista[3] = {ui->cbTADS_ScanBody_DIST, ui->cbTADS_Heads_DIST, ui->cbManualRings_DIST};
+    const auto ticked = [](QCheckBox* const (&boxes)[3]) {
+        for (int i = 0; i < 3; ++i)
+            if (boxes[i]->isChecked()) return i;
+        return 0;
+    };
+    if (isTADSFamily(id)) {
+        const int variant = ticked(tads);
+        for (const VariantRow& row : kTADSVariants)
+            if (row.button == id) scheme = row.schemes[variant];
+    } else if (isDISTAFamily(id)) {
+        const int variant = ticked(dista);
+        if (id == kK5537Button)
+            scheme += variant;  // the configuration's scan-body scheme, then its other kinds
+        else
+            for (const VariantRow& row : kDISTAVariants)
+                if (row.button == id) scheme = row.schemes[variant];
+    }
 
     wizard->setWizardSchemeSilently(scheme);
     LOG(INFO) << "Workflow scheme " << scheme;
-    // A new TAD-supported scheme starts with the scan-body variant.
-    if (isTADSFamily(id)) ui->cbTADS_ScanBody->setChecked(true);
-    if (isDISTAFamily(id)) ui->cbTADS_ScanBody_DIST->setChecked(true);
+    {
+        const bool states[3] = {wizard->haveScanBodies(), wizard->haveScrewHeads(), wizard->haveManualTADS()};
+        if (isTADSFamily(id)) setAlignmentBoxes(tads, states);
+        if (isDISTAFamily(id)) setAlignmentBoxes(dista, states);
+    }
 
     UpdateUIforFaces();
     showSchemeRows();

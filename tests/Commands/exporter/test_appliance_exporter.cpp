@@ -24,6 +24,7 @@
 #include "cleaner.h"
 #include "subdiv.h"
 #include "SyntheticArch.h"
+#include "TadGeometry.h"
 #include "exporter/workerexporter.h"
 
 using meshkernel::Mesh;
@@ -331,7 +332,8 @@ TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
          "support bar 2 does not join the rest of the appliance. "},
         {"a label off the bar", 1.5f, true, true, false, "the frame label does not join the rest of the appliance. "},
         {"both", 6.0f, true, true, false, "support bar 2 and the frame label do not join the rest of the appliance. "},
-        {"a piece of nothing designed", 6.0f, false, false, false, "a piece of "},
+        {"a piece of nothing designed", 6.0f, false, false, false,
+         "a piece that belongs to no part of the design (shown in red on the view) does not join"},
         {"a loose bar and a tube seat", 6.0f, false, true, true,
          "support bar 2 does not join the rest of the appliance. "},
         {"a bar that starts in the band", 1.5f, false, true, false, nullptr},
@@ -370,6 +372,99 @@ TEST(ApplianceExporter, ALoosePartIsNamedAndNotWritten)
         ASSERT_EQ(w.problems.size(), 1) << c.what << ": " << w.problems.join('\n').toStdString();
         EXPECT_TRUE(w.problems[0].startsWith(QStringLiteral("case.stl was not written: ") + c.told))
             << c.what << ": " << w.problems[0].toStdString();
+    }
+}
+
+// The appliances borne by TADs: the framework schemes are one piece too (laid
+// out compactly, two halves and nothing more), a ring apart from the rest is
+// named by its TAD, a small piece on a bar's line as a fragment of that bar,
+// and a piece that holds nothing designed is handed back for the view instead
+// of being counted; where the rings hold the appliance, loose bands are what
+// is named.
+TEST(ApplianceExporter, EveryPieceOfATadBorneStructureJoinsOrIsNamed)
+{
+    struct Case {
+        const char* what;
+        int scheme;
+        bool compacted;
+        point ringAt;        // the custom ring of the TAD "Anterior right"; at x = 0 the body holds it
+        bool fragment;       // a small piece on support bar 1's line, 1 mm off the body
+        bool nothing;        // a piece far from every part
+        bool bands;          // two bands apart from the body
+        const char* told;    // what the refusal names first; null: written in one piece
+    } cases[] = {
+        {"a ring in the body", 31, false, point(0, 0, 0), false, false, false, nullptr},
+        {"a ring 0.6 mm off the body", 31, false, point(7.6f, 0, 0), false, false, false,
+         "the ring of the TAD \"Anterior right\" does not join"},
+        {"a ring off a compacted framework's halves", 31, true, point(0, 0, 14.0f), false, false, false,
+         "the ring of the TAD \"Anterior right\" does not join"},
+        {"a fragment of a bar", 31, false, point(0, 0, 0), true, false, false, "a fragment of support bar 1 does not"},
+        {"a piece of nothing", 31, false, point(0, 0, 0), false, true, false,
+         "a piece that belongs to no part of the design (shown in red on the view) does not join"},
+        {"loose bands on a TAD-borne expander", 34, false, point(0, 0, 0), false, false, true,
+         "band 1 and band 2 do not join"},
+    };
+    for (const Case& c : cases) {
+        auto scene = scenetest::makeScene();
+        WorkerExporter w;
+        w.scene = scene.get();
+        w.scheme = c.scheme;
+        w.compacted = c.compacted;
+        w.outputPath = "case.stl";
+        // The body with a band: one box, or two halves for the compact layout,
+        // each with its band.
+        Mesh* frame = box(point(0, 0, 0), point(10, 3, 3));
+        meshkernel::subdiv(frame, 0);
+        if (c.compacted) {
+            Mesh* other = box(point(0, 0, 30), point(10, 3, 3));
+            meshkernel::subdiv(other, 0);
+            meshkernel::catMeshes(frame, other, true);
+            scene->setObject(box(point(3, 0, 30), point(2, 2, 2)), "band_1");
+        }
+        if (!c.bands) scene->setObject(box(point(-3, 0, 0), point(2, 2, 2)), "band_0");
+        Mesh* ring = meshkernel::makeRing(2.0f, 1.1f, 1.0f);
+        meshkernel::trans(ring, c.ringAt);
+        scene->setObject(new Mesh(ring, false, false), "custom_ring_0");
+        if (meshkernel::len(c.ringAt) > 0.0f)
+            meshkernel::catMeshes(frame, ring, true);
+        else
+            delete ring;
+        std::vector<point> bar;
+        for (float x = -4.0f; x <= 20.0f; x += 0.5f) bar.emplace_back(x, 0.0f, 0.0f);
+        scene->setCurve(bar, QColor(Qt::green), "bar_0", false);
+        if (c.fragment) meshkernel::catMeshes(frame, box(point(6.5f, 0, 0), point(1.0f, 1.0f, 1.0f)), true);
+        if (c.nothing) meshkernel::catMeshes(frame, box(point(0, 20, 0), point(1.5f, 1.5f, 1.5f)), true);
+        if (c.bands)
+            for (int k = 0; k < 2; ++k) {
+                const point at(k == 0 ? -20.0f : 20.0f, 0, 0);
+                scene->setObject(box(at, point(4, 4, 4)), QStringLiteral("band_%1").arg(k));
+                meshkernel::catMeshes(frame, box(at, point(4.4f, 4.4f, 4.4f)), true);
+            }
+        if (c.compacted) {
+            std::vector<point> across;
+            for (float z = 1.5f; z <= 28.5f; z += 0.5f) across.emplace_back(0.0f, 0.0f, z);
+            scene->setCurve(across, QColor(Qt::green), "bar_1", false);
+        }
+        w.framework = scene->setObject(frame, "frameWork");
+        exporter(&w);
+        if (!c.told) {
+            EXPECT_NE(w.structure, nullptr) << c.what;
+            EXPECT_TRUE(w.problems.isEmpty()) << c.what << ": " << w.problems.join('\n').toStdString();
+            EXPECT_EQ(w.unnamedPieces, nullptr) << c.what;
+            delete w.structure;
+            continue;
+        }
+        EXPECT_EQ(w.structure, nullptr) << c.what;
+        delete w.structure;
+        ASSERT_EQ(w.problems.size(), 1) << c.what << ": " << w.problems.join('\n').toStdString();
+        EXPECT_TRUE(w.problems[0].startsWith(QStringLiteral("case.stl was not written: ") + c.told))
+            << c.what << ": " << w.problems[0].toStdString();
+        // Only the piece of nothing comes back to be shown, where it lies.
+        ASSERT_EQ(w.unnamedPieces != nullptr, c.nothing) << c.what;
+        if (c.nothing) {
+            w.unnamedPieces->need_bbox(true);
+            EXPECT_NEAR((w.unnamedPieces->bbox.min[1] + w.unnamedPieces->bbox.max[1]) / 2, 20.0f, 0.1f) << c.what;
+        }
     }
 }
 

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 
 #include "FrameworkStepKit.h"
+#include "MeshTransforms.h"
+#include "TreeViewFrame.h"
+#include "Marker3D.h"
+#include "EntityConstructor.h"
 #include "MessageOnScene.h"
 #include "armnames.h"
 #include "steps/cmdarms/cmdarms.h"
@@ -306,6 +310,63 @@ TEST_F(Arms, ACollidingArmIsToldWithNoArmOpen)
     prefs->setConformRPEsArms(true);
 }
 
+// The arms from the expander to the TADs go each to the TAD of its own side:
+// built when the step starts where each TAD stands on the side it was placed
+// for, not built and said where the TADs were placed on swapped sides; and a
+// pick that would end an arm on the other side's TAD is refused with what to
+// do. The patient's left is +x.
+TEST_F(Arms, AnArmToATadEndsOnTheTadOfItsOwnSide)
+{
+    struct Case {
+        const char* what;
+        double rightAt, leftAt;  // where along the arch the TADs "Anterior right" and "Anterior left" stand
+        const char* said;        // null: both arms built
+    } cases[] = {
+        {"each on its side", 2.0, 1.1, nullptr},
+        {"on swapped sides", 1.1, 2.0,
+         "The arms to these TADs are not built:\nThe TAD \"Anterior right\" was placed for the patient's right side "
+         "but stands on the left side: the TADs were placed on swapped sides. Place each again on its own side in the "
+         "TAD step.\nThe TAD \"Anterior left\" was placed for the patient's left side but stands on the right side: "
+         "the TADs were placed on swapped sides. Place each again on its own side in the TAD step."},
+    };
+    for (const Case& c : cases) {
+        scene->deleteAll();
+        ASSERT_NO_FATAL_FAILURE(start(2));
+        addCrownHandles();
+        addScrew(0, crown(c.rightAt, M_PI / 2, 6));
+        addScrew(1, crown(c.leftAt, M_PI / 2, 6));
+        ASSERT_NO_FATAL_FAILURE(enter());
+        EXPECT_EQ(scene->getCurveByName("arm_0") != nullptr, c.said == nullptr) << c.what;
+        EXPECT_EQ(scene->getCurveByName("arm_1") != nullptr, c.said == nullptr) << c.what;
+        if (c.said) EXPECT_EQ(message(), QString::fromUtf8(c.said)) << c.what;
+        command->leave();
+    }
+
+    // Defined by a pick where the step could not build it: the other side's
+    // TAD and the swapped one are refused, each with what to do.
+    scene->deleteAll();
+    ASSERT_NO_FATAL_FAILURE(start(2));
+    addCrownHandles();
+    addScrew(0, crown(1.1, M_PI / 2, 6));
+    addScrew(1, crown(2.0, M_PI / 2, 6));
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ui->pbArm0->click();
+    ASSERT_EQ(command->getCurrentArm(), 0);
+    const QString asked = message();
+    QSignalSpy added(command, &Command::definitionAdded);
+    const std::pair<const char*, const char*> picks[2] = {
+        {"screw_1", "That is the TAD \"Anterior left\", on the patient's left side: this arm goes to a TAD on the "
+                    "patient's right side."},
+        {"screw_0", "The TAD \"Anterior right\" was placed for the patient's right side but stands on the left side: "
+                    "the TADs were placed on swapped sides. Place each again on its own side in the TAD step."}};
+    for (const auto& [name, refused] : picks) {
+        pick(scene->getObjectByName(name)->getMesh()->getXrefO(), name);
+        EXPECT_EQ(message(), QString::fromUtf8(refused) + "\n\n" + asked) << name;
+    }
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(command->getEditor(), nullptr);
+}
+
 TEST_F(Arms, APickWithNoArmChosenDefinesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(start(2));
@@ -416,6 +477,34 @@ TEST_F(Arms, AdditionalArmPointsStraightOrConformed)
     ASSERT_GE(pts.size(), 3u);
     for (size_t j = 1; j + 1 < pts.size(); ++j)
         EXPECT_NEAR(undercut->getPointDistanceFromObject(pts[j], 0.0f, false), 0.7f, 0.1f);
+}
+
+// Where TADs were placed by hand (a ring with a hidden pin), the arms step
+// shows the TADs with their row, and a pick on a ring is a pick on its TAD:
+// an additional arm starts there.
+TEST_F(Arms, TadsPlacedByHandAreShownAndTheirRingsTakeThePicks)
+{
+    ASSERT_NO_FATAL_FAILURE(start(31));
+    atStep(5);  // a change here cleans only the later steps
+    const point at = crown(1.2, M_PI / 2, 6);
+    Object3D* pin = addScrew(0, at);
+    pin->setVisible(false);  // as the TAD step leaves a custom ring's pin
+    Mesh* ringMesh = EntityConstructor().make_ccyl(24, 2, 2.0f);
+    meshkernel::trans(ringMesh, at);
+    scene->setObject(ringMesh, "custom_ring_0");
+    ASSERT_NO_FATAL_FAILURE(enter());
+    EXPECT_TRUE(pin->isVisible());
+    TreeViewFrame* tree = scene->getTreeViewUI();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isElementVisible(TADS));
+    ui->pbAddArm->click();
+    ASSERT_TRUE(command->isPickingAdditionalArm());
+    const QString asked = message();
+    pick(at + point(1.9f, 0, 0), "custom_ring_0");
+    EXPECT_NE(message(), asked) << "the start is taken: the end is asked for";
+    Marker3D* start = scene->getFirstMarkerStartingWithName("Pick0");
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(meshkernel::dist(start->getMarkerPoint(), at), 1e-4f);
 }
 
 TEST_F(Arms, ShortArmAlongAnArmPointsThreeMillimetresDown)

@@ -769,6 +769,35 @@ TEST_F(OrientationCommand, PostProcessingBuildsTheRefinedAndUndercutModelsThenCo
     EXPECT_LT(distance(arch->getMesh()->vertices[0], v0), 1e-4f);
 }
 
+// Faces of the arch that cross others stay in the refined model: the step
+// says so on screen, with what to do, once the models are prepared.
+TEST_F(OrientationCommand, ARefinedArchThatKeepsCrossingFacesIsSaidWithWhatToDo)
+{
+    posedArch(0);
+    ASSERT_NO_FATAL_FAILURE(orient());
+    command->leave();
+    // A copy of the oriented arch turned a little about its vertical axis
+    // crosses it.
+    meshkernel::Mesh* m = arch->getMesh();
+    const size_t nv = m->vertices.size(), nf = m->faces.size();
+    for (size_t i = 0; i < nv; ++i) {
+        const point p = m->vertices[i];
+        m->vertices.push_back(point(std::cos(0.08f) * p[0] + std::sin(0.08f) * p[2], p[1],
+                                    -std::sin(0.08f) * p[0] + std::cos(0.08f) * p[2]));
+    }
+    for (size_t i = 0; i < nf; ++i) {
+        const meshkernel::Mesh::Face f = m->faces[i];
+        m->faces.push_back(meshkernel::Mesh::Face(f[0] + int(nv), f[1] + int(nv), f[2] + int(nv)));
+    }
+    const std::shared_ptr<int> done = countSignal(command, &Command::completedPostProcessing);
+    boxes.clear();
+    ASSERT_TRUE(command->applyPostProcessing());
+    ASSERT_TRUE(scenetest::waitFor([&] { return *done > 0 && !boxes.empty(); }, 60000));
+    EXPECT_EQ(boxes.back().text, "The arch model has defects");
+    EXPECT_TRUE(boxes.back().informative.startsWith("The refined upper arch keeps ")) << boxes.back().informative.toStdString();
+    EXPECT_TRUE(boxes.back().informative.contains("run \"Automatic healing of model\", then orient the models again."));
+}
+
 TEST_F(OrientationCommand, APostProcessingWithoutResultsDoesNotSignalCompletion)
 {
     posedArch(0);

@@ -71,12 +71,13 @@ protected:
         StepScene::TearDown();
     }
 
-    // The scheme with a palate at y, the reference point at the origin and
-    // four TADs on the palate, anterior pair at z = 10, posterior at z = -16.
+    // The scheme with a palate at y (the floor of a lower arch at -y), the
+    // reference point at the origin and four TADs on the palate, anterior
+    // pair at z = 10, posterior at z = -16.
     void prepare(int id, float palateY = 8.0f)
     {
         scheme(id);
-        palate(palateY);
+        palate(wizard->isLowerWorkingArch() ? -palateY : palateY);
         referencePoint(point(0, 0, 0));
         screw(0, point(-8, 5, 10));
         screw(1, point(8, 5, 10));
@@ -424,6 +425,42 @@ TEST_F(ExpanderStep, SideExpandersLieAlongTheArch)
     EXPECT_NEAR(workingOrigin()[2], 10.0f - 12.5f, 1e-3f);
 }
 
+// The two bodies of the Mini Plenk start apart, each wholly on its side of the
+// midline and clear of the palate, also where the TADs were placed on swapped
+// sides (the left one's TAD on the patient's right): each beside the TAD that
+// stands on its side.
+TEST_F(ExpanderStep, SideBodiesStartApartEachOnItsSide)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, point>> screws;
+    } cases[] = {
+        {"TADs on their sides", {{0, point(-8, 5, 10)}, {1, point(8, 5, 10)}}},
+        {"TADs swapped", {{0, point(8, 5, 10)}, {1, point(-8, 5, 10)}}},
+        {"posterior TADs only, swapped", {{2, point(7, 5, -6)}, {3, point(-7, 5, -6)}}},
+        {"no TADs", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->deleteAll();
+        scheme(51);
+        palate(8.0f);
+        referencePoint(point(0, 0, 0));
+        for (const auto& [slot, origin] : c.screws) screw(slot, origin);
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        Object3D* right = shell(QStringLiteral("exp-r_K5537_06D"));
+        ASSERT_NE(right, nullptr);
+        working()->getMesh()->need_bbox(true);
+        right->getMesh()->need_bbox(true);
+        EXPECT_GE(working()->getMesh()->bbox.min[0], 1.0f - 1e-3f);
+        EXPECT_LE(right->getMesh()->bbox.max[0], -1.0f + 1e-3f);
+        EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+        EXPECT_TRUE(right->getCollisionNames().isEmpty()) << right->getCollisionNames().join(QLatin1Char(' ')).toStdString();
+        command->disconnecUI();
+    }
+}
+
 // ---------------------------------------------------------------- application
 
 TEST_F(ExpanderStep, AppliedPartsTakeThePoseColoursAndCollisionState)
@@ -557,6 +594,66 @@ TEST_F(ExpanderStep, DraggedAndTypedMovementsAddUp)
     const point X = working()->getMesh()->getXrefX();
     ui->dsbTransf0_RPE->setValue(1.0);
     EXPECT_LT(meshkernel::dist(workingOrigin(), start + X), 1e-4f);
+}
+
+// The side bodies of the Mini Plenk lie along the arch, turned a quarter: each
+// box still moves the selected body along the direction its label names,
+// with the same sign on both sides ("Transversal" toward the patient's left,
+// +x; "Sagittal" forward, +z), and shows that body's own value.
+TEST_F(ExpanderStep, EachBoxMovesTheSideBodyAlongItsLabelAndShowsItsOwnValue)
+{
+    prepare(51);
+    command->initialize();
+    ASSERT_NE(working(), nullptr);
+    const auto typed = [&](QDoubleSpinBox* box, double value, point along, const char* what) {
+        const point before = workingOrigin();
+        box->setValue(value);
+        const point moved = workingOrigin() - before;
+        EXPECT_LT(meshkernel::dist(moved, along), 1e-3f) << what << ": moved (" << moved[0] << ", " << moved[1]
+                                                         << ", " << moved[2] << ")";
+    };
+    typed(ui->dsbTransf0_RPE, 1.0, point(1, 0, 0), "left body, transversal");
+    typed(ui->dsbTransf2_RPE, 2.0, point(0, 0, 2), "left body, sagittal");
+    // A drag of the handle that moves the body across shows in the Transversal box.
+    command->handlerSelected(TRNZ);
+    emit scene->handlerTranslation(TRNZ, 0.5f);
+    EXPECT_TRUE(scene->getMessageItem()->getMessage().startsWith(QStringLiteral("Transversal")))
+        << scene->getMessageItem()->getMessage().toStdString();
+
+    ui->pbRightRPE->click();
+    ASSERT_EQ(command->getCurrentConfig(), Command::ExpanderRight);
+    ASSERT_NE(working(), nullptr);
+    for (QDoubleSpinBox* box : {ui->dsbTransf0_RPE, ui->dsbTransf2_RPE}) EXPECT_EQ(box->value(), 0.0);
+    typed(ui->dsbTransf0_RPE, 1.0, point(1, 0, 0), "right body, transversal");
+    typed(ui->dsbTransf2_RPE, 2.0, point(0, 0, 2), "right body, sagittal");
+    typed(ui->dsbTransf2_RPE, 1.5, point(0, 0, -0.5f), "right body, sagittal back");
+
+    ui->pbLeftRPE->click();
+    ASSERT_EQ(command->getCurrentConfig(), Command::ExpanderLeft);
+    EXPECT_DOUBLE_EQ(ui->dsbTransf2_RPE->value(), 2.0);
+    ui->pbRightRPE->click();
+    EXPECT_DOUBLE_EQ(ui->dsbTransf2_RPE->value(), 1.5);
+}
+
+// A body that stands behind the palate (inside the model), touching none of
+// its vertices, is red like one that cuts into it; back in the mouth it is not.
+TEST_F(ExpanderStep, ABodyBehindThePalateIsRed)
+{
+    prepare(51);
+    command->initialize();
+    ASSERT_NE(working(), nullptr);
+    const float start = workingOrigin()[1];
+    EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+    // Up through the palate (y = 8) and well beyond it, then back.
+    command->handlerSelected(TRNY);
+    const point Y = working()->getMesh()->getXrefY();
+    const double up = Y[1] > 0.0f ? 12.0 : -12.0;
+    ui->dsbTransf1_RPE->setValue(up);
+    ASSERT_GT(workingOrigin()[1], 12.0f);
+    EXPECT_EQ(working()->getUniformColor(), QColor(Qt::red));
+    ui->dsbTransf1_RPE->setValue(0.0);
+    EXPECT_NEAR(workingOrigin()[1], start, 1e-3f);
+    EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
 }
 
 // An expander moved by typed values while it is being placed again ("Redefine

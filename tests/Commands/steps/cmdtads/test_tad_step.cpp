@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "Axis3D.h"
+#include "Label3D.h"
 #include "ExpanderSceneKit.h"
 #include "MeshComponents.h"
 #include "MessageOnScene.h"
@@ -258,36 +259,75 @@ TEST_F(TadStep, FailedIdentificationSaysSoAndLeavesTheSlotEmpty)
     command->initialize();
     identify(ui->pbPickTADS1, point(15, 17.5f, -15));
     EXPECT_EQ(shell(QStringLiteral("screw_0")), nullptr);
-    EXPECT_EQ(message(), QStringLiteral("TAD could not be correctly identified. Please try again\nby more accurately "
-                                        "selecting the location of the TAD."));
+    EXPECT_EQ(message(), QStringLiteral("No TAD was found there: no scan body fits the scan there.\nDouble-click the "
+                                        "flat top of a scan body, or tick \"Manual\" on the workflow page to place "
+                                        "the TADs by hand."));
     EXPECT_EQ(ui->pbPickTADS1->text(), QStringLiteral("Identify"));
     EXPECT_TRUE(ui->pbPickTADS1->isEnabled());
     EXPECT_FALSE(ui->frameNavigation->isHidden());
 }
 
-TEST_F(TadStep, AbortGivesTheSlotItsTadBackAndStopsPicking)
+// A slot asked for again keeps its TAD, shown, through the question and the
+// pick, and after a request that brings no new one (aborted, or a fit that
+// finds nothing); only a new TAD replaces it.
+TEST_F(TadStep, ARedefinedTadStaysUntilANewOneIsFound)
 {
-    scheme(2);
-    arch(scanWithBodies({kRightBody}));
-    Object3D* before = screwWithAxis(0, point(1, 2, 3), point(0, 1, 0));
-    const point origin = before->getMesh()->getXrefO();
-    command->initialize();
-    answer = QMessageBox::Ok;
-    ui->pbPickTADS1->click();
-    EXPECT_EQ(boxes.back().text, QStringLiteral("Redefine this TAD?"));
-    EXPECT_EQ(shell(QStringLiteral("screw_0")), nullptr);
-    EXPECT_TRUE(scene->getPickMode());
-    ui->pbAbortIdentification->click();
-    Object3D* after = shell(QStringLiteral("screw_0"));
-    ASSERT_NE(after, nullptr);
-    EXPECT_LT(meshkernel::dist(after->getMesh()->getXrefO(), origin), 1e-6f);
-    EXPECT_NE(scene->getAxisByName(QStringLiteral("tad_axis_0")), nullptr);
-    EXPECT_NE(shell(QStringLiteral("holer_0")), nullptr);
-    EXPECT_FALSE(scene->getPickMode());
-    EXPECT_FALSE(scene->getActiveMeshPicking());
-    EXPECT_FALSE(ui->frameNavigation->isHidden());
-    EXPECT_EQ(ui->swCentralTool->currentIndex(), int(Ui_PageTadsLocator::CentralToolIconPage));
-    EXPECT_EQ(ui->pbPickTADS1->text(), QStringLiteral("Redefine"));
+    struct Case {
+        const char* what;
+        bool abort;       // aborted before any pick
+        point pick;       // else picked there
+        bool found;       // a new TAD replaces the old one
+    } cases[] = {
+        {"aborted", true, point(), false},
+        {"a pick on bare palate", false, point(0, 20, -12), false},
+        {"a pick on the scan body", false, scanBodyTop(kRightBody), true},
+    };
+    for (const Case& c : cases) {
+        scene->removeObject(scene->getObjectByName(QStringLiteral("upperArch")));
+        scheme(2);
+        arch(scanWithBodies({kRightBody}));
+        command->cleanResults();
+        Object3D* before = screwWithAxis(0, point(1, 2, 3), point(0, 1, 0));
+        const point origin = before->getMesh()->getXrefO();
+        command->initialize();
+        command->createLocator(0);
+        command->showTADaxis(0, true, true);
+        bool shownAtTheQuestion = false;
+        replies.push_back([&](QMessageBox&) {
+            Object3D* screw = shell(QStringLiteral("screw_0"));
+            shownAtTheQuestion = screw == before && screw->isVisible() && screw->getOpacity() == 1.0f;
+            return int(QMessageBox::Ok);
+        });
+        ui->pbPickTADS1->click();
+        EXPECT_EQ(boxes.back().text, QStringLiteral("Redefine this TAD?")) << c.what;
+        EXPECT_TRUE(shownAtTheQuestion) << c.what;
+        // Waiting for the pick: still there, shown through so that it does
+        // not catch the pick.
+        ASSERT_EQ(shell(QStringLiteral("screw_0")), before) << c.what;
+        EXPECT_TRUE(before->isVisible()) << c.what;
+        EXPECT_FALSE(before->isOpaque()) << c.what;
+        if (c.abort) {
+            ui->pbAbortIdentification->click();
+        } else {
+            emit scene->pointPickedOnObject(c.pick, 0, wizard->getWorkingArchName());
+            ASSERT_TRUE(waitJob()) << c.what;
+        }
+        Object3D* after = shell(QStringLiteral("screw_0"));
+        ASSERT_NE(after, nullptr) << c.what;
+        EXPECT_NE(scene->getAxisByName(QStringLiteral("tad_axis_0")), nullptr) << c.what;
+        EXPECT_NE(shell(QStringLiteral("holer_0")), nullptr) << c.what;
+        EXPECT_EQ(ui->pbPickTADS1->text(), QStringLiteral("Redefine")) << c.what;
+        EXPECT_FALSE(scene->getPickMode()) << c.what;
+        if (c.found) {
+            // (A new shell may take the old one's address: told by where it is.)
+            EXPECT_LT(meshkernel::dist(after->getMesh()->getXrefO(), kRightBody * point(0, 0, 0)), 1.0f) << c.what;
+            continue;
+        }
+        EXPECT_EQ(after, before) << c.what;
+        EXPECT_LT(meshkernel::dist(after->getMesh()->getXrefO(), origin), 1e-6f) << c.what;
+        EXPECT_TRUE(after->isOpaque()) << c.what;
+        if (!c.abort) EXPECT_TRUE(message().startsWith(QStringLiteral("No TAD was found there: "))) << c.what;
+    }
 }
 
 TEST_F(TadStep, RedefiningAfterTheArchUpdateBringsThePreviousArchBack)
@@ -500,6 +540,58 @@ TEST_F(TadStep, ArchUpdateThatFailsKeepsTheArchSaysWhyAndStays)
 }
 
 // ---------------------------------------------------------------- custom rings
+
+// Before the orientation the step reads the sides from the arch's own shape:
+// it looks at the crowns with the incisors up, names the patient's right and
+// left on the view and in the prompt, and keeps each TAD on its own side: a
+// pick across the midline is refused and the request waits for another.
+TEST_F(TadStep, TheStepNamesThePatientsSidesAndKeepsEachTadOnItsSide)
+{
+    scheme(4);
+    // The synthetic arch (crowns +z, incisors +y, as an upper arch its left at
+    // +x), turned and moved as a scan may lie.
+    const xform pose = xform::translation(3.0, -8.0, 40.0) * xform::rotation(2.0, 0.4, 1.0, 0.2);
+    Mesh* m = testmesh::syntheticArch(80, 12);
+    meshkernel::apply_xform(m, pose);
+    m->need_normals(true);
+    Object3D* shown = arch(m);
+    const point crownward = meshkernel::normalized(pose * point(0, 0, 1) - pose * point(0, 0, 0));
+    const point left = meshkernel::normalized(pose * point(1, 0, 0) - pose * point(0, 0, 0));
+    command->initialize();
+    // Looking at the crowns, the incisors toward the top of the view.
+    float o0[3], d0[3], o1[3], d1[3];
+    scene->getPickingData(QPoint(200, 200), o0, d0);
+    scene->getPickingData(QPoint(200, 100), o1, d1);
+    EXPECT_LT(meshkernel::dot(point(d0[0], d0[1], d0[2]), crownward), -0.95f);
+    const point front = meshkernel::normalized(pose * point(0, 1, 0) - pose * point(0, 0, 0));
+    EXPECT_GT(meshkernel::dot(meshkernel::normalized(point(o1[0] - o0[0], o1[1] - o0[1], o1[2] - o0[2])), front), 0.95f);
+    Label3D* rightLabel = scene->getLabelByName(QStringLiteral("tad_side_right"));
+    Label3D* leftLabel = scene->getLabelByName(QStringLiteral("tad_side_left"));
+    ASSERT_NE(rightLabel, nullptr);
+    ASSERT_NE(leftLabel, nullptr);
+    EXPECT_LT(meshkernel::dot(rightLabel->getAnchor() - leftLabel->getAnchor(), left), -20.0f);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Press \"Identify\" beside a TAD"))) << message().toStdString();
+
+    const auto onBand = [&](point p) {
+        const point at = pose * p;
+        return shown->getMesh()->vertices[size_t(shown->getNearestPointID(at, 0.0f))];
+    };
+    ui->pbPickTADS1->click();
+    EXPECT_EQ(message(), QStringLiteral("Select a point on the\nanterior right upper arch surface\nOn the patient's "
+                                        "right, as marked on the view."));
+    emit scene->pointPickedOnObject(onBand(point(18, 12, 7)), 0, QStringLiteral("upperArch"));
+    EXPECT_EQ(shell(QStringLiteral("custom_ring_0")), nullptr);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("That point is on the patient's left, and this TAD goes on the "
+                                                    "patient's right")))
+        << message().toStdString();
+    EXPECT_TRUE(scene->getPickMode());
+    emit scene->pointPickedOnObject(onBand(point(-18, 12, 7)), 0, QStringLiteral("upperArch"));
+    EXPECT_NE(shell(QStringLiteral("custom_ring_0")), nullptr);
+    ui->pbConfirmManualPosition->click();
+    // The sides leave the view with the step.
+    command->leave();
+    EXPECT_EQ(scene->getLabelByName(QStringLiteral("tad_side_right")), nullptr);
+}
 
 TEST_F(TadStep, CustomRingPlacedByAPickAndConfirmedWithItsPin)
 {

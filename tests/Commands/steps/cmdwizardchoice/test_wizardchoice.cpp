@@ -268,9 +268,10 @@ TEST_F(WizardChoice, ChoosingASchemeShowsItOnTheImportPage)
         EXPECT_EQ(ui->frUpperModel->isVisibleTo(window.get()), !c.face);
         EXPECT_EQ(ui->frLowerModel->isVisibleTo(window.get()), !c.face);
         EXPECT_EQ(ui->frWorkArch->isVisibleTo(window.get()), c.archChoice);
-        // The alignment boxes of a TAD-supported family start with the scan body.
-        EXPECT_EQ(ui->cbTADS_ScanBody->isEnabled(), c.id == 4);
-        EXPECT_EQ(ui->cbTADS_ScanBody_DIST->isEnabled(), c.id == 6);
+        // The alignment boxes stay open; a TAD-supported family starts with the
+        // scan body where nothing else was ticked.
+        EXPECT_TRUE(ui->cbTADS_ScanBody->isEnabled());
+        EXPECT_TRUE(ui->cbTADS_ScanBody_DIST->isEnabled());
         if (c.id == 4) {
             EXPECT_TRUE(ui->cbTADS_ScanBody->isChecked());
         }
@@ -1024,6 +1025,7 @@ TEST_F(WizardChoice, TADAlignmentChoosesTheVariant)
 
     // With screws in the scene the change asks; Cancel restores the boxes and
     // keeps the scheme and the screws.
+    ui->cbTADS_ScanBody->click();  // the kind the next workflow starts with
     choose(15);
     ASSERT_EQ(wizard->getWizardScheme(), 29);
     addShell("screw_0");
@@ -1043,6 +1045,48 @@ TEST_F(WizardChoice, TADAlignmentChoosesTheVariant)
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(wizard->getWizardScheme(), 30);
     EXPECT_EQ(scene->getObjectByName("screw_0"), nullptr);
+}
+
+// The TAD kind is chosen with the workflow in one visit: ticked before the
+// workflow, the workflow starts with it (the scan body where nothing else was
+// ticked, as the schemes name it); ticked after, it takes effect at once.
+TEST_F(WizardChoice, TheTadKindIsChosenWithTheWorkflowInOneVisit)
+{
+    struct Case {
+        QCheckBox* Ui_PageWorkFlow::*box;  // ticked before the workflow (null: none)
+        int button;
+        int scheme;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, 4, 2},
+        {&Ui_PageWorkFlow::cbManualRings, 4, 4},
+        {&Ui_PageWorkFlow::cbTADS_Heads, 15, 30},
+        {&Ui_PageWorkFlow::cbManualRings_DIST, 6, 18},
+        {&Ui_PageWorkFlow::cbManualRings_DIST, 24, 53},  // the Mini Plenk's bilateral configuration
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("button " + std::to_string(c.button) + " scheme " + std::to_string(c.scheme));
+        window->openNewScene(true);
+        ASSERT_EQ(wizard->getWizardScheme(), -1);
+        ASSERT_EQ(ui->swWorkArea->currentIndex(), 1);  // a new document opens on the chooser
+        if (c.box) {
+            QCheckBox* box = static_cast<Ui_PageWorkFlow*>(ui)->*c.box;
+            ASSERT_TRUE(box->isEnabled());
+            box->click();
+            EXPECT_TRUE(box->isChecked());
+        }
+        choose(c.button);
+        EXPECT_EQ(wizard->getWizardScheme(), c.scheme);
+        if (c.box) {
+            EXPECT_TRUE((static_cast<Ui_PageWorkFlow*>(ui)->*c.box)->isChecked());
+        }
+    }
+    // Ticked once the workflow is chosen: at once, without opening the chooser.
+    ASSERT_EQ(ui->swWorkArea->currentIndex(), 0);
+    ui->cbTADS_Heads_DIST->click();
+    EXPECT_EQ(wizard->getWizardScheme(), 52);
+    ui->cbTADS_ScanBody_DIST->click();
+    EXPECT_EQ(wizard->getWizardScheme(), 51);
 }
 
 TEST_F(WizardChoice, WorkingArchRadiosSwitchTheVariantWithoutQuestions)
