@@ -217,6 +217,14 @@ public:
     bool existTAD(int index);
     // U-shaped bar of the anterior (0) or posterior (1) twin screw.
     void addParloSupport(int bar);
+    // A bar's sampled centre line kept clear of the model as the arms are:
+    // every sample farther than `keep` along the line from both ends (its joints
+    // with the rings or bands it leaves) that comes nearer to the model's
+    // surface than `clearance`, or lies inside it, is lifted out along the
+    // nearest surface's normal, the lift spread over 2 mm of line on both sides
+    // so that the bar bends instead of kinking; again while a sample is too near,
+    // at most 12 times. True when the line ends clear.
+    static bool liftClearOf(std::vector<meshkernel::point>& path, Object3D* model, float clearance, float keep);
 
     // ---- structure check (command_structure.cpp) ----
     // True when the bands and the additional arms form exactly two separate pieces.

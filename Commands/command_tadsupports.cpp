@@ -8,6 +8,7 @@
 #include "Curve3D.h"
 #include "Frames.h"
 #include "Mesh.h"
+#include "meshDistance.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "QuarnelTadsConstructor.h"
@@ -131,6 +132,8 @@ void Command::addTADsSupport(int first, Object3D* obstacle, bool force)
         !arm1->getMesh())
         return;
     const float r0 = ringRadius(first), r1 = ringRadius(first + 1);
+    // A bar keeps from the palate what an arm keeps, past its joints with the rings.
+    const float barClearance = wizard->getArmDistanceFromRef() + wizard->getBarRadius();
     const meshkernel::Mesh* S0 = screw0->getMesh();
     const meshkernel::Mesh* S1 = screw1->getMesh();
     const meshkernel::Mesh* A0 = arm0->getMesh();
@@ -150,8 +153,9 @@ void Command::addTADsSupport(int first, Object3D* obstacle, bool force)
         const float t1 = clearanceLimit(obstacle, E1, N1, L);
         meshkernel::animationPath path({E0, E0 + N0 * t0, E1 + N1 * t1, E1}, {Y0, Y0, Y1, Y1}, 3, 0.025f, true, 3.0f,
                                        2.5f, wizard->getBarRadius(), false, true);
-        if (Curve3D* curve = scene->setCurve(path.getTessellation(), QColor(Qt::gray), curveName, false))
-            curve->setVisible(true);
+        std::vector<point> line = path.getTessellation();
+        liftClearOf(line, obstacle, barClearance, wizard->getBarRadius());
+        if (Curve3D* curve = scene->setCurve(line, QColor(Qt::gray), curveName, false)) curve->setVisible(true);
         return;
     }
 
@@ -193,6 +197,7 @@ void Command::addTADsSupport(int first, Object3D* obstacle, bool force)
         const std::vector<point> part = pointsOnSegment(false, control[i], control[i + 1], 0.2f);
         samples.insert(samples.end(), part.begin(), part.end());
     }
+    liftClearOf(samples, obstacle, barClearance, wizard->getBarRadius());
     if (Curve3D* curve = scene->setCurve(samples, QColor(Qt::gray), curveName, false)) curve->setVisible(true);
 }
 
@@ -248,4 +253,49 @@ void Command::addParloSupport(int bar)
     def->vertices = {P, A, B, R};
     if (Object3D* old = scene->getObjectByName(defName)) scene->removeObject(old, false);
     scene->setObject(def, defName, false, true);
+}
+
+bool Command::liftClearOf(std::vector<point>& path, Object3D* model, float clearance, float keep)
+{
+    meshkernel::meshDistance* surface = model && model->getMesh() ? model->getMeshDistance() : nullptr;
+    const size_t n = path.size();
+    if (!surface || n < 3) return true;
+    constexpr float kSpread = 2.0f;
+    for (int round = 0; round < 12; ++round) {
+        std::vector<float> along(n, 0.0f);
+        for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + meshkernel::dist(path[i - 1], path[i]);
+        const float length = along.back();
+        std::vector<size_t> near;
+        std::vector<point> lift(n, point(0, 0, 0));
+        for (size_t i = 0; i < n; ++i) {
+            if (along[i] <= keep || along[i] >= length - keep) continue;
+            point onSurface;
+            const float d = surface->getSignedDistanceFromTo(path[i], onSurface);
+            if (!(d < clearance) || onSurface == path[i]) continue;
+            const point out = meshkernel::normalized(d < 0.0f ? onSurface - path[i] : path[i] - onSurface);
+            lift[i] = out * (clearance - d + 0.02f);
+            near.push_back(i);
+        }
+        if (near.empty()) return true;
+        std::vector<point> move(n, point(0, 0, 0));
+        for (size_t k = 0; k < n; ++k) {
+            // The ends stay: the lift fades in over the millimetre past each joint.
+            const float fromEnd = std::min(along[k], length - along[k]) - keep;
+            const float ramp = std::clamp(fromEnd, 0.0f, 1.0f);
+            if (ramp <= 0.0f) continue;
+            float best = 0.0f;
+            for (size_t i : near) {
+                const float w = 1.0f - std::fabs(along[k] - along[i]) / kSpread;
+                if (w <= 0.0f) continue;
+                const point m = lift[i] * w;
+                if (meshkernel::len2(m) > best) {
+                    best = meshkernel::len2(m);
+                    move[k] = m;
+                }
+            }
+            move[k] = move[k] * ramp;
+        }
+        for (size_t k = 0; k < n; ++k) path[k] += move[k];
+    }
+    return false;
 }

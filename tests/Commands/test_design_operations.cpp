@@ -2,6 +2,7 @@
 // placed expanders, the twin-screw and TAD support bars, the reference rings,
 // the arm definitions and the structure check, on a real scene.
 #include <QApplication>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Object3D.h"
 #include "command.h"
 #include "customopenglscene.h"
+#include "meshDistance.h"
 #include "mainwindow.h"
 #include "os_application.h"
 #include "wizard.h"
@@ -293,6 +295,52 @@ TEST_F(DesignOperations, TadPairBarsFromTheRingsAndTheArms)
     EXPECT_GT(smooth->getPointsCount(), 10);
     // Both ends on the rings.
     EXPECT_NEAR(meshkernel::dist(smooth->getPointById(0), point(-5, 0, 0)), r, 0.05f);
+}
+
+// The bar between the anterior rings where the palate dips between them: the
+// straight course would run a millimetre into it; the bar keeps an arm's
+// clearance from it past its joints, and its ends stay on the rings.
+TEST_F(DesignOperations, TadPairBarKeepsClearOfThePalate)
+{
+    wizard->setWizardSchemeSilently(6);
+    const int s = 6;
+    // The palate above the screws (its outside facing -Y), a ridge down to
+    // y = -1 mm between them.
+    auto* m = new Mesh;
+    const int n = 64;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float x = -8.0f + 16.0f * float(i) / n, z = -6.0f + 12.0f * float(j) / n;
+            m->vertices.emplace_back(x, -1.0f + 1.5f * std::fabs(x), z);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            m->faces.emplace_back(a, a + 1, a + n + 2);
+            m->faces.emplace_back(a, a + n + 2, a + n + 1);
+        }
+    Object3D* palate = scene->setObject(m, QStringLiteral("palate"), false, false);
+    points(QStringLiteral("screw_0"), {point(-5, 0, 0)}, point(-5, 0, 0));
+    points(QStringLiteral("screw_1"), {point(5, 0, 0)}, point(5, 0, 0));
+    points(QStringLiteral("arm_def0_%1").arg(s), {point(-5, 0, -3)}, point(-5, 0, 0));
+    points(QStringLiteral("arm_def1_%1").arg(s), {point(5, 0, -3)}, point(5, 0, 0));
+    cmd->addTADsSupport(0, palate, true);
+    Curve3D* bar = scene->getCurveByName(QStringLiteral("bar_0"));
+    ASSERT_NE(bar, nullptr);
+    const std::vector<point> line = bar->getTessellation(false);
+    ASSERT_GT(line.size(), 10u);
+    const float r = wizard->getRingExternalRadius() - 0.25f;
+    EXPECT_NEAR(meshkernel::dist(line.front(), point(-5, 0, 0)), r, 0.05f);
+    EXPECT_NEAR(meshkernel::dist(line.back(), point(5, 0, 0)), r, 0.05f);
+    const float clearance = wizard->getArmDistanceFromRef() + wizard->getBarRadius();
+    float nearest = 1e9f;
+    for (const point& p : line) {
+        if (std::min(meshkernel::dist(p, line.front()), meshkernel::dist(p, line.back())) <= wizard->getBarRadius())
+            continue;
+        point on;
+        nearest = std::min(nearest, palate->getMeshDistance()->getSignedDistanceFromTo(p, on));
+    }
+    EXPECT_GE(nearest, clearance - 0.05f);
 }
 
 TEST_F(DesignOperations, ReferenceRingsBuiltOnceAndCustomRingsKept)

@@ -66,11 +66,16 @@ void CmdSupports::generateAnteriorTADBar()
         const float L = meshkernel::dist(P0, P1) / 3.0f;
         const std::vector<point> C = {P0, P0 + w0 * L, P1 + w1 * L, P1};
         const float barRadius = wizard->getBarRadius();
+        // Each strand keeps an arm's clearance from the palate past the rings.
+        const auto cleared = [&](std::vector<point> strand) {
+            liftClearOf(strand, workingArch(), wizard->getArmDistanceFromRef() + barRadius, barRadius);
+            return strand;
+        };
         meshkernel::animationPath centre(C, {Y0, Y0, Y1, Y1}, 3, 0.05f, true, 3.0f, 2.5f, barRadius, false, true);
         std::vector<point> pts;
         const bool threeStrands = wizard->isDistalizer() || wizard->schemeHaveThreeExpanders();
         if (!threeStrands) {
-            pts = centre.getTessellation();
+            pts = cleared(centre.getTessellation());
         } else {
             const float q = wizard->getBarDiameter() / 4.0f;
             const point e0 = meshkernel::cross(Y0, w0) * q, e1 = meshkernel::cross(w1, Y1) * q;
@@ -78,10 +83,10 @@ void CmdSupports::generateAnteriorTADBar()
                 const point a = e1 * sign, b = e0 * sign;
                 meshkernel::animationPath path({P1 + a, P1 + w1 * L + a, P0 + w0 * L + b, P0 + b}, {Y1, Y1, Y0, Y0},
                                                3, 0.05f, true, 3.0f, 2.5f, barRadius, false, false);
-                return path.getTessellation();
+                return cleared(path.getTessellation());
             };
             pts = side(1.0f);
-            append(pts, centre.getTessellation());
+            append(pts, cleared(centre.getTessellation()));
             append(pts, side(-1.0f));
         }
         if (pts.empty()) return;
@@ -170,6 +175,8 @@ void CmdSupports::generateDistalizerSupport()
         std::vector<point> pts = pointsOnSegment(false, from, mid, 0.2f);
         append(pts, pointsOnSegment(true, mid, to, 0.2f));
         if (pts.size() > 2) pts.erase(pts.begin(), pts.begin() + 2);
+        // Clear of the palate between the bars it joins.
+        liftClearOf(pts, workingArch(), wizard->getArmDistanceFromRef() + wizard->getBarRadius(), wizard->getBarRadius());
         return pts;
     };
     const std::vector<point> b2 = bar(A, Ay, H1), b3 = bar(B, By, H2);
