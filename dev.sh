@@ -3,6 +3,9 @@
 #   ./dev.sh run [file]     build and start the program
 #   ./dev.sh test           build and run every test (plus the mesh and part libraries under ASan/UBSan,
 #                           and each file-reader fuzzer for FUZZ_SECS seconds, default 3)
+#   ./dev.sh realscans      build the real-scan suite and run its full matrix: every workflow on every arch
+#                           of the real-scan folder (CI runs a covering set of it); the table of cells lands
+#                           in build/realscans-matrix.txt
 #   ./dev.sh bench          build the benchmarks (programs land in build-bench/benchmarks)
 #   ./dev.sh fuzz [secs]    build the file-reader fuzzers with clang and run each for secs (default 60)
 set -euo pipefail
@@ -116,6 +119,21 @@ case "$cmd" in
       timed "sanitized tests" ctest --output-on-failure -j "$JOBS") || status=1
     exit $status
     ;;
+  realscans)
+    scripts/install-deps.sh
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$JOBS" --target test_app_realscans
+    export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
+    runner=()
+    if [[ -z "${DISPLAY:-}" ]]; then runner=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24"); fi
+    report=$PWD/build/realscans-matrix.txt
+    rm -f "$report"
+    status=0
+    (cd build && VD_REAL_SCAN_MATRIX=full VD_REAL_SCAN_REPORT="$report" VD_REQUIRE_GL=1 LIBGL_ALWAYS_SOFTWARE=1 \
+      timed "real-scan matrix" "${runner[@]}" ctest --output-on-failure -j "$JOBS" -R '^app/realscans/') || status=1
+    [[ -f "$report" ]] && sort "$report"
+    exit $status
+    ;;
   bench)
     scripts/install-deps.sh --bench
     configure build-bench -DCMAKE_BUILD_TYPE=Release -DVD_BUILD_BENCHMARKS=ON -DVD_BUILD_TESTS=OFF
@@ -132,7 +150,7 @@ case "$cmd" in
     run_fuzzers build-fuzz "$secs"
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -12,6 +12,7 @@
 #include <Eigen/Dense>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -88,38 +89,35 @@ inline std::map<int, point> crownCentres(const Mesh& m, const std::vector<int>& 
 }
 
 // The frame of a labelled arch in any pose: the occlusal axis is the direction
-// of least spread, turned from the gum to the crowns; the front points from the
-// middle of the two ends of the chain of crowns to the midline.
+// of least spread, turned from the gum to the crowns; the front points away
+// from the open end of the horseshoe (the widest gap between the crowns seen
+// round their mean), which holds on wide and round arches as well as on long
+// ones.
 inline Frame frameOf(const Mesh& m, const std::vector<int>& labels, bool upper)
 {
     const Eigen::Vector3d axis = labelledscan::crownwardAxis(m, labels);
     const point crownward{float(axis[0]), float(axis[1]), float(axis[2])};
     Frame frame;
     frame.up = upper ? -crownward : crownward;
-    // The chain of crown centroids: its two ends are the rearmost teeth.
     std::vector<point> centres;
-    for (const auto& [l, c] : crownCentres(m, labels)) centres.push_back(flatten(c, frame.up));
-    point all(0, 0, 0);
-    for (const point& c : centres) all += c;
-    all = all / float(centres.size());
-    // The ends: the centre farthest from the mean, and the one farthest from it.
-    auto farthest = [&](const point& from) {
-        return *std::max_element(centres.begin(), centres.end(), [&](const point& a, const point& b) {
-            return meshkernel::dist2(a, from) < meshkernel::dist2(b, from);
-        });
-    };
-    const point e0 = farthest(all), e1 = farthest(e0);
-    const point mid = (e0 + e1) * 0.5f;
-    // The front: toward the centres farthest from the line through the ends.
-    const point across = meshkernel::normalized(point(e1 - e0));
-    point apex = mid;
-    float best = -1.0f;
-    for (const point& c : centres) {
-        const point d = c - mid;
-        const float off = meshkernel::len(d - across * meshkernel::dot(d, across));
-        if (off > best) best = off, apex = c;
+    point mean(0, 0, 0);
+    for (const auto& [l, c] : crownCentres(m, labels)) {
+        centres.push_back(flatten(c, frame.up));
+        mean += centres.back();
     }
-    frame.front = meshkernel::normalized(flatten(apex - mid, frame.up));
+    mean = mean / float(centres.size());
+    // Any two directions square to up, to measure angles in.
+    const point u = meshkernel::normalized(flatten(centres.front() - mean, frame.up));
+    const point v = meshkernel::cross(frame.up, u);
+    std::vector<float> angles;
+    for (const point& c : centres) angles.push_back(std::atan2(meshkernel::dot(c - mean, v), meshkernel::dot(c - mean, u)));
+    std::sort(angles.begin(), angles.end());
+    float widest = -1.0f, back = 0.0f;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const float a = angles[i], b = i + 1 < angles.size() ? angles[i + 1] : angles[0] + float(2.0 * M_PI);
+        if (b - a > widest) widest = b - a, back = 0.5f * (a + b);
+    }
+    frame.front = -(u * std::cos(back) + v * std::sin(back));
     frame.left = meshkernel::cross(frame.up, frame.front);
     return frame;
 }
@@ -242,6 +240,37 @@ inline Mesh* posedCopy(const Mesh& scan, const std::vector<int>& labels, bool up
     m->need_normals(true);
     m->need_bbox(true);
     return m;
+}
+
+// The rearmost and the second rearmost tooth of a quadrant up to its first molar.
+inline std::pair<int, int> posterior(const std::map<int, Tooth>& teeth, int quadrant)
+{
+    std::vector<int> present;
+    for (int p = 6; p >= 3; --p)
+        if (teeth.count(quadrant * 10 + p)) present.push_back(quadrant * 10 + p);
+    return {present.size() > 0 ? present[0] : 0, present.size() > 1 ? present[1] : 0};
+}
+
+// The five reference points of the orientation step, where a user
+// double-clicks them on the arch as it stands: the interincisal point (the
+// midpoint of the central incisors' tips taken to its nearest vertex), then the
+// tips of the first molar and the premolar before it on each side, in the order
+// the prompts name them (first posterior right, second and third posterior
+// left, fourth posterior right); false when the labels lack a tooth they need.
+inline bool orientationPicks(const Mesh& arch, const std::vector<int>& labels, bool upper, std::array<point, 5>& picks)
+{
+    const std::map<int, Tooth> teeth = teethOf(arch, labels, upper, frameOf(arch, labels, upper));
+    const int right = upper ? 1 : 4, left = upper ? 2 : 3;
+    if (!teeth.count(right * 10 + 1) || !teeth.count(left * 10 + 1)) return false;
+    const auto r = posterior(teeth, right), l = posterior(teeth, left);
+    if (!r.second || !l.second) return false;
+    const point incisal = (teeth.at(right * 10 + 1).tip + teeth.at(left * 10 + 1).tip) * 0.5f;
+    const meshkernel::KDtree tree(arch.vertices);
+    const int k = tree.closest_to_pt_idx(incisal.data(), 25.0f);
+    if (k < 0) return false;
+    picks = {arch.vertices[size_t(k)], teeth.at(r.first).tip, teeth.at(l.first).tip, teeth.at(l.second).tip,
+             teeth.at(r.second).tip};
+    return true;
 }
 
 }  // namespace realscanlabels

@@ -145,11 +145,17 @@ void reportCrashesByName()
     for (int sig : {SIGILL, SIGABRT}) installHandler(sig, !sanitizerHandlesFaults);
 }
 
+namespace {
+bool anySkipSkipsTheRun = false;
+}
+
+void skipRunWhenAnyCaseSkips() { anySkipSkipsTheRun = true; }
+
 int statusOfRun(int status)
 {
     const testing::UnitTest& run = *testing::UnitTest::GetInstance();
-    if (status == 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0 &&
-        run.skipped_test_count() > 0)
+    if (status == 0 && run.failed_test_count() == 0 && run.skipped_test_count() > 0 &&
+        (anySkipSkipsTheRun || run.successful_test_count() == 0))
         return kAllSkippedStatus;
     return status;
 }

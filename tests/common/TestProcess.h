@@ -37,8 +37,13 @@ void reportCrashesByName();
 // none passed): ctest shows such a test as skipped (SuiteTests.cmake), not as
 // passed.
 constexpr int kAllSkippedStatus = 77;
-// RUN_ALL_TESTS's status, or kAllSkippedStatus when every case that ran skipped.
+// RUN_ALL_TESTS's status, or kAllSkippedStatus when every case that ran skipped
+// (or, in a program that asked for it, when none failed and any skipped).
 int statusOfRun(int status);
+// Asked by a program whose skipped case means the run is not a pass (the
+// real-scan cells: a cell known open skips, and its workflow must not read as
+// passed).
+void skipRunWhenAnyCaseSkips();
 
 // The whole set-up of a test program without an application object: private
 // folders, crash report, then every selected test.

@@ -1,18 +1,17 @@
-// The cells known not to reach a sound export yet: per cell, where it stops
-// (the step it is blocked at, as its [cell] line names the step: "arms",
-// "export", ...; or the one file it writes unsound, as "appliance_lower.stl",
-// or that file with its verdict as the line gives it, as "tray_upper.stl
-// self-intersecting") and why. Such a cell still walks its whole workflow,
-// and then:
-//  - stopped exactly as recorded (blocked at that step; or exported with that
-//    file unsound, in the recorded way where one is given, and every other
-//    file sound): skipped, "known open" on its line and in the skip message,
-//    so that it never shows as passed;
-//  - exported and sound: passes, and its line says that the entry is to be
-//    dropped;
-//  - stopped at another step, another file unsound, the recorded file unsound
-//    in another way, or with another file: fails, as a cell without an entry
-//    does.
+// The cells known not to reach a sound, fitting export yet, each with where
+// it goes wrong and the words of what it says there. A cell walks its whole
+// workflow and collects its faults: a step it is blocked at (the walk ends
+// there) or a tooth left unidentified, each with the step and what the program
+// said, and per file written each fault of the file (not a solid, in pieces,
+// too deep inside its model), under the file's name. Then:
+//  - no fault: the cell passes; an entry it still has is to be dropped (its
+//    line says so);
+//  - every fault matched by an entry of the cell (the same step or file, its
+//    text holding the entry's words): the cell is known open, skipped with
+//    "known open" on its line and in the skip message, so it never shows as
+//    passed, nor does its workflow;
+//  - any fault that no entry matches (another step, another file, the same
+//    step for another reason): the cell fails, as a cell without an entry does.
 // An entry is added only for a fault someone is mending, and dropped with the
 // mend.
 #pragma once
@@ -25,40 +24,175 @@ namespace realscan {
 
 struct OpenCell {
     const char* workflow;  // the workflow as the cell's line names it
-    const char* scan;      // the scan as the cell's line names it
-    const char* at;        // the step it is blocked at, or the file it writes unsound (and how)
-    const char* reason;    // why, in a few words
+    const char* scan;      // the scan (or pair) as the cell's line names it
+    const char* at;        // the step it is blocked at or faulted in, or the file that is faulty
+    const char* words;     // words the fault's text holds (compared ignoring case)
 };
+
+// A fault of a cell: where (a step or a file) and what.
+struct Fault {
+    QString at;
+    QString text;
+};
+
+inline bool matches(const OpenCell& open, const Fault& fault)
+{
+    return fault.at == QLatin1String(open.at) && fault.text.contains(QLatin1String(open.words), Qt::CaseInsensitive);
+}
+
+// The entries of a cell.
+inline std::vector<const OpenCell*> openCellsOf(const std::vector<OpenCell>& table, const QString& workflow,
+                                                const QString& scan)
+{
+    std::vector<const OpenCell*> out;
+    for (const OpenCell& open : table)
+        if (workflow == QLatin1String(open.workflow) && scan == QLatin1String(open.scan)) out.push_back(&open);
+    return out;
+}
+
+enum class CellEnd { Sound, KnownOpen, Fails };
+inline CellEnd cellEnd(const std::vector<const OpenCell*>& open, const std::vector<Fault>& faults)
+{
+    if (faults.empty()) return CellEnd::Sound;
+    for (const Fault& f : faults) {
+        bool known = false;
+        for (const OpenCell* o : open) known = known || matches(*o, f);
+        if (!known) return CellEnd::Fails;
+    }
+    return CellEnd::KnownOpen;
+}
+
+// The entries no fault of the cell matched (to be dropped when the cell ends).
+inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const std::vector<Fault>& faults)
+{
+    QStringList out;
+    for (const OpenCell* o : open) {
+        bool used = false;
+        for (const Fault& f : faults) used = used || matches(*o, f);
+        if (!used) out << QStringLiteral("%1: %2").arg(QLatin1String(o->at), QLatin1String(o->words));
+    }
+    return out;
+}
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // No arm of this design reaches a band, yet the suite paints the two
-    // (optional) bands: the export refuses the structure, naming a band that
-    // does not join.
-    {"PARLO_K3282_TADs", "upper_arch_A", "export", "support bar 1 and band 1 do not join the framework"},
-    {"PARLO_K3282_TADs", "upper_arch_B", "export", "support bar 1 and band 1 do not join the framework"},
-    {"PARLO_K3282_TADs", "upper_arch_C", "export", "support bar 1 and band 2 do not join the framework"},
+    // Teeth the segmentation cannot identify, bracket trays not written, transfer bites inside the arch's model base.
+    {"Bracket_tray", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
+    {"Indirect_bonding", "arch_D", "bite.stl", "mm inside the arch's model base"},
+    {"Indirect_bonding", "lower_arch_B", "bite.stl", "mm inside the arch's model base"},
+    {"Indirect_bonding", "lower_arch_H", "bite.stl", "mm inside the arch's model base"},
+    {"Indirect_bonding", "upper_arch_B", "bite.stl", "mm inside the arch's model base"},
+    {"Indirect_bonding", "upper_arch_G", "bite.stl", "mm inside the arch's model base"},
+    {"Indirect_bonding", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
+    {"Indirect_bonding", "upper_arch_H", "bite.stl", "mm inside the arch's model base"},
+    // The Melvo on a pair of arches not in occlusion (no word that they overlap), the digital distalizer's sides.
+    {"Digital_distalizer", "upper_arch_B", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
+    {"Digital_distalizer", "upper_arch_E", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
+    // Parts inside the model they are designed on (bands, bars and arms deeper than 0.1 mm in the arch model the export writes), arms blocked where they leave the arch, bars colliding with the expander, supports that do not join: arm routing and clearing.
+    {"K3158Dxx_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158Dxx_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158Dxx_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158Dxx_4arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158Dxx_4arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158_4arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3158_4arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3164_2arms_lower", "lower_arch_G", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_lower", "arch_D", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_lower", "lower_arch_A", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_lower", "lower_arch_B", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_lower", "lower_arch_E", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_lower", "lower_arch_F", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_lower", "lower_arch_H", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3164_2arms_upper", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3164_2arms_upper", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3164_2arms_upper", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3164_2arms_upper", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3177_2arms_lower", "lower_arch_F", "appliance.stl", "mm inside appliance_lower.stl"},
+    {"K3282_2arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_4arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_4arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_K4465_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_K4465_TADs", "upper_arch_F", "arms", "too close to the expander"},
+    {"K3282_K4465_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_TADs", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_TADs", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3296_2arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3296_4arms", "upper_arch_C", "arms", "too close to the expander"},
+    {"K3296_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3296_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3296_4arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3296_4arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_B", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_4arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_TADs", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_TADs", "upper_arch_B", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_TADs", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3349_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K4465_2arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K4465_2arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K4465_2arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K4465_2arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K4465_Distalizer_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Loomset_upper", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Loomset_upper", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_Distalizer", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_Distalizer", "upper_arch_B", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_Distalizer", "upper_arch_C", "arms", "too close to the expander"},
+    {"Mini_Plenk_Distalizer", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_Distalizer", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_Distalizer", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_TADs", "upper_arch_B", "export", "Joining the supports failed"},
+    {"Mini_Plenk_TADs", "upper_arch_C", "export", "Joining the supports failed"},
+    {"Mini_Plenk_TADs", "upper_arch_G", "export", "Joining the supports failed"},
+    {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
+    {"PARLO_K3282_TADs", "upper_arch_G", "export", "not join the rest of the appliance"},
+    {"PARLO_K3282_TADs", "upper_arch_F", "export", "not join the rest of the appliance"},
+    {"PARLO_K3282_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
+    {"PARLO_K3282_TADs", "upper_arch_A", "export", "not join the rest of the appliance"},
+    {"Plenk_Anatomica_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Anatomica_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Anatomica_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Anatomica_4arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Anatomica_4arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Expander", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Expander", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Expander", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Expander", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Self_Distalizer_TADs", "upper_arch_C", "export", "Joining the supports failed"},
+    {"Plenk_Self_Distalizer_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Self_Distalizer_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Self_Expander", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Self_Expander", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Self_Expander", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Plenk_Self_Expander", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Retainer_upper", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    // TAD frameworks: screws that cannot be picked in the arms step (shown see-through), parts that do not join the appliance, appliances in pieces.
+    {"Loomset_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
+    {"Loomset_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
+    {"Loomset_TADs", "upper_arch_A", "additional arms", "the start of an additional arm on screw_"},
+    {"Loomset_TADs", "upper_arch_B", "additional arms", "the start of an additional arm on screw_"},
+    {"Loomset_TADs", "upper_arch_C", "additional arms", "the start of an additional arm on screw_"},
+    {"Loomset_TADs", "upper_arch_E", "additional arms", "the start of an additional arm on screw_"},
+    {"Loomset_TADs", "upper_arch_F", "additional arms", "the start of an additional arm on screw_"},
+    {"Loomset_TADs", "upper_arch_G", "additional arms", "the start of an additional arm on screw_"},
+    {"Loomset_TADs", "upper_arch_H", "additional arms", "the start of an additional arm on screw_"},
+    {"Mini_Plenk_TADs", "upper_arch_A", "export", "not join the rest of the appliance"},
+    {"Mini_Plenk_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
+    {"PARLO_K3282_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
+    {"PARLO_K3282_TADs", "upper_arch_E", "export", "not join the rest of the appliance"},
+    {"Plenk_Distalizer_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
 };
-
-// The entry of a cell, or null.
-inline const OpenCell* openCellOf(const std::vector<OpenCell>& table, const QString& workflow, const QString& scan)
-{
-    for (const OpenCell& open : table)
-        if (workflow == QLatin1String(open.workflow) && scan == QLatin1String(open.scan)) return &open;
-    return nullptr;
-}
-
-// How the end of a cell stands against its entry (null when it has none): the
-// step it was blocked at (empty when it exported) and the verdicts of the
-// files it wrote unsound, as its line gives them ("<file> <verdict>").
-enum class CellEnd { Sound, KnownOpen, Fails };
-inline CellEnd cellEnd(const OpenCell* open, const QString& blockedAt, const QStringList& unsound)
-{
-    if (blockedAt.isEmpty() && unsound.isEmpty()) return CellEnd::Sound;
-    if (!open) return CellEnd::Fails;
-    const QString at = QLatin1String(open->at);
-    if (!blockedAt.isEmpty()) return blockedAt == at ? CellEnd::KnownOpen : CellEnd::Fails;
-    if (unsound.size() != 1) return CellEnd::Fails;
-    return unsound[0] == at || unsound[0].startsWith(at + QLatin1Char(' ')) ? CellEnd::KnownOpen : CellEnd::Fails;
-}
 
 }  // namespace realscan

@@ -3,6 +3,7 @@
 // that the table of workflows is complete; a face scan among the real scans
 // fails it, to give the workflow its cell.
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,15 @@ TEST(Face_mask, HasNoCellWithoutAFaceScan)
     const QStringList faces = stl.entryList({QStringLiteral("*face*")}, QDir::Files);
     EXPECT_TRUE(faces.isEmpty()) << "a face scan is among the real scans (" << qPrintable(faces.join(", "))
                                  << "): the face-mask workflow needs its cell";
-    std::printf("[cell] Face_mask | none | no cell: the workflow needs a face scan, and the real scans are arches "
-                "only | 0 s\n");
+    const char* line = "[cell] Face_mask | none | no cell: the workflow needs a face scan, and the real scans are arches "
+                       "only | 0 s\n";
+    std::fputs(line, stdout);
     std::fflush(stdout);
+    // The matrix's table (./dev.sh realscans) holds the workflow's line too.
+    const QString report = qEnvironmentVariable("VD_REAL_SCAN_REPORT");
+    if (!report.isEmpty()) {
+        QFile out(report);
+        if (out.open(QIODevice::Append | QIODevice::Text)) out.write(line);
+    }
     if (faces.isEmpty()) GTEST_SKIP() << "no face scan among the real scans: the face-mask workflow has no cell";
 }

@@ -23,7 +23,6 @@
 #include "Mesh.h"
 #include "Object3D.h"
 #include "RealScanFiles.h"
-#include "LabelledArchPicks.h"
 #include "RealScanLabels.h"
 #include "SessionTestKit.h"
 #include "steps/cmdorthomodelsorienter/cmdorthomodelsorienter.h"
@@ -102,7 +101,7 @@ protected:
         ASSERT_NE(orienter, nullptr);
         ASSERT_TRUE(scenetest::waitFor([orienter] { return orienter->getStep() == 3; }, 10000));
         std::array<point, 5> picks;
-        ASSERT_TRUE(archpicks::orientationPicks(*scene->getObjectByName("lowerArch")->getMesh(), labels, false, picks))
+        ASSERT_TRUE(realscanlabels::orientationPicks(*scene->getObjectByName("lowerArch")->getMesh(), labels, false, picks))
             << "too few teeth among the labels";
         QSignalSpy oriented(orienter, &Command::definitionAdded);
         for (const point& p : picks) ASSERT_NO_FATAL_FAILURE(doubleClickOn(p));

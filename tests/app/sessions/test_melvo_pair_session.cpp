@@ -15,7 +15,6 @@
 
 #include "menu/cmdeditor.h"
 #include "AppMeshFiles.h"
-#include "LabelledArchPicks.h"
 #include "Marker3D.h"
 #include "Mesh.h"
 #include "Object3D.h"
@@ -69,7 +68,7 @@ TEST_F(MelvoPair, OrientationShowsBothArchesSaysTheyOverlapAndPicksTheUpperOne)
     const std::vector<int> labels =
         realscanlabels::faceLabels(QString::fromStdString(realscans::plyPath(realscans::kUpperA)), *upper->getMesh());
     std::array<point, 5> picks;
-    ASSERT_TRUE(archpicks::orientationPicks(*upper->getMesh(), labels, true, picks));
+    ASSERT_TRUE(realscanlabels::orientationPicks(*upper->getMesh(), labels, true, picks));
 
     // Into the orientation: the question comes before anything is built.
     boxes.clear();
