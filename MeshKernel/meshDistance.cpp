@@ -59,6 +59,16 @@ struct Vec4 {
     __m128 x, y, z;
 };
 
+// The squared distance from P to each of the node's four child boxes (0 inside).
+inline __m128 boxDistance2(const BoxNode& nd, const Vec4& P)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 ex = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[0]), P.x), _mm_sub_ps(P.x, _mm_load_ps(nd.hi[0]))), zero);
+    const __m128 ey = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[1]), P.y), _mm_sub_ps(P.y, _mm_load_ps(nd.hi[1]))), zero);
+    const __m128 ez = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[2]), P.z), _mm_sub_ps(P.z, _mm_load_ps(nd.hi[2]))), zero);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+}
+
 inline __m128 dot4(const Vec4& a, const Vec4& b)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
@@ -551,7 +561,6 @@ void meshDistance::Impl::nearest(const point& p, float& best2, int32_t& bestFace
     };
     float bound2 = boundFor(best2);
     const Vec4 P = {_mm_set1_ps(p[0]), _mm_set1_ps(p[1]), _mm_set1_ps(p[2])};
-    const __m128 zero = _mm_setzero_ps();
     struct Entry {
         int32_t node;
         float d2;
@@ -571,10 +580,7 @@ void meshDistance::Impl::nearest(const point& p, float& best2, int32_t& bestFace
     for (;;) {
         if (cur >= 0) {
             const BoxNode& nd = nodes[size_t(cur)];
-            const __m128 ex = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[0]), P.x), _mm_sub_ps(P.x, _mm_load_ps(nd.hi[0]))), zero);
-            const __m128 ey = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[1]), P.y), _mm_sub_ps(P.y, _mm_load_ps(nd.hi[1]))), zero);
-            const __m128 ez = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[2]), P.z), _mm_sub_ps(P.z, _mm_load_ps(nd.hi[2]))), zero);
-            const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+            const __m128 d2 = boxDistance2(nd, P);
             int mask = _mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(bound2))) & nd.valid;
             if (mask) {
                 alignas(16) float dist[kLanes];
@@ -639,7 +645,6 @@ bool meshDistance::Impl::within(const point& p, float r) const
     const __m128 bound2 = _mm_set1_ps(b * b);
     const float inf = std::numeric_limits<float>::infinity();
     const Vec4 P = {_mm_set1_ps(p[0]), _mm_set1_ps(p[1]), _mm_set1_ps(p[2])};
-    const __m128 zero = _mm_setzero_ps();
     int32_t stack[64];
     int top = 0;
     stack[top++] = 0;
@@ -647,10 +652,7 @@ bool meshDistance::Impl::within(const point& p, float r) const
         const int32_t cur = stack[--top];
         if (cur >= 0) {
             const BoxNode& nd = nodes[size_t(cur)];
-            const __m128 ex = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[0]), P.x), _mm_sub_ps(P.x, _mm_load_ps(nd.hi[0]))), zero);
-            const __m128 ey = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[1]), P.y), _mm_sub_ps(P.y, _mm_load_ps(nd.hi[1]))), zero);
-            const __m128 ez = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(nd.lo[2]), P.z), _mm_sub_ps(P.z, _mm_load_ps(nd.hi[2]))), zero);
-            const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+            const __m128 d2 = boxDistance2(nd, P);
             int mask = _mm_movemask_ps(_mm_cmple_ps(d2, bound2)) & nd.valid;
             while (mask) {
                 const int i = __builtin_ctz(unsigned(mask));

@@ -13,6 +13,7 @@
 
 #include "AppMeshFiles.h"
 #include "ExpanderSceneKit.h"
+#include "TadStepScene.h"
 #include "MessageOnScene.h"
 #include "RealScanFiles.h"
 #include "steps/cmdtads/cmdtads.h"
@@ -102,24 +103,7 @@ Picks picksOn(const Mesh& m)
     return picks;
 }
 
-class TadIdentificationOnRealScans : public expandertest::StepScene {
-protected:
-    void SetUp() override
-    {
-        stepUnderTest = 7;
-        StepScene::SetUp();
-        if (HasFatalFailure()) return;
-        command = dynamic_cast<CmdTADS*>(wizard->getCommand(7));
-        ASSERT_NE(command, nullptr);
-    }
-    void TearDown() override
-    {
-        scenetest::waitFor([this] { return !command->isJobRunning(); }, 60000);
-        command->disconnecUI();
-        StepScene::TearDown();
-    }
-    CmdTADS* command = nullptr;
-};
+class TadIdentificationOnRealScans : public expandertest::TadStepScene {};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "Axis3D.h"
 #include "Label3D.h"
 #include "ExpanderSceneKit.h"
+#include "TadStepScene.h"
 #include "MeshComponents.h"
 #include "MessageOnScene.h"
 #include "OrientationTestKit.h"
@@ -81,22 +82,8 @@ public:
     bool isDefined() override { return true; }
 };
 
-class TadStep : public expandertest::StepScene {
+class TadStep : public expandertest::TadStepScene {
 protected:
-    void SetUp() override
-    {
-        stepUnderTest = 7;
-        StepScene::SetUp();
-        if (HasFatalFailure()) return;
-        command = dynamic_cast<CmdTADS*>(wizard->getCommand(7));
-        ASSERT_NE(command, nullptr);
-    }
-    void TearDown() override
-    {
-        scenetest::waitFor([this] { return !command->isJobRunning(); }, 60000);
-        command->disconnecUI();
-        StepScene::TearDown();
-    }
     Object3D* arch(Mesh* mesh) { return scene->setObject(mesh, wizard->getWorkingArchName()); }
     bool waitJob() { return scenetest::waitFor([this] { return !command->isJobRunning(); }, 120000); }
     QString message() const { return scene->getMessageItem()->getMessage(); }
@@ -121,7 +108,6 @@ protected:
         wizard->installStepCommand(steps.last(), new BuiltLastStep);
     }
 
-    CmdTADS* command = nullptr;
 };
 
 }  // namespace
