@@ -11,6 +11,7 @@
 #include "SDF/sdf_entities.h"
 #include "TimeMeasure.h"
 #include "buildcomponents.h"
+#include "specialtools.h"
 #include "frameworkbuilders.h"
 
 using meshkernel::Mesh;
@@ -65,6 +66,57 @@ SDF_Base* minusArch(SDFGarbageCollector& gc, SDF_Base& node, const WorkerMakeFra
     auto* surf = reg(gc, new SDF_SurfDist(w->workingArch, w->workingArchTree, offset));
     surf->setDomainAs(node.getDomain());
     return outsideArch(gc, reg(gc, new SDF_difference(node, *surf)), archKeepOut(gc, w, offset));
+}
+
+// A support's path where it runs through a crown (a curve between its two
+// ends on the bands may cross a neighbouring tooth on its way): cut out by the
+// arch there, the bar would fall apart, its end left as a loose piece on the
+// band. The points inside the arch, and those next to them whose bar the arch
+// would cut into, are moved out from the nearest surface point to a bar's
+// radius beyond the gap the arch is kept off by, then smoothed along the path.
+std::vector<point> supportPathOutsideArch(SDFGarbageCollector& gc, const WorkerMakeFramework* w, std::vector<point> pts,
+                                          float gap)
+{
+    SDF_Base* inside = archKeepOut(gc, w, 0.0f);
+    const size_t n = pts.size();
+    if (!inside || n < 2) return pts;
+    const float clear = w->barRadius + gap, reach = 4.0f * clear + 2.0f;
+    std::vector<point> lifted(pts);
+    std::vector<char> in(n, 0), near(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const point& p = pts[k];
+        point c;
+        if (!meshkernel::closestPointOnMeshFound(w->workingArch, w->workingArchTree, p, c, reach * reach)) continue;
+        const float d = meshkernel::len(c - p);
+        in[k] = inside->eval(meshkernel::dvec3(p[0], p[1], p[2])) < 0.0;
+        if (!in[k] && d >= clear) continue;
+        near[k] = 1;
+        if (d <= 0.0f) continue;
+        lifted[k] = c + (clear + 0.05f) * ((in[k] ? c - p : p - c) / d);
+    }
+    // Only the runs of near points that hold a point inside are moved.
+    std::vector<char> move(n, 0);
+    for (size_t a = 0; a < n;) {
+        if (!near[a]) {
+            ++a;
+            continue;
+        }
+        size_t b = a;
+        bool any = false;
+        for (; b < n && near[b]; ++b) any = any || in[b];
+        if (any)
+            for (size_t k = a; k < b; ++k) move[k] = 1;
+        a = b;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (move[k]) pts[k] = lifted[k];
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<point> s(pts);
+        for (size_t k = 1; k + 1 < n; ++k)
+            if (move[k]) s[k] = 0.5f * pts[k] + 0.25f * (pts[k - 1] + pts[k + 1]);
+        pts.swap(s);
+    }
+    return pts;
 }
 
 }  // namespace
@@ -155,7 +207,9 @@ WorkerMakeFramework* workerRetainerFull(WorkerMakeFramework* w)
         const point u = w->upperWorkingArch ? point(0, -1, 0) : point(0, 1, 0);
         for (size_t j = 0; j < w->barCurves.size(); ++j) {
             const Curve3D* c = w->barCurves[j];
-            if (SDF_Base* t = tubeNode(gc, curvePolyline(c, false), w->barRadius)) K->addSDF(*t);
+            if (SDF_Base* t = tubeNode(gc, supportPathOutsideArch(gc, w, curvePolyline(c, false), 2.0f * w->bandInternalOffset),
+                                       w->barRadius))
+                K->addSDF(*t);
             if (j < w->loopAnchors.size())
                 if (SDF_Base* t = tubeNode(gc, retainerLoopPath(c, w->loopAnchors[j], u, w->barRadius + 0.5f),
                                            w->barRadius))

@@ -62,6 +62,7 @@
 #include "Marker3D.h"
 #include "MelvoFlowKit.h"
 #include "Mesh.h"
+#include "MeshComponents.h"
 #include "MessageOnScene.h"
 #include "ModelBase.h"
 #include "Object3D.h"
@@ -1134,6 +1135,7 @@ protected:
              QStringLiteral("no framework was built (%1)").arg(programSaid()));
         need(frame->isCompleted(),
              QStringLiteral("the framework is incomplete: %1").arg(frame->lastProblems().join(QStringLiteral("; "))));
+        if (wizard->isRetainer()) judgeRetainerSupportsPreview();
         enter(QStringLiteral("export"));
         if (!ui->cbExportArches->isChecked())
             QTest::mouseClick(ui->cbExportArches, Qt::LeftButton, Qt::NoModifier, QPoint(8, ui->cbExportArches->height() / 2));
@@ -1147,6 +1149,38 @@ protected:
         const QString model = QStringLiteral("appliance_%1.stl").arg(picks->upper ? QStringLiteral("upper") : QStringLiteral("lower"));
         ASSERT_NO_FATAL_FAILURE(judgeExport(folder, {{QStringLiteral("appliance.stl"), Role::Part, 1, 0.0f, {model}},
                                                      {model, Role::Model}}));
+    }
+
+    // The retainer's supports as the preview shows them: one closed piece per
+    // support, without a piece cut off a support, a sliver beside it or a spike.
+    void judgeRetainerSupportsPreview()
+    {
+        Object3D* s = scene->getObjectByName(QStringLiteral("supports"));
+        if (!s || !s->getMesh()) return fault(step, QStringLiteral("the preview shows no supports"));
+        meshkernel::Mesh copy = *s->getMesh();
+        const int pieces = meshkernel::countClusters(&copy);
+        {
+            std::vector<double> total(copy.vertices.size(), 0.0);
+            for (const auto& f : copy.faces)
+                for (int k = 0; k < 3; ++k) {
+                    const point& a = copy.vertices[size_t(f[k])];
+                    const point u = copy.vertices[size_t(f[(k + 1) % 3])] - a, v = copy.vertices[size_t(f[(k + 2) % 3])] - a;
+                    const double l = double(meshkernel::len(u)) * double(meshkernel::len(v));
+                    if (l > 0.0) total[size_t(f[k])] += std::acos(std::clamp(double(meshkernel::dot(u, v)) / l, -1.0, 1.0));
+                }
+            double sharpest = 1e9;
+            for (double t : total)
+                if (t > 0.0) sharpest = std::min(sharpest, t);
+            // A smooth surface's vertex has about 360 degrees around it, a crease
+            // or a corner of the cut along the arch less; a spike far less.
+            if (sharpest * 180.0 / M_PI < 140.0)
+                fault(step, QStringLiteral("the preview's supports have a spike: %1 degrees around a vertex")
+                                .arg(sharpest * 180.0 / M_PI, 0, 'f', 0));
+        }
+        if (pieces != 2)
+            fault(step, QStringLiteral("the preview's supports are in %1 pieces, not one per support").arg(pieces));
+        if (const auto closed = solidcheck::isClosedManifold(&copy); !closed)
+            fault(step, QStringLiteral("the preview's supports: %1").arg(QString::fromStdString(closed.message())));
     }
 
     // ---- files ----
