@@ -156,11 +156,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Mini_Plenk_TADs", "upper_arch_B", "export", "Joining the supports failed"},
     {"Mini_Plenk_TADs", "upper_arch_C", "export", "Joining the supports failed"},
     {"Mini_Plenk_TADs", "upper_arch_G", "export", "Joining the supports failed"},
-    {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
-    {"PARLO_K3282_TADs", "upper_arch_G", "export", "not join the rest of the appliance"},
-    {"PARLO_K3282_TADs", "upper_arch_F", "export", "not join the rest of the appliance"},
-    {"PARLO_K3282_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
-    {"PARLO_K3282_TADs", "upper_arch_A", "export", "not join the rest of the appliance"},
     {"Plenk_Anatomica_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
@@ -190,8 +185,9 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Loomset_TADs", "upper_arch_H", "additional arms", "the start of an additional arm on screw_"},
     {"Mini_Plenk_TADs", "upper_arch_A", "export", "not join the rest of the appliance"},
     {"Mini_Plenk_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
-    {"PARLO_K3282_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
-    {"PARLO_K3282_TADs", "upper_arch_E", "export", "not join the rest of the appliance"},
+    // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
+    // sliver of the ring and arm "Anterior right" lies apart.
+    {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
     {"Plenk_Distalizer_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
 };
 

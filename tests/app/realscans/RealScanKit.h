@@ -761,7 +761,56 @@ protected:
                        defined, band);
             }
         }
+        ASSERT_NO_FATAL_FAILURE(joinBandsNoArmReaches());
         ASSERT_NO_FATAL_FAILURE(next());
+    }
+    // True when a shown arm or bar comes within a few millimetres of the band
+    // (an arm's end is lifted off the band by its radius and clearance).
+    bool armReaches(const QString& band) const
+    {
+        Object3D* b = scene->getObjectByName(band);
+        if (!b || !b->getMesh()) return false;
+        for (Curve3D* c : scene->getAllCurves()) {
+            if (!c->isVisible() || !(c->getName().startsWith(QStringLiteral("arm")) ||
+                                     c->getName().startsWith(QStringLiteral("bar_"))))
+                continue;
+            for (int i = 0; i < c->getPointsCount(); ++i)
+                if (b->getPointDistanceFromObject(c->getPointById(i), 3.0f * 3.0f, false) <= 3.0f) return true;
+        }
+        return false;
+    }
+    // A band that none of the main arms reaches (the twin-screw appliance's
+    // arms run between its screws and the TADs only) is joined as a user
+    // joins it: an additional arm from the TAD nearest to it on its side, as
+    // seen from the crowns' side, to the band's side facing that TAD.
+    void joinBandsNoArmReaches()
+    {
+        const point crowns = crownsNow();
+        auto flat = [&](const point& v) { return point(v - crowns * meshkernel::dot(v, crowns)); };
+        for (bool right : {true, false}) {
+            const QString band = bandOnSide(right);
+            if (band.isEmpty() || armReaches(band)) continue;
+            point c, h;
+            boxOf(scene->getObjectByName(band), c, h);
+            QString screw;
+            point at;
+            float nearest = 3.4e38f;
+            for (int i = 0; i < 6; ++i) {
+                Object3D* s = scene->getObjectByName(QStringLiteral("screw_%1").arg(i));
+                if (!s || !s->getMesh()) continue;
+                const point o = s->getMesh()->getXrefO();
+                const float d = meshkernel::len(flat(o - c));
+                if ((o[0] <= 0.0f) != right || d >= nearest) continue;
+                nearest = d, screw = s->getName(), at = o;
+            }
+            need(!screw.isEmpty(), QStringLiteral("no arm reaches %1 and no TAD is on its side").arg(band));
+            // Where the view shows none of the band's side facing the TAD, its
+            // side toward the midline at the end nearer the TAD.
+            std::vector<OnObject> to;
+            if (OnObject p = bandPointNear(band, at); p.ok) to.push_back(p);
+            for (const OnObject& p : bandEnd(band, at[2] > c[2])) to.push_back(p);
+            ASSERT_NO_FATAL_FAILURE(drawAdditionalArm(screw, {screwHead(screw)}, band, to));
+        }
     }
 
     // The TADs placed by hand: for each slot its button, a pick on the palate
@@ -827,10 +876,10 @@ protected:
 
     // One additional arm by its button and its two picks.
     void drawAdditionalArm(const QString& fromName, const std::vector<OnObject>& from, const QString& toName,
-                           const std::vector<OnObject>& to)
+                           const std::vector<OnObject>& to, bool conformed = false)
     {
         const qsizetype before = scene->getAllObjectStartingWithName(QStringLiteral("armAdd_def_")).size();
-        ASSERT_NO_FATAL_FAILURE(click(ui->pbAddArm));
+        ASSERT_NO_FATAL_FAILURE(click(conformed ? ui->pbAddConformedArm : ui->pbAddArm));
         const size_t seen = pickedMarkers();
         pickOn(QStringLiteral("the start of an additional arm on ") + fromName, from,
                [&] { return pickedMarkers() > seen; }, fromName);
