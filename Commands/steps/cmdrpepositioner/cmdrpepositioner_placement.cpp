@@ -128,7 +128,7 @@ bool CmdRPEPositioner::settleBehindLowerIncisors(Mesh* mesh, std::vector<Collisi
             return true;
         }
     }
-    // No contact anywhere: the expander stays where the spec'd start leaves it.
+    // No contact anywhere: the expander stays where its start position leaves it.
     *mesh = original;
     boxes = originalBoxes;
     approachArch(mesh, boxes, point(0, step, 0));
