@@ -131,7 +131,12 @@ Mesh* archScanSurface(const Mesh* scan)
 }
 
 SDF_ArchKeepOut::SDF_ArchKeepOut(const Mesh* scan, const point& rays, float offset)
-    : surface(archScanSurface(scan)), direction(rays)
+    : SDF_ArchKeepOut(std::unique_ptr<Mesh>(archScanSurface(scan)), rays, offset)
+{
+}
+
+SDF_ArchKeepOut::SDF_ArchKeepOut(std::unique_ptr<Mesh> scanSurface, const point& rays, float offset)
+    : surface(std::move(scanSurface)), direction(rays)
 {
     // The surface has its normals and adjacency: the structures below only read
     // it, the ray tracer's while the others are built.

@@ -197,12 +197,19 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>
 // archsolid.h): the undercut-free model and the arch it was made from. Null
 // without either.
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap);
-// The same in two steps, so that the solids (whose distance structures take a
-// while to build) are made while the builder does other work: the solids, made
-// without the collector, one per model and the models at once where the build
-// may use several threads; then their node, the solids handed to the collector.
+// The same in steps, so that its slow parts run while the builder does other
+// work: the models made ready (archScanSurface) with the direction of their
+// rays; then the solids, made without the collector, the models at once where
+// the build may use several threads; then their node, the solids handed to the
+// collector.
+struct ArchKeepOutSurfaces {
+    std::vector<std::unique_ptr<meshkernel::Mesh>> surfaces;
+    std::vector<meshkernel::point> rays;
+    float gap = 0.0f;
+};
+ArchKeepOutSurfaces archKeepOutSurfaces(const WorkerMakeFramework* w, float gap);
 using ArchKeepOutSolids = std::vector<std::unique_ptr<SDF_ArchKeepOut>>;
-ArchKeepOutSolids makeArchKeepOutSolids(const WorkerMakeFramework* w, float gap);
+ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces surfaces);
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids);
 // node minus the keep-out solid (node itself when either is null).
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut);

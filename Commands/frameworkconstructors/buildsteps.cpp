@@ -89,7 +89,7 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<point>& pts, float
     return reg(gc, new SDF_Tube(pts, radius));
 }
 
-ArchKeepOutSolids makeArchKeepOutSolids(const WorkerMakeFramework* w, float gap)
+ArchKeepOutSurfaces archKeepOutSurfaces(const WorkerMakeFramework* w, float gap)
 {
     // The undercut-free model and the arch it was made from: the first fills
     // the undercuts, but its surface runs up to a few tenths inside the arch
@@ -110,14 +110,25 @@ ArchKeepOutSolids makeArchKeepOutSolids(const WorkerMakeFramework* w, float gap)
         const float l = meshkernel::len(area);
         return l > 0.0f && meshkernel::dot(area, jaw) < 0.5f * l ? area / l : jaw;
     };
-    ArchKeepOutSolids solids(models.size());
+    ArchKeepOutSurfaces s;
+    s.gap = gap;
+    for (const Mesh* m : models) {
+        s.surfaces.emplace_back(archScanSurface(m));
+        s.rays.push_back(raysFor(m));
+    }
+    return s;
+}
+
+ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces s)
+{
+    ArchKeepOutSolids solids(s.surfaces.size());
     const auto make = [&](size_t i) {
-        solids[i] = std::make_unique<SDF_ArchKeepOut>(models[i], raysFor(models[i]), gap);
+        solids[i] = std::make_unique<SDF_ArchKeepOut>(std::move(s.surfaces[i]), s.rays[i], s.gap);
     };
-    if (models.size() == 2)
+    if (solids.size() == 2)
         runTogether([&] { make(0); }, [&] { make(1); });
     else
-        for (size_t i = 0; i < models.size(); ++i) make(i);
+        for (size_t i = 0; i < solids.size(); ++i) make(i);
     return solids;
 }
 
@@ -132,7 +143,7 @@ SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids)
 
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap)
 {
-    return archKeepOut(gc, makeArchKeepOutSolids(w, gap));
+    return archKeepOut(gc, makeArchKeepOutSolids(archKeepOutSurfaces(w, gap)));
 }
 
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut)

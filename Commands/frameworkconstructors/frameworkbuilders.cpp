@@ -142,12 +142,16 @@ void noteUnsoundResults(WorkerMakeFramework* w)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The supports are not a closed solid"));
 }
 
-// The bands and the arch keep-out solids (archKeepOut) at once: both are mostly
-// work of one thread and only read the arch models.
+// The bands and the arch keep-out solids (archKeepOut): the bands are extracted
+// while the models are made ready for the keep-out (both mostly work of one
+// thread that only reads the arch models), then the keep-out's distance
+// structures are built, its ray tracer at the same time.
 void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut)
 {
+    ArchKeepOutSurfaces surfaces;
     runTogether([&] { bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch); },
-                [&] { keepOut = makeArchKeepOutSolids(w, w->bandInternalOffset); });
+                [&] { surfaces = archKeepOutSurfaces(w, w->bandInternalOffset); });
+    keepOut = makeArchKeepOutSolids(std::move(surfaces));
 }
 
 WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char* timing)
