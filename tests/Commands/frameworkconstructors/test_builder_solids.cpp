@@ -298,8 +298,11 @@ TEST(KeepOut, NothingOfAnyPartStaysInsideTheArch)
 
 // The undercut-free model the builders work on runs a little inside the arch
 // in places; the bands seat on the arch itself: none of them lies inside it.
-TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideIt)
+// The keep-out of the two models is made while the bands are extracted, the two
+// models at once: on one thread and on several, the same mesh, vertex for vertex.
+TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideItOnAnyThreadCount)
 {
+    const int threads = omp_get_max_threads();
     for (auto builder : {workerFrameWorkBands, workerFrameWorkFull, workerRetainerFull}) {
         Design d;
         d.rec.cellSize = 0.2;
@@ -310,14 +313,24 @@ TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideIt)
         meshkernel::offset(seat, 0.15f);
         seat->need_normals(true);
         d.rec.seatArch = seat;
-        builder(&d.rec);
-        ASSERT_NE(d.rec.frameWork, nullptr);
-        ASSERT_FALSE(d.rec.frameWork->vertices.empty());
+        std::vector<std::unique_ptr<Mesh>> runs;
+        for (int n : {1, std::max(threads, 3)}) {
+            omp_set_num_threads(n);
+            d.rec.problems.clear();
+            builder(&d.rec);
+            runs.emplace_back(d.rec.frameWork);
+            delete d.rec.supports;
+            d.rec.frameWork = d.rec.supports = nullptr;
+        }
+        omp_set_num_threads(threads);
+        ASSERT_NE(runs[0], nullptr);
+        ASSERT_FALSE(runs[0]->vertices.empty());
         const meshkernel::meshDistance arch(seat);
         double deepest = 0.0;
-        for (const point& p : d.rec.frameWork->vertices)
-            deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
+        for (const point& p : runs[0]->vertices) deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
         EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a band lies " << deepest << " mm inside the arch";
+        ASSERT_NE(runs[1], nullptr);
+        EXPECT_TRUE(runs[1]->vertices == runs[0]->vertices && runs[1]->faces == runs[0]->faces);
     }
 }
 
