@@ -128,6 +128,12 @@ SDF_union* makeTadRings(SDFGarbageCollector& gc, const std::vector<meshkernel::M
 SDF_union* makeTadCuts(SDFGarbageCollector& gc, const std::vector<meshkernel::Mesh*>& meshes,
                        const std::vector<std::array<float, 3>>& ringData, const std::vector<meshkernel::point>& tadAxes,
                        int ringType, float ringExternalRadius, float ringThickness);
+// Round each TAD ring (both ends of a TAD arm that has two), grown by margin:
+// the ring grips its screw where the scan shows the screw's head, and the model
+// the appliance is exported with has the screw's hole there.
+SDF_union* tadRingZones(SDFGarbageCollector& gc, const std::vector<meshkernel::Mesh*>& meshes,
+                        const std::vector<std::array<float, 3>>& ringData, int ringType, float ringExternalRadius,
+                        float ringThickness, float margin);
 SDF_union* makeTadHoles(int ringType, int meshIndex, SDFGarbageCollector& gc, const meshkernel::point& O,
                         const meshkernel::point& X, const meshkernel::point& Y, float holeRadius, float holeLength,
                         const meshkernel::point& d);

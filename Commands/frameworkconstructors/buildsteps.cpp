@@ -111,10 +111,22 @@ SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, flo
         const float l = meshkernel::len(area);
         return l > 0.0f && meshkernel::dot(area, jaw) < 0.5f * l ? area / l : jaw;
     };
-    if (models.size() == 1) return reg(gc, new SDF_ArchKeepOut(models.front(), raysFor(models.front()), gap));
-    auto* u = reg(gc, new SDF_union());
-    for (Mesh* m : models) u->addSDF(*reg(gc, new SDF_ArchKeepOut(m, raysFor(m), gap)));
-    return u;
+    SDF_Base* keepOut = nullptr;
+    if (models.size() == 1) {
+        keepOut = reg(gc, new SDF_ArchKeepOut(models.front(), raysFor(models.front()), gap));
+    } else {
+        auto* u = reg(gc, new SDF_union());
+        for (Mesh* m : models) u->addSDF(*reg(gc, new SDF_ArchKeepOut(m, raysFor(m), gap)));
+        keepOut = u;
+    }
+    // Not round the TAD rings: a ring sits on its screw's head, which the scan
+    // shows as a bump of the arch.
+    auto* zones = reg(gc, new SDF_union());
+    for (const std::vector<Mesh*>* meshes : {&w->tadArmMeshes, &w->roundedTadArmMeshes}) {
+        SDF_union* z = tadRingZones(gc, *meshes, w->ringData, w->ringType, w->ringExternalRadius, w->ringThickness, 0.3f);
+        if (z->isValid()) zones->addSDF(*z);
+    }
+    return zones->isValid() ? reg(gc, new SDF_difference(*keepOut, *zones)) : keepOut;
 }
 
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut)
