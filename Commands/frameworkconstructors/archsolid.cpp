@@ -1,4 +1,5 @@
 #include "archsolid.h"
+#include "buildcomponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,11 +131,18 @@ Mesh* archScanSurface(const Mesh* scan)
 }
 
 SDF_ArchKeepOut::SDF_ArchKeepOut(const Mesh* scan, const point& rays, float offset)
-    : surface(archScanSurface(scan)), direction(rays)
+    : SDF_ArchKeepOut(std::unique_ptr<Mesh>(archScanSurface(scan)), rays, offset)
 {
-    distance = std::make_unique<meshkernel::meshDistance>(surface.get());
+}
+
+SDF_ArchKeepOut::SDF_ArchKeepOut(std::unique_ptr<Mesh> scanSurface, const point& rays, float offset)
+    : surface(std::move(scanSurface)), direction(rays)
+{
+    // The surface has its normals and adjacency: the structures below only read
+    // it, the ray tracer's while the others are built.
+    runTogether([&] { distance = std::make_unique<meshkernel::meshDistance>(surface.get()); },
+                [&] { tracer = std::make_unique<meshkernel::rtEmbree>(surface.get()); });
     grow = double(offset);
-    tracer = std::make_unique<meshkernel::rtEmbree>(surface.get());
     meshkernel::box extent;
     for (const point& v : surface->vertices) extent += v;
     domain = sdf_detail::rectFromBox(extent, 1.1 + double(std::max(offset, 0.0f)));
