@@ -91,7 +91,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"K3164_2arms_lower", "lower_arch_H", "appliance.stl", "mm inside appliance_lower.stl"},
     {"K3282_TADs", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"K3296_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3349_4arms", "upper_arch_B", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3349_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3349_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
