@@ -75,9 +75,6 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // Teeth the segmentation cannot identify.
-    {"Bracket_tray", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
-    {"Indirect_bonding", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
     // The Melvo on a pair of arches not in occlusion (no word that they overlap), the digital distalizer's sides.
     {"Digital_distalizer", "upper_arch_B", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
     {"Digital_distalizer", "upper_arch_E", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
@@ -110,13 +107,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     // TAD frameworks: screws that cannot be picked in the arms step (shown see-through), parts that do not join the appliance, appliances in pieces.
     {"Loomset_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
     {"Loomset_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
-    {"Loomset_TADs", "upper_arch_A", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_B", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_C", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_E", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_F", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_G", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_H", "additional arms", "the start of an additional arm on screw_"},
     {"Mini_Plenk_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
