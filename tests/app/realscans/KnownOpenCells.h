@@ -153,9 +153,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Mini_Plenk_Distalizer", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Mini_Plenk_Distalizer", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Mini_Plenk_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"Mini_Plenk_TADs", "upper_arch_B", "export", "Joining the supports failed"},
-    {"Mini_Plenk_TADs", "upper_arch_C", "export", "Joining the supports failed"},
-    {"Mini_Plenk_TADs", "upper_arch_G", "export", "Joining the supports failed"},
     {"Plenk_Anatomica_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
@@ -176,14 +173,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     // TAD frameworks: screws that cannot be picked in the arms step (shown see-through), parts that do not join the appliance, appliances in pieces.
     {"Loomset_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
     {"Loomset_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
-    {"Loomset_TADs", "upper_arch_A", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_B", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_C", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_E", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_F", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_G", "additional arms", "the start of an additional arm on screw_"},
-    {"Loomset_TADs", "upper_arch_H", "additional arms", "the start of an additional arm on screw_"},
-    {"Mini_Plenk_TADs", "upper_arch_A", "export", "not join the rest of the appliance"},
     {"Mini_Plenk_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
