@@ -119,7 +119,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"K3282_K4465_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_K4465_TADs", "upper_arch_F", "arms", "too close to the expander"},
     {"K3282_K4465_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"K3282_TADs", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_TADs", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3296_2arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
@@ -153,6 +152,7 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Mini_Plenk_Distalizer", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Mini_Plenk_Distalizer", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Mini_Plenk_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"Mini_Plenk_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Anatomica_4arms", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
@@ -173,7 +173,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     // TAD frameworks: screws that cannot be picked in the arms step (shown see-through), parts that do not join the appliance, appliances in pieces.
     {"Loomset_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
     {"Loomset_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
-    {"Mini_Plenk_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
     {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
