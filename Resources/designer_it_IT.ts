@@ -935,6 +935,10 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
         <source>toward the chewing surface</source>
         <translation>verso la superficie masticatoria</translation>
     </message>
+    <message>
+        <source>Laying out the distalizer</source>
+        <translation>Disposizione del distalizzatore</translation>
+    </message>
 </context>
 <context>
     <name>CmdEditor</name>

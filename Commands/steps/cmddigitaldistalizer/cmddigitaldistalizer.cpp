@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <easylogging++.h>
 
@@ -294,6 +295,12 @@ void CmdDigitalDistalizer::connectUI()
     findings[0] = findings[1] = SideFindings();
     notes[0].clear();
     notes[1].clear();
+    // A side without its parts is laid out anew, which takes most of a second
+    // on a real arch: behind the busy page, gone before the page shows.
+    auto has = [this](const char* name) { return scene->getObjectByName(QLatin1String(name)) != nullptr; };
+    const bool layOut = !((has("bracket_16") && has("dd_arm_1")) || (has("bracket_26") && has("dd_arm_2")));
+    std::optional<MainWindow::BusyScope> busy;
+    if (layOut) busy.emplace(mainWindow, tr("Laying out the distalizer"));
     bandOffset = 0.0f;
     if (scene && scene->getObjectByName(QStringLiteral("DDBands")) && wizard)
         bandOffset = wizard->getBandExternalOffset() - 0.59f;
@@ -328,11 +335,10 @@ void CmdDigitalDistalizer::connectUI()
     ui->lbDDGap->setEnabled(gapEditable);
     ui->dsbDDGap->setEnabled(gapEditable);
 
-    auto has = [this](const char* name) { return scene->getObjectByName(QLatin1String(name)) != nullptr; };
-    if ((has("bracket_16") && has("dd_arm_1")) || (has("bracket_26") && has("dd_arm_2")))
-        updateObjectsMaterials();
-    else
+    if (layOut)
         onChangeDigitalDistalizerType(distalizerType);
+    else
+        updateObjectsMaterials();
 
     ui->cbDigitalDistalizerType->hide();
     ui->lbDigitalDistalizerType->hide();
@@ -350,6 +356,7 @@ void CmdDigitalDistalizer::connectUI()
     connect(ui->dsbDDGap, &QDoubleSpinBox::valueChanged, this, &CmdDigitalDistalizer::onChangeGap);
 
     ui->pageDD->setEnabled(!wizard || wizard->editingEnabled());
+    busy.reset();
     ui->stackedWidgetCommandUI->setCurrentIndex(Ui_PageDD::PageDDIndex);
     if (ui->OGLWidget) ui->OGLWidget->viewport()->installEventFilter(this);
     showTip();

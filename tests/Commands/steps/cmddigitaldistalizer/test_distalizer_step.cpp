@@ -5,6 +5,7 @@
 // own arm is missing, the clean-up and the post-processing's bite definitions.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -70,7 +71,10 @@ protected:
 
 TEST_F(DistalizerStep, FirstEntryLaysOutBothSidesAndStoresTheDesignMarkers)
 {
+    ui->labelWaitMessage->clear();
     ASSERT_NO_FATAL_FAILURE(enter());
+    // The layout ran behind the busy page, which is gone again.
+    EXPECT_EQ(ui->labelWaitMessage->text(), "Laying out the distalizer");
     EXPECT_EQ(ui->stackedWidgetCommandUI->currentIndex(), Ui_PageDD::PageDDIndex);
     EXPECT_EQ(step->getLeftAnteriorTooth(), "24");
     EXPECT_EQ(step->getRightAnteriorTooth(), "14");
