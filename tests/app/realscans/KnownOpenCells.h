@@ -119,7 +119,7 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"K3282_K4465_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_K4465_TADs", "upper_arch_F", "arms", "too close to the expander"},
     {"K3282_K4465_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"K3282_TADs", "upper_arch_G", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K3282_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3296_2arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3296_4arms", "upper_arch_C", "arms", "too close to the expander"},
