@@ -206,7 +206,48 @@ BENCHMARK(BM_MeshRead)
     ->ComputeStatistics("min", bench::min_of);
 
 #if VD_HAVE_ASSIMP
-// Assimp imports on the calling thread. Argument: cold.
+// Facets of Assimp's welded mesh that differ from Mesh::read's of the same file:
+// each of Assimp's vertices is looked up among ours by its coordinates, and
+// facet i (both keep the file's facet order) must have the same corners. Every
+// facet differs when the counts differ.
+size_t facets_differing(const aiMesh& a, const meshkernel::Mesh& ours)
+{
+    const size_t nf = ours.faces.size();
+    if (a.mNumFaces != nf || a.mNumVertices != ours.vertices.size()) return std::max<size_t>(a.mNumFaces, nf);
+    const auto less = [&ours](int i, int j) {
+        const auto &p = ours.vertices[size_t(i)], &q = ours.vertices[size_t(j)];
+        return p[0] < q[0] || (p[0] == q[0] && (p[1] < q[1] || (p[1] == q[1] && p[2] < q[2])));
+    };
+    std::vector<int> order(ours.vertices.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), less);
+    // Our vertex at each of Assimp's (-1: none at its position).
+    std::vector<int> ourVertex(a.mNumVertices, -1);
+    for (unsigned v = 0; v < a.mNumVertices; ++v) {
+        const aiVector3D& p = a.mVertices[v];
+        const auto at = [&](int i) {
+            const auto& q = ours.vertices[size_t(i)];
+            return q[0] == p.x && q[1] == p.y && q[2] == p.z;
+        };
+        auto it = std::lower_bound(order.begin(), order.end(), p, [&ours](int i, const aiVector3D& k) {
+            const auto& q = ours.vertices[size_t(i)];
+            return q[0] < k.x || (q[0] == k.x && (q[1] < k.y || (q[1] == k.y && q[2] < k.z)));
+        });
+        if (it != order.end() && at(*it)) ourVertex[v] = *it;
+    }
+    size_t differ = 0;
+    for (size_t f = 0; f < nf; ++f) {
+        const aiFace& af = a.mFaces[f];
+        bool same = af.mNumIndices == 3;
+        for (unsigned k = 0; same && k < 3; ++k) same = ourVertex[af.mIndices[k]] == ours.faces[f][int(k)];
+        differ += same ? 0 : 1;
+    }
+    return differ;
+}
+
+// Assimp imports on the calling thread. Argument: cold. Without the normals, its
+// mesh is compared with Mesh::read's, facet by facet (counter "facets_differ";
+// the row fails when any does).
 void assimp_import(benchmark::State& state, bool dropNormals)
 {
     const std::string& path = stl_path();
@@ -227,6 +268,17 @@ void assimp_import(benchmark::State& state, bool dropNormals)
         }
         nv = scene->mMeshes[0]->mNumVertices;
         nf = scene->mMeshes[0]->mNumFaces;
+    }
+    if (dropNormals && !state.error_occurred()) {
+        Assimp::Importer importer;
+        importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS);
+        const aiScene* scene = importer.ReadFile(path, aiProcess_JoinIdenticalVertices | aiProcess_RemoveComponent);
+        meshkernel::Mesh::set_verbose(false);
+        std::unique_ptr<meshkernel::Mesh> ours(meshkernel::Mesh::read(path));
+        const size_t differ = scene && scene->mNumMeshes > 0 && ours ? facets_differing(*scene->mMeshes[0], *ours)
+                                                                     : size_t(-1);
+        state.counters["facets_differ"] = double(differ);
+        if (differ != 0) state.SkipWithError("Assimp's welded mesh differs from Mesh::read's");
     }
     state.counters["threads"] = 1;
     state.counters["vertices"] = double(nv);

@@ -1,4 +1,5 @@
 #include "archsolid.h"
+#include "buildcomponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,12 +131,22 @@ Mesh* archScanSurface(const Mesh* scan)
 }
 
 SDF_ArchKeepOut::SDF_ArchKeepOut(const Mesh* scan, const point& rays, float offset)
-    : surface(archScanSurface(scan)), direction(rays)
+    : SDF_ArchKeepOut(std::unique_ptr<Mesh>(archScanSurface(scan)), rays, offset)
 {
-    tree = std::make_unique<meshkernel::KDtree>(surface->vertices);
-    near = std::make_unique<SDF_SurfDist>(surface.get(), tree.get(), offset);
-    distance = std::make_unique<meshkernel::meshDistance>(surface.get(), false);
-    tracer = std::make_unique<meshkernel::rtEmbree>(surface.get());
+}
+
+SDF_ArchKeepOut::SDF_ArchKeepOut(std::unique_ptr<Mesh> scanSurface, const point& rays, float offset)
+    : surface(std::move(scanSurface)), direction(rays)
+{
+    // The surface has its normals and adjacency: the structures below only read
+    // it, the ray tracer's while the others are built.
+    runTogether(
+        [&] {
+            tree = std::make_unique<meshkernel::KDtree>(surface->vertices);
+            near = std::make_unique<SDF_SurfDist>(surface.get(), tree.get(), offset);
+            distance = std::make_unique<meshkernel::meshDistance>(surface.get(), false);
+        },
+        [&] { tracer = std::make_unique<meshkernel::rtEmbree>(surface.get()); });
     meshkernel::box extent;
     for (const point& v : surface->vertices) extent += v;
     domain = sdf_detail::rectFromBox(extent, 1.1 + double(std::max(offset, 0.0f)));

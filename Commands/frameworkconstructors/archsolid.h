@@ -64,6 +64,8 @@ private:
 class SDF_ArchKeepOut : public SDF_Base {
 public:
     SDF_ArchKeepOut(const meshkernel::Mesh* scan, const meshkernel::point& rays, float offset);
+    // From the scan made ready already (archScanSurface's mesh, taken over).
+    SDF_ArchKeepOut(std::unique_ptr<meshkernel::Mesh> surface, const meshkernel::point& rays, float offset);
     ~SDF_ArchKeepOut() override;
     double eval(const meshkernel::dvec3& p) const override;
     SDF_Range evalBounds(const meshkernel::dvec3& lo, const meshkernel::dvec3& hi) const override;

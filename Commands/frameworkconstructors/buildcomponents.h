@@ -10,12 +10,16 @@
 
 #include <QString>
 #include <array>
+#include <exception>
 #include <memory>
 #include <vector>
+
+#include <omp.h>
 
 #include "Vec.h"
 #include "workerrecords.h"
 
+class SDF_ArchKeepOut;
 class SDF_Base;
 class SDF_union;
 class SDF_union_rounded;
@@ -193,5 +197,54 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>
 // archsolid.h): the undercut-free model and the arch it was made from. Null
 // without either.
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap);
+// The same in steps, so that its slow parts run while the builder does other
+// work: the models made ready (archScanSurface) with the direction of their
+// rays; then the solids, made without the collector, the models at once where
+// the build may use several threads; then their node, the solids handed to the
+// collector.
+struct ArchKeepOutSurfaces {
+    std::vector<std::unique_ptr<meshkernel::Mesh>> surfaces;
+    std::vector<meshkernel::point> rays;
+    float gap = 0.0f;
+};
+ArchKeepOutSurfaces archKeepOutSurfaces(const WorkerMakeFramework* w, float gap);
+using ArchKeepOutSolids = std::vector<std::unique_ptr<SDF_ArchKeepOut>>;
+ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces surfaces);
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids);
 // node minus the keep-out solid (node itself when either is null).
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut);
+
+// ----------------------------------------------------------------- work at once
+
+// Runs a and b at once, each on one thread, when the build may use more than one
+// thread and is not inside a parallel region already; else a, then b. Loops
+// inside them then run on their own thread only, so a and b must be work that
+// does not gain from more threads, and must not touch the same data unless both
+// only read it. An exception of either is thrown again once both have ended (a's
+// first).
+template <class A, class B>
+void runTogether(A&& a, B&& b)
+{
+    std::exception_ptr failedA, failedB;
+#pragma omp parallel sections num_threads(2) if (omp_get_max_threads() > 1 && !omp_in_parallel())
+    {
+#pragma omp section
+        {
+            try {
+                a();
+            } catch (...) {
+                failedA = std::current_exception();
+            }
+        }
+#pragma omp section
+        {
+            try {
+                b();
+            } catch (...) {
+                failedB = std::current_exception();
+            }
+        }
+    }
+    if (failedA) std::rethrow_exception(failedA);
+    if (failedB) std::rethrow_exception(failedB);
+}

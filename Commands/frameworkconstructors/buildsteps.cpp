@@ -89,7 +89,7 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<point>& pts, float
     return reg(gc, new SDF_Tube(pts, radius));
 }
 
-SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap)
+ArchKeepOutSurfaces archKeepOutSurfaces(const WorkerMakeFramework* w, float gap)
 {
     // The undercut-free model and the arch it was made from: the first fills
     // the undercuts, but its surface runs up to a few tenths inside the arch
@@ -97,7 +97,6 @@ SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, flo
     std::vector<Mesh*> models;
     for (Mesh* m : {w->workingArch, w->seatArch})
         if (m && !m->faces.empty() && std::find(models.begin(), models.end(), m) == models.end()) models.push_back(m);
-    if (models.empty()) return nullptr;
     // The crowns point down on an upper arch after the orientation, up on a
     // lower one; a scan posed otherwise is told by where its faces look (the
     // vector area of a scan open along the gum points to its crowns).
@@ -111,10 +110,40 @@ SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, flo
         const float l = meshkernel::len(area);
         return l > 0.0f && meshkernel::dot(area, jaw) < 0.5f * l ? area / l : jaw;
     };
-    if (models.size() == 1) return reg(gc, new SDF_ArchKeepOut(models.front(), raysFor(models.front()), gap));
+    ArchKeepOutSurfaces s;
+    s.gap = gap;
+    for (const Mesh* m : models) {
+        s.surfaces.emplace_back(archScanSurface(m));
+        s.rays.push_back(raysFor(m));
+    }
+    return s;
+}
+
+ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces s)
+{
+    ArchKeepOutSolids solids(s.surfaces.size());
+    const auto make = [&](size_t i) {
+        solids[i] = std::make_unique<SDF_ArchKeepOut>(std::move(s.surfaces[i]), s.rays[i], s.gap);
+    };
+    if (solids.size() == 2)
+        runTogether([&] { make(0); }, [&] { make(1); });
+    else
+        for (size_t i = 0; i < solids.size(); ++i) make(i);
+    return solids;
+}
+
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids)
+{
+    if (solids.empty()) return nullptr;
+    if (solids.size() == 1) return reg(gc, solids.front().release());
     auto* u = reg(gc, new SDF_union());
-    for (Mesh* m : models) u->addSDF(*reg(gc, new SDF_ArchKeepOut(m, raysFor(m), gap)));
+    for (auto& s : solids) u->addSDF(*reg(gc, s.release()));
     return u;
+}
+
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap)
+{
+    return archKeepOut(gc, makeArchKeepOutSolids(archKeepOutSurfaces(w, gap)));
 }
 
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut)

@@ -9,6 +9,7 @@
 #include "Mesh.h"
 #include "MeshComponents.h"
 #include "Object3D.h"
+#include "archsolid.h"
 #include "SDF/sdf_entities.h"
 #include "TimeMeasure.h"
 #include "biharmonicdeformer.h"
@@ -141,6 +142,18 @@ void noteUnsoundResults(WorkerMakeFramework* w)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The supports are not a closed solid"));
 }
 
+// The bands and the arch keep-out solids (archKeepOut): the bands are extracted
+// while the models are made ready for the keep-out (both mostly work of one
+// thread that only reads the arch models), then the keep-out's distance
+// structures are built, its ray tracer at the same time.
+void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut)
+{
+    ArchKeepOutSurfaces surfaces;
+    runTogether([&] { bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch); },
+                [&] { surfaces = archKeepOutSurfaces(w, w->bandInternalOffset); });
+    keepOut = makeArchKeepOutSolids(std::move(surfaces));
+}
+
 WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char* timing)
 {
     TimeMeasure tm;
@@ -191,6 +204,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
         SDFGarbageCollector gc;
         std::vector<BandMesh> bands;
         std::vector<std::unique_ptr<KDtree>> trees;
+        ArchKeepOutSolids keepOutSolids;
         SDF_Base* frameNode = nullptr;
         SDF_Base* barNode = nullptr;
         const bool withBands = !w->bandSelections.empty() && archReady(w);
@@ -202,7 +216,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             frameNode = A;
             barNode = B;
         } else {
-            bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+            fixBandsAndKeepOut(w, bands, keepOutSolids);
             auto* U = reg(gc, new SDF_union_rounded(1.0f));
             addBandOffsets(*U, gc, bands, w);
             addTubeBoxes(*U, gc, w);
@@ -225,7 +239,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             makeTadBarRings(gc, *R, *M, w->ringType, w->tadArmMeshes, w->ringData, w->ringExternalRadius, w->tadAxes);
             frameNode = M->isValid() ? reg(gc, new SDF_difference_rounded(*R, *M, 0.15f)) : static_cast<SDF_Base*>(R);
         }
-        SDF_Base* keepOut = withBands ? archKeepOut(gc, w, w->bandInternalOffset) : nullptr;
+        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids));
         w->frameWork = meshIfValid(outsideArch(gc, frameNode, keepOut), cell);
         w->supports = meshIfValid(outsideArch(gc, barNode, keepOut), cell);
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
@@ -260,7 +274,8 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         std::vector<BandMesh> bands;
         std::vector<std::unique_ptr<KDtree>> trees;
         const bool withBands = !w->bandSelections.empty() && archReady(w);
-        if (withBands) bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+        ArchKeepOutSolids keepOutSolids;
+        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
@@ -309,7 +324,7 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         SDF_Base* T = Q->isValid() ? minus(gc, Q, C) : nullptr;
         if (T && !w->tadArmMeshes.empty() && !w->connectors.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
-        if (withBands) T = outsideArch(gc, T, archKeepOut(gc, w, w->bandInternalOffset));
+        if (withBands) T = outsideArch(gc, T, archKeepOut(gc, std::move(keepOutSolids)));
         w->frameWork = meshIfValid(T, cellSizeFor(w));
         freeBands(bands);
         trees.clear();
@@ -341,7 +356,8 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         std::vector<std::unique_ptr<KDtree>> trees;
         auto* B = reg(gc, new SDF_union());
         std::vector<BandMesh> bands;
-        if (archReady(w)) bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+        ArchKeepOutSolids keepOutSolids;
+        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
@@ -432,7 +448,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         SDF_Base* T = F->isValid() ? minus(gc, F, L) : nullptr;
         if (T && !w->connectors.empty() && !w->tadArmMeshes.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
-        SDF_Base* keepOut = archReady(w) ? archKeepOut(gc, w, w->bandInternalOffset) : nullptr;
+        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids));
         w->frameWork = meshIfValid(outsideArch(gc, T, keepOut), cell);
         w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);

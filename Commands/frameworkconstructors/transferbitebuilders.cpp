@@ -1,6 +1,12 @@
 // Transfer bites: the bite solid minus the working arch offset by 0.1 (its
 // undercuts blocked), with the cut volumes of the bonded parts removed.
 //
+// The blocked arch is rebuilt from points: its surface runs a little inside the
+// scanned arch in places, and where its mesher leaves a slit open from the border
+// (between two crowns, under their contact) the rays pass and the arch under the
+// slit counts as outside. The bite therefore keeps clear of the arch as scanned
+// too, by the same offset: the union of both solids is taken out of the bite.
+//
 // The working arch is usually an open scan surface, seen without undercuts from its
 // crowns. As a solid it is everything on the far side of that surface: a point
 // belongs to it when the ray from it toward the crowns crosses the surface an odd
@@ -306,6 +312,43 @@ SDF_Base* archDistance(SDFGarbageCollector& gc, Mesh* surface, const point& crow
     return reg(gc, new ArchSideDist(surface, crowns, kArchOffset, box));
 }
 
+// The solids the bite keeps clear of: the blocked arch and, when given and
+// another mesh, the arch as scanned; each surface is prepared once and kept
+// here while the fields are evaluated.
+class KeepOut {
+public:
+    KeepOut(Mesh* blocked, Mesh* seat, const std::vector<Object3D*>& bites)
+    {
+        add(blocked, bites);
+        if (seat && seat != blocked && !seat->faces.empty()) add(seat, bites);
+        if (fields.size() == 1) {
+            field = fields.front();
+            return;
+        }
+        auto* u = reg(gc, new SDF_union());
+        for (SDF_Base* f : fields) u->addSDF(*f);
+        field = u;
+    }
+    SDF_Base& operator*() const { return *field; }
+
+private:
+    void add(Mesh* arch, const std::vector<Object3D*>& bites)
+    {
+        point crowns;
+        surfaces.emplace_back(archSurface(arch, crowns));
+        trees.push_back(std::make_unique<meshkernel::KDtree>(surfaces.back()->vertices));
+        fields.push_back(archDistance(gc, surfaces.back().get(), crowns, trees.back().get(), bites));
+    }
+    std::vector<std::unique_ptr<Mesh>> surfaces;
+    std::vector<std::unique_ptr<meshkernel::KDtree>> trees;
+    std::vector<SDF_Base*> fields;
+    SDF_Base* field = nullptr;
+
+public:
+    // Declared last: its fields go before the surfaces they read.
+    SDFGarbageCollector gc;
+};
+
 }  // namespace
 
 Mesh* unionOfCuts(const std::vector<Mesh*>& cuts, QStringList* problems)
@@ -339,13 +382,9 @@ WorkerMakeTransferBite* workerTransferBite(WorkerMakeTransferBite* w)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The working arch or the bite solid is missing."));
         return w;
     }
-    point crowns;
-    std::unique_ptr<Mesh> surface(archSurface(w->workingArchObject->mesh, crowns));
     {
-        const meshkernel::KDtree tree(surface->vertices);
-        SDFGarbageCollector gc;
-        SDF_Base* R = archDistance(gc, surface.get(), crowns, &tree, {w->biteDefinition});
-        w->bite = biteOf(gc, w->biteDefinition, *R, w->cellSize, w->problems);
+        KeepOut arch(w->workingArchObject->mesh, w->seatArch, {w->biteDefinition});
+        w->bite = biteOf(arch.gc, w->biteDefinition, *arch, w->cellSize, w->problems);
     }
     if (w->bite && !w->cutMeshes.empty()) {
         std::unique_ptr<Mesh> C(unionOfCuts(w->cutMeshes, &w->problems));
@@ -368,14 +407,10 @@ WorkerMakeDigitalDistalizerTransferBite* workerDigitalDistalizerTransferBite(Wor
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("TransferBite", "The working arch or the bite solid is missing."));
         return w;
     }
-    point crowns;
-    std::unique_ptr<Mesh> surface(archSurface(w->workingArchObject->mesh, crowns));
     {
-        const meshkernel::KDtree tree(surface->vertices);
-        SDFGarbageCollector gc;
-        SDF_Base* R = archDistance(gc, surface.get(), crowns, &tree, {w->leftBite, w->rightBite});
-        if (hasMesh(w->leftBite)) w->leftResult = biteOf(gc, w->leftBite, *R, w->cellSize, w->problems);
-        if (hasMesh(w->rightBite)) w->rightResult = biteOf(gc, w->rightBite, *R, w->cellSize, w->problems);
+        KeepOut arch(w->workingArchObject->mesh, w->seatArch, {w->leftBite, w->rightBite});
+        if (hasMesh(w->leftBite)) w->leftResult = biteOf(arch.gc, w->leftBite, *arch, w->cellSize, w->problems);
+        if (hasMesh(w->rightBite)) w->rightResult = biteOf(arch.gc, w->rightBite, *arch, w->cellSize, w->problems);
     }
     if (!w->cutMeshes.empty() && (w->leftResult || w->rightResult)) {
         std::unique_ptr<Mesh> C(unionOfCuts(w->cutMeshes, &w->problems));

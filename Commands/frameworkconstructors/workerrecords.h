@@ -97,12 +97,14 @@ struct WorkerMakeMelvo {
 };
 
 // The transfer bite of one arch: the bite solid minus the blocked working arch
-// (an open scan is closed with a base first), minus the union of the cutters.
+// and the arch as scanned (an open scan is closed with a base first), minus the
+// union of the cutters.
 // Every bite returned is closed and edge-manifold; a step that fails leaves the
 // result null and says why in problems (source texts of the "TransferBite"
 // translation context).
 struct WorkerMakeTransferBite {
     Object3D* workingArchObject = nullptr;
+    meshkernel::Mesh* seatArch = nullptr;          // the arch as scanned, that the bite seats on (may be null)
     Object3D* biteDefinition = nullptr;            // the closed bite solid
     std::vector<meshkernel::Mesh*> cutMeshes;      // not freed by the builder
     bool upperWorkingArch = true;
@@ -114,6 +116,7 @@ struct WorkerMakeTransferBite {
 // The left and right transfer bites of the digital distalizer, by the same rules.
 struct WorkerMakeDigitalDistalizerTransferBite {
     Object3D* workingArchObject = nullptr;
+    meshkernel::Mesh* seatArch = nullptr;          // as for the transfer bite
     Object3D* leftBite = nullptr;
     Object3D* rightBite = nullptr;
     std::vector<meshkernel::Mesh*> cutMeshes;

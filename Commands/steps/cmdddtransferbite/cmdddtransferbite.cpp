@@ -289,6 +289,7 @@ void CmdDDTransferBite::onMakePreview()
     }
     auto* record = new WorkerMakeDigitalDistalizerTransferBite;
     record->workingArchObject = arch;
+    if (Object3D* seat = scene->getObjectByName(QStringLiteral("upperArch"))) record->seatArch = seat->getMesh();
     record->leftBite = L;
     record->rightBite = R;
     record->cellSize = double(0.4f);
@@ -353,6 +354,7 @@ void CmdDDTransferBite::rebuildTransferBite(bool left)
     if (!arch || !raw) return;
     WorkerMakeTransferBite record;
     record.workingArchObject = arch;
+    if (Object3D* seat = scene->getObjectByName(QStringLiteral("upperArch"))) record.seatArch = seat->getMesh();
     record.biteDefinition = raw;
     record.cellSize = double(0.4f);
     record.cutMeshes = offsettedCuts(left, !left);

@@ -393,6 +393,8 @@ void CmdTransferBite::onMakePreview()
     resetEditButton();
     auto* record = new WorkerMakeTransferBite;
     record->workingArchObject = arch;
+    if (Object3D* seat = scene->getObjectByName(m_upper ? QStringLiteral("upperArch") : QStringLiteral("lowerArch")))
+        record->seatArch = seat->getMesh();
     record->biteDefinition = bite;
     record->upperWorkingArch = m_upper;
     record->cellSize = double(0.4f);

@@ -298,8 +298,11 @@ TEST(KeepOut, NothingOfAnyPartStaysInsideTheArch)
 
 // The undercut-free model the builders work on runs a little inside the arch
 // in places; the bands seat on the arch itself: none of them lies inside it.
-TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideIt)
+// The keep-out of the two models is made while the bands are extracted, the two
+// models at once: on one thread and on several, the same mesh, vertex for vertex.
+TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideItOnAnyThreadCount)
 {
+    const int threads = omp_get_max_threads();
     for (auto builder : {workerFrameWorkBands, workerFrameWorkFull, workerRetainerFull}) {
         Design d;
         d.rec.cellSize = 0.2;
@@ -310,14 +313,24 @@ TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideIt)
         meshkernel::offset(seat, 0.15f);
         seat->need_normals(true);
         d.rec.seatArch = seat;
-        builder(&d.rec);
-        ASSERT_NE(d.rec.frameWork, nullptr);
-        ASSERT_FALSE(d.rec.frameWork->vertices.empty());
+        std::vector<std::unique_ptr<Mesh>> runs;
+        for (int n : {1, std::max(threads, 3)}) {
+            omp_set_num_threads(n);
+            d.rec.problems.clear();
+            builder(&d.rec);
+            runs.emplace_back(d.rec.frameWork);
+            delete d.rec.supports;
+            d.rec.frameWork = d.rec.supports = nullptr;
+        }
+        omp_set_num_threads(threads);
+        ASSERT_NE(runs[0], nullptr);
+        ASSERT_FALSE(runs[0]->vertices.empty());
         const meshkernel::meshDistance arch(seat);
         double deepest = 0.0;
-        for (const point& p : d.rec.frameWork->vertices)
-            deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
+        for (const point& p : runs[0]->vertices) deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
         EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a band lies " << deepest << " mm inside the arch";
+        ASSERT_NE(runs[1], nullptr);
+        EXPECT_TRUE(runs[1]->vertices == runs[0]->vertices && runs[1]->faces == runs[0]->faces);
     }
 }
 
@@ -693,6 +706,63 @@ TEST(TransferBites, AFailedBooleanIsReportedAndLeavesNoBite)
     workerTransferBite(&none);
     EXPECT_EQ(none.bite, nullptr);
     EXPECT_EQ(none.problems.size(), 1);
+}
+
+// The blocked arch is rebuilt from points; its mesher can leave a slit open
+// from the border up between two crowns, where the rays toward the crowns pass
+// and the arch under the slit counts as outside. Given the arch as scanned, the
+// bite keeps clear of it all the same: no vertex inside it or nearer than the
+// offset.
+TEST(TransferBites, TheBiteKeepsClearOfTheScannedArchWhereItsBlockedModelIsSlit)
+{
+    Design d;
+    const int across = 24;
+    // Two rows of the arch's grid at arch parameter 0.3 (1.3 mm wide), from the
+    // outer rim over the crown's top down to three quarters of its inner side.
+    Mesh* slit = new Mesh(d.arch.get(), false, false);
+    std::vector<bool> drop(slit->faces.size(), false);
+    for (int i = 11; i <= 12; ++i)
+        for (int j = 0; j < 18; ++j) drop[size_t(2 * (i * across + j))] = drop[size_t(2 * (i * across + j) + 1)] = true;
+    meshkernel::remove_faces(slit, drop);
+    meshkernel::remove_unused_vertices(slit);
+    Object3D* blocked = d.addObject(slit, "upper_undercut");
+    Object3D* bite = d.addObject(boxAt(buildtest::archPoint(0.3, M_PI / 2, -2.0), point(12, 12, 9)), "bite_upper");
+    const meshkernel::meshDistance arch(d.arch.get());
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "transfer bite" : "distalizer bite");
+        Mesh* result = nullptr;
+        QStringList problems;
+        if (side == 0) {
+            WorkerMakeTransferBite w;
+            w.workingArchObject = blocked;
+            w.seatArch = d.arch.get();
+            w.biteDefinition = bite;
+            workerTransferBite(&w);
+            result = w.bite;
+            problems = w.problems;
+        } else {
+            WorkerMakeDigitalDistalizerTransferBite w;
+            w.workingArchObject = blocked;
+            w.seatArch = d.arch.get();
+            w.leftBite = bite;
+            workerDigitalDistalizerTransferBite(&w);
+            result = w.leftResult;
+            problems = w.problems;
+        }
+        std::unique_ptr<Mesh> owned(result);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(result));
+        EXPECT_EQ(meshkernel::countClusters(result), 1);
+        float lowest = 1e30f;
+        point at;
+        for (const point& p : result->vertices)
+            if (const float h = arch.getSignedDistanceFrom(p); h < lowest) lowest = h, at = p;
+        EXPECT_GE(lowest, 0.099f) << "a bite vertex lies " << lowest << " mm off the arch (negative: inside) at ("
+                                  << at[0] << ", " << at[1] << ", " << at[2] << ")";
+        // The hollow over the crown is there beside the slit.
+        EXPECT_FALSE(solidcheck::isInside(result, buildtest::archPoint(0.3, M_PI / 2, 0.0)));
+        EXPECT_TRUE(solidcheck::isInside(result, buildtest::archPoint(0.3, M_PI / 2, 1.0)));
+    }
 }
 
 TEST(FullFramework, AConnectorTheBooleansRefuseIsReported)

@@ -75,15 +75,9 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // Teeth the segmentation cannot identify, bracket trays not written, transfer bites inside the arch's model base.
+    // Teeth the segmentation cannot identify.
     {"Bracket_tray", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
-    {"Indirect_bonding", "arch_D", "bite.stl", "mm inside the arch's model base"},
-    {"Indirect_bonding", "lower_arch_B", "bite.stl", "mm inside the arch's model base"},
-    {"Indirect_bonding", "lower_arch_H", "bite.stl", "mm inside the arch's model base"},
-    {"Indirect_bonding", "upper_arch_B", "bite.stl", "mm inside the arch's model base"},
-    {"Indirect_bonding", "upper_arch_G", "bite.stl", "mm inside the arch's model base"},
     {"Indirect_bonding", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
-    {"Indirect_bonding", "upper_arch_H", "bite.stl", "mm inside the arch's model base"},
     // The Melvo on a pair of arches not in occlusion (no word that they overlap), the digital distalizer's sides.
     {"Digital_distalizer", "upper_arch_B", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
     {"Digital_distalizer", "upper_arch_E", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
