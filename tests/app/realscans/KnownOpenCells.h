@@ -164,9 +164,6 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Plenk_Self_Expander", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Self_Expander", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Retainer_upper", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    // TAD frameworks: screws that cannot be picked in the arms step (shown see-through), parts that do not join the appliance, appliances in pieces.
-    {"Loomset_TADs", "upper_arch_C", "export", "not join the rest of the appliance"},
-    {"Loomset_TADs", "upper_arch_B", "export", "not join the rest of the appliance"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
     {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
