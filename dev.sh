@@ -41,25 +41,38 @@ build_tree() {  # dir, label
 }
 
 # Runs each fuzz target of a build tree for secs seconds on its seeds (and a
-# scratch corpus in the tree); a target that finds a fault fails the run, and
-# its log and the input that did it stay in <dir>/fuzz-artifacts.
+# scratch corpus in the tree), JOBS of them at a time (each fuzzes on one core);
+# a target that finds a fault fails the run, and its log and the input that did
+# it stay in <dir>/fuzz-artifacts. The logs are shown in the targets' order.
+run_fuzzer() {  # dir, secs, name
+  local dir=$1 secs=$2 name=$3 seeds=()
+  mkdir -p "$dir/corpus/$name"
+  [[ -d "fuzz/seeds/${name#fuzz_}" ]] && seeds=("fuzz/seeds/${name#fuzz_}")
+  "$dir/fuzz/$name" -max_total_time="$secs" -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$dir/fuzz-artifacts/$name-" "$dir/corpus/$name" "${seeds[@]}" \
+    >"$dir/fuzz-artifacts/$name.log" 2>&1
+}
 run_fuzzers() {  # dir, secs
-  local dir=$1 secs=$2 status=0 f name log
+  local dir=$1 secs=$2 status=0 f name running=0 names=() pids=()
   mkdir -p "$dir/fuzz-artifacts"
   for f in "$dir"/fuzz/fuzz_*; do
-    [[ -x "$f" ]] || continue
-    name=$(basename "$f")
-    mkdir -p "$dir/corpus/$name"
-    local seeds=()
-    [[ -d "fuzz/seeds/${name#fuzz_}" ]] && seeds=("fuzz/seeds/${name#fuzz_}")
+    [[ -f "$f" && -x "$f" ]] && names+=("$(basename "$f")")
+  done
+  for name in "${names[@]}"; do
+    if (( running >= JOBS )); then wait -n || true; running=$((running - 1)); fi
+    run_fuzzer "$dir" "$secs" "$name" &
+    pids+=($!)
+    running=$((running + 1))
+  done
+  local i
+  for i in "${!names[@]}"; do
+    name=${names[$i]}
     echo "== $name ($secs s)"
-    log="$dir/fuzz-artifacts/$name.log"
-    if "$f" -max_total_time="$secs" -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/fuzz-artifacts/$name-" \
-      "$dir/corpus/$name" "${seeds[@]}" >"$log" 2>&1; then
-      tail -n 5 "$log"
+    if wait "${pids[$i]}"; then
+      tail -n 5 "$dir/fuzz-artifacts/$name.log"
     else
-      tail -n 40 "$log"
-      echo "!! $name failed (log: $log)"
+      tail -n 40 "$dir/fuzz-artifacts/$name.log"
+      echo "!! $name failed (log: $dir/fuzz-artifacts/$name.log)"
       status=1
     fi
   done

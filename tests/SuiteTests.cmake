@@ -6,6 +6,7 @@
 # "<prefix><Suite>.Compat21", so that their process holds the 2.1 context.
 #
 # Input variables: VD_PROGRAM, VD_PREFIX, VD_TIMEOUT (seconds at least per suite),
+# VD_CASE_COST (seconds a case takes, for ctest's order; empty: none given),
 # VD_PROPERTIES (ctest properties), VD_LIST_FILE (where the generated tests go),
 # VD_INCLUDE_FILE (the file that sets these), VD_FOLDER_SOURCES (for a program built
 # from several folders: pairs of a folder and a source in it; the suites a source
@@ -82,9 +83,14 @@ if(NOT EXISTS "${VD_LIST_FILE}" OR
       elseif(timeout GREATER 3600)
         set(timeout 3600)
       endif()
+      set(cost "")
+      if(VD_CASE_COST)
+        math(EXPR cost "${VD_CASE_COST} * ${cases}")
+        set(cost "COST ${cost}")
+      endif()
       string(APPEND script
              "add_test([==[${name}]==] [==[${VD_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
-             "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77 ${VD_PROPERTIES})\n")
+             "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77 ${cost} ${VD_PROPERTIES})\n")
     endmacro()
     foreach(suite IN LISTS suites)
       string(MAKE_C_IDENTIFIER "${VD_PREFIX}${suite}" key)

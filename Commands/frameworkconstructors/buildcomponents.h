@@ -211,6 +211,9 @@ ArchKeepOutSurfaces archKeepOutSurfaces(const WorkerMakeFramework* w, float gap)
 using ArchKeepOutSolids = std::vector<std::unique_ptr<SDF_ArchKeepOut>>;
 ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces surfaces);
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids);
+// The node of solids that stay the caller's (one keep-out for several meshings):
+// only the union that joins two of them is registered.
+SDF_Base* sharedArchKeepOut(SDFGarbageCollector& gc, const ArchKeepOutSolids& solids);
 // node minus the keep-out solid (node itself when either is null).
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut);
 

@@ -141,6 +141,15 @@ SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids)
     return u;
 }
 
+SDF_Base* sharedArchKeepOut(SDFGarbageCollector& gc, const ArchKeepOutSolids& solids)
+{
+    if (solids.empty()) return nullptr;
+    if (solids.size() == 1) return solids.front().get();
+    auto* u = reg(gc, new SDF_union());
+    for (const auto& s : solids) u->addSDF(*s);
+    return u;
+}
+
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap)
 {
     return archKeepOut(gc, makeArchKeepOutSolids(archKeepOutSurfaces(w, gap)));

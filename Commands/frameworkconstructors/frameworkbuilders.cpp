@@ -160,7 +160,9 @@ WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char
     startBuild(w);
     w->frameWork = new Mesh;
     std::vector<BandMesh> bands;
-    if (archReady(w)) bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+    // One keep-out for both sides, made while the bands are extracted.
+    ArchKeepOutSolids keepOutSolids;
+    if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids);
     if (bands.empty()) {
         meshkernel::keepLargerClusters(w->frameWork, 200);
         if (!guide) noteUnsoundResults(w);
@@ -180,8 +182,7 @@ WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char
                 delete ext;
             }
         if (!U->isValid()) continue;
-        Mesh* part = meshNode(*outsideArch(gc, bandShell(*U, gc, w), archKeepOut(gc, w, w->bandInternalOffset)),
-                              w->cellSize);
+        Mesh* part = meshNode(*outsideArch(gc, bandShell(*U, gc, w), sharedArchKeepOut(gc, keepOutSolids)), w->cellSize);
         removeMesherSpecks(part, w->cellSize);
         meshkernel::catMeshes(w->frameWork, part, true);
     }

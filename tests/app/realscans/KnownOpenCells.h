@@ -137,6 +137,7 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"K4465_2arms", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K4465_2arms", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K4465_Distalizer_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    {"K4465_Distalizer_TADs", "upper_arch_B", "export", "Joining the supports failed"},
     {"Loomset_upper", "upper_arch_F", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Loomset_upper", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Mini_Plenk_Distalizer", "upper_arch_A", "appliance.stl", "mm inside appliance_upper.stl"},

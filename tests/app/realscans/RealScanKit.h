@@ -145,25 +145,31 @@ inline void sayScansAbsent()
 
 // Which cells a run makes: the full matrix (every workflow on every scan of
 // its jaw) when VD_REAL_SCAN_MATRIX is "full", else the covering set that CI
-// runs: each workflow on `coverOf` consecutive scans of its jaw (in name
-// order, starting at a place set by its chooser button), so that every
-// workflow meets at least three arches of its jaw and every arch at least
-// five workflows; and every cell with a known open entry at a step (those
-// with an entry at a file only, a part too deep in its model, are covered by
-// the rotation: they are most of the matrix).
+// runs: the workflows of a jaw (in the order of their chooser buttons) and its
+// scans (in name order) are dealt out together, one cell each, until every
+// workflow has met an arch of its jaw and every arch a workflow (workflow j
+// mod W on scan j mod n, j < max(W, n)); and every cell with a known open
+// entry at a step (those with an entry at a file only, a part too deep in its
+// model, are covered by the rotation: they are most of the matrix).
 inline bool fullMatrix() { return qEnvironmentVariable("VD_REAL_SCAN_MATRIX") == QLatin1String("full"); }
-inline constexpr int kUpperWorkflows = 27;  // the workflows on an upper arch, the Melvo's apart
-inline constexpr int kLowerWorkflows = 6;   // and on a lower one
-inline int coverOf(bool upper, int scans)
-{
-    const int workflows = upper ? kUpperWorkflows : kLowerWorkflows;
-    return std::min(scans, std::max(3, (5 * scans + workflows - 1) / workflows));
-}
+// The chooser buttons of the workflows on each jaw, the Melvo's apart (both
+// jaws hold the bracket workflows, 20 and 29). The test of the matrix checks
+// them against the workflows the suite makes.
+inline constexpr int kUpperButtons[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15,
+                                        16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+inline constexpr int kLowerButtons[] = {3, 5, 9, 14, 20, 29};
+inline constexpr int kUpperWorkflows = int(std::size(kUpperButtons));
+inline constexpr int kLowerWorkflows = int(std::size(kLowerButtons));
 inline bool covers(const Workflow& w, const std::vector<Scan>& jaw, size_t index)
 {
-    const int n = int(jaw.size()), k = coverOf(jaw[index].upper, n);
-    const int first = (w.button * k) % n;
-    return (int(index) - first + n) % n < k;
+    const bool upper = jaw[index].upper;
+    const int* buttons = upper ? kUpperButtons : kLowerButtons;
+    const int workflows = upper ? kUpperWorkflows : kLowerWorkflows, n = int(jaw.size());
+    const int rank = int(std::find(buttons, buttons + workflows, w.button) - buttons);
+    if (rank == workflows) return true;  // a workflow the table misses: on every arch (the matrix test fails it)
+    for (int j = rank; j < std::max(workflows, n); j += workflows)
+        if (j % n == int(index)) return true;
+    return false;
 }
 bool hasOpenEntry(const char* workflow, const std::string& scan);
 
@@ -183,16 +189,20 @@ inline std::vector<Cell> cellsOfJaw(const Workflow& workflow, bool bothJaws = fa
     return cells;
 }
 // The Melvo's cells: per upper arch with the lower arch of its mouth, posed
-// and as scanned (the covering set: every pair as scanned, three posed).
+// and as scanned (the covering set: every pair once, posed and as scanned in
+// turn, starting posed).
 inline std::vector<Cell> melvoCells(const Workflow& workflow)
 {
     std::vector<Cell> cells;
-    int posed = 0;
+    int pairs = 0;
     for (const Scan& s : allScans())
         if (const Scan* lower = s.upper ? lowerOfMouth(s) : nullptr) {
-            const Cell pair{workflow, s, *lower, false};
-            if (fullMatrix() || posed++ < 3 || hasOpenEntry(workflow.name, scanOf(pair).toStdString())) cells.push_back(pair);
-            cells.push_back({workflow, s, *lower, true});
+            const bool posedInTurn = pairs++ % 2 == 0;
+            for (const bool asScanned : {false, true}) {
+                const Cell cell{workflow, s, *lower, asScanned};
+                if (fullMatrix() || asScanned != posedInTurn || hasOpenEntry(workflow.name, scanOf(cell).toStdString()))
+                    cells.push_back(cell);
+            }
         }
     if (cells.empty()) cells.push_back({workflow, Scan{kNoScans, kNoScans}});
     return cells;

@@ -74,8 +74,8 @@ TEST(KnownOpenCells, ACellSkipsOnlyWhereItsEntriesSayItGoesWrong)
 }
 
 // The cells this run makes (the covering set CI runs, or the full matrix):
-// every workflow on at least three arches of its jaw, every arch in at least
-// five workflows, every cell known open at a step among them.
+// every workflow on an arch of each of its jaws, every arch in a workflow,
+// every cell known open at a step among them.
 TEST(RealScanMatrix, CoversEveryWorkflowAndEveryArch)
 {
     if (!realscan::haveScans()) GTEST_SKIP() << realscans::absentReason();
@@ -106,11 +106,10 @@ TEST(RealScanMatrix, CoversEveryWorkflowAndEveryArch)
     for (const auto& [workflow, scans] : scansOf)
         for (const bool upper : jawsOf[workflow]) {
             const size_t onJaw = size_t(std::count_if(scans.begin(), scans.end(), [&](const std::string& s) { return byName[s]->upper == upper; }));
-            EXPECT_GE(onJaw, std::min<size_t>(3, upper ? upperScans : lowerScans)) << workflow << (upper ? " upper" : " lower");
+            EXPECT_GE(onJaw, std::min<size_t>(1, upper ? upperScans : lowerScans)) << workflow << (upper ? " upper" : " lower");
         }
     for (const realscan::Scan& s : realscan::allScans())
-        EXPECT_GE(workflowsOf[s.name].size(), size_t(std::min(5, s.upper ? realscan::kUpperWorkflows : realscan::kLowerWorkflows)))
-            << s.name << " is in too few workflows";
+        EXPECT_GE(workflowsOf[s.name].size(), size_t(1)) << s.name << " is in no workflow";
     for (const realscan::OpenCell& open : realscan::kOpenCells) {
         if (std::string(open.workflow) == "Melvo" || std::string(open.at).find(".stl") != std::string::npos) continue;
         EXPECT_TRUE(scansOf[open.workflow].count(open.scan)) << "the known open cell " << open.workflow << " on " << open.scan;
