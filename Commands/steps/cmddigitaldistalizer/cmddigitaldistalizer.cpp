@@ -699,9 +699,12 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
             for (const QString& name : {QStringLiteral("bracket_") + A, QStringLiteral("jig_") + A})
                 if (Object3D* o = scene->getObjectByName(name)) o->setVisible(false);
             found.tubeAxis = true;
-            // A tube lying far from upright (the arch's +y) follows a molar
-            // axis that the segmentation got wrong.
-            found.molarAxis = std::fabs(Xm[1]) < 0.7f;
+            // A molar whose own axis lies far from upright (the arch's +y) was
+            // segmented wrong; on an upright molar only the tube's place is
+            // wrong (on a short crown it sits on the cusp's slope, tilted).
+            const Object3D* molar = scene->getObjectByName(QStringLiteral("tooth_") + M);
+            const point Zt = molar && molar->getMesh() ? meshkernel::normalized(molar->getMesh()->getXrefZ()) : Xm;
+            found.molarAxis = std::fabs(Zt[1]) < 0.7f;
         } else {
             if (tube) distalizer::moveBracketToHeight(A, scene, distalizerType, opaqueParts, I, Xm);
             point Oa, Xa, Ya, Za;

@@ -727,6 +727,7 @@ void CmdRPEPositioner::onExpanderChangedInternal(int index)
         const float s = wizard->isLowerWorkingArch() ? -0.5f : 0.5f;
         approachArch(body, boxes, point(0.0f, s, 0.0f));
         clearHandles(body, boxes, index, point(0.0f, -s, 0.0f));
+        clearSupports(body, boxes, index, meshkernel::normalized(point(0.0f, -s, 0.0f)));
     }
 
     QStringList colliding;

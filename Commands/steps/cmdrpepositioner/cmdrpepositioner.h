@@ -171,6 +171,12 @@ private:
     // clearance from the working arch; gives the number of moves.
     int clearHandles(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
                      const meshkernel::point& away);
+    // Moves the placed mesh of model `index` along `away` (a unit vector) until
+    // every vertex of the model's supports lies at least kSupportsClearance
+    // outside the working arch (at most kSupportsFarthestMove); gives the
+    // distance moved.
+    float clearSupports(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
+                        const meshkernel::point& away);
     // The reference point of the first placement of currentConfig; false when
     // the marker "expRefPts" is missing.
     bool placementPoint(meshkernel::point& P);
@@ -200,6 +206,8 @@ public:
     static constexpr float kLowerCrownsDepth = 8.5f;
     // A side body starts at least this far from the midline (its inner edge).
     static constexpr float kSideBodyMidlineGap = 1.0f;
+    // What the supports of a placed expander keep from the arch (mm).
+    static constexpr float kSupportsClearance = 0.1f, kSupportsFarthestMove = 3.0f;
 
 private:
     LowerPlacement lastLowerPlacement;

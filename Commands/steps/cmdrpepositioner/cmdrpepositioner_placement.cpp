@@ -5,6 +5,7 @@
 // the working expander, and its application as the named final parts.
 #include <QComboBox>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "Frames.h"
@@ -13,6 +14,8 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "RotationBetween.h"
+#include "armnames.h"
+#include "meshDistance.h"
 #include "cmdrpepositioner.h"
 #include "customopenglscene.h"
 #include "documents/projectfile.h"
@@ -151,6 +154,17 @@ int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& box
     for (const point& v : quad->vertices) starts.push_back(F * v);
     const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
     if (!(clearance > 0.0f)) return 0;
+    // Each arm leaves its handle along the handle for a millimetre before it
+    // turns toward its band: that first leg keeps the clearance too.
+    {
+        Mesh legs;
+        legs.vertices = starts;
+        const int scheme = wizard->getWizardScheme();
+        armnames::setHandleDirections(&legs, scheme, int(currentConfig), armnames::swapsHandlePoints(scheme));
+        if (legs.normals.size() == legs.vertices.size())
+            for (size_t i = 0; i < legs.vertices.size(); ++i)
+                for (const float along : {0.5f, 1.0f}) starts.push_back(legs.vertices[i] + legs.normals[i] * along);
+    }
     // Measured as the arms' collision test measures it: to the nearest vertex
     // of the arch model.
     const meshkernel::KDtree* tree = arch->getKdTree();
@@ -165,6 +179,37 @@ int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& box
         for (point& p : starts) p += away;
     }
     return moves;
+}
+
+float CmdRPEPositioner::clearSupports(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
+{
+    Object3D* arch = liveArch();
+    const meshkernel::meshDistance* distance = arch ? arch->getMeshDistance() : nullptr;
+    if (!distance) return 0.0f;
+    const std::unique_ptr<Mesh> body(getExpanderModelByID(index));
+    const std::unique_ptr<Mesh> supports(getExpanderSupportsByID(index));
+    if (!body || !supports || supports->vertices.empty()) return 0.0f;
+    // The supports as the applied expander will carry them (see clearHandles).
+    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
+                                         mesh->getXrefX(), mesh->getXrefY());
+    std::vector<point> at;
+    at.reserve(supports->vertices.size());
+    for (const point& v : supports->vertices) at.push_back(F * v);
+    // They reach past the collision boxes toward the palate: moved off it by
+    // what the deepest lacks, a few times over as the surface slopes away.
+    float moved = 0.0f;
+    for (int pass = 0; pass < 12 && moved < kSupportsFarthestMove; ++pass) {
+        float nearest = std::numeric_limits<float>::max();
+        for (const point& p : at) nearest = std::min(nearest, distance->getSignedDistanceFrom(p));
+        const float lacking = kSupportsClearance - nearest;
+        if (lacking <= 1e-3f) break;
+        const float d = std::min(std::max(lacking, 0.05f), kSupportsFarthestMove - moved);
+        const point t = away * d;
+        moveWithBoxes(mesh, boxes, translation(t));
+        for (point& p : at) p += t;
+        moved += d;
+    }
+    return moved;
 }
 
 bool CmdRPEPositioner::placementPoint(point& P)
@@ -313,6 +358,8 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
         tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
     // The arms start on the handles: they keep the arms' clearance from the arch.
     clearHandles(M, B, index, point(0, -step, 0));
+    // Supports reaching beyond the boxes stay out of the arch.
+    clearSupports(M, B, index, meshkernel::normalized(point(0, -step, 0)));
 
     // 7. The working expander.
     M->need_bsphere(true);

@@ -333,8 +333,10 @@ TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
     EXPECT_TRUE(message->getMessage().contains("Right side: the tube's jig enters the molar. Move the tube (Posterior right)"))
         << message->getMessage().toStdString();
 
-    // A tube lying on its side misses the anterior tooth's height: it is said,
-    // and that the molar's axis looks wrong.
+    // A tube lying on its side misses the anterior tooth's height: it is said.
+    // On an upright molar that is all (the tube's place is wrong, not the
+    // molar's segmentation); a molar whose own axis lies on its side is said
+    // to need segmenting again.
     point Om;
     ASSERT_TRUE(distalizer::getBracketFrame("16", scene, true, &Om, nullptr, nullptr, nullptr));
     scene->removeObject(shell("bracket_16"));
@@ -342,7 +344,14 @@ TEST_F(DistalizerStep, ChecksAreSaidPerSideAndLeaveWithThePage)
     step->onPreviewChange("16");
     EXPECT_TRUE(message->getMessage().contains("Right side: the tube is not level with the anterior tooth"))
         << message->getMessage().toStdString();
-    EXPECT_TRUE(message->getMessage().contains("Right side: the axis of the molar 1.6 is far from upright"));
+    EXPECT_FALSE(message->getMessage().contains("is far from upright")) << message->getMessage().toStdString();
+    Mesh* molar = shell("tooth_16")->getMesh();
+    molar->setXref(molar->getXrefO(), molar->getXrefCenterOfRotation(), point(0, 1, 0), point(0, 0, 1),
+                   point(1, 0, 0));
+    step->onPreviewChange("16");
+    EXPECT_TRUE(message->getMessage().contains("Right side: the tube is not level with the anterior tooth"));
+    EXPECT_TRUE(message->getMessage().contains("Right side: the axis of the molar 1.6 is far from upright"))
+        << message->getMessage().toStdString();
 
     wizard->navigateTo(int(wizard->getSteps().indexOf(19)));
     EXPECT_FALSE(step->isStarted());

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "ExpanderSceneKit.h"
+#include "armnames.h"
+#include "meshDistance.h"
 #include "Frames.h"
 #include "Handler3D.h"
 #include "MessageOnScene.h"
@@ -411,6 +413,90 @@ TEST_F(ExpanderStep, PlacementKeepsTheHandlesAtTheArmsClearance)
                 EXPECT_GE(nearest, clearance - 1e-3f) << v[1];
             }
         }
+}
+
+TEST_F(ExpanderStep, PlacementKeepsTheArmsFirstLegAtTheClearance)
+{
+    // A palate sloping down toward the front, as behind the incisors: each arm
+    // leaves its handle along the handle for a millimetre before it turns to
+    // its band, so the whole of that leg keeps the arms' clearance from the
+    // palate, not only the handle's tip (the leg toward the low side is nearer
+    // the palate than the tip it starts from).
+    for (const float slope : {0.5f, 0.8f}) {
+        SCOPED_TRACE(testing::Message() << "slope " << slope);
+        scene->deleteAll();
+        const int id = 0;
+        scheme(id);
+        const int index = CmdRPEPositioner::schemeSetup(id).defaultIndex;
+        command->connectUI();
+        command->disconnecUI();
+        const auto boxes = command->getExpanderModelBoxesByID(index);
+        scene->deleteAll();
+        Mesh* plate = plateAt(topOf(boxes) + 1.2f);
+        for (point& v : plate->vertices) v[1] -= slope * v[2];
+        plate->need_normals(true);
+        ASSERT_NE(scene->setObject(plate, wizard->getWorkingArchName()), nullptr);
+        referencePoint(point(0, 0, 0));
+        const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        command->applyRPE();
+        Object3D* quad = shell(command->getHandlersName(Command::ExpanderSingle));
+        ASSERT_NE(quad, nullptr);
+        // The legs as the arms step lays them.
+        Mesh legs;
+        legs.vertices = quad->getMesh()->vertices;
+        armnames::setHandleDirections(&legs, id, int(Command::ExpanderSingle), armnames::swapsHandlePoints(id));
+        ASSERT_EQ(legs.normals.size(), legs.vertices.size());
+        bool alongTheSlope = false;
+        for (size_t i = 0; i < legs.vertices.size(); ++i) {
+            alongTheSlope = alongTheSlope || std::fabs(legs.normals[i][2]) > 0.9f;
+            for (const float along : {0.0f, 0.5f, 1.0f}) {
+                const point q = legs.vertices[i] + legs.normals[i] * along;
+                float nearest = 1e9f;
+                for (const point& p : plate->vertices) nearest = std::min(nearest, meshkernel::dist(p, q));
+                EXPECT_GE(nearest, clearance - 1e-3f) << "handle " << i << ", " << along << " mm along it";
+            }
+        }
+        EXPECT_TRUE(alongTheSlope);
+        command->disconnecUI();
+    }
+}
+
+TEST_F(ExpanderStep, PlacementKeepsTheSupportsOutOfThePalate)
+{
+    // The side bodies' supports reach out past their collision boxes toward
+    // the teeth: placed in a narrow vault whose walls come down 9 mm either
+    // side of the midline, they stay out of the walls by the supports'
+    // clearance.
+    for (const float wall : {1.0f, 2.0f}) {
+        SCOPED_TRACE(testing::Message() << "wall " << wall);
+        scene->deleteAll();
+        scheme(51);
+        Mesh* plate = plateAt(8.0f, 25.0f, 0.25f);
+        for (point& v : plate->vertices) v[1] -= wall * std::max(0.0f, std::fabs(v[0]) - 9.0f);
+        plate->need_normals(true);
+        Object3D* vault = scene->setObject(plate, wizard->getWorkingArchName());
+        ASSERT_NE(vault, nullptr);
+        referencePoint(point(0, 0, 0));
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        command->applyRPE();
+        const meshkernel::meshDistance* distance = vault->getMeshDistance();
+        ASSERT_NE(distance, nullptr);
+        for (const Command::ExpanderConfig side : {Command::ExpanderLeft, Command::ExpanderRight}) {
+            Object3D* supports = shell(command->getConnectorSupportName(side));
+            ASSERT_NE(supports, nullptr) << int(side);
+            ASSERT_FALSE(supports->getMesh()->vertices.empty());
+            float least = 1e9f;
+            point at;
+            for (const point& v : supports->getMesh()->vertices)
+                if (const float d = distance->getSignedDistanceFrom(v); d < least) least = d, at = v;
+            EXPECT_GE(least, CmdRPEPositioner::kSupportsClearance - 2e-3f)
+                << int(side) << " at (" << at[0] << ", " << at[1] << ", " << at[2] << ")";
+        }
+        command->disconnecUI();
+    }
 }
 
 TEST_F(ExpanderStep, SideExpandersLieAlongTheArch)
