@@ -75,9 +75,6 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // Teeth the segmentation cannot identify.
-    {"Bracket_tray", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
-    {"Indirect_bonding", "upper_arch_G", "teeth segmentation", "tooth 21 was not identified"},
     // The Melvo on a pair of arches not in occlusion (no word that they overlap), the digital distalizer's sides.
     {"Digital_distalizer", "upper_arch_B", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
     {"Digital_distalizer", "upper_arch_E", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},

@@ -461,6 +461,24 @@ inline ScanPicks picksFromLabels(const std::string& ply, bool upper)
             }
             found = best - worst > 3.0f;
         }
+        if (found) {
+            // The buccal point half way along the tooth, where the labial gum
+            // line runs deepest: the outermost border vertex near the
+            // bucco-lingual line, whatever its depth, when it lies 3 mm out
+            // from the lingual one. A proclined incisor's labial gum line lies
+            // far deeper than its lingual gum line and its papillae, past the
+            // depth cut above, and a wider search takes the gum line rising to
+            // a contact instead (a central incisor's mesial corner stands out
+            // of the arch). Near that line no label climbs between the teeth.
+            float mid = -1e9f;
+            size_t mv = bv;
+            for (size_t k = 0; k < border.size(); ++k) {
+                const point d = flat(m.vertices[border[k]] - centre[t], up);
+                if (std::fabs(meshkernel::dot(d, along)) > 0.8f) continue;
+                if (const float o = meshkernel::dot(d, out); o > mid) mid = o, mv = border[k];
+            }
+            if (mid - worst > 3.0f) bv = mv;
+        }
         if (!found) {
             tp.buccal = tp.lingual = Pick::missing(gum + ": no buccal and lingual border 3 mm apart");
         } else {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -33,8 +34,10 @@ const std::map<int, unsigned> kUpperColours = {
 // palate rising to +9 mm inside it. `teeth` lists the crowns it has;
 // `mirrored` writes it mirrored (x to -x, faces turned), as a mirrored scan.
 // `colourOf` colours a crown as another tooth (a scan coloured by place).
+// A `proclined` crown leans out of the arch: its labial face runs 6 mm farther
+// to the gum than the rest of its border, the gum beside it with it.
 std::string writeArch(const QString& folder, const QString& name, const std::vector<int>& teeth, bool mirrored = false,
-                      const std::map<int, int>& colourOf = {})
+                      const std::map<int, int>& colourOf = {}, const std::vector<int>& proclined = {})
 {
     const int n = 121;
     const float step = 0.5f, origin = -30.0f;
@@ -54,13 +57,27 @@ std::string writeArch(const QString& folder, const QString& name, const std::vec
             if (std::hypot(x - c.centre[0], z - c.centre[2]) < c.radius) return &c;
         return nullptr;
     };
+    // How far a proclined crown's labial side, and the gum outside it, drops
+    // to the gum (toward +y).
+    auto lean = [&](float x, float z) {
+        float drop = 0.0f;
+        for (const Crown& c : crowns) {
+            if (std::find(proclined.begin(), proclined.end(), c.tooth) == proclined.end()) continue;
+            const float ox = c.centre[0] / 22.0f, oz = (c.centre[2] + 6.0f) / 22.0f;
+            const float out = (x - c.centre[0]) * ox + (z - c.centre[2]) * oz;
+            const float along = (x - c.centre[0]) * oz - (z - c.centre[2]) * ox;
+            if (std::fabs(along) < c.radius && out > 0.0f)
+                drop = std::max(drop, 6.0f * std::min(1.0f, out / c.radius) * std::sqrt(1.0f - (along / c.radius) * (along / c.radius)));
+        }
+        return drop;
+    };
     auto height = [&](float x, float z) {
         if (const Crown* c = crownAt(x, z)) {
             const float r = std::hypot(x - c->centre[0], z - c->centre[2]) / c->radius;
-            return -6.0f * std::sqrt(std::max(0.0f, 1.0f - r * r * r * r));
+            return -6.0f * std::sqrt(std::max(0.0f, 1.0f - r * r * r * r)) + lean(x, z);
         }
         const float r = std::hypot(x, z + 6.0f);
-        return r < 18.0f ? 9.0f * (1.0f - (r / 18.0f) * (r / 18.0f)) : 0.0f;
+        return (r < 18.0f ? 9.0f * (1.0f - (r / 18.0f) * (r / 18.0f)) : 0.0f) + lean(x, z);
     };
     std::vector<point> v;
     for (int i = 0; i < n; ++i)
@@ -159,6 +176,27 @@ TEST(ScanPicks, AreWorkedOutFromTheTeethsColours)
         EXPECT_LT(rl, 22.0f) << t << ": the lingual point inside it";
         EXPECT_LT(flatDistance(tp->buccal.at, c), 4.6f) << t;
         EXPECT_GT(tp->buccal.at[1], -1.5f) << t << ": on the gum line";
+    }
+}
+
+// A proclined incisor's labial gum line lies far deeper than its lingual one
+// and its papillae: its buccal point is taken there, half way along the tooth,
+// not near a neighbour where the gum line rises to the contact.
+TEST(ScanPicks, TheBuccalPointOfAProclinedCrownIsHalfWayAlongItsLabialGumLine)
+{
+    QTemporaryDir dir;
+    const realscan::ScanPicks p =
+        realscan::picksFromLabels(writeArch(dir.path(), "arch.ply", allTeeth(), false, {}, {21}), true);
+    ASSERT_TRUE(p.why.empty()) << p.why;
+    for (const int t : {11, 21}) {
+        SCOPED_TRACE(t);
+        const realscan::ToothPicks* tp = p.tooth(t);
+        ASSERT_TRUE(tp && tp->buccal && tp->lingual);
+        const point c = crownCentre(t), out = meshkernel::normalized(point(c[0], 0, c[2] + 6.0f));
+        const point along = meshkernel::cross(out, point(0, 1, 0)), d = tp->buccal.at - c;
+        EXPECT_LT(std::fabs(meshkernel::dot(d, along)), 1.0f) << "half way along the tooth";
+        EXPECT_GT(meshkernel::dot(d, out), 2.0f) << "on its labial side";
+        EXPECT_GT(tp->buccal.at[1], t == 21 ? 4.5f : -1.5f) << "on the gum line";
     }
 }
 
