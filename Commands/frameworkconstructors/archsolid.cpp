@@ -140,13 +140,9 @@ SDF_ArchKeepOut::SDF_ArchKeepOut(std::unique_ptr<Mesh> scanSurface, const point&
 {
     // The surface has its normals and adjacency: the structures below only read
     // it, the ray tracer's while the others are built.
-    runTogether(
-        [&] {
-            tree = std::make_unique<meshkernel::KDtree>(surface->vertices);
-            near = std::make_unique<SDF_SurfDist>(surface.get(), tree.get(), offset);
-            distance = std::make_unique<meshkernel::meshDistance>(surface.get(), false);
-        },
-        [&] { tracer = std::make_unique<meshkernel::rtEmbree>(surface.get()); });
+    runTogether([&] { distance = std::make_unique<meshkernel::meshDistance>(surface.get()); },
+                [&] { tracer = std::make_unique<meshkernel::rtEmbree>(surface.get()); });
+    grow = double(offset);
     meshkernel::box extent;
     for (const point& v : surface->vertices) extent += v;
     domain = sdf_detail::rectFromBox(extent, 1.1 + double(std::max(offset, 0.0f)));
@@ -155,18 +151,31 @@ SDF_ArchKeepOut::SDF_ArchKeepOut(std::unique_ptr<Mesh> scanSurface, const point&
 
 SDF_ArchKeepOut::~SDF_ArchKeepOut() = default;
 
+double SDF_ArchKeepOut::nearValue(const point& q, int& hint) const
+{
+    const double d = double(distance->getSignedDistanceFrom(q, hint));
+    if (!(std::fabs(d) < 1.0)) return 1.0;
+    return std::clamp(d - grow, -1.0, top);
+}
+
 double SDF_ArchKeepOut::eval(const dvec3& p) const
 {
     if (isOutside(p)) return 1.0;
-    const double v = near->eval(p);
-    return v != 1.0 ? v : side(sdf_detail::toF(p));
+    const point q = sdf_detail::toF(p);
+    int hint = -1;
+    const double v = nearValue(q, hint);
+    return v != 1.0 ? v : side(q);
 }
 
 void SDF_ArchKeepOut::evalMany(const dvec3& lo, const dvec3& hi, const dvec3* p, size_t n, double* out) const
 {
-    near->evalMany(lo, hi, p, n, out);
-    // The points the surface distance left open; when no surface point lies in
-    // the box, one ray tells them all.
+    // Near the surface the signed distance to it (its nearest point, whichever
+    // vertex is nearest: the scan's triangles are uneven, and a distance taken
+    // along the normal of the nearest vertex misses the nearest face there).
+    int hint = -1;
+    for (size_t k = 0; k < n; ++k) out[k] = isOutside(p[k]) ? 1.0 : nearValue(sdf_detail::toF(p[k]), hint);
+    // The points farther than a millimetre; when no surface point lies in the
+    // box, one ray tells them all.
     int boxSide = 0;
     for (size_t k = 0; k < n; ++k) {
         if (out[k] != 1.0 || isOutside(p[k])) continue;

@@ -53,14 +53,12 @@ private:
 };
 
 // The arch as a solid that an appliance keeps out of, grown by an offset, for
-// cutting what reaches into it. Near the scanned surface its value is the
-// surface distance of SDF_SurfDist (the height along the vertex normals, less
-// the offset): cheap, and what the bands are shaped by. Where that distance
-// gives no answer (a point farther than a millimetre from every vertex, deep
-// inside a crown or the palate or out in the mouth, or where no vertex normal
-// leads to the point), ray parity toward the crowns tells the side, and the
+// cutting what reaches into it. Within a millimetre of the scanned surface its
+// value is the signed distance to the surface (nearest face, sign by its
+// pseudo-normals) less the offset. Farther (deep inside a crown or the palate
+// or out in the mouth), ray parity toward the crowns tells the side, and the
 // value is -1 inside and +1 outside. Owns a prepared copy of the scan
-// (archScanSurface) and its trees.
+// (archScanSurface), its distance tree and its ray tracer.
 class SDF_ArchKeepOut : public SDF_Base {
 public:
     SDF_ArchKeepOut(const meshkernel::Mesh* scan, const meshkernel::point& rays, float offset);
@@ -74,14 +72,16 @@ public:
 
 private:
     double side(const meshkernel::point& q) const { return tracer->inside(q, direction) < 0 ? -1.0 : 1.0; }
+    // The signed distance less the offset within a millimetre of the surface,
+    // else 1.0 (none).
+    double nearValue(const meshkernel::point& q, int& hint) const;
 
     std::unique_ptr<meshkernel::Mesh> surface;
-    std::unique_ptr<meshkernel::KDtree> tree;
-    std::unique_ptr<SDF_SurfDist> near;
     std::unique_ptr<meshkernel::meshDistance> distance;
     std::unique_ptr<meshkernel::rtEmbree> tracer;
     meshkernel::point direction;
     double top = 1.0;  // the highest value
+    double grow = 0.0; // the offset
 };
 
 // The scan made ready for an arch solid (a new mesh): its largest piece (loose

@@ -132,6 +132,12 @@ SDF_union* makeTadRings(SDFGarbageCollector& gc, const std::vector<meshkernel::M
 SDF_union* makeTadCuts(SDFGarbageCollector& gc, const std::vector<meshkernel::Mesh*>& meshes,
                        const std::vector<std::array<float, 3>>& ringData, const std::vector<meshkernel::point>& tadAxes,
                        int ringType, float ringExternalRadius, float ringThickness);
+// Round each TAD ring (both ends of a TAD arm that has two), grown by margin:
+// the ring grips its screw where the scan shows the screw's head, and the model
+// the appliance is exported with has the screw's hole there.
+SDF_union* tadRingZones(SDFGarbageCollector& gc, const std::vector<meshkernel::Mesh*>& meshes,
+                        const std::vector<std::array<float, 3>>& ringData, int ringType, float ringExternalRadius,
+                        float ringThickness, float margin);
 SDF_union* makeTadHoles(int ringType, int meshIndex, SDFGarbageCollector& gc, const meshkernel::point& O,
                         const meshkernel::point& X, const meshkernel::point& Y, float holeRadius, float holeLength,
                         const meshkernel::point& d);
@@ -194,14 +200,14 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>
 
 // The working arch as the solid every part of the appliance keeps out of, in
 // full and not only near its surface, grown by `gap` (SDF_ArchKeepOut,
-// archsolid.h): the undercut-free model and the arch it was made from. Null
-// without either.
+// archsolid.h): the undercut-free model and the arch it was made from, less
+// the room round w's TAD rings (tadRingZones). Null without either model.
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap);
 // The same in steps, so that its slow parts run while the builder does other
 // work: the models made ready (archScanSurface) with the direction of their
 // rays; then the solids, made without the collector, the models at once where
 // the build may use several threads; then their node, the solids handed to the
-// collector.
+// collector, less the room round the TAD rings of `rings` (when given).
 struct ArchKeepOutSurfaces {
     std::vector<std::unique_ptr<meshkernel::Mesh>> surfaces;
     std::vector<meshkernel::point> rays;
@@ -210,7 +216,7 @@ struct ArchKeepOutSurfaces {
 ArchKeepOutSurfaces archKeepOutSurfaces(const WorkerMakeFramework* w, float gap);
 using ArchKeepOutSolids = std::vector<std::unique_ptr<SDF_ArchKeepOut>>;
 ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces surfaces);
-SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids);
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids, const WorkerMakeFramework* rings = nullptr);
 // The node of solids that stay the caller's (one keep-out for several meshings):
 // only the union that joins two of them is registered.
 SDF_Base* sharedArchKeepOut(SDFGarbageCollector& gc, const ArchKeepOutSolids& solids);

@@ -132,13 +132,27 @@ ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces s)
     return solids;
 }
 
-SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids)
+SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids, const WorkerMakeFramework* rings)
 {
     if (solids.empty()) return nullptr;
-    if (solids.size() == 1) return reg(gc, solids.front().release());
-    auto* u = reg(gc, new SDF_union());
-    for (auto& s : solids) u->addSDF(*reg(gc, s.release()));
-    return u;
+    SDF_Base* keepOut = nullptr;
+    if (solids.size() == 1) {
+        keepOut = reg(gc, solids.front().release());
+    } else {
+        auto* u = reg(gc, new SDF_union());
+        for (auto& s : solids) u->addSDF(*reg(gc, s.release()));
+        keepOut = u;
+    }
+    if (!rings) return keepOut;
+    // Not round the TAD rings: a ring sits on its screw's head, which the scan
+    // shows as a bump of the arch.
+    auto* zones = reg(gc, new SDF_union());
+    for (const std::vector<Mesh*>* meshes : {&rings->tadArmMeshes, &rings->roundedTadArmMeshes}) {
+        SDF_union* z = tadRingZones(gc, *meshes, rings->ringData, rings->ringType, rings->ringExternalRadius,
+                                    rings->ringThickness, 0.3f);
+        if (z->isValid()) zones->addSDF(*z);
+    }
+    return zones->isValid() ? reg(gc, new SDF_difference(*keepOut, *zones)) : keepOut;
 }
 
 SDF_Base* sharedArchKeepOut(SDFGarbageCollector& gc, const ArchKeepOutSolids& solids)
@@ -152,7 +166,7 @@ SDF_Base* sharedArchKeepOut(SDFGarbageCollector& gc, const ArchKeepOutSolids& so
 
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap)
 {
-    return archKeepOut(gc, makeArchKeepOutSolids(archKeepOutSurfaces(w, gap)));
+    return archKeepOut(gc, makeArchKeepOutSolids(archKeepOutSurfaces(w, gap)), w);
 }
 
 SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut)

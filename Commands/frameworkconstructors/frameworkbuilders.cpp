@@ -240,7 +240,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             makeTadBarRings(gc, *R, *M, w->ringType, w->tadArmMeshes, w->ringData, w->ringExternalRadius, w->tadAxes);
             frameNode = M->isValid() ? reg(gc, new SDF_difference_rounded(*R, *M, 0.15f)) : static_cast<SDF_Base*>(R);
         }
-        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids));
+        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
         w->frameWork = meshIfValid(outsideArch(gc, frameNode, keepOut), cell);
         w->supports = meshIfValid(outsideArch(gc, barNode, keepOut), cell);
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
@@ -325,7 +325,7 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         SDF_Base* T = Q->isValid() ? minus(gc, Q, C) : nullptr;
         if (T && !w->tadArmMeshes.empty() && !w->connectors.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
-        if (withBands) T = outsideArch(gc, T, archKeepOut(gc, std::move(keepOutSolids)));
+        if (withBands) T = outsideArch(gc, T, archKeepOut(gc, std::move(keepOutSolids), w));
         w->frameWork = meshIfValid(T, cellSizeFor(w));
         freeBands(bands);
         trees.clear();
@@ -449,7 +449,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         SDF_Base* T = F->isValid() ? minus(gc, F, L) : nullptr;
         if (T && !w->connectors.empty() && !w->tadArmMeshes.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
-        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids));
+        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
         w->frameWork = meshIfValid(outsideArch(gc, T, keepOut), cell);
         w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);

@@ -57,6 +57,28 @@ SDF_union* makeTadRings(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshe
     return result;
 }
 
+SDF_union* tadRingZones(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshes,
+                        const std::vector<std::array<float, 3>>& ringData, int ringType, float ringExternalRadius,
+                        float ringThickness, float margin)
+{
+    auto* result = reg(gc, new SDF_union());
+    const bool useRingData = ringData.size() == meshes.size();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const Mesh* m = meshes[i];
+        if (!m || m->vertices.empty()) continue;
+        const float r = (useRingData ? ringData[i][0] : (ringType > 0 ? ringExternalRadius : 2.0f)) + margin;
+        const float h = (useRingData ? ringData[i][2] : std::max(ringThickness, 1.0f)) / 2 + margin;
+        const auto zone = [&](const point& O, const point& X, const point& Y, const point& end) {
+            const TadFrame f = tadFrame(O, X, Y, tadArmDirection(end, O, Y));
+            result->addSDF(*reg(gc, new SDF_Cylinder(O - h * f.Ym, O + h * f.Ym, r)));
+        };
+        zone(m->getXrefO(), m->getXrefX(), m->getXrefY(), m->vertices.front());
+        const size_t n = m->vertices.size();
+        if (m->colors.size() >= n + 3) zone(m->colors[n], m->colors[n + 1], m->colors[n + 2], m->vertices.back());
+    }
+    return result;
+}
+
 SDF_union* makeTadHoles(int ringType, int meshIndex, SDFGarbageCollector& gc, const point& O, const point& X,
                         const point& Y, float holeRadius, float holeLength, const point& d)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "BuilderFixture.h"
@@ -17,6 +18,7 @@
 #include "RealScanFiles.h"
 #include "RealScanLabels.h"
 #include "TestMeshes.h"
+#include "archsolid.h"
 #include "cleaner.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
@@ -1351,4 +1353,51 @@ TEST(MelvoBuilders, ALeanSolidStaysWithinItsToleranceOfTheMeshedOne)
     // At its fewest faces already: the same mesh.
     EXPECT_EQ(leanSolid(full, 0.02f, int(meshed)), full);
     delete full;
+}
+
+// The keep-out tells the arch's inside from its outside next to the surface of
+// every real scan, whose triangles are uneven (long slivers beside small ones):
+// its value at a point 0.06 mm under or 0.09 mm over a face is that point's
+// distance from the surface less the 0.03 mm it is grown by, the point under a
+// face inside. Each scan's count of wrong answers and its first are named.
+TEST(KeepOut, TellsInsideFromOutsideNextToTheSurfaceOfEveryRealScan)
+{
+    if (!realscans::present()) GTEST_SKIP() << realscans::absentReason();
+    const float grow = 0.03f;
+    for (const auto& entry : std::filesystem::directory_iterator(realscans::folder() + "/stl")) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::unique_ptr<Mesh> scan(readModelFile(QString::fromStdString(entry.path().string())));
+        ASSERT_NE(scan, nullptr);
+        const SDF_ArchKeepOut keepOut(scan.get(), point(0, -1, 0), grow);
+        // The faces of the surface it keeps out of (the scan's largest piece).
+        scan.reset(archScanSurface(scan.get()));
+        int wrong = 0, probes = 0;
+        std::string first;
+        for (const auto& f : scan->faces) {
+            const point& a = scan->vertices[size_t(f[0])];
+            const point n = meshkernel::cross(scan->vertices[size_t(f[1])] - a, scan->vertices[size_t(f[2])] - a);
+            const float l = meshkernel::len(n);
+            if (!(l > 1e-6f)) continue;
+            const point c = (a + scan->vertices[size_t(f[1])] + scan->vertices[size_t(f[2])]) / 3.0f;
+            for (const float h : {-0.06f, 0.09f}) {
+                const point q = c + n * (h / l);
+                const double v = keepOut.eval(meshkernel::dvec3(q[0], q[1], q[2]));
+                ++probes;
+                // No surface point is farther than the probe's own face, so the
+                // distance is at most |h| either way; a point under a face is
+                // inside (no crown is thinner than twice that).
+                const bool near = std::fabs(v + double(grow)) <= double(std::fabs(h)) + 1e-3;
+                if (near && (h > 0.0f || v < 0.0)) continue;
+                if (++wrong == 1)
+                    first = "(" + std::to_string(q[0]) + ", " + std::to_string(q[1]) + ", " + std::to_string(q[2]) +
+                            ") " + std::to_string(h) + " mm off its face reads " + std::to_string(v);
+            }
+        }
+        std::printf("%s: %d of %d probes on the wrong side\n", name.c_str(), wrong, probes);
+        // A few probes from slivers at the open border may read the other
+        // side (1 in 2000 allowed); a distance taken from the wrong face, as
+        // along the normal of the nearest vertex, misses thousands.
+        EXPECT_LE(wrong, probes / 2000) << "first: " << first;
+    }
 }
