@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -199,6 +201,70 @@ TEST(ExpanderParts, BeyondItsMiddleABodyKeepsToItsFullLengthBox)
             if (!in && outside++ == 0) worst = v;
         }
         EXPECT_EQ(outside, 0) << "first at " << worst[0] << " " << worst[1] << " " << worst[2];
+    }
+}
+
+// The connector becomes part of the appliance, yet only the collision boxes
+// stop the screw at the palate: where the catalogue's extents let the
+// connector keep within its boxes (without margin), nothing of it (vertex or
+// face centre) lies outside them, while it keeps those extents. A block
+// filling the extents has top corners outside every box: on a palate sloping
+// down past the boxes, the corners went into it.
+TEST(ExpanderParts, AConnectorKeepsWithinItsCollisionBoxes)
+{
+    QuarnelConstructor q;
+    struct Connector {
+        const char* name;
+        std::function<Mesh*()> connector;
+        std::function<SubBoxes()> boxes;
+    };
+#define VD_CONNECTOR(C, S) Connector{#C, [&q] { return q.C(); }, [&q] { return q.S(0.0f); }}
+    const Connector connectors[] = {
+        VD_CONNECTOR(K3282_supp, getCollisionSubBoxesK3282_08D),
+        VD_CONNECTOR(K3282_supp_5p, getCollisionSubBoxesK3282_08D_5p),
+        VD_CONNECTOR(K3296_supp, getCollisionSubBoxesK3296_08D),
+        VD_CONNECTOR(K3349_10D_supp, getCollisionSubBoxesK3349_10D),
+        VD_CONNECTOR(K3349_14D_supp, getCollisionSubBoxesK3349_14D),
+        VD_CONNECTOR(K3349_18D_supp, getCollisionSubBoxesK3349_18D),
+        VD_CONNECTOR(K3349_10D_supp_4p, getCollisionSubBoxesK3349_10D_4p),
+        VD_CONNECTOR(K3349_14D_supp_4p, getCollisionSubBoxesK3349_14D_4p),
+        VD_CONNECTOR(K3349_18D_supp_4p, getCollisionSubBoxesK3349_18D_4p),
+    };
+#undef VD_CONNECTOR
+    // The catalogue's extents, as the stand-ins keep them (x, y, z: low, high).
+    const std::map<std::string, std::array<float, 6>> kept = {
+        {"K3349_14D_supp", {-6.7f, 6.7f, -4.501f, 3.6f, -4.501f, 4.5f}},
+        {"K3349_18D_supp_4p", {-8.2f, 8.2f, -4.5f, 3.6f, -4.5f, 4.5f}},
+    };
+    constexpr float tolerance = 0.03f;  // the catalogue rounds some extents by 0.025
+    for (const Connector& c : connectors) {
+        SCOPED_TRACE(c.name);
+        MeshPtr m(c.connector());
+        ASSERT_FALSE(m->faces.empty());
+        const SubBoxes boxes = c.boxes();
+        const auto within = [&](const point& p) {
+            for (const auto& [centre, half] : boxes) {
+                bool in = true;
+                for (int k = 0; k < 3; ++k) in = in && std::fabs(p[k] - centre[k]) <= half[k] + tolerance;
+                if (in) return true;
+            }
+            return false;
+        };
+        std::vector<point> samples = m->vertices;
+        for (const auto& f : m->faces)
+            samples.push_back((m->vertices[size_t(f[0])] + m->vertices[size_t(f[1])] + m->vertices[size_t(f[2])]) / 3.0f);
+        int outside = 0;
+        point first(0, 0, 0);
+        for (const point& p : samples)
+            if (!within(p) && outside++ == 0) first = p;
+        EXPECT_EQ(outside, 0) << "first at " << first[0] << " " << first[1] << " " << first[2];
+        if (const auto e = kept.find(c.name); e != kept.end()) {
+            const Extents x = extents(*m);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(x.lo[k], e->second[size_t(2 * k)], 1e-3f) << k;
+                EXPECT_NEAR(x.hi[k], e->second[size_t(2 * k + 1)], 1e-3f) << k;
+            }
+        }
     }
 }
 

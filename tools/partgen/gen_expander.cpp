@@ -149,8 +149,31 @@ Mesh* stubBar(point a, point b, point across, int stacks = 4)
     return bar(a, b, across, 0.7f, 0.7f, 0.25f, 3, stacks);
 }
 
+// The K3349 connector within its collision boxes (which take no margin): a
+// stub along z through each handler point out to the end of the screw, low
+// enough for the box beneath the body; a leg under each stub down to the
+// lowest extent; and at the +x end, the one end with a tall box, a post up to
+// the highest extent. Nothing stands at a top corner, where the boxes do not
+// look and a sloping palate would come.
+Mesh* k3349Connector(const Connector& c)
+{
+    const Extents& e = c.e;
+    std::vector<Mesh*> parts;
+    for (float sx : {-1.0f, 1.0f}) {
+        const float inner = c.a - 0.7f, outer = sx > 0 ? e.x1 : -e.x0;
+        const float cx = sx * (inner + outer) / 2, hx = (outer - inner) / 2;
+        parts.push_back(bar(point(cx, c.h, e.z0), point(cx, c.h, e.z1), point(1, 0, 0), hx, 0.6f, 0.25f, 3, 4));
+        parts.push_back(bar(point(sx * c.a, e.y0, 0), point(sx * c.a, c.h, 0), point(1, 0, 0), 0.7f, 0.7f, 0.25f, 3, 4));
+    }
+    parts.push_back(bar(point(e.x1 - 0.75f, c.h, 0), point(e.x1 - 0.75f, e.y1, 0), point(1, 0, 0), 0.7f, 1.0f, 0.25f, 3, 4));
+    Mesh* m = uniteAll(parts);
+    fitBox(m, point(e.x0, e.y0, e.z0), point(e.x1, e.y1, e.z1));
+    return m;
+}
+
 Mesh* connector(const Connector& c)
 {
+    if (std::string(c.e.name).rfind("K3349", 0) == 0) return k3349Connector(c);
     std::vector<Mesh*> parts;
     if (c.stubs == Stubs::AlongZ)
         for (float sx : {-1.0f, 1.0f})

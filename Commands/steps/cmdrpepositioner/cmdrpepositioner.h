@@ -171,6 +171,14 @@ private:
     // clearance from the working arch; gives the number of moves.
     int clearHandles(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
                      const meshkernel::point& away);
+    // Moves the placed mesh of model `index` along `away` until no point of its
+    // connector (vertices and face centres) lies inside the working arch or
+    // under its border, where the printed model's base closes it: the
+    // connector becomes part of the appliance, yet it may reach beyond the
+    // collision boxes that stopped the approach (boxes without margin, a
+    // palate sloping past the boxes' corners). Gives the distance moved.
+    float clearConnector(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
+                         const meshkernel::point& away);
     // Moves the placed mesh of model `index` along `away` (a unit vector) until
     // every vertex of the model's supports lies at least kSupportsClearance
     // outside the working arch (at most kSupportsFarthestMove); gives the

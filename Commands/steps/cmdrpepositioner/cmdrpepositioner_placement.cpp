@@ -4,6 +4,7 @@
 // first contact of the collision boxes with the arch), the collision set-up of
 // the working expander, and its application as the named final parts.
 #include <QComboBox>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "MeshTransforms.h"
 #include "Object3D.h"
 #include "RotationBetween.h"
+#include "rt/basicraytracing.h"
+#include "ModelBase.h"
 #include "armnames.h"
 #include "meshDistance.h"
 #include "cmdrpepositioner.h"
@@ -179,6 +182,98 @@ int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& box
         for (point& p : starts) p += away;
     }
     return moves;
+}
+
+float CmdRPEPositioner::clearConnector(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
+{
+    Object3D* arch = liveArch();
+    const std::unique_ptr<Mesh> body(getExpanderModelByID(index));
+    const std::unique_ptr<Mesh> connector(getExpanderConnectorByID(index));
+    if (!arch || !arch->getMesh() || !body || !connector || connector->vertices.empty() ||
+        !(meshkernel::len2(away) > 0.0f))
+        return 0.0f;
+    const point out = meshkernel::normalized(away);
+    // The connector as the applied expander will carry it (see placedParts).
+    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
+                                         mesh->getXrefX(), mesh->getXrefY());
+    std::vector<point> samples;
+    samples.reserve(connector->vertices.size() + connector->faces.size());
+    for (const point& v : connector->vertices) samples.push_back(F * v);
+    for (const auto& f : connector->faces)
+        samples.push_back(F * ((connector->vertices[size_t(f[0])] + connector->vertices[size_t(f[1])] +
+                                connector->vertices[size_t(f[2])]) /
+                               3.0f));
+    // The model as it is printed near the connector: the scan closed by a base
+    // beyond its border toward -away, as the export builds it (the border
+    // smoothed, a wall along the direction, a cap). A connector point under the
+    // border is inside that base. Only the scan within reach of the connector
+    // is closed (the rest cannot hold a point of it), with the cap well beyond
+    // the connector.
+    constexpr float kAround = 6.0f;
+    point lo = samples.front(), hi = samples.front();
+    float farthest = meshkernel::dot(samples.front(), -out);
+    for (const point& p : samples) {
+        lo.min(p);
+        hi.max(p);
+        farthest = std::max(farthest, meshkernel::dot(p, -out));
+    }
+    lo -= point(kAround, kAround, kAround);
+    hi += point(kAround, kAround, kAround);
+    const Mesh* scan = arch->getMesh();
+    auto* near = new Mesh;
+    {
+        std::vector<int> index(scan->vertices.size(), -1);
+        const auto inBox = [&](const point& v) {
+            return v[0] >= lo[0] && v[0] <= hi[0] && v[1] >= lo[1] && v[1] <= hi[1] && v[2] >= lo[2] && v[2] <= hi[2];
+        };
+        for (const auto& f : scan->faces) {
+            if (!inBox(scan->vertices[size_t(f[0])]) || !inBox(scan->vertices[size_t(f[1])]) ||
+                !inBox(scan->vertices[size_t(f[2])]))
+                continue;
+            int g[3];
+            for (int k = 0; k < 3; ++k) {
+                int& i = index[size_t(f[k])];
+                if (i < 0) {
+                    i = int(near->vertices.size());
+                    near->vertices.push_back(scan->vertices[size_t(f[k])]);
+                }
+                g[k] = i;
+            }
+            near->faces.emplace_back(g[0], g[1], g[2]);
+        }
+    }
+    if (near->faces.empty()) {
+        delete near;
+        return 0.0f;
+    }
+    const point beyond = -out * (farthest + 10.0f);
+    const std::unique_ptr<Mesh> printed(meshkernel::cleanModelAndAddBase(near, true, -out, beyond));
+    if (!printed || printed->faces.empty()) return 0.0f;
+    const Mesh* model = printed.get();
+    // A point is inside when the ray from it along `away` first meets that
+    // surface from behind. The length of that ray is the move that brings the
+    // point out.
+    meshkernel::rtCore rays(model);
+    constexpr float kReach = 4.0f, kGap = 0.05f, kMostMoved = 4.0f;
+    const auto needed = [&] {
+        float most = 0.0f;
+        for (const point& p : samples)
+            if (rays.hit(p, out, 0.0f, kReach, false)) {
+                const int f = rays.getFace();
+                if (f >= 0 && meshkernel::dot(model->trinorm(f), out) > 0.0f) most = std::max(most, rays.getDistance());
+            }
+        return most;
+    };
+    float moved = 0.0f;
+    for (int round = 0; round < 4 && moved < kMostMoved; ++round) {
+        const float d = needed();
+        if (d <= 0.0f) break;
+        const float by = std::min(d + kGap, kMostMoved - moved);
+        moveWithBoxes(mesh, boxes, translation(out * by));
+        for (point& p : samples) p += out * by;
+        moved += by;
+    }
+    return moved;
 }
 
 float CmdRPEPositioner::clearSupports(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
@@ -356,7 +451,9 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
         settleBehindLowerIncisors(M, B, P, step);
     else if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
         tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
-    // The arms start on the handles: they keep the arms' clearance from the arch.
+    // The connector is part of the appliance: none of it inside the arch. The
+    // arms start on the handles: they keep the arms' clearance from the arch.
+    clearConnector(M, B, index, point(0, -step, 0));
     clearHandles(M, B, index, point(0, -step, 0));
     // Supports reaching beyond the boxes stay out of the arch.
     clearSupports(M, B, index, meshkernel::normalized(point(0, -step, 0)));

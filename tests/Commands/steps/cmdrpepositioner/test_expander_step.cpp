@@ -26,6 +26,7 @@
 #include "MessageOnScene.h"
 #include "Plane3D.h"
 #include "QuarnelConstructor.h"
+#include "meshDistance.h"
 #include "documents/projectfile.h"
 #include "menu/cmdexportmodel.h"
 #include "steps/cmdrpepositioner/cmdrpepositioner.h"
@@ -352,7 +353,8 @@ TEST_F(ExpanderStep, ApproachStopsOneStepBeforeTheFirstContact)
         const auto boxes = command->getExpanderModelBoxesByID(index);
         const bool lower = wizard->isLowerWorkingArch();
         scene->deleteAll();
-        palate(lower ? bottomOf(boxes) - 1.2f : topOf(boxes) + 1.2f);
+        const float plateY = lower ? bottomOf(boxes) - 1.2f : topOf(boxes) + 1.2f;
+        palate(plateY);
         referencePoint(point(0, 0, 0));
         command->initialize();
         ASSERT_NE(working(), nullptr) << id;
@@ -362,8 +364,16 @@ TEST_F(ExpanderStep, ApproachStopsOneStepBeforeTheFirstContact)
         const float back = lower ? std::max(0.0f, model->bbox.max[2] - (CmdRPEPositioner::kLowerReferenceBehindIncisors -
                                                                          CmdRPEPositioner::kLowerCrownsDepth))
                                  : 0.0f;
-        EXPECT_LT(meshkernel::dist(workingOrigin(), model->getXrefO() + point(0, lower ? -1.0f : 1.0f, -back)), 1e-4f)
-            << id;
+        // On the lower arch the boxes take no margin and the connector reaches
+        // below them: the expander then rises until the connector clears the
+        // floor by 0.05 mm.
+        const point approached = model->getXrefO() + point(0, lower ? -1.0f : 1.0f, -back);
+        std::unique_ptr<Mesh> connector(command->getExpanderConnectorByID(index));
+        connector->need_bbox(true);
+        const float bottom = connector->bbox.min[1] + approached[1] - model->getXrefO()[1];
+        const float lift = lower ? std::max(0.0f, plateY + 0.05f - bottom) : 0.0f;
+        EXPECT_EQ(lift > 0.0f, lower) << id;
+        EXPECT_LT(meshkernel::dist(workingOrigin(), approached + point(0, lift, 0)), 1e-3f) << id;
         if (lower) {
             EXPECT_TRUE(command->getLastLowerPlacement().onArch);
             EXPECT_NEAR(command->getLastLowerPlacement().frontBehindIncisors, CmdRPEPositioner::kLowerCrownsDepth, 1e-3f);
@@ -413,6 +423,53 @@ TEST_F(ExpanderStep, PlacementKeepsTheHandlesAtTheArmsClearance)
                 EXPECT_GE(nearest, clearance - 1e-3f) << v[1];
             }
         }
+}
+
+// The connector is joined into the appliance, so none of it may end inside
+// the arch, though only the collision boxes stop the approach: on the lower
+// arch (boxes without margin) the K3164 connector reaches below its boxes; a
+// palate sloping down toward the front meets the top corners of a connector
+// beside the boxes of a K3349 screw. Arms held at their radius, so that the
+// handles' clearance does not lift the expander as well.
+TEST_F(ExpanderStep, PlacementLeavesNoPartOfTheConnectorInsideTheArch)
+{
+    struct Case {
+        int scheme;
+        float slopeDeg;  // the plate turned about x: falling toward +z
+    };
+    for (const Case c : {Case{15, 0.0f}, Case{49, 35.0f}}) {
+        SCOPED_TRACE(testing::Message() << "scheme " << c.scheme);
+        scene->deleteAll();
+        scheme(c.scheme);
+        holdArmsAtTheirRadius();
+        const int index = CmdRPEPositioner::schemeSetup(c.scheme).defaultIndex;
+        command->connectUI();
+        command->disconnecUI();
+        const auto boxes = command->getExpanderModelBoxesByID(index);
+        const bool lower = wizard->isLowerWorkingArch();
+        const float y = lower ? bottomOf(boxes) - 1.2f : topOf(boxes) + 1.2f;
+        scene->deleteAll();
+        Mesh* plate = expandertest::plateAt(y, 25.0f, 0.5f, lower);
+        const double a = double(c.slopeDeg) * M_PI / 180.0;
+        meshkernel::apply_xform(plate, xform::translation(0.0, double(y), 0.0) * xform::rotation(a, 1.0, 0.0, 0.0) *
+                                           xform::translation(0.0, -double(y), 0.0));
+        plate->need_normals(true);
+        Object3D* arch = scene->setObject(plate, wizard->getWorkingArchName());
+        ASSERT_NE(arch, nullptr);
+        referencePoint(point(0, 0, 0));
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+        command->applyRPE();
+        Object3D* connector = shell(command->getConnectorName(Command::ExpanderSingle));
+        ASSERT_NE(connector, nullptr);
+        // The plate's faces look toward the expander: inside is negative.
+        const meshkernel::meshDistance surface(arch->getMesh());
+        float deepest = 0.0f;
+        for (const point& v : connector->getMesh()->vertices) deepest = std::max(deepest, -surface.getSignedDistanceFrom(v));
+        EXPECT_LE(deepest, 0.01f);
+        command->disconnecUI();
+    }
 }
 
 TEST_F(ExpanderStep, PlacementKeepsTheArmsFirstLegAtTheClearance)
