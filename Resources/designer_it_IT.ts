@@ -8458,6 +8458,10 @@ tray</translation>
         <source>%1 pieces that belong to no part of the design (shown in red on the view)</source>
         <translation>%1 pezzi che non appartengono a nessuna parte del progetto (mostrati in rosso nella vista)</translation>
     </message>
+    <message>
+        <source>%1 do not join the rest of the appliance</source>
+        <translation>%1 non si uniscono al resto dell&apos;apparecchio</translation>
+    </message>
 </context>
 <context>
     <name>customOpenGLMessageBox</name>

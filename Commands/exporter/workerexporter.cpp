@@ -673,8 +673,10 @@ WorkerExporter* exporter(WorkerExporter* w)
     return w;
 }
 
-QStringList loosePartNames(Mesh* structure, const WorkerExporter* w, int appliancePieces, Mesh* unnamed)
+QStringList loosePartNames(Mesh* structure, const WorkerExporter* w, int appliancePieces, Mesh* unnamed,
+                           int* namelessCount)
 {
+    if (namelessCount) *namelessCount = 0;
     std::vector<int> comps, sizes;
     if (!structure) return {};
     meshkernel::find_comps(structure, comps, sizes, false);
@@ -738,6 +740,7 @@ QStringList loosePartNames(Mesh* structure, const WorkerExporter* w, int applian
             nameless.push_back(k);
     }
     names.removeDuplicates();
+    if (namelessCount) *namelessCount = int(nameless.size());
     if (!nameless.empty()) {
         names << (nameless.size() == 1
                       ? QCoreApplication::translate("WorkerExporter",
@@ -758,12 +761,15 @@ QStringList loosePartNames(Mesh* structure, const WorkerExporter* w, int applian
     return names;
 }
 
-QString looseRefusalText(const QString& file, const QStringList& loose)
+QString looseRefusalText(const QString& file, const QStringList& loose, bool onePlural)
 {
     const QString what =
-        loose.size() > 1
-            ? QCoreApplication::translate("WorkerExporter", "%1 and %2 do not join the rest of the appliance")
-                  .arg(loose.mid(0, loose.size() - 1).join(QStringLiteral(", ")), loose.last())
+        loose.size() > 1 || onePlural
+            ? (loose.size() > 1
+                   ? QCoreApplication::translate("WorkerExporter", "%1 and %2 do not join the rest of the appliance")
+                         .arg(loose.mid(0, loose.size() - 1).join(QStringLiteral(", ")), loose.last())
+                   : QCoreApplication::translate("WorkerExporter", "%1 do not join the rest of the appliance")
+                         .arg(loose.front()))
             : QCoreApplication::translate("WorkerExporter", "%1 does not join the rest of the appliance")
                   .arg(loose.value(0, QCoreApplication::translate("WorkerExporter", "a part of it")));
     return QCoreApplication::translate("WorkerExporter",
@@ -775,12 +781,14 @@ QString looseRefusalText(const QString& file, const QStringList& loose)
 QString looseRefusal(Mesh* structure, WorkerExporter* w, const QString& file, int appliancePieces)
 {
     if (!w->unnamedPieces) w->unnamedPieces = new Mesh;
-    const QStringList loose = loosePartNames(structure, w, appliancePieces, w->unnamedPieces);
+    int nameless = 0;
+    const QStringList loose = loosePartNames(structure, w, appliancePieces, w->unnamedPieces, &nameless);
     if (w->unnamedPieces->faces.empty()) {
         delete w->unnamedPieces;
         w->unnamedPieces = nullptr;
     }
-    return loose.isEmpty() ? QString() : looseRefusalText(file, loose);
+    // "2 pieces that belong to no part of the design" alone are named as many.
+    return loose.isEmpty() ? QString() : looseRefusalText(file, loose, loose.size() == 1 && nameless > 1);
 }
 
 void checkExportedSolids(WorkerExporter* w)

@@ -75,16 +75,18 @@ void checkExportedSolids(WorkerExporter* w);
 // each named by the design part it holds (band, TAD ring, support bar, arm,
 // additional arm, frame label, model tag, tag plate) or, holding little of
 // one, as a fragment of it; the pieces that hold nothing designed are named
-// together and appended to `unnamed` when given. Empty when the structure has
-// no more pieces than the appliance.
+// together and appended to `unnamed` when given (their number in
+// *namelessCount). Empty when the structure has no more pieces than the
+// appliance.
 QStringList loosePartNames(meshkernel::Mesh* structure, const WorkerExporter* w, int appliancePieces = 1,
-                           meshkernel::Mesh* unnamed = nullptr);
+                           meshkernel::Mesh* unnamed = nullptr, int* namelessCount = nullptr);
 // The problem that refuses a structure with such pieces (file: the name it
 // would have been written under; the unnamed pieces go to w->unnamedPieces),
 // empty for a structure in one piece; and its text for the loose parts named
-// (an empty list: "a part of it").
+// (an empty list: "a part of it"; onePlural: the one entry names several
+// pieces).
 QString looseRefusal(meshkernel::Mesh* structure, WorkerExporter* w, const QString& file, int appliancePieces = 1);
-QString looseRefusalText(const QString& file, const QStringList& loose);
+QString looseRefusalText(const QString& file, const QStringList& loose, bool onePlural = false);
 // The vertex of the tool placed on "screw_<i>" farthest along dir.
 bool extremePointOnScrew(int i, const meshkernel::Mesh* tool, CustomOpenGLScene* scene, meshkernel::point& out,
                          meshkernel::point dir);

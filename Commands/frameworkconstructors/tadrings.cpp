@@ -19,6 +19,11 @@ T* reg(SDFGarbageCollector& gc, T* n)
     return n;
 }
 
+// How far a TAD's head stands off the gum at most, along its axis, and the
+// clearance kept round the screw there.
+constexpr float kScrewNeck = 3.0f;
+constexpr float kNeckClearance = 0.2f;
+
 bool usable(const Mesh* m) { return m && !m->colors.empty() && !m->vertices.empty(); }
 
 // The insertion direction stored for the TAD at O (unit), or zero when none.
@@ -131,6 +136,19 @@ SDF_union* makeTadCuts(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshes
             if (meshkernel::len2(G) > 0.0f)
                 parts->addSDF(*reg(gc, new SDF_Cylinder(t.O, t.O + 10.0f * G, holeRadius)));
             parts->addSDF(*makeTadHoles(ringType, int(j), gc, t.O, t.X, t.Y, holeRadius, holeLength, t.d));
+            // The screw itself past the ring's faces, down its neck to the gum
+            // (the neck may be wider than the head the ring holds), and the
+            // room over its head, with a clearance round it: nothing of an arm
+            // joining the ring, nor of the rounding between them, may wrap
+            // round the screw there.
+            if (meshkernel::len2(t.Y) > 0.0f) {
+                const point A = meshkernel::normalized(t.Y);
+                const float end = (useRingData ? ringData[j][2] : ringThickness) / 2;
+                const float reach = holeLength / 2 + kScrewNeck;
+                for (float s : {1.0f, -1.0f})
+                    parts->addSDF(*reg(gc, new SDF_Cylinder(t.O + (s * end) * A, t.O + (s * reach) * A,
+                                                            holeRadius + kNeckClearance)));
+            }
             // Room above and below the ring, only where the ring leaves some.
             if (!useRingData && ringThickness > 0.5f) {
                 const point Y = m->getXrefY();

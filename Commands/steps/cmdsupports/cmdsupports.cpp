@@ -398,8 +398,9 @@ void CmdSupports::processCompleted()
             o->setCreaseShaded(true, 0.5235f);
         }
         if (supports && !supports->faces.empty()) {
-            for (Object3D* part : scene->getAllObjectStartingWithName(latin("supports")))
-                if (part->getMesh()) meshkernel::catMeshes(supports, new Mesh(*part->getMesh()), true);
+            // The supports of the expander connectors are joined into the
+            // framework by the builder: a copy laid over these bars would make
+            // the supports cross themselves, and no export could join them.
             if (Object3D* o = scene->setObject(supports, latin("supports"), false, false)) {
                 o->setUniformColor(QColor(100, 100, 100));
                 o->setCreaseShaded(true, 0.5235f);

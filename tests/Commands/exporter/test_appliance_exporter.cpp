@@ -389,19 +389,21 @@ TEST(ApplianceExporter, EveryPieceOfATadBorneStructureJoinsOrIsNamed)
         bool compacted;
         point ringAt;        // the custom ring of the TAD "Anterior right"; at x = 0 the body holds it
         bool fragment;       // a small piece on support bar 1's line, 1 mm off the body
-        bool nothing;        // a piece far from every part
+        int nothing;         // pieces far from every part
         bool bands;          // two bands apart from the body
         const char* told;    // what the refusal names first; null: written in one piece
     } cases[] = {
-        {"a ring in the body", 31, false, point(0, 0, 0), false, false, false, nullptr},
-        {"a ring 0.6 mm off the body", 31, false, point(7.6f, 0, 0), false, false, false,
+        {"a ring in the body", 31, false, point(0, 0, 0), false, 0, false, nullptr},
+        {"a ring 0.6 mm off the body", 31, false, point(7.6f, 0, 0), false, 0, false,
          "the ring of the TAD \"Anterior right\" does not join"},
-        {"a ring off a compacted framework's halves", 31, true, point(0, 0, 14.0f), false, false, false,
+        {"a ring off a compacted framework's halves", 31, true, point(0, 0, 14.0f), false, 0, false,
          "the ring of the TAD \"Anterior right\" does not join"},
-        {"a fragment of a bar", 31, false, point(0, 0, 0), true, false, false, "a fragment of support bar 1 does not"},
-        {"a piece of nothing", 31, false, point(0, 0, 0), false, true, false,
+        {"a fragment of a bar", 31, false, point(0, 0, 0), true, 0, false, "a fragment of support bar 1 does not"},
+        {"a piece of nothing", 31, false, point(0, 0, 0), false, 1, false,
          "a piece that belongs to no part of the design (shown in red on the view) does not join"},
-        {"loose bands on a TAD-borne expander", 34, false, point(0, 0, 0), false, false, true,
+        {"two pieces of nothing", 31, false, point(0, 0, 0), false, 2, false,
+         "2 pieces that belong to no part of the design (shown in red on the view) do not join"},
+        {"loose bands on a TAD-borne expander", 34, false, point(0, 0, 0), false, 0, true,
          "band 1 and band 2 do not join"},
     };
     for (const Case& c : cases) {
@@ -433,7 +435,8 @@ TEST(ApplianceExporter, EveryPieceOfATadBorneStructureJoinsOrIsNamed)
         for (float x = -4.0f; x <= 20.0f; x += 0.5f) bar.emplace_back(x, 0.0f, 0.0f);
         scene->setCurve(bar, QColor(Qt::green), "bar_0", false);
         if (c.fragment) meshkernel::catMeshes(frame, box(point(6.5f, 0, 0), point(1.0f, 1.0f, 1.0f)), true);
-        if (c.nothing) meshkernel::catMeshes(frame, box(point(0, 20, 0), point(1.5f, 1.5f, 1.5f)), true);
+        for (int k = 0; k < c.nothing; ++k)
+            meshkernel::catMeshes(frame, box(point(0, 20.0f + 5.0f * float(k), 0), point(1.5f, 1.5f, 1.5f)), true);
         if (c.bands)
             for (int k = 0; k < 2; ++k) {
                 const point at(k == 0 ? -20.0f : 20.0f, 0, 0);
@@ -459,11 +462,13 @@ TEST(ApplianceExporter, EveryPieceOfATadBorneStructureJoinsOrIsNamed)
         ASSERT_EQ(w.problems.size(), 1) << c.what << ": " << w.problems.join('\n').toStdString();
         EXPECT_TRUE(w.problems[0].startsWith(QStringLiteral("case.stl was not written: ") + c.told))
             << c.what << ": " << w.problems[0].toStdString();
-        // Only the piece of nothing comes back to be shown, where it lies.
-        ASSERT_EQ(w.unnamedPieces != nullptr, c.nothing) << c.what;
-        if (c.nothing) {
+        // Only the pieces of nothing come back to be shown, where they lie.
+        ASSERT_EQ(w.unnamedPieces != nullptr, c.nothing > 0) << c.what;
+        if (c.nothing > 0) {
             w.unnamedPieces->need_bbox(true);
-            EXPECT_NEAR((w.unnamedPieces->bbox.min[1] + w.unnamedPieces->bbox.max[1]) / 2, 20.0f, 0.1f) << c.what;
+            EXPECT_NEAR((w.unnamedPieces->bbox.min[1] + w.unnamedPieces->bbox.max[1]) / 2,
+                        20.0f + 2.5f * float(c.nothing - 1), 0.1f)
+                << c.what;
         }
     }
 }

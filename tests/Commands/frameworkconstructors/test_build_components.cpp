@@ -241,6 +241,25 @@ TEST(TadCuts, ChannelIsTenMillimetresAndClearanceNeverInverted)
     EXPECT_LT(alongArm->eval(meshkernel::dvec3(0, 0, 0.55)), 0.0);
 }
 
+TEST(TadCuts, TheHoleRunsOnAlongTheScrewPastTheRing)
+{
+    // A custom ring 1 mm high (hole 1.12) on a screw whose neck, wider than its
+    // head, runs 2 mm to the gum: what a joining arm or its rounding leaves
+    // round the screw past the ring's faces is cut, with a clearance, on both
+    // sides of the ring; the ring's bore and what lies beside the screw are not.
+    SDFGarbageCollector gc;
+    const point O(0, 0, 0), X(1, 0, 0), Y(0, 1, 0);
+    std::unique_ptr<Mesh> arm(buildtest::tadArm(O, X, Y, {point(0, 0, 4), point(0, 0, 6)}, Y));
+    for (int ringType : {1, 2}) {
+        SDF_union* cuts = makeTadCuts(gc, {arm.get()}, {{2.15f, 1.12f, 1.0f}}, {}, ringType, 2.15f, 0.4f);
+        for (double along : {-2.5, -1.0, -0.6, 0.6, 1.0, 2.0, 2.5})
+            for (double r : {0.0, 0.9, 1.25})
+                EXPECT_LT(cuts->eval(meshkernel::dvec3(r, along, 0)), 0.0) << ringType << ": " << along << ", " << r;
+        for (double along : {-1.0, 0.0, 1.0, 2.0}) EXPECT_GT(cuts->eval(meshkernel::dvec3(1.6, along, 0)), 0.0) << along;
+        EXPECT_GT(cuts->eval(meshkernel::dvec3(1.25, 0.3, 0)), 0.0) << "the ring's own bore is as it was given";
+    }
+}
+
 TEST(ExpanderCut, ChosenByTheExpanderScheme)
 {
     SDFGarbageCollector gc;

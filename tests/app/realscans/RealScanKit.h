@@ -913,7 +913,15 @@ protected:
             if (!s || !s->getMesh()) continue;
             const point o = s->getMesh()->getXrefO();
             const QString band = o[0] <= 0.0f ? right : left;
-            ASSERT_NO_FATAL_FAILURE(drawAdditionalArm(screw, {screwHead(screw)}, band, {bandPointNear(band, o)}));
+            // Where the view shows none of the band's side facing the TAD (the
+            // palate before it), its side toward the midline at the end nearer
+            // the TAD, as a user turns to the band where it can be seen.
+            point c, h;
+            boxOf(scene->getObjectByName(band), c, h);
+            std::vector<OnObject> to;
+            if (OnObject p = bandPointNear(band, o); p.ok) to.push_back(p);
+            for (const OnObject& p : bandEnd(band, o[2] > c[2])) to.push_back(p);
+            ASSERT_NO_FATAL_FAILURE(drawAdditionalArm(screw, {screwHead(screw)}, band, to));
         }
         ASSERT_NO_FATAL_FAILURE(next());
     }

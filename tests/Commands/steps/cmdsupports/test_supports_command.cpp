@@ -10,7 +10,10 @@
 #include <QRadioButton>
 
 #include "FrameworkStepKit.h"
+#include "MeshTransforms.h"
 #include "MessageOnScene.h"
+#include "PrintableSolid.h"
+#include "exporter/workerexporter.h"
 #include "steps/cmdsupports/cmdsupports.h"
 #include "frameworkbuilders.h"
 #include "utils.h"
@@ -381,4 +384,38 @@ TEST_F(Supports, MovingOnBuildsTheFrameworkOrStaysWhenItFails)
     ASSERT_NE(scene->getObjectByName("frameWork"), nullptr);
     ASSERT_NE(scene->getObjectByName("supports"), nullptr);
     EXPECT_TRUE(command->isCompleted());
+}
+
+TEST_F(Supports, TheBuiltSupportsCrossNothingAndTheExportJoinsThem)
+{
+    // The mini Plenk on TADs: each side body's connector support stands in the
+    // scene under its own name, across the bars the builder makes; the builder
+    // joins those supports into the framework itself.
+    ASSERT_NO_FATAL_FAILURE(start(53));
+    addBand(0, 2.6);
+    EntityConstructor ec;
+    for (const char* name : {"supports-l", "supports-r"}) {
+        Mesh* m = ec.make_roundedbox(point(1.0f, 1.0f, 3.0f), 0.2f, 2);
+        meshkernel::trans(m, point(name[9] == 'l' ? 0.8f : -0.8f, 0.0f, 0.0f));
+        scene->setObject(m, QLatin1String(name), false, true);
+    }
+    ASSERT_NO_FATAL_FAILURE(enter());
+    command->leave();
+    command->applyPostProcessing();
+    ASSERT_TRUE(waitJob(command));
+    Object3D* supports = scene->getObjectByName("supports");
+    ASSERT_NE(supports, nullptr);
+    EXPECT_EQ(supports->getMesh()->faces.size(), cannedSupports->faces.size()) << "the builder's supports as built";
+    EXPECT_EQ(meshkernel::judgeSolid(supports->getMesh()).selfIntersections, 0);
+
+    WorkerExporter w;
+    w.scene = scene;
+    w.scheme = 53;
+    w.outputPath = QStringLiteral("case.stl");
+    w.framework = scene->getObjectByName("frameWork");
+    w.supports = supports;
+    exporter(&w);
+    EXPECT_TRUE(w.problems.isEmpty()) << w.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(w.structure, nullptr);
+    delete w.structure;
 }
