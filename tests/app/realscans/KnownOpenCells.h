@@ -83,11 +83,7 @@ inline const std::vector<OpenCell> kOpenCells = {
     // The arm from the anterior body's handle to the left side body's handle finds no way clear of the palate
     // and the bodies: the side body stands 0.5 mm too near the palate for it.
     {"K3282_K4465_TADs", "upper_arch_F", "arms", "too close to the expander"},
-    {"K3282_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K4465_Distalizer_TADs", "upper_arch_B", "export", "Joining the supports failed"},
-    {"Mini_Plenk_Distalizer", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"Mini_Plenk_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Plenk_Self_Distalizer_TADs", "upper_arch_C", "export", "Joining the supports failed"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
