@@ -185,6 +185,15 @@ private:
     // distance moved.
     float clearSupports(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
                         const meshkernel::point& away);
+    // With three expanders (all with TADs) the side arms run from a TAD to a
+    // handle of a side body. Where the straight line from the TAD's origin to
+    // that handle comes within the arms' clearance from the working arch, the
+    // placed side body (`mesh`, model `index`) moves along `away` in steps of
+    // kArmLineStep, at most kArmLineFarthestMove, until it keeps it: a router
+    // starting on a line that grazes the palate finds no way clear. Gives the
+    // distance moved.
+    float clearTadArmLine(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
+                          const meshkernel::point& away);
     // The reference point of the first placement of currentConfig; false when
     // the marker "expRefPts" is missing.
     bool placementPoint(meshkernel::point& P);
@@ -216,6 +225,9 @@ public:
     static constexpr float kSideBodyMidlineGap = 1.0f;
     // What the supports of a placed expander keep from the arch (mm).
     static constexpr float kSupportsClearance = 0.1f, kSupportsFarthestMove = 3.0f;
+    // The steps and the farthest move of a side body whose side arm's line
+    // grazes the arch (mm).
+    static constexpr float kArmLineStep = 0.25f, kArmLineFarthestMove = 3.0f;
 
 private:
     LowerPlacement lastLowerPlacement;

@@ -307,6 +307,44 @@ float CmdRPEPositioner::clearSupports(Mesh* mesh, std::vector<CollisionSubBox>& 
     return moved;
 }
 
+float CmdRPEPositioner::clearTadArmLine(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
+{
+    Object3D* arch = liveArch();
+    if (!arch || !arch->getKdTree() || !wizard || !scene || !(meshkernel::len2(away) > 0.0f)) return 0.0f;
+    const bool left = currentConfig == ExpanderThreeLeft;
+    // The side arm of the right body runs from TAD 0 to its handle 0, the one
+    // of the left body from TAD 1 to its handle 1.
+    Object3D* screw = scene->getObjectByName(QStringLiteral("screw_%1").arg(left ? 1 : 0));
+    const std::unique_ptr<Mesh> body(getExpanderModelByID(index));
+    const std::unique_ptr<Mesh> quad(getExpanderHandlersByID(index));
+    if (!screw || !screw->getMesh() || !body || !quad || quad->vertices.size() < 2) return 0.0f;
+    const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+    if (!(clearance > 0.0f)) return 0.0f;
+    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
+                                         mesh->getXrefX(), mesh->getXrefY());
+    const point a = screw->getMesh()->getXrefO();
+    point b = F * quad->vertices[left ? 1 : 0];
+    // Measured as the arms' collision test measures it: to the nearest vertex
+    // of the arch model; the ends are the ring's and the handle's own concern.
+    const meshkernel::KDtree* tree = arch->getKdTree();
+    const auto tooClose = [&] {
+        constexpr int kSamples = 32;
+        for (int i = 1; i < kSamples; ++i) {
+            const point p = a + (b - a) * (float(i) / float(kSamples));
+            if (tree->closest_to_pt(&p[0], clearance * clearance)) return true;
+        }
+        return false;
+    };
+    const point step = meshkernel::normalized(away) * kArmLineStep;
+    const int mostMoves = int(kArmLineFarthestMove / kArmLineStep + 0.5f);
+    int moves = 0;
+    for (; moves < mostMoves && tooClose(); ++moves) {
+        moveWithBoxes(mesh, boxes, translation(step));
+        b += step;
+    }
+    return kArmLineStep * float(moves);
+}
+
 bool CmdRPEPositioner::placementPoint(point& P)
 {
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("expRefPts"));
@@ -457,6 +495,9 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
     clearHandles(M, B, index, point(0, -step, 0));
     // Supports reaching beyond the boxes stay out of the arch.
     clearSupports(M, B, index, meshkernel::normalized(point(0, -step, 0)));
+    // A side arm starts on the line from its TAD to the handle: clear of the arch too.
+    if ((currentConfig == ExpanderThreeLeft || currentConfig == ExpanderThreeRight) && wizard->schemeHaveTADS())
+        clearTadArmLine(M, B, index, point(0, -step, 0));
 
     // 7. The working expander.
     M->need_bsphere(true);

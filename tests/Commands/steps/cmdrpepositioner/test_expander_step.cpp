@@ -556,6 +556,84 @@ TEST_F(ExpanderStep, PlacementKeepsTheSupportsOutOfThePalate)
     }
 }
 
+// With three expanders the side arms run from a TAD to a handle of a side
+// body (TAD 0 to the right body's handle 0, TAD 1 to the left's handle 1): a
+// palate hanging low between the two ends (a small triangle 40 % of the arms'
+// clearance above the middle of that line) leaves the handles clear, yet the
+// arm would start on a line grazing it. The placement moves the side bodies
+// off the palate until each line keeps the clearance.
+TEST_F(ExpanderStep, PlacementKeepsTheLinesOfTheSideArmsAtTheClearance)
+{
+    struct SideArm {
+        Command::ExpanderConfig side;
+        size_t tad, handle;
+    };
+    const SideArm arms[] = {{Command::ExpanderThreeRight, 0, 0}, {Command::ExpanderThreeLeft, 1, 1}};
+    const auto ends = [&](const SideArm& arm) {
+        const point a = shell(QStringLiteral("screw_%1").arg(arm.tad))->getMesh()->getXrefO();
+        return std::make_pair(a, shell(command->getHandlersName(arm.side))->getMesh()->vertices.at(arm.handle));
+    };
+    // Three expanders, and three with the distalizer.
+    for (const int id : {39, 41}) {
+        SCOPED_TRACE(testing::Message() << "scheme " << id);
+        // The flat palate gives the lines and the side bodies' heights.
+        scene->deleteAll();
+        prepare(id);
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        command->applyRPE();
+        const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
+        std::vector<point> middles;
+        std::vector<float> heights;
+        for (const SideArm& arm : arms) {
+            const auto [a, b] = ends(arm);
+            middles.push_back((a + b) * 0.5f);
+            heights.push_back(b[1]);
+        }
+        command->disconnecUI();
+
+        scene->deleteAll();
+        scheme(id);
+        Mesh* plate = plateAt(8.0f);
+        for (const point& m : middles) {
+            const int first = int(plate->vertices.size());
+            const point centre = m + point(0, 0.4f * clearance, 0);
+            plate->vertices.push_back(centre + point(-0.3f, 0, -0.3f));
+            plate->vertices.push_back(centre + point(0.3f, 0, -0.3f));
+            plate->vertices.push_back(centre + point(0, 0, 0.3f));
+            plate->faces.emplace_back(first, first + 1, first + 2);
+        }
+        plate->need_normals(true);
+        Object3D* arch = scene->setObject(plate, wizard->getWorkingArchName());
+        ASSERT_NE(arch, nullptr);
+        referencePoint(point(0, 0, 0));
+        screw(0, point(-8, 5, 10));
+        screw(1, point(8, 5, 10));
+        screw(2, point(-8, 5, -16));
+        screw(3, point(8, 5, -16));
+        command->initialize();
+        ASSERT_NE(working(), nullptr);
+        command->applyRPE();
+        const Mesh* palateMesh = arch->getMesh();
+        for (size_t k = 0; k < 2; ++k) {
+            const SideArm& arm = arms[k];
+            SCOPED_TRACE(testing::Message() << "side " << int(arm.side));
+            const auto [a, b] = ends(arm);
+            float nearest = 1e9f;
+            for (int i = 1; i < 32; ++i) {
+                const point p = a + (b - a) * (float(i) / 32.0f);
+                for (const point& v : palateMesh->vertices) nearest = std::min(nearest, meshkernel::dist(p, v));
+            }
+            EXPECT_GE(nearest, clearance - 1e-3f);
+            // Moved off the palate, by no more than the bound.
+            const float moved = heights[k] - b[1];
+            EXPECT_GT(moved, 0.0f);
+            EXPECT_LE(moved, CmdRPEPositioner::kArmLineFarthestMove + 1e-3f);
+        }
+        command->disconnecUI();
+    }
+}
+
 TEST_F(ExpanderStep, SideExpandersLieAlongTheArch)
 {
     // Left expander below scheme 51: the model's x axis to +z, y to -y.
