@@ -82,10 +82,8 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"K3164_2arms_lower", "lower_arch_G", "arms", "Arm \"Anterior left\" comes"},
     {"K3282_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
     {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"K4465_Distalizer_TADs", "upper_arch_B", "export", "Joining the supports failed"},
     {"Mini_Plenk_Distalizer", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
     {"Mini_Plenk_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"Plenk_Self_Distalizer_TADs", "upper_arch_C", "export", "Joining the supports failed"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
     {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
