@@ -80,10 +80,9 @@ inline const std::vector<OpenCell> kOpenCells = {
     {"Digital_distalizer", "upper_arch_E", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
     // Parts inside the model they are designed on (bands, bars and arms deeper than 0.1 mm in the arch model the export writes), arms blocked where they leave the arch, bars colliding with the expander, supports that do not join: arm routing and clearing.
     {"K3164_2arms_lower", "lower_arch_G", "arms", "Arm \"Anterior left\" comes"},
-    {"K3282_TADs", "upper_arch_E", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"K3282_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"Mini_Plenk_Distalizer", "upper_arch_C", "appliance.stl", "mm inside appliance_upper.stl"},
-    {"Mini_Plenk_TADs", "upper_arch_H", "appliance.stl", "mm inside appliance_upper.stl"},
+    // The arm from the anterior body's handle to the left side body's handle finds no way clear of the palate
+    // and the bodies: the side body stands 0.5 mm too near the palate for it.
+    {"K3282_K4465_TADs", "upper_arch_F", "arms", "too close to the expander"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
     // sliver of the ring and arm "Anterior right" lies apart.
     {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
