@@ -58,13 +58,35 @@ inline double storedValue(double v) { return v == 0.0 ? 1e-6 : v; }
 
 inline point toPoint(const dvec3& p) { return point(float(p[0]), float(p[1]), float(p[2])); }
 
-// Iso point between corner P (value s) and corner Q (value t).
+// Surface points keep at least this fraction of their edge from either end: the
+// points of the edges around one node stay apart (and apart after the rounding
+// to float), so no triangle collapses and no edge joins two sheets.
+constexpr double kMinFraction = 1e-3;
+
+// The value a node's sign and surface points are worked from: a node on the
+// surface counts as just outside it, in every cell around it.
+inline double signedValue(double v, double iso) { return onSurface(v, iso) ? iso + kSnap : v; }
+
+inline dvec3 clampedOnEdge(const dvec3& P, const dvec3& Q, double f)
+{
+    return P + (Q - P) * std::clamp(f, kMinFraction, 1.0 - kMinFraction);
+}
+
+// Iso point between corner P (value s) and corner Q (value t) of an edge whose
+// ends lie on opposite sides (P itself when they do not).
 inline dvec3 isoPoint(const dvec3& P, double s, const dvec3& Q, double t, double iso)
 {
-    if (std::fabs(iso - s) < kSnap) return P;
-    if (std::fabs(iso - t) < kSnap) return Q;
-    if (std::fabs(s - t) < kSnap) return P;
-    return P + (Q - P) * ((iso - s) / (t - s));
+    s = signedValue(s, iso);
+    t = signedValue(t, iso);
+    if ((s < iso) == (t < iso)) return P;
+    return clampedOnEdge(P, Q, (iso - s) / (t - s));
+}
+
+// The point x of edge P-Q kept its minimum fraction away from both ends.
+inline dvec3 keptOnEdge(const dvec3& P, const dvec3& Q, const dvec3& x)
+{
+    const dvec3 d = Q - P;
+    return clampedOnEdge(P, Q, meshkernel::dot(x - P, d) / meshkernel::dot(d, d));
 }
 
 // Regula falsi (Illinois variant) along the edge P-Q, whose ends lie on opposite
@@ -298,33 +320,20 @@ private:
     {
         const int ca = kEdgeEnds[edge].lower, cb = kEdgeEnds[edge].upper, axis = kEdgeEnds[edge].axis;
         const double sv = v[ca], tv = v[cb];
-        int pi = ci + cornerOffset[ca][0], pj = cj + cornerOffset[ca][1], pk = ck + cornerOffset[ca][2];
-        int slotAxis = axis;
-        bool interpolate = false;
-        if (std::fabs(g.iso - sv) < kSnap || (!(std::fabs(g.iso - tv) < kSnap) && std::fabs(sv - tv) < kSnap)) {
-            slotAxis = 3;  // the lower node itself
-        } else if (std::fabs(g.iso - tv) < kSnap) {
-            slotAxis = 3;  // the upper node itself
-            pi = ci + cornerOffset[cb][0];
-            pj = cj + cornerOffset[cb][1];
-            pk = ck + cornerOffset[cb][2];
-        } else {
-            interpolate = true;
-        }
-        const int slot = local(pi - t0[0], pj - t0[1], pk - t0[2]) * 4 + slotAxis;
+        const int pi = ci + cornerOffset[ca][0], pj = cj + cornerOffset[ca][1], pk = ck + cornerOffset[ca][2];
+        const int slot = local(pi - t0[0], pj - t0[1], pk - t0[2]) * 4 + axis;
         int& id = s.vertexOf[size_t(slot)];
         if (id >= 0) return id;
         id = int(out.keys.size());
         s.touched.push_back(slot);
-        out.keys.push_back(uint64_t(g.index(pi, pj, pk)) * 4u + uint64_t(slotAxis));
-        dvec3 pos = g.node(pi, pj, pk);
-        if (interpolate) {
-            const dvec3 Q = g.node(ci + cornerOffset[cb][0], cj + cornerOffset[cb][1], ck + cornerOffset[cb][2]);
-            const dvec3 linear = isoPoint(pos, sv, Q, tv, g.iso);
-            pos = g.refine ? refinedIsoPoint(sdf, pos, sv, Q, tv, g.iso, linear) : linear;
-        }
+        out.keys.push_back(uint64_t(g.index(pi, pj, pk)) * 4u + uint64_t(axis));
+        const dvec3 P = g.node(pi, pj, pk);
+        const dvec3 Q = g.node(ci + cornerOffset[cb][0], cj + cornerOffset[cb][1], ck + cornerOffset[cb][2]);
+        dvec3 pos = isoPoint(P, sv, Q, tv, g.iso);
+        if (g.refine)
+            pos = keptOnEdge(P, Q, refinedIsoPoint(sdf, P, signedValue(sv, g.iso), Q, signedValue(tv, g.iso), g.iso, pos));
         out.positions.push_back(toPoint(pos));
-        out.shared.push_back(sharedKey(pi, pj, pk, interpolate ? axis : -1) ? 1 : 0);
+        out.shared.push_back(sharedKey(pi, pj, pk, axis) ? 1 : 0);
         return id;
     }
 
@@ -346,7 +355,6 @@ private:
                         const int a = edgeVertex(t0, i, j, k, row[t], v, s, out);
                         const int b = edgeVertex(t0, i, j, k, row[t + 1], v, s, out);
                         const int c = edgeVertex(t0, i, j, k, row[t + 2], v, s, out);
-                        if (a == b || b == c || a == c) continue;  // collapsed onto a surface node
                         out.triangles.push_back(a);
                         out.triangles.push_back(b);
                         out.triangles.push_back(c);

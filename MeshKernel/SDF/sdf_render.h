@@ -14,10 +14,13 @@
 // (out of a solid that is negative inside).
 //
 // Sign rule: a node whose value lies within 1e-5 of the iso value lies on the
-// surface; it counts as outside, and the surface vertex of every edge from it to
-// an inside node is the node itself. (An exact 0 is stored as 1e-6.) Vertices
-// are shared by the cells around each edge and every node, so the mesh is
-// closed and edge-manifold wherever the surface stays inside the grid.
+// surface; it counts as outside in every cell around it, and its value is taken
+// as iso + 1e-5 for the surface points of its edges. (An exact 0 is stored as
+// 1e-6.) A surface point keeps at least 1/1000 of its edge from either end, so
+// the points of the edges around one node never meet: no triangle collapses and
+// no edge is shared by two sheets that meet at a node. Vertices are shared by
+// the cells around each edge, so the mesh is closed and edge-manifold wherever
+// the surface stays inside the grid.
 //
 // march_cube_new never stores the grid of the whole domain: it tests blocks of
 // the grid against the tree's evalBounds, evaluates the nodes of the blocks

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -41,6 +42,7 @@ struct RenderTopology {
     long boundaryEdges = 0;     // used by one face
     long overusedEdges = 0;     // used by more than two faces
     long unpairedDirected = 0;  // a directed edge without its reverse
+    long flatFaces = 0;         // of no area in float
     double volume = 0.0;
 };
 
@@ -52,6 +54,7 @@ RenderTopology topology(const Mesh& m)
         for (int i = 0; i < 3; ++i) ++directed[{f[i], f[(i + 1) % 3]}];
         const point &a = m.vertices[size_t(f[0])], &b = m.vertices[size_t(f[1])], &c = m.vertices[size_t(f[2])];
         t.volume += double(meshkernel::dot(a, meshkernel::cross(b, c))) / 6.0;
+        if (!(meshkernel::len(meshkernel::cross(b - a, c - a)) > 0.0f)) ++t.flatFaces;
     }
     for (const auto& [e, n] : directed) {
         const auto rev = directed.find({e.second, e.first});
@@ -73,6 +76,7 @@ void expectClosedManifold(const Mesh* m, const char* what)
     EXPECT_EQ(t.boundaryEdges, 0) << what;
     EXPECT_EQ(t.overusedEdges, 0) << what;
     EXPECT_EQ(t.unpairedDirected, 0) << what;
+    EXPECT_EQ(t.flatFaces, 0) << what;
     EXPECT_GT(t.volume, 0.0) << what << ": faces must turn outward";
 }
 
@@ -170,16 +174,18 @@ TEST(SdfCube, CornerRulesAndOrientation)
     EXPECT_EQ(viaMesh.vertices.size(), 3u);
 
     // An exact 0 is stored as 1e-6 and counts as outside; so does any value
-    // within 1e-5 of the iso value, whose edge points are the corner itself.
+    // within 1e-5 of the iso value, taken as iso + 1e-5 for its edge points,
+    // which keep 1/1000 of the edge from either corner.
     struct Case {
         double v0, v1;
         int cube;
         double x;  // iso point on edge 0 (corner 0 -> corner 1) when crossed
     };
     const Case cases[] = {
-        {0.0, -1.0, 2, 0.0},     // corner 0 on the surface: the edge point is corner 0
-        {-1.0, 0.0, 1, 1.0},     // the same for corner 1
-        {-1.0, -4e-6, 1, 1.0},   // within 1e-5 below: outside, snapped
+        {0.0, -1.0, 2, 0.001},   // corner 0 on the surface: the edge point next to it
+        {-1.0, 0.0, 1, 0.999},   // the same for corner 1
+        {-1.0, -4e-6, 1, 0.999}, // within 1e-5 below: outside
+        {8e-6, -2e-5, 2, 1.0 / 3.0},  // on the surface, as 1e-5, against a value just inside
         {-1.0, 3.0, 1, 0.25},    // interpolated
         {2e-6, 5e-6, 0, -1.0},   // both on the surface: nothing crosses
     };
@@ -285,9 +291,9 @@ TEST(SdfRender, NoSurfaceOrNoGridGivesNull)
     }
 }
 
-// Surfaces through grid nodes: the nodes on them count as outside and every
-// surface point on their edges is the node itself, so the mesh stays closed
-// and edge-manifold.
+// Surfaces through grid nodes: the nodes on them count as outside in every
+// cell and the surface points of their edges stay apart, so the mesh stays
+// closed and edge-manifold.
 TEST(SdfRender, SurfacesThroughGridNodesStayManifold)
 {
     SDF_Render render;
@@ -312,6 +318,19 @@ TEST(SdfRender, SurfacesThroughGridNodesStayManifold)
             return std::fabs(d) < 1e-9 ? noise : d;
         },
         dvec3(-1, -1, -1), dvec3(2, 2, 2)));
+    // A node on the surface among inside and outside neighbours: with the points
+    // of its edges all put on the node itself, two sheets met at it and one edge
+    // from it had four faces.
+    const SDF_Base* lattice = keep(new FieldNode(
+        [](const dvec3& p) {
+            static const char values[] = "--+-+-+--" "+-+-0--+-" "--+++++--";
+            long at[3];
+            for (int a = 0; a < 3; ++a) at[a] = std::lround(p[a] * 10) + 1;
+            if (std::any_of(at, at + 3, [](long x) { return x < 0 || x > 2; })) return 1.0;
+            const char v = values[(at[2] * 3 + at[1]) * 3 + at[0]];
+            return v == '0' ? 0.0 : v == '-' ? -1.0 : 1.0;
+        },
+        dvec3(-0.3, -0.3, -0.3), dvec3(0.6, 0.6, 0.6)));
     auto* blended = static_cast<SDF_union_rounded*>(keep(new SDF_union_rounded(0.5f)));
     blended->addSDF(*keep(new SDF_Box(point(0, 0, 0), point(2, 2, 2))));
     blended->addSDF(*keep(new SDF_Capsule(point(0, 0, 0), point(2, 0, 0), 0.5f)));
@@ -320,7 +339,8 @@ TEST(SdfRender, SurfacesThroughGridNodesStayManifold)
         const SDF_Base* node;
     } cases[] = {{"box with its faces on grid planes", box}, {"sphere through grid nodes", sphere},
                  {"capsule whose side meets the lattice", capsule}, {"cylinder", cylinder},
-                 {"nodes straddling the iso value", noisy}, {"smooth union", blended}};
+                 {"nodes straddling the iso value", noisy}, {"smooth union", blended},
+                 {"a node on the surface between two sheets", lattice}};
     for (const auto& c : cases) {
         std::unique_ptr<Mesh> m(render.march_cube(*c.node, kCell, 0.0));
         expectClosedManifold(m.get(), c.what);
