@@ -42,6 +42,14 @@ xform rotationOnto(const point& from, const point& to)
     return meshkernel::rotationBetween(from[0], from[1], from[2], to[0], to[1], to[2], 1e-6);
 }
 
+// A catalogue part's frame onto the placed expander's frame (whose Y axis the
+// applied expander turns over): where each of its parts will stand.
+xform placedFrame(const Mesh* body, const Mesh* placed)
+{
+    return meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), placed->getXrefO(),
+                                placed->getXrefX(), placed->getXrefY());
+}
+
 bool isSide(Command::ExpanderConfig c)
 {
     return c == Command::ExpanderLeft || c == Command::ExpanderRight || c == Command::ExpanderThreeLeft ||
@@ -150,8 +158,7 @@ int CmdRPEPositioner::clearHandles(Mesh* mesh, std::vector<CollisionSubBox>& box
     if (!body || !quad || quad->vertices.empty()) return 0;
     // The quad as the applied expander will carry it (catalogue frame onto the
     // placed frame, whose Y axis is turned over).
-    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
-                                         mesh->getXrefX(), mesh->getXrefY());
+    const xform F = placedFrame(body.get(), mesh);
     std::vector<point> starts;
     starts.reserve(quad->vertices.size());
     for (const point& v : quad->vertices) starts.push_back(F * v);
@@ -194,8 +201,7 @@ float CmdRPEPositioner::clearConnector(Mesh* mesh, std::vector<CollisionSubBox>&
         return 0.0f;
     const point out = meshkernel::normalized(away);
     // The connector as the applied expander will carry it (see placedParts).
-    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
-                                         mesh->getXrefX(), mesh->getXrefY());
+    const xform F = placedFrame(body.get(), mesh);
     std::vector<point> samples;
     samples.reserve(connector->vertices.size() + connector->faces.size());
     for (const point& v : connector->vertices) samples.push_back(F * v);
@@ -285,8 +291,7 @@ float CmdRPEPositioner::clearSupports(Mesh* mesh, std::vector<CollisionSubBox>& 
     const std::unique_ptr<Mesh> supports(getExpanderSupportsByID(index));
     if (!body || !supports || supports->vertices.empty()) return 0.0f;
     // The supports as the applied expander will carry them (see clearHandles).
-    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
-                                         mesh->getXrefX(), mesh->getXrefY());
+    const xform F = placedFrame(body.get(), mesh);
     std::vector<point> at;
     at.reserve(supports->vertices.size());
     for (const point& v : supports->vertices) at.push_back(F * v);
@@ -320,8 +325,7 @@ float CmdRPEPositioner::clearTadArmLine(Mesh* mesh, std::vector<CollisionSubBox>
     if (!screw || !screw->getMesh() || !body || !quad || quad->vertices.size() < 2) return 0.0f;
     const float clearance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
     if (!(clearance > 0.0f)) return 0.0f;
-    const xform F = meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), mesh->getXrefO(),
-                                         mesh->getXrefX(), mesh->getXrefY());
+    const xform F = placedFrame(body.get(), mesh);
     const point a = screw->getMesh()->getXrefO();
     point b = F * quad->vertices[left ? 1 : 0];
     // Measured as the arms' collision test measures it: to the nearest vertex
@@ -535,8 +539,7 @@ bool CmdRPEPositioner::placedParts(const Object3D* working, int index, PlacedPar
     parts.supports = getExpanderSupportsByID(index);
     const Mesh* w = working->getMesh();
     const Mesh* b = parts.body;
-    const xform F = meshkernel::WCStoWCS(b->getXrefO(), b->getXrefX(), -b->getXrefY(), w->getXrefO(), w->getXrefX(),
-                                         w->getXrefY());
+    const xform F = placedFrame(b, w);
     for (Mesh* m : {parts.body, parts.connector, parts.handles, parts.supports})
         if (m) meshkernel::apply_xform(m, F, true, true);
     return true;
