@@ -492,6 +492,22 @@ Confermare la modifica deselezionando il braccio nell&apos;elenco</translation>
         <source>Place the TAD farther from the slope of the palate in the TADs step.</source>
         <translation>Nel passo dei TAD posizionare il TAD più lontano dal pendio del palato.</translation>
     </message>
+    <message>
+        <source>The point on the band&apos;s biting edge was moved %1 mm to the band&apos;s side: the arm leaves the band there, clear of the crown.</source>
+        <translation>Il punto sul bordo occlusale della banda è stato spostato di %1 mm sul lato della banda: il braccio lascia la banda lì, distante dalla corona.</translation>
+    </message>
+    <message>
+        <source>That point is on the band&apos;s biting edge, and the band is too narrow for the arm to leave from its side (it needs %1 mm of band from each edge).
+Paint the band wider toward the gum line, or make the arm thinner.</source>
+        <translation>Quel punto è sul bordo occlusale della banda, e la banda è troppo stretta perché il braccio la lasci dal suo lato (servono %1 mm di banda da ciascun bordo).
+Dipingere la banda più larga verso la gengiva, oppure rendere il braccio più sottile.</translation>
+    </message>
+    <message>
+        <source>That point is on the band&apos;s biting edge, %1 mm from the nearest point of the band&apos;s side the arm can leave from.
+Pick on the band&apos;s side, below its biting edge.</source>
+        <translation>Quel punto è sul bordo occlusale della banda, a %1 mm dal punto più vicino del lato della banda da cui il braccio può partire.
+Selezionare sul lato della banda, sotto il suo bordo occlusale.</translation>
+    </message>
 </context>
 <context>
     <name>CmdBrackets</name>

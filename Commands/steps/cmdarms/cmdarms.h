@@ -138,6 +138,13 @@ private:
     QString additionalArmStartPrompt() const;
     QString additionalArmEndPrompt() const;
     void pickAdditionalArm(meshkernel::point p, const QString& name);
+    // A point picked on a band for an arm of the radius: kept when the arm can
+    // leave the band from it; on the band's biting edge moved to the nearest
+    // point of the band's side it can leave from (`moved` then says so), or
+    // refused with the reason (false).
+    bool armLeavesBandFrom(meshkernel::point& p, float radius, QString& moved);
+    // Says on the view, above what it shows, that a pick was moved.
+    void tellMovedPick(const QString& moved);
     void placeHook(meshkernel::point p, const QString& name);
     void makeAdditionalArm();
     void flipHookOf(const QString& side);

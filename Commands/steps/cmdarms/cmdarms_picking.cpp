@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <easylogging++.h>
+
 #include "Marker3D.h"
 #include "Mesh.h"
+#include "MessageOnScene.h"
 #include "Object3D.h"
 #include "armnames.h"
+#include "bandleave.h"
 #include "cmdarms.h"
 #include "tadsides.h"
 #include "customopenglscene.h"
@@ -142,6 +146,65 @@ void CmdArms::restorePageAfterPick()
     wizard->updateBar();
 }
 
+bool CmdArms::armLeavesBandFrom(point& p, float radius, QString& moved)
+{
+    moved.clear();
+    // The band the point lies on (the painted area of its crown).
+    Object3D* band = nullptr;
+    float nearest = 0.3f;
+    for (Object3D* b : scene->getAllObjectStartingWithName(latin("band_"))) {
+        if (!b->getMesh()) continue;
+        const float d = b->getPointDistanceFromObject(p, 0.0f, false);
+        if (d < nearest) {
+            nearest = d;
+            band = b;
+        }
+    }
+    if (!band) return true;
+    // The arm's whole section on the band, and a little of the band beyond it.
+    constexpr float kMargin = 0.2f;
+    const float clearance = radius + kMargin;
+    const bandleave::Leave leave =
+        bandleave::leavePoint(*band->getMesh(), p, bandleave::occlusalOf(wizard->isUpperWorkingArch()), clearance);
+    switch (leave.kind) {
+    case bandleave::Leave::Taken: return true;
+    case bandleave::Leave::Moved:
+        LOG(INFO) << "Arm end moved off the biting edge of " << band->getName().toStdString() << " by "
+                  << leave.moved << " mm";
+        p = leave.at;
+        moved = tr("The point on the band's biting edge was moved %1 mm to the band's side: the arm leaves the band "
+                   "there, clear of the crown.")
+                    .arg(double(leave.moved), 0, 'f', 1);
+        return true;
+    case bandleave::Leave::TooNarrow:
+        refusePick(tr("That point is on the band's biting edge, and the band is too narrow for the arm to leave "
+                      "from its side (it needs %1 mm of band from each edge).\nPaint the band wider toward the gum "
+                      "line, or make the arm thinner.")
+                       .arg(double(clearance), 0, 'f', 1));
+        return false;
+    case bandleave::Leave::TooFar:
+        refusePick(tr("That point is on the band's biting edge, %1 mm from the nearest point of the band's side the "
+                      "arm can leave from.\nPick on the band's side, below its biting edge.")
+                       .arg(double(leave.moved), 0, 'f', 1));
+        return false;
+    }
+    return true;
+}
+
+void CmdArms::tellMovedPick(const QString& moved)
+{
+    if (moved.isEmpty() || !scene) return;
+    const MessageOnScene* item = scene->getMessageItem();
+    const QString shown = item && item->isVisible() ? item->getMessage() : QString();
+    if (shown.isEmpty()) {
+        scene->showMessage(moved, false, true, false);
+        return;
+    }
+    const QString both = moved + QStringLiteral("\n\n") + shown;
+    if (shown == shownCollisionReport) shownCollisionReport = both;
+    scene->showMessage(both, true, false, false);
+}
+
 void CmdArms::pickMainArmEnd(point p, QString name)
 {
     const int i = currentArm;
@@ -162,6 +225,8 @@ void CmdArms::pickMainArmEnd(point p, QString name)
         restorePageAfterPick();
         return;
     }
+    QString moved;
+    if (!toScrew && !armLeavesBandFrom(p, wizard->getArmsRadius(), moved)) return;
     const ExpanderConfig e = currentExpander;
     const float distance = wizard->getArmDistanceFromRef() + wizard->getArmsRadius();
     const point normal = getConnectorNormal(e);
@@ -219,6 +284,7 @@ void CmdArms::pickMainArmEnd(point p, QString name)
     }
     if (button) button->setText(tr("Redefine"));
     restorePageAfterPick();
+    tellMovedPick(moved);
     emit definitionAdded();
     markModified();
 }
@@ -243,8 +309,10 @@ void CmdArms::pickAdditionalArm(point p, const QString& name)
         onBand = true;
     if (onScrew)
         if (Object3D* screw = scene->getObjectByName(name); screw && screw->getMesh()) p = screw->getMesh()->getXrefO();
+    QString moved;
     if (onBand) {
         const float D = float(ui->dsbCurrentArmDiameter->value());
+        if (!armLeavesBandFrom(p, D / 2.0f, moved)) return;
         p = p + nearestVertexNormal(scene->getObjectByName(wizard->getWorkingArchName()), p) * (D / 2.0f);
     }
 
@@ -272,6 +340,7 @@ void CmdArms::pickAdditionalArm(point p, const QString& name)
     }
     ++pickStep;
     if (pickStep == 2 || (shortArm && pickStep == 1)) makeAdditionalArm();
+    tellMovedPick(moved);
     emit definitionAdded();
     markModified();
 }

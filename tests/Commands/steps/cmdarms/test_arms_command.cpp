@@ -4,6 +4,7 @@
 // short), hooks placed, flipped and converted, control points removed by a
 // Shift pick, the questions asked before a definition changes, and the arms
 // that the step start can no longer keep.
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -235,6 +236,129 @@ TEST_F(Arms, APickOnTheArchNextToABandDefinesTheArm)
     EXPECT_NE(scene->getObjectByName("arm_def2_0"), nullptr);
     EXPECT_TRUE(ui->pbPreview_Arms->isEnabled());
     EXPECT_TRUE(ui->wizardframe->isEnabled());
+}
+
+// Bands as they lie on an oriented upper arch (crowns toward -y): on the sides
+// of a crown, from 1.2 mm under its top down to `depth` under it. A pick on the
+// band's biting edge is moved down the band's side until the arm's whole
+// section lies on the band, or refused when the band has no such room; a pick
+// on the band's side is kept.
+TEST_F(Arms, AnArmPickedOnABandsBitingEdgeLeavesFromTheBandsSideOrIsRefused)
+{
+    const auto turned = [](const point& p) { return point(p[0], -p[2], p[1]); };
+    const double s = 2.6;
+    const point top = turned(crown(s));
+    // The point of the crown's palatal side `below` mm under the top, and the
+    // band vertex nearest to it.
+    const auto palatal = [&](float below) {
+        double phi = M_PI / 2;
+        while (turned(crown(s, phi))[1] - top[1] < below) phi += 0.001;
+        return turned(crown(s, phi));
+    };
+    const auto nearestVertex = [](const Object3D* o, const point& p) {
+        point best = o->getMesh()->vertices.front();
+        for (const point& v : o->getMesh()->vertices)
+            if (meshkernel::dist(v, p) < meshkernel::dist(best, p)) best = v;
+        return best;
+    };
+    struct Case {
+        const char* what;
+        bool additional;  // the start of an additional arm, else the band end of arm 2
+        float depth;      // how far down the crown the band reaches
+        float below;      // where the pick lies under the crown's top
+        enum { Kept, Moved, Refused } outcome;
+    } cases[] = {
+        {"on the band's side", false, 5.0f, 3.1f, Case::Kept},
+        {"on the biting edge", false, 5.0f, 1.25f, Case::Moved},
+        {"on the biting edge of a narrow band", false, 2.4f, 1.25f, Case::Refused},
+        {"an additional arm's start on the biting edge", true, 5.0f, 1.25f, Case::Moved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->deleteAll();
+        wizard->setWizardSchemeSilently(c.additional ? 21 : 0);
+        Mesh* arch = testmesh::syntheticArch(160, 48);
+        for (point& v : arch->vertices) v = turned(v);
+        arch->normals.clear();
+        arch->need_normals(true);
+        refined = scene->setObject(new Mesh(*arch), "upper_refined");
+        undercut = scene->setObject(new Mesh(*arch), wizard->getWorkingUndercutFreeName());
+        archModel = scene->setObject(arch, wizard->getWorkingArchName());
+        command = dynamic_cast<CmdArms*>(wizard->getCommand(5));
+        ASSERT_NE(command, nullptr);
+        const Mesh* crowns = refined->getMesh();
+        auto* area = new Mesh;
+        std::vector<int> remap(crowns->vertices.size(), -1);
+        for (const auto& f : crowns->faces) {
+            bool in = true;
+            for (int k = 0; k < 3; ++k) {
+                const point& v = crowns->vertices[size_t(f[k])];
+                in = in && meshkernel::dist(v, top) < 7.0f && v[1] > top[1] + 1.2f && v[1] < top[1] + c.depth;
+            }
+            if (!in) continue;
+            Mesh::Face g;
+            for (int k = 0; k < 3; ++k) {
+                int& r = remap[size_t(f[k])];
+                if (r < 0) {
+                    r = int(area->vertices.size());
+                    area->vertices.push_back(crowns->vertices[size_t(f[k])]);
+                }
+                g[k] = r;
+            }
+            area->faces.push_back(g);
+        }
+        area->need_normals(true);
+        scene->setObject(new Mesh(*area), "selection_0", false, true);
+        Object3D* bandObject = scene->setObject(area, "band_0", false, false);
+        if (!c.additional)
+            addHandles("handlers", {turned(crown(1.2, M_PI / 2, 4)), turned(crown(1.9, M_PI / 2, 4)),
+                                    turned(crown(1.3, M_PI / 2, 6)), turned(crown(1.8, M_PI / 2, 6))});
+        ASSERT_NO_FATAL_FAILURE(enter());
+        prefs->setConformRPEsArms(false);
+        if (c.additional)
+            ui->pbAddArm->click();
+        else
+            ui->pbArm2->click();
+        const QString asked = message();
+        const point at = nearestVertex(bandObject, palatal(c.below));
+        QSignalSpy added(command, &Command::definitionAdded);
+        pick(at, "band_0");
+        point end;
+        if (c.additional) {
+            Marker3D* start = scene->getFirstMarkerStartingWithName("Pick0");
+            if (c.outcome != Case::Refused) ASSERT_NE(start, nullptr);
+            if (start) end = start->getMarkerPoint();
+        } else if (Object3D* def = scene->getObjectByName("arm_def2_0")) {
+            end = def->getMesh()->vertices.back();
+        }
+        const float radius = c.additional ? float(ui->dsbCurrentArmDiameter->value()) / 2.0f : wizard->getArmsRadius();
+        switch (c.outcome) {
+        case Case::Kept:
+            EXPECT_GE(added.count(), 1);
+            EXPECT_LT(meshkernel::dist(end, at), c.additional ? radius + 0.01f : 1e-4f);
+            break;
+        case Case::Moved: {
+            EXPECT_GE(added.count(), 1);
+            // Far enough under the biting edge for the arm's section, and no
+            // farther than the nearest such place. (An additional arm starts
+            // its radius off the band, along the crown's normal.)
+            const point onBand = c.additional ? nearestVertex(bandObject, end) : end;
+            EXPECT_GE(onBand[1] - top[1], 1.2f + radius) << "the arm's section juts over the biting edge";
+            EXPECT_LT(meshkernel::dist(end, at), radius + 1.5f);
+            EXPECT_TRUE(message().startsWith("The point on the band's biting edge was moved ")) << message().toStdString();
+            break;
+        }
+        case Case::Refused:
+            EXPECT_EQ(added.count(), 0);
+            EXPECT_EQ(scene->getObjectByName("arm_def2_0"), nullptr);
+            EXPECT_EQ(message(), "That point is on the band's biting edge, and the band is too narrow for the arm to "
+                                 "leave from its side (it needs 1.0 mm of band from each edge).\nPaint the band wider "
+                                 "toward the gum line, or make the arm thinner.\n\n" + asked);
+            break;
+        }
+        command->leave();
+        prefs->setConformRPEsArms(true);
+    }
 }
 
 // An arm that keeps too little distance from the arch is told on the view:

@@ -15,6 +15,7 @@
 
 #include "LocalWebServer.h"
 #include "MainWindowTestKit.h"
+#include "Object3D.h"
 #include "TestMeshes.h"
 #include "autoselectcombobox.h"
 #include "steps/cmdpyrelle/cmdpyrelle.h"
