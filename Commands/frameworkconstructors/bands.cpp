@@ -14,6 +14,7 @@
 #include "MeshRemove.h"
 #include "MeshTransforms.h"
 #include "Object3D.h"
+#include "SDF/sdf_entities.h"
 #include "buildcomponents.h"
 #include "cleaner.h"
 #include "lmsmooth.h"
@@ -211,6 +212,106 @@ std::vector<point> clipBarOutsideBands(const std::vector<point>& points, const s
     // Point k, the last one outside every band, is left out with the tail.
     if (k <= c) return {};
     return std::vector<point>(points.begin() + c, points.begin() + k);
+}
+
+namespace {
+
+// The keep-out's value and its gradient's direction at p (central differences).
+double keepOutValue(const SDF_Base& keepOut, const point& p)
+{
+    return keepOut.eval(meshkernel::dvec3(p[0], p[1], p[2]));
+}
+
+point keepOutAway(const SDF_Base& keepOut, const point& p)
+{
+    constexpr float h = 0.02f;
+    point g;
+    for (int k = 0; k < 3; ++k) {
+        point a = p, b = p;
+        a[k] += h;
+        b[k] -= h;
+        g[k] = float(keepOutValue(keepOut, a) - keepOutValue(keepOut, b));
+    }
+    return meshkernel::len(g) > 0.0f ? meshkernel::normalized(g) : point(0, 0, 0);
+}
+
+// The first `reach` mm of the line made no coarser than `step`.
+std::vector<point> finerStart(const std::vector<point>& line, float reach, float step)
+{
+    std::vector<point> out;
+    out.reserve(line.size());
+    float walked = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0 && walked < reach) {
+            const float seg = meshkernel::dist(line[i - 1], line[i]);
+            const int n = int(std::ceil(seg / step));
+            for (int j = 1; j < n; ++j) out.push_back(line[i - 1] + (line[i] - line[i - 1]) * (float(j) / float(n)));
+            walked += seg;
+        }
+        out.push_back(line[i]);
+    }
+    return out;
+}
+
+// The line's start lifted off the keep-out (see barLeavingBands): its end moved
+// out along the keep-out's gradient to the clearance, then a straight stretch
+// from there to the first point of the line that is clear already, its inner
+// points pushed square to the stretch where they come too near.
+void liftStart(std::vector<point>& line, const SDF_Base& keepOut, float clearance, float reach)
+{
+    const auto lifted = [&](point p, const point* across) {
+        double v = keepOutValue(keepOut, p);
+        for (int round = 0; round < 8 && v < clearance - 0.005; ++round) {
+            point away = keepOutAway(keepOut, p);
+            if (across) away = away - *across * meshkernel::dot(away, *across);
+            const float l = meshkernel::len(away);
+            if (l < 0.2f) break;  // the stretch runs straight into the keep-out: nothing square to it helps
+            p = p + away * (float(clearance - v) / l);
+            v = keepOutValue(keepOut, p);
+        }
+        return p;
+    };
+    // The first point clear already, within reach of the end.
+    size_t clear = 0;
+    float walked = 0.0f;
+    while (clear < line.size() && keepOutValue(keepOut, line[clear]) < clearance) {
+        if (clear + 1 < line.size()) walked += meshkernel::dist(line[clear], line[clear + 1]);
+        if (walked > reach || clear + 1 == line.size()) break;
+        ++clear;
+    }
+    if (clear == 0) return;
+    const point end = lifted(line.front(), nullptr);
+    const point to = line[clear];
+    std::vector<point> stretch;
+    const float length = meshkernel::dist(end, to);
+    if (length > 0.05f) {
+        const point along = (to - end) / length;
+        const int n = std::max(1, int(std::ceil(length / 0.1f)));
+        stretch.push_back(end);
+        for (int k = 1; k < n; ++k) stretch.push_back(lifted(end + along * (length * float(k) / float(n)), &along));
+    }
+    line.erase(line.begin(), line.begin() + std::ptrdiff_t(clear));
+    line.insert(line.begin(), stretch.begin(), stretch.end());
+}
+
+}  // namespace
+
+std::vector<point> barLeavingBands(std::vector<point> points, const std::vector<Object3D*>& bands,
+                                   const SDF_Base* keepOut, float radius, float reach)
+{
+    if (!keepOut || bands.empty() || points.size() < 2) return points;
+    // A little more than the radius: the mesher's surface wavers by a fraction
+    // of its cell about the exact one.
+    const float clearance = radius + 0.05f;
+    constexpr float kOnBand2 = 0.5f * 0.5f;
+    for (int end = 0; end < 2; ++end) {
+        if (isNearAnyObject(points.front(), bands, kOnBand2)) {
+            points = finerStart(points, reach, 0.1f);
+            liftStart(points, *keepOut, clearance, reach);
+        }
+        std::reverse(points.begin(), points.end());
+    }
+    return points;
 }
 
 bool isNearAnyObject(const point& p, const std::vector<Object3D*>& objects, float maxDist2)

@@ -54,6 +54,17 @@ std::vector<meshkernel::point> clipCurveOutsideBands(const std::vector<meshkerne
 // Bar polylines lose the points near any band at both ends.
 std::vector<meshkernel::point> clipBarOutsideBands(const std::vector<meshkernel::point>& points,
                                                    const std::vector<Object3D*>& bands, float a);
+// A bar's polyline whose ends lie on bands (a vertex of one within half a
+// millimetre), its joints moved off the arch so that the keep-out leaves the
+// bar's whole section: from each such end, the end moves out along the
+// keep-out's gradient until the bar's radius and a margin clear it (it then
+// lies over the band, whose shell its section overlaps), and the line runs
+// straight from there to its first point that is clear already (at most
+// `reach` mm along it), pushed square to that stretch where it comes too near.
+// Without a keep-out the points stay.
+std::vector<meshkernel::point> barLeavingBands(std::vector<meshkernel::point> points,
+                                               const std::vector<Object3D*>& bands, const SDF_Base* keepOut,
+                                               float radius, float reach = 3.0f);
 // Some object has a vertex within the squared distance of p.
 bool isNearAnyObject(const meshkernel::point& p, const std::vector<Object3D*>& objects, float maxDist2);
 // A new mesh holding all results of booleanMeshes(op, a, b); the inputs stay.

@@ -97,13 +97,19 @@ void addAdditionalArms(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFr
     }
 }
 
-void addBars(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w)
+// A bar's line as it is swept: its joints with the bands leave them from the
+// bands' outer side (so that the keep-out of the arch leaves the bar's whole
+// section there), and no point lies on a band.
+std::vector<point> barLine(const Curve3D* c, const WorkerMakeFramework* w, const SDF_Base* keepOut)
 {
-    for (const Curve3D* c : w->barCurves) {
-        const std::vector<point> pts =
-            clipBarOutsideBands(curvePolyline(c, false), w->bandSelections, w->bandInternalOffset);
-        if (SDF_Base* t = tubeNode(gc, pts, w->barRadius)) u.addSDF(*t);
-    }
+    const std::vector<point> pts = barLeavingBands(curvePolyline(c, false), w->bandSelections, keepOut, w->barRadius);
+    return clipBarOutsideBands(pts, w->bandSelections, w->bandInternalOffset);
+}
+
+void addBars(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w, const SDF_Base* keepOut)
+{
+    for (const Curve3D* c : w->barCurves)
+        if (SDF_Base* t = tubeNode(gc, barLine(c, w, keepOut), w->barRadius)) u.addSDF(*t);
 }
 
 // The node's mesh without the mesher's specks (null when the node holds nothing).
@@ -208,22 +214,24 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
         ArchKeepOutSolids keepOutSolids;
         SDF_Base* frameNode = nullptr;
         SDF_Base* barNode = nullptr;
+        SDF_Base* keepOut = nullptr;
         const bool withBands = !w->bandSelections.empty() && archReady(w);
         if (!withBands) {
             auto* A = reg(gc, new SDF_union_rounded(0.5f));
             addAdditionalArms(*A, gc, w, tadRings);
             auto* B = reg(gc, new SDF_union());
-            addBars(*B, gc, w);
+            addBars(*B, gc, w, nullptr);
             frameNode = A;
             barNode = B;
         } else {
             fixBandsAndKeepOut(w, bands, keepOutSolids);
+            keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
             auto* U = reg(gc, new SDF_union_rounded(1.0f));
             addBandOffsets(*U, gc, bands, w);
             addTubeBoxes(*U, gc, w);
             SDF_union* W = bandSurfaces(gc, bands, w->bandInternalOffset + 0.25f, trees);
             auto* G = reg(gc, new SDF_union());
-            addBars(*G, gc, w);
+            addBars(*G, gc, w, keepOut);
             SDF_Base* D = U->isValid() ? bandShell(*U, gc, w) : nullptr;
             auto* A = reg(gc, new SDF_union_rounded(0.5f));
             addAdditionalArms(*A, gc, w, tadRings);
@@ -240,7 +248,7 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             makeTadBarRings(gc, *R, *M, w->ringType, w->tadArmMeshes, w->ringData, w->ringExternalRadius, w->tadAxes);
             frameNode = M->isValid() ? reg(gc, new SDF_difference_rounded(*R, *M, 0.15f)) : static_cast<SDF_Base*>(R);
         }
-        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
+        if (!withBands) keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
         w->frameWork = meshIfValid(outsideArch(gc, frameNode, keepOut), cell);
         w->supports = meshIfValid(outsideArch(gc, barNode, keepOut), cell);
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
@@ -359,6 +367,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         std::vector<BandMesh> bands;
         ArchKeepOutSolids keepOutSolids;
         if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids);
+        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
@@ -388,13 +397,12 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         }
         for (const Curve3D* c : w->barCurves) {
             if (!c) continue;
-            std::vector<point> pts = curvePolyline(c, false);
+            const std::vector<point> pts = curvePolyline(c, false);
             if ((w->scheme == 63 || w->scheme == 19) && c->getName().contains(QStringLiteral("_0")) && !pts.empty()) {
                 U->addSDF(*reg(gc, new SDF_Sphere(pts.front(), 0.95f)));
                 U->addSDF(*reg(gc, new SDF_Sphere(pts.back(), 0.95f)));
             }
-            pts = clipBarOutsideBands(pts, w->bandSelections, w->bandInternalOffset);
-            if (SDF_Base* t = tubeNode(gc, pts, w->barRadius)) B->addSDF(*t);
+            if (SDF_Base* t = tubeNode(gc, barLine(c, w, keepOut), w->barRadius)) B->addSDF(*t);
         }
         SDF_Base* D = nullptr;
         if (U->isValid() && archReady(w)) {
@@ -449,7 +457,6 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         SDF_Base* T = F->isValid() ? minus(gc, F, L) : nullptr;
         if (T && !w->connectors.empty() && !w->tadArmMeshes.empty())
             T = isK3349Scheme(w->scheme) ? expanderCutK3349(w, *T, gc) : expanderCut(w, *T, gc);
-        SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
         w->frameWork = meshIfValid(outsideArch(gc, T, keepOut), cell);
         w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "BarSection.h"
 #include "BuilderFixture.h"
+#include "FitCheck.h"
 #include "EntityConstructor.h"
 #include "MelvoTemplateGeometry.h"
 #include "MeshComponents.h"
@@ -295,6 +297,61 @@ TEST(KeepOut, NothingOfAnyPartStaysInsideTheArch)
         }
         EXPECT_GT(judged, 0u);
         EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a part reaches " << deepest << " mm into the arch";
+    }
+}
+
+// A bar drawn between two bands leaves each from the band's outer side: the
+// keep-out of the arch leaves its whole section where it joins the band (it
+// used to cut away the half of the bar that lay inside the arch's offset there,
+// up to 0.7 mm along it), and nothing of it comes inside the arch.
+TEST(KeepOut, ABarJoinsEachBandWithItsWholeSection)
+{
+    struct Case {
+        const char* what;
+        WorkerMakeFramework* (*builder)(WorkerMakeFramework*);
+    } cases[] = {
+        {"full framework", workerFrameWorkFull},
+        {"bands, additional arms and bars", workerFrameWorkBandsAddArms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Design d;
+        d.rec.cellSize = 0.15;
+        const double s0 = 0.5, s1 = M_PI - 0.5, phi = M_PI / 2 + 0.35;  // on the crowns' inner sides
+        d.addBand("0", s0);
+        d.addBand("1", s1);
+        const point P0 = buildtest::archPoint(s0, phi), P1 = buildtest::archPoint(s1, phi);
+        std::vector<point> path;
+        for (int i = 0; i <= 200; ++i) path.push_back(P0 + (P1 - P0) * float(i / 200.0));
+        Curve3D* bar = d.addCurve(path, "bar_0");
+        d.rec.barCurves.push_back(bar);
+        c.builder(&d.rec);
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork));
+        ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.supports));
+
+        // Along the line the bar is swept on, from each end: the whole section
+        // of the bar (the band shell's where they meet).
+        SDFGarbageCollector gc;
+        const std::vector<point> line = barLeavingBands(curvePolyline(bar, false), d.rec.bandSelections,
+                                                        archKeepOut(gc, &d.rec, d.rec.bandInternalOffset),
+                                                        d.rec.barRadius);
+        EXPECT_LT(meshkernel::dist(line.front(), P0), 1.0f) << "the bar leaves the band it was drawn from";
+        EXPECT_LT(meshkernel::dist(line.back(), P1), 1.0f);
+        const fitcheck::Model frame(*d.rec.frameWork), supports(*d.rec.supports);
+        ASSERT_TRUE(frame.valid() && supports.valid()) << frame.why() << supports.why();
+        for (bool lastEnd : {false, true}) {
+            // A disc a little inside the bar's radius: its rim is where the
+            // mesher's surface wavers.
+            const barsection::Fill fill =
+                barsection::leastFill({&frame, &supports}, line, lastEnd, 0.9f * d.rec.barRadius, 0.0f, 3.0f);
+            EXPECT_GT(fill.share, 0.95) << (lastEnd ? "second" : "first") << " band: " << fill.share
+                                        << " of the section at " << fill.along << " mm from the end";
+        }
+        const meshkernel::meshDistance arch(d.arch.get());
+        double deepest = 0.0;
+        for (Mesh* m : {d.rec.frameWork, d.rec.supports})
+            for (const point& p : m->vertices) deepest = std::max(deepest, -double(arch.getSignedDistanceFrom(p)));
+        EXPECT_LT(deepest, 0.1) << "a part reaches " << deepest << " mm into the arch";
     }
 }
 
