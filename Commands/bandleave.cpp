@@ -37,7 +37,7 @@ float distanceToRim(const point& p, const std::vector<Rim>& rim)
 
 // A part of the band that faces the biting side more than this (cosine of the
 // angle to the biting direction) covers the biting surface, not the side.
-constexpr float kFacesBitingSide = 0.6f;
+constexpr float kFacesBitingSide = 0.75f;
 // A boundary edge whose band lies on its gingival side (cosine below minus
 // this) is on the biting edge; on its biting side (above this), on the
 // gingival edge; between, it runs up the crown (the band's mesial or distal end).
