@@ -75,9 +75,6 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // The digital distalizer on an arch whose second premolars are missing: the first premolars stand next to the
-    // first molars, too near the tubes for an arm (the page says so and names the canine to choose instead).
-    {"Digital_distalizer", "upper_arch_B", "digital distalizer", "Right side: the attachment on tooth 1.4 lies only"},
     // Parts inside the model they are designed on (bands, bars and arms deeper than 0.1 mm in the arch model the export writes), arms blocked where they leave the arch, bars colliding with the expander, supports that do not join: arm routing and clearing.
     {"K3164_2arms_lower", "lower_arch_G", "arms", "Arm \"Anterior left\" comes"},
     // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
