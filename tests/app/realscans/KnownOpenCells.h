@@ -75,9 +75,6 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
-    // sliver of the ring and arm "Anterior right" lies apart.
-    {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
 };
 
 }  // namespace realscan
