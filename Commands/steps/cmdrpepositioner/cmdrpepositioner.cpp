@@ -726,8 +726,7 @@ void CmdRPEPositioner::onExpanderChangedInternal(int index)
         askVerticalCorrection = false;
         const float s = wizard->isLowerWorkingArch() ? -0.5f : 0.5f;
         approachArch(body, boxes, point(0.0f, s, 0.0f));
-        clearHandles(body, boxes, index, point(0.0f, -s, 0.0f));
-        clearSupports(body, boxes, index, meshkernel::normalized(point(0.0f, -s, 0.0f)));
+        clearOfArch(body, boxes, index, point(0.0f, -s, 0.0f));
     }
 
     QStringList colliding;

@@ -194,6 +194,12 @@ private:
     // distance moved.
     float clearTadArmLine(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
                           const meshkernel::point& away);
+    // After an approach toward the arch (the first placement, a reset, the
+    // vertical correction): the connector out of the arch, then the handles
+    // with the arms' first legs, the supports and a side arm's line from its
+    // TAD at their clearances, each moving the body along `away`.
+    void clearOfArch(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
+                     const meshkernel::point& away);
     // The reference point of the first placement of currentConfig; false when
     // the marker "expRefPts" is missing.
     bool placementPoint(meshkernel::point& P);

@@ -349,6 +349,20 @@ float CmdRPEPositioner::clearTadArmLine(Mesh* mesh, std::vector<CollisionSubBox>
     return kArmLineStep * float(moves);
 }
 
+void CmdRPEPositioner::clearOfArch(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
+{
+    // The connector is part of the appliance: none of it inside the arch. The
+    // arms start on the handles: they keep the arms' clearance from the arch.
+    clearConnector(mesh, boxes, index, away);
+    clearHandles(mesh, boxes, index, away);
+    // Supports reaching beyond the boxes stay out of the arch.
+    clearSupports(mesh, boxes, index, meshkernel::normalized(away));
+    // A side arm starts on the line from its TAD to the handle: clear of the arch too.
+    if ((currentConfig == ExpanderThreeLeft || currentConfig == ExpanderThreeRight) && wizard &&
+        wizard->schemeHaveTADS())
+        clearTadArmLine(mesh, boxes, index, away);
+}
+
 bool CmdRPEPositioner::placementPoint(point& P)
 {
     Marker3D* marker = scene->getMarkerByName(QStringLiteral("expRefPts"));
@@ -493,15 +507,7 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
         settleBehindLowerIncisors(M, B, P, step);
     else if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
         tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
-    // The connector is part of the appliance: none of it inside the arch. The
-    // arms start on the handles: they keep the arms' clearance from the arch.
-    clearConnector(M, B, index, point(0, -step, 0));
-    clearHandles(M, B, index, point(0, -step, 0));
-    // Supports reaching beyond the boxes stay out of the arch.
-    clearSupports(M, B, index, meshkernel::normalized(point(0, -step, 0)));
-    // A side arm starts on the line from its TAD to the handle: clear of the arch too.
-    if ((currentConfig == ExpanderThreeLeft || currentConfig == ExpanderThreeRight) && wizard->schemeHaveTADS())
-        clearTadArmLine(M, B, index, point(0, -step, 0));
+    clearOfArch(M, B, index, point(0, -step, 0));
 
     // 7. The working expander.
     M->need_bsphere(true);
