@@ -892,6 +892,61 @@ TEST_F(ExpanderStep, ABodyBehindThePalateIsRed)
     EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
 }
 
+// The lower K3164 connector reaches past the collision boxes toward the
+// lingual gum: a typed move that takes only the connector into the arch turns
+// the expander red, and the message on the view names the connector (not the
+// body); moved back, it is clear again and the message goes.
+TEST_F(ExpanderStep, AConnectorMovedIntoTheArchAloneTurnsTheExpanderRed)
+{
+    scheme(15);
+    holdArmsAtTheirRadius();
+    const int index = CmdRPEPositioner::schemeSetup(15).defaultIndex;
+    command->connectUI();
+    command->disconnecUI();
+    const float y = bottomOf(command->getExpanderModelBoxesByID(index)) - 1.2f;
+    scene->deleteAll();
+    ASSERT_NE(scene->setObject(plateAt(y, 25.0f, 0.5f, true), wizard->getWorkingArchName()), nullptr);
+    referencePoint(point(0, 0, 0));
+    command->initialize();
+    ASSERT_NE(working(), nullptr);
+    ASSERT_NE(working()->getUniformColor(), QColor(Qt::red));
+    // How far the placed connector stands above the plate.
+    command->applyRPE();
+    Object3D* connector = shell(command->getConnectorName(Command::ExpanderSingle));
+    ASSERT_NE(connector, nullptr);
+    float gap = 1e9f;
+    for (const point& v : connector->getMesh()->vertices) gap = std::min(gap, v[1] - y);
+    ASSERT_GT(gap, 0.0f);
+    ASSERT_LT(gap, 0.5f);
+    answer = QMessageBox::Ok;
+    command->redefineRPE(true);
+    ASSERT_NE(working(), nullptr);
+    ASSERT_NE(working()->getUniformColor(), QColor(Qt::red));
+
+    const QString connectorLine = QStringLiteral("The connector of the expander lies inside the arch model.");
+    command->handlerSelected(TRNY);
+    const double down = working()->getMesh()->getXrefY()[1] < 0.0f ? 1.0 : -1.0;
+    ui->dsbTransf1_RPE->setValue(down * double(gap + 0.15f));
+    EXPECT_EQ(working()->getUniformColor(), QColor(Qt::red));
+    EXPECT_FALSE(command->isDefined());
+    MessageOnScene* message = scene->getMessageItem();
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->getMessage(), connectorLine);
+    // The drag of a handle says so under its own value, and at its end.
+    const float shown = float(ui->dsbTransf1_RPE->value());
+    emit scene->handlerTranslation(TRNY, shown);
+    EXPECT_EQ(message->getMessage(),
+              QStringLiteral("Longitudinal %1 mm\n").arg(QString::number(shown, 'f', 2)) + connectorLine);
+    emit scene->handlerMovementCompleted(TRNY);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->getMessage(), connectorLine);
+
+    ui->dsbTransf1_RPE->setValue(0.0);
+    EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_TRUE(command->isDefined());
+}
+
 // An expander moved by typed values while it is being placed again ("Redefine
 // expander"): a save and an autosave keep it where the user put it, as
 // applying it would (body, connector, handles), and the project opened again
