@@ -737,6 +737,12 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
 
             bool clear = true;
             if (Mesh* arm = buildArm(left, h, &clear)) placeArm(left, arm, clear);
+            const float span = meshkernel::len(Oa - Om);
+            const float needed = distalizer::shortestArmSpan(distalizerType, sideWidgets(left).conform->isChecked());
+            if (span < needed) {
+                found.span = span;
+                found.spanNeeded = needed;
+            }
             found.jig = !jigOk;
             found.connector = !distalizer::connectorAngleValid(degrees);
             found.arm = !clear;
@@ -780,6 +786,24 @@ void CmdDigitalDistalizer::showFindings(const QString& first)
             lines << tr("%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation "
                         "step, or segment the tooth again.")
                          .arg(side, molarTooth(left).left(1), molarTooth(left).mid(1));
+        if (f.spanNeeded > 0.0f) {
+            // Nothing moved on this page makes room for the arm: said alone.
+            const QString A = anteriorTooth(left);
+            // The tooth in front of the attachment's, back to the canine.
+            const int position = A.mid(1).toInt();
+            const QString front = position > 3 ? A.left(1) + QString::number(position - 1) : QString();
+            const QString shortBy =
+                tr("%1: the attachment on tooth %2 lies only %3 mm from the tube, and the arm needs %4 mm between "
+                   "them (the molar stands next to it).")
+                    .arg(side, toothText(A), QString::number(double(f.span), 'f', 1),
+                         QString::number(double(f.spanNeeded), 'f', 1));
+            lines << (front.isEmpty()
+                          ? shortBy + QLatin1Char(' ') + tr("These teeth cannot carry this side's arm.")
+                          : shortBy + QLatin1Char(' ') +
+                                tr("Choose tooth %1 instead of %2 in the teeth segmentation step and segment it.")
+                                    .arg(toothText(front), toothText(A)));
+            continue;
+        }
         if (f.jig)
             lines << tr("%1: the tube's jig enters the molar. Move the tube (%2) off the tooth.")
                          .arg(side, button(w.posterior));
@@ -892,6 +916,9 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
     // Previewing the tube moves the attach to its height, which moves the arm a
     // little: a few turns settle.
     for (int pass = 0; pass < 3; ++pass) {
+        // An attachment too near the tube leaves the arm no room: turning the
+        // tube only walks it round the molar's corner.
+        if (findings[left ? 1 : 0].spanNeeded > 0.0f) break;
         const bool turned = turnTubeTowardArm(left);
         if (turned) {
             // The lever's first value follows the tube to its new place.
@@ -1022,16 +1049,42 @@ void CmdDigitalDistalizer::levelTubeWithAnteriorTooth(bool left)
         distalizer::slideBracketAlongX(M, scene, distalizerType, -sign * distance, bandOffset, nullptr);
         return;
     }
-    point after;
-    if (slid && distalizer::getBracketFrame(M, scene, true, &after, nullptr, nullptr, nullptr)) {
+    point after, Xa;
+    if (slid && distalizer::getBracketFrame(M, scene, true, &after, &Xa, nullptr, nullptr)) {
         // Upper crowns point to -y: up is toward the gum.
         const float moved = meshkernel::dist(after, Om);
-        if (moved >= 0.05f)
-            noteLayout(left, tr("the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior "
-                                "tooth.")
-                                 .arg(toothText(M), QString::number(double(moved), 'f', 2),
-                                      after[1] > Om[1] ? tr("toward the gum") : tr("toward the chewing surface")));
+        if (distalizer::tubeCrossesToothAxis(after, Xa, P1, P2, nullptr)) {
+            if (moved >= 0.05f)
+                noteLayout(left, tr("the tube on tooth %1 was moved %2 mm %3 along the molar, level with the "
+                                    "anterior tooth.")
+                                     .arg(toothText(M), QString::number(double(moved), 'f', 2),
+                                          after[1] > Om[1] ? tr("toward the gum") : tr("toward the chewing surface")));
+            return;
+        }
     }
+    // A short crown gives the tube no room to slide: the tube sits on the
+    // slope toward its cusps, tilted, and its plane passes far above or below
+    // the anterior tooth. It is tilted about its own long axis until its plane
+    // passes through the middle of the anterior tooth's axis.
+    tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
+    if (!tube || !tube->getMesh() || !distalizer::getBracketFrame(M, scene, true, &Om, &Xm, nullptr, nullptr)) return;
+    const point X0 = tube->getMesh()->getXrefX();
+    const point Z0 = meshkernel::normalized(meshkernel::cross(X0, tube->getMesh()->getXrefY()));
+    point x = meshkernel::normalized(meshkernel::cross(Z0, (P1 + P2) * 0.5f - Om));
+    if (meshkernel::dot(x, X0) < 0.0f) x = -x;
+    bool tiltClear = false;
+    if (!distalizer::tiltBracketAboutZ(M, scene, distalizerType, x, bandOffset, &tiltClear)) return;
+    point tilted, Xt;
+    if (!tiltClear || !distalizer::getBracketFrame(M, scene, true, &tilted, &Xt, nullptr, nullptr) ||
+        !distalizer::tubeCrossesToothAxis(tilted, Xt, P1, P2, nullptr)) {
+        distalizer::tiltBracketAboutZ(M, scene, distalizerType, X0, bandOffset, nullptr);
+        return;
+    }
+    const float degrees =
+        std::acos(std::clamp(meshkernel::dot(meshkernel::normalized(X0), x), -1.0f, 1.0f)) * 180.0f / float(M_PI);
+    noteLayout(left, tr("the tube on tooth %1 was tilted %2 degrees about its long axis, level with the anterior "
+                        "tooth.")
+                         .arg(toothText(M), QString::number(double(degrees), 'f', 1)));
 }
 
 bool CmdDigitalDistalizer::turnTubeTowardArm(bool left)
