@@ -193,8 +193,14 @@ void cutTubeHoles(WorkerMakeFramework* w);
 // returns the mesh that replaces M (M is consumed when replaced). A boolean that
 // fails keeps the mesh it was given and is noted in the record's problems. With
 // keepClusters the 200 largest components stay (all of them in the schemes 21
-// and 22).
-meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, WorkerMakeFramework* w, bool keepClusters = true);
+// and 22). seatBoxes, when given, are the boxes connectorSeatBoxes made for this
+// record (the caller keeps them); otherwise they are made here.
+meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, WorkerMakeFramework* w, bool keepClusters = true,
+                                 meshkernel::Mesh* seatBoxes = nullptr);
+// The boxes cut out of the framework where the connectors sit, or null when the
+// scheme cuts none (no connectors, K3349 schemes, TAD arms). They depend on the
+// connectors alone, so they can be made while the framework is being made.
+meshkernel::Mesh* connectorSeatBoxes(const WorkerMakeFramework* w);
 // A tube of the radius along a polyline (null for fewer than two points).
 SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>& pts, float radius);
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "EntityConstructor.h"
@@ -238,26 +239,34 @@ void cutTubeHoles(WorkerMakeFramework* w)
     w->frameWork = cut;
 }
 
-Mesh* joinConnectors(Mesh* M, WorkerMakeFramework* w, bool keepClusters)
+Mesh* connectorSeatBoxes(const WorkerMakeFramework* w)
+{
+    if (w->connectors.empty() || isK3349Scheme(w->scheme) || !w->tadArmMeshes.empty()) return nullptr;
+    return makeConnectorBoxes(w->connectors, w->expanderSchemes, w->expanderBoxFlags, 0.02f, -1.0f);
+}
+
+Mesh* joinConnectors(Mesh* M, WorkerMakeFramework* w, bool keepClusters, Mesh* seatBoxes)
 {
     if (!M) return M;
     if (w->connectors.empty()) {
         if (keepClusters && w->scheme != 21 && w->scheme != 22) meshkernel::keepLargerClusters(M, 200);
         return M;
     }
-    if (!isK3349Scheme(w->scheme) && w->tadArmMeshes.empty()) {
-        Mesh* boxes = makeConnectorBoxes(w->connectors, w->expanderSchemes, w->expanderBoxFlags, 0.02f, -1.0f);
-        if (!boxes->faces.empty()) {
-            Mesh* cut = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, M, boxes);
-            if (!cut->faces.empty()) {
-                delete M;
-                M = cut;
-            } else {
-                delete cut;
-                w->problems << QStringLiteral("The seats of the expander connectors could not be cut");
-            }
+    std::unique_ptr<Mesh> made;
+    Mesh* boxes = seatBoxes;
+    if (!boxes) {
+        made.reset(connectorSeatBoxes(w));
+        boxes = made.get();
+    }
+    if (boxes && !boxes->faces.empty()) {
+        Mesh* cut = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, M, boxes);
+        if (!cut->faces.empty()) {
+            delete M;
+            M = cut;
+        } else {
+            delete cut;
+            w->problems << QStringLiteral("The seats of the expander connectors could not be cut");
         }
-        delete boxes;
     }
     auto* C = new Mesh;
     for (const Object3D* o : w->connectors)

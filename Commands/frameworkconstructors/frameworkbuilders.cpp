@@ -146,11 +146,18 @@ void noteUnsoundResults(WorkerMakeFramework* w)
 // while the models are made ready for the keep-out (both mostly work of one
 // thread that only reads the arch models), then the keep-out's distance
 // structures are built, its ray tracer at the same time.
-void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut)
+// With seatBoxes, the connectors' seat boxes (connectorSeatBoxes) are made after
+// the bands, on the same thread: the models take longer.
+void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut,
+                        std::unique_ptr<Mesh>* seatBoxes = nullptr)
 {
     ArchKeepOutSurfaces surfaces;
-    runTogether([&] { bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch); },
-                [&] { surfaces = archKeepOutSurfaces(w, w->bandInternalOffset); });
+    runTogether(
+        [&] {
+            bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+            if (seatBoxes) seatBoxes->reset(connectorSeatBoxes(w));
+        },
+        [&] { surfaces = archKeepOutSurfaces(w, w->bandInternalOffset); });
     keepOut = makeArchKeepOutSolids(std::move(surfaces));
 }
 
@@ -270,13 +277,14 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
     TimeMeasure tm;
     startBuild(w);
     w->frameWork = nullptr;
+    std::unique_ptr<Mesh> seatBoxes;
     {
         SDFGarbageCollector gc;
         std::vector<BandMesh> bands;
         std::vector<std::unique_ptr<KDtree>> trees;
         const bool withBands = !w->bandSelections.empty() && archReady(w);
         ArchKeepOutSolids keepOutSolids;
-        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids);
+        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
@@ -330,7 +338,7 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         freeBands(bands);
         trees.clear();
     }
-    if (w->frameWork) w->frameWork = joinConnectors(w->frameWork, w);
+    if (w->frameWork) w->frameWork = joinConnectors(w->frameWork, w, true, seatBoxes.get());
     tm.notify("-> workerFrameWorkBandsArms build time", true);
     return w;
 }
@@ -358,7 +366,8 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         auto* B = reg(gc, new SDF_union());
         std::vector<BandMesh> bands;
         ArchKeepOutSolids keepOutSolids;
-        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids);
+        std::unique_ptr<Mesh> seatBoxes;
+        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
@@ -453,7 +462,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         w->frameWork = meshIfValid(outsideArch(gc, T, keepOut), cell);
         w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
-        w->frameWork = postProcessModels(w->frameWork, w);
+        w->frameWork = postProcessModels(w->frameWork, w, seatBoxes.get());
         freeBands(bands);
         trees.clear();
     }
@@ -463,11 +472,11 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
     return w;
 }
 
-Mesh* postProcessModels(Mesh* M, WorkerMakeFramework* w)
+Mesh* postProcessModels(Mesh* M, WorkerMakeFramework* w, Mesh* seatBoxes)
 {
     if (!M) return nullptr;
     if (!w->connectors.empty()) {
-        M = joinConnectors(M, w, false);
+        M = joinConnectors(M, w, false, seatBoxes);
         const int s = w->scheme;
         const bool seats = s == 11 || s == 12 || (s >= 16 && s <= 18) || (s >= 24 && s <= 26);
         // The seats are smoothed only where a handle quad gives their corners.
