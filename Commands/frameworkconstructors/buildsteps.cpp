@@ -176,17 +176,30 @@ SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut
     return reg(gc, new SDF_difference(*node, *keepOut));
 }
 
-void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, std::vector<BandMesh>& bands, const WorkerMakeFramework* w)
+BandOffsets makeBandOffsets(std::vector<BandMesh>& bands, const WorkerMakeFramework* w)
 {
+    std::vector<Mesh*> meshes;
+    std::vector<bool> isBand;
     for (int idx : {0, 2, 1, 3}) {
         for (BandMesh& b : bands) {
             if (!b.mesh || selectionIndexOfName(b.name) != idx) continue;
-            const bool band = idx < 2;
-            u.addSDF(*reg(gc, new SDF_OffsetCustom(b.mesh, band ? w->bandExternalOffset : w->extensionExternalOffset,
-                                                   band ? w->bandInternalOffset : w->extensionInternalOffset)));
+            meshes.push_back(b.mesh);
+            isBand.push_back(idx < 2);
             break;
         }
     }
+    BandOffsets offsets(meshes.size());
+    runEach(meshes.size(), [&](size_t i) {
+        offsets[i] = std::make_unique<SDF_OffsetCustom>(
+            meshes[i], isBand[i] ? w->bandExternalOffset : w->extensionExternalOffset,
+            isBand[i] ? w->bandInternalOffset : w->extensionInternalOffset);
+    });
+    return offsets;
+}
+
+void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, BandOffsets offsets)
+{
+    for (auto& o : offsets) u.addSDF(*reg(gc, o.release()));
 }
 
 SDF_Base* bandShell(SDF_Base& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w)

@@ -142,23 +142,26 @@ void noteUnsoundResults(WorkerMakeFramework* w)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The supports are not a closed solid"));
 }
 
-// The bands and the arch keep-out solids (archKeepOut): the bands are extracted
-// while the models are made ready for the keep-out (both mostly work of one
-// thread that only reads the arch models), then the keep-out's distance
-// structures are built, its ray tracer at the same time.
-// With seatBoxes, the connectors' seat boxes (connectorSeatBoxes) are made after
-// the bands, on the same thread: the models take longer.
+// The bands and the arch keep-out solids (archKeepOut), and with seatBoxes the
+// connectors' seat boxes (connectorSeatBoxes), at once: the bands are extracted
+// while the models are made ready for the keep-out and its distance structures and
+// ray tracer are built (the models are only read), and the band offsets
+// (makeBandOffsets, when offsets is given) are made as soon as the bands are there.
 void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut,
-                        std::unique_ptr<Mesh>* seatBoxes = nullptr)
+                        std::unique_ptr<Mesh>* seatBoxes = nullptr, BandOffsets* offsets = nullptr)
 {
-    ArchKeepOutSurfaces surfaces;
     runTogether(
         [&] {
-            bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
-            if (seatBoxes) seatBoxes->reset(connectorSeatBoxes(w));
+            runTogether(
+                [&] {
+                    bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+                    if (offsets) *offsets = makeBandOffsets(bands, w);
+                },
+                [&] {
+                    if (seatBoxes) seatBoxes->reset(connectorSeatBoxes(w));
+                });
         },
-        [&] { surfaces = archKeepOutSurfaces(w, w->bandInternalOffset); });
-    keepOut = makeArchKeepOutSolids(std::move(surfaces));
+        [&] { keepOut = makeArchKeepOutSolids(archKeepOutSurfaces(w, w->bandInternalOffset)); });
 }
 
 WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char* timing)
@@ -224,9 +227,10 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             frameNode = A;
             barNode = B;
         } else {
-            fixBandsAndKeepOut(w, bands, keepOutSolids);
+            BandOffsets offsets;
+            fixBandsAndKeepOut(w, bands, keepOutSolids, nullptr, &offsets);
             auto* U = reg(gc, new SDF_union_rounded(1.0f));
-            addBandOffsets(*U, gc, bands, w);
+            addBandOffsets(*U, gc, std::move(offsets));
             addTubeBoxes(*U, gc, w);
             SDF_union* W = bandSurfaces(gc, bands, w->bandInternalOffset + 0.25f, trees);
             auto* G = reg(gc, new SDF_union());
@@ -284,12 +288,13 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         std::vector<std::unique_ptr<KDtree>> trees;
         const bool withBands = !w->bandSelections.empty() && archReady(w);
         ArchKeepOutSolids keepOutSolids;
-        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes);
+        BandOffsets offsets;
+        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes, &offsets);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
         if (withBands) {
-            addBandOffsets(*U, gc, bands, w);
+            addBandOffsets(*U, gc, std::move(offsets));
             for (const Curve3D* c : w->armCurves) addArmTube(*U, gc, c, w, w->armsRadius, true);
             if (rounded) {
                 if (w->tadArmMeshes.empty()) {
@@ -367,12 +372,13 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         std::vector<BandMesh> bands;
         ArchKeepOutSolids keepOutSolids;
         std::unique_ptr<Mesh> seatBoxes;
-        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes);
+        BandOffsets offsets;
+        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes, &offsets);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
         if (!w->bandSelections.empty()) {
-            addBandOffsets(*U, gc, bands, w);
+            addBandOffsets(*U, gc, std::move(offsets));
             addTubeBoxes(*U, gc, w);
             for (const Curve3D* c : w->armCurves) addArmTube(*U, gc, c, w, w->armsRadius, true);
             if (rounded) {
