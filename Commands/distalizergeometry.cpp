@@ -259,6 +259,20 @@ bool turnBracketAboutX(const QString& tooth, CustomOpenGLScene* scene, int type,
     return true;
 }
 
+bool tiltBracketAboutZ(const QString& tooth, CustomOpenGLScene* scene, int type, point x, float bandOffset,
+                       bool* jigClear)
+{
+    Seat seat;
+    if (!seat.open(tooth, scene, bandOffset)) return false;
+    const Mesh* b = seat.bracket->getMesh();
+    const point H = b->getXrefO(), Z = meshkernel::normalized(meshkernel::cross(b->getXrefX(), b->getXrefY()));
+    const point X = meshkernel::normalized(x - Z * meshkernel::dot(x, Z));
+    const point Y = meshkernel::normalized(meshkernel::cross(Z, X));
+    const bool clear = seatParts(tooth, scene, type, seat, H, X, Y, bandOffset);
+    if (jigClear) *jigClear = clear;
+    return true;
+}
+
 bool slideBracketAlongX(const QString& tooth, CustomOpenGLScene* scene, int type, float distance, float bandOffset,
                         bool* jigClear)
 {

@@ -65,6 +65,12 @@ bool reseatBracketOnTooth(const QString& tooth, CustomOpenGLScene* scene, int ty
 // the jig stays out of the tooth. False when the bracket or the tooth is missing.
 bool turnBracketAboutX(const QString& tooth, CustomOpenGLScene* scene, int type, point y, float bandOffset,
                        bool* jigClear);
+// Tilts the bracket about its own Z axis (the tube's long axis), its seat
+// point kept, until its X axis is x (made square to Z), and seats it again on
+// the tooth as turnBracketAboutX does; jigClear as there. False when the
+// bracket or the tooth is missing.
+bool tiltBracketAboutZ(const QString& tooth, CustomOpenGLScene* scene, int type, point x, float bandOffset,
+                       bool* jigClear);
 // Slides the bracket by distance along its X axis over the tooth (grown by
 // bandOffset when positive), no farther than 2 mm short of the crown's extremes
 // along the tooth's axis, and seats it there; jigClear as above. False when the

@@ -939,6 +939,10 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
         <source>Laying out the distalizer</source>
         <translation>Disposizione del distalizzatore</translation>
     </message>
+    <message>
+        <source>the tube on tooth %1 was tilted %2 degrees about its long axis, level with the anterior tooth.</source>
+        <translation>il tubo sul dente %1 è stato inclinato di %2 gradi attorno al suo asse lungo, all&apos;altezza del dente anteriore.</translation>
+    </message>
 </context>
 <context>
     <name>CmdEditor</name>

@@ -55,14 +55,17 @@ inline point toWorld(const ToothFrame& f, const point& local)
 
 // A box crown of the given length: depth 7 along X, width 6 along Y, from the gum
 // to the incisal edge at z = length; its geometry optionally turned about Z by
-// `twist` radians (the frame stays). Frame origin at the crown's centre.
-inline Mesh* boxTooth(const QString& tooth, float length, double twist = 0.0)
+// `twist` radians (the frame stays), its outer face optionally leaning in toward
+// the edge by `buccalSlope` mm per mm of height. Frame origin at the crown's centre.
+inline Mesh* boxTooth(const QString& tooth, float length, double twist = 0.0, float buccalSlope = 0.0f)
 {
     const ToothFrame f = toothFrame(tooth);
     EntityConstructor ec;
     Mesh* m = ec.make_cube(16);
     for (point& v : m->vertices) {
-        point local(v[0] * 3.5f, v[1] * 3.0f, (v[2] + 1.0f) * 0.5f * length);
+        const float z = (v[2] + 1.0f) * 0.5f * length;
+        const float outer = v[0] > 0.0f ? 3.5f - buccalSlope * z : 3.5f;
+        point local(v[0] * outer, v[1] * 3.0f, z);
         const float c = float(std::cos(twist)), s = float(std::sin(twist));
         local = point(c * local[0] - s * local[1], s * local[0] + c * local[1], local[2]);
         v = toWorld(f, local);
@@ -80,6 +83,7 @@ struct ToothSpec {
     bool toothUsed = true;
     bool bracketUsed = true;
     double twist = 0.0;
+    float buccalSlope = 0.0f;
 };
 
 // Adds the teeth, their margin lines and markers, and the arch shells of the
@@ -88,7 +92,7 @@ inline void addTeeth(CustomOpenGLScene& scene, const std::vector<ToothSpec>& tee
 {
     std::map<bool, Mesh*> arches;
     for (const ToothSpec& t : teeth) {
-        Mesh* m = boxTooth(t.number, t.length, t.twist);
+        Mesh* m = boxTooth(t.number, t.length, t.twist, t.buccalSlope);
         const bool upper = t.number.front().digitValue() < 3;
         Mesh*& arch = arches[upper];
         if (!arch) arch = new Mesh;

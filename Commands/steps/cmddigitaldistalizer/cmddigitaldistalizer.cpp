@@ -1022,16 +1022,42 @@ void CmdDigitalDistalizer::levelTubeWithAnteriorTooth(bool left)
         distalizer::slideBracketAlongX(M, scene, distalizerType, -sign * distance, bandOffset, nullptr);
         return;
     }
-    point after;
-    if (slid && distalizer::getBracketFrame(M, scene, true, &after, nullptr, nullptr, nullptr)) {
+    point after, Xa;
+    if (slid && distalizer::getBracketFrame(M, scene, true, &after, &Xa, nullptr, nullptr)) {
         // Upper crowns point to -y: up is toward the gum.
         const float moved = meshkernel::dist(after, Om);
-        if (moved >= 0.05f)
-            noteLayout(left, tr("the tube on tooth %1 was moved %2 mm %3 along the molar, level with the anterior "
-                                "tooth.")
-                                 .arg(toothText(M), QString::number(double(moved), 'f', 2),
-                                      after[1] > Om[1] ? tr("toward the gum") : tr("toward the chewing surface")));
+        if (distalizer::tubeCrossesToothAxis(after, Xa, P1, P2, nullptr)) {
+            if (moved >= 0.05f)
+                noteLayout(left, tr("the tube on tooth %1 was moved %2 mm %3 along the molar, level with the "
+                                    "anterior tooth.")
+                                     .arg(toothText(M), QString::number(double(moved), 'f', 2),
+                                          after[1] > Om[1] ? tr("toward the gum") : tr("toward the chewing surface")));
+            return;
+        }
     }
+    // A short crown gives the tube no room to slide: the tube sits on the
+    // slope toward its cusps, tilted, and its plane passes far above or below
+    // the anterior tooth. It is tilted about its own long axis until its plane
+    // passes through the middle of the anterior tooth's axis.
+    tube = scene->getObjectByName(QStringLiteral("bracket_") + M);
+    if (!tube || !tube->getMesh() || !distalizer::getBracketFrame(M, scene, true, &Om, &Xm, nullptr, nullptr)) return;
+    const point X0 = tube->getMesh()->getXrefX();
+    const point Z0 = meshkernel::normalized(meshkernel::cross(X0, tube->getMesh()->getXrefY()));
+    point x = meshkernel::normalized(meshkernel::cross(Z0, (P1 + P2) * 0.5f - Om));
+    if (meshkernel::dot(x, X0) < 0.0f) x = -x;
+    bool tiltClear = false;
+    if (!distalizer::tiltBracketAboutZ(M, scene, distalizerType, x, bandOffset, &tiltClear)) return;
+    point tilted, Xt;
+    if (!tiltClear || !distalizer::getBracketFrame(M, scene, true, &tilted, &Xt, nullptr, nullptr) ||
+        !distalizer::tubeCrossesToothAxis(tilted, Xt, P1, P2, nullptr)) {
+        distalizer::tiltBracketAboutZ(M, scene, distalizerType, X0, bandOffset, nullptr);
+        return;
+    }
+    const float degrees =
+        std::acos(std::clamp(meshkernel::dot(meshkernel::normalized(X0), x), -1.0f, 1.0f)) * 180.0f / float(M_PI);
+    noteLayout(left, tr("the tube on tooth %1 was tilted %2 degrees about its long axis, level with the anterior "
+                        "tooth.")
+                         .arg(toothText(M), QString::number(double(degrees), 'f', 1)));
 }
 
 bool CmdDigitalDistalizer::turnTubeTowardArm(bool left)

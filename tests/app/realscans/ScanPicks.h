@@ -428,6 +428,31 @@ inline ScanPicks picksFromLabels(const std::string& ply, bool upper)
             flat(centre[chain[std::min(i + 1, chain.size() - 1)]] - centre[chain[i == 0 ? 0 : i - 1]], up);
         point out = meshkernel::normalized(meshkernel::cross(tangent, up));
         if (meshkernel::dot(out, flat(centre[t] - archCentre, up)) < 0) out = -out;
+        // A premolar's or molar's buccal side is the broad face a user looks
+        // at. Beside a gap in the row the neighbours' centres tell its
+        // direction badly (a missing second premolar joins the first premolar
+        // to the first molar, and a second molar flared buccally turns the line
+        // further: the picks of the first molar fell on its mesial and distal
+        // corners): there it is the mean of the crown's steep faces turned
+        // that way.
+        auto adjacent = [](int a, int b) {
+            return a / 10 == b / 10 ? std::abs(a % 10 - b % 10) == 1 : a % 10 == 1 && b % 10 == 1;
+        };
+        const bool besideAGap =
+            (i > 0 && !adjacent(chain[i - 1], t)) || (i + 1 < chain.size() && !adjacent(t, chain[i + 1]));
+        if (t % 10 >= 4 && besideAGap) {
+            for (int pass = 0; pass < 3; ++pass) {
+                point sum(0, 0, 0);
+                for (size_t f : crownFaces[t]) {
+                    const point n = faceNormal(m, f);
+                    const point h = flat(n, up);
+                    const float whole = meshkernel::len(n), across = meshkernel::len(h);
+                    if (across < 0.7f * whole || meshkernel::dot(h, out) < 0.7f * across) continue;
+                    sum += h;
+                }
+                if (meshkernel::len(sum) > 0.0f) out = meshkernel::normalized(sum);
+            }
+        }
         std::vector<size_t> border;
         std::vector<float> depth;  // from the tip toward the gum
         for (size_t v = 0; v < nv; ++v)
@@ -446,7 +471,7 @@ inline ScanPicks picksFromLabels(const std::string& ply, bool upper)
         std::vector<float> sorted = depth;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
         const float deepest = sorted[sorted.size() / 2] + 3.0f;
-        const point along = meshkernel::normalized(tangent);
+        const point along = meshkernel::normalized(meshkernel::cross(up, out));
         float best = -1e9f, worst = 1e9f;
         size_t bv = 0, lv = 0;
         bool found = false;

@@ -35,9 +35,12 @@ const std::map<int, unsigned> kUpperColours = {
 // `mirrored` writes it mirrored (x to -x, faces turned), as a mirrored scan.
 // `colourOf` colours a crown as another tooth (a scan coloured by place).
 // A `proclined` crown leans out of the arch: its labial face runs 6 mm farther
-// to the gum than the rest of its border, the gum beside it with it.
+// to the gum than the rest of its border, the gum beside it with it. A
+// `flared` crown stands 3 mm out of the row; `squareMolars` gives the molars
+// flat buccal and lingual faces (a rounded square facing out of the arch).
 std::string writeArch(const QString& folder, const QString& name, const std::vector<int>& teeth, bool mirrored = false,
-                      const std::map<int, int>& colourOf = {}, const std::vector<int>& proclined = {})
+                      const std::map<int, int>& colourOf = {}, const std::vector<int>& proclined = {},
+                      const std::vector<int>& flared = {}, bool squareMolars = false)
 {
     const int n = 121;
     const float step = 0.5f, origin = -30.0f;
@@ -50,11 +53,20 @@ std::string writeArch(const QString& folder, const QString& name, const std::vec
     for (int t : teeth) {
         const int k = t % 10;
         const float angle = float((k - 0.5) * 14.0 * M_PI / 180.0) * (t / 10 == 2 ? 1.0f : -1.0f);
-        crowns.push_back({t, point(22.0f * std::sin(angle), 0, 22.0f * std::cos(angle) - 6.0f), k >= 6 ? 4.0f : 2.8f});
+        const float r = std::find(flared.begin(), flared.end(), t) == flared.end() ? 22.0f : 25.0f;
+        crowns.push_back({t, point(r * std::sin(angle), 0, r * std::cos(angle) - 6.0f), k >= 6 ? 4.0f : 2.8f});
     }
+    // A crown's reach at a point, 1 on its border.
+    auto reach = [&](const Crown& c, float x, float z) {
+        if (!squareMolars || c.tooth % 10 < 6) return std::hypot(x - c.centre[0], z - c.centre[2]) / c.radius;
+        const float ox = c.centre[0], oz = c.centre[2] + 6.0f, l = std::hypot(ox, oz);
+        const float u = ((x - c.centre[0]) * ox + (z - c.centre[2]) * oz) / l / c.radius;
+        const float w = ((x - c.centre[0]) * oz - (z - c.centre[2]) * ox) / l / c.radius;
+        return std::pow(u * u * u * u + w * w * w * w, 0.25f);
+    };
     auto crownAt = [&](float x, float z) -> const Crown* {
         for (const Crown& c : crowns)
-            if (std::hypot(x - c.centre[0], z - c.centre[2]) < c.radius) return &c;
+            if (reach(c, x, z) < 1.0f) return &c;
         return nullptr;
     };
     // How far a proclined crown's labial side, and the gum outside it, drops
@@ -73,7 +85,7 @@ std::string writeArch(const QString& folder, const QString& name, const std::vec
     };
     auto height = [&](float x, float z) {
         if (const Crown* c = crownAt(x, z)) {
-            const float r = std::hypot(x - c->centre[0], z - c->centre[2]) / c->radius;
+            const float r = reach(*c, x, z);
             return -6.0f * std::sqrt(std::max(0.0f, 1.0f - r * r * r * r)) + lean(x, z);
         }
         const float r = std::hypot(x, z + 6.0f);
@@ -197,6 +209,28 @@ TEST(ScanPicks, TheBuccalPointOfAProclinedCrownIsHalfWayAlongItsLabialGumLine)
         EXPECT_LT(std::fabs(meshkernel::dot(d, along)), 1.0f) << "half way along the tooth";
         EXPECT_GT(meshkernel::dot(d, out), 2.0f) << "on its labial side";
         EXPECT_GT(tp->buccal.at[1], t == 21 ? 4.5f : -1.5f) << "on the gum line";
+    }
+}
+
+// Beside a gap in the row (a second premolar missing, the second molar
+// flared out of the row) the line through the neighbours' centres turns away
+// from the first molar's own bucco-lingual line: its points are still taken
+// half way along the tooth, on both sides, as its flat buccal face shows.
+TEST(ScanPicks, TheGumLinePointsBesideAGapAreHalfWayAlongTheTooth)
+{
+    QTemporaryDir dir;
+    const realscan::ScanPicks p = realscan::picksFromLabels(
+        writeArch(dir.path(), "arch.ply", without(allTeeth(), 25), false, {}, {}, {27}, true), true);
+    ASSERT_TRUE(p.why.empty()) << p.why;
+    {
+        const int t = 26;
+        const realscan::ToothPicks* tp = p.tooth(t);
+        ASSERT_TRUE(tp && tp->buccal && tp->lingual);
+        const point c = crownCentre(t), out = meshkernel::normalized(point(c[0], 0, c[2] + 6.0f));
+        const point along = meshkernel::cross(out, point(0, 1, 0));
+        for (const point& at : {tp->buccal.at, tp->lingual.at})
+            EXPECT_LT(std::fabs(meshkernel::dot(at - c, along)), 0.6f) << "half way along the tooth";
+        EXPECT_GT(meshkernel::dot(tp->buccal.at - c, out), 2.0f) << "on its buccal side";
     }
 }
 

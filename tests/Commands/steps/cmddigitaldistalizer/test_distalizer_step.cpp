@@ -47,8 +47,9 @@ protected:
         ui = window->getUI();
         step = qobject_cast<CmdDigitalDistalizer*>(wizard->getCommand(20));
         ASSERT_NE(step, nullptr);
-        addDistalizerTeeth(*scene);
+        addTheTeeth();
     }
+    virtual void addTheTeeth() { addDistalizerTeeth(*scene); }
     // The wizard on the step (later steps are cleaned on every definition change).
     void enter()
     {
@@ -465,4 +466,49 @@ TEST_F(DistalizerStep, EachEditorPromptsWhileTheOtherSideIsInvalid)
         EXPECT_FALSE(step->getBracketEditor() || step->getCurveEditor());
         EXPECT_TRUE(tip->getMessage().startsWith("Usage tip: To move a part")) << tip->getMessage().toStdString();
     }
+}
+
+namespace {
+
+// A short first molar whose outer face leans in toward its cusps (3 mm of crown,
+// the face sloping 49 degrees off its axis), as on a molar the gum covers high.
+class DistalizerStepOnAShortMolar : public DistalizerStep {
+protected:
+    void addTheTeeth() override
+    {
+        std::vector<brackettest::ToothSpec> specs;
+        for (const char* t : {"14", "16", "24"}) specs.push_back({t, 9.0f});
+        brackettest::ToothSpec molar{"26", 3.0f};
+        molar.buccalSlope = 1.16f;
+        specs.push_back(molar);
+        brackettest::addTeeth(*scene, specs);
+    }
+};
+
+}  // namespace
+
+// On the short molar the tube seats on the slope toward the cusps, tilted, and
+// its plane passes beside the anterior tooth's crown; the crown leaves it no
+// room to slide. The layout tilts it about its long axis until its plane
+// passes through the anterior tooth's crown, keeps it on the tooth, and says
+// so; the side is valid.
+TEST_F(DistalizerStepOnAShortMolar, TheLayoutTiltsTheTubeLevelWithTheAnteriorTooth)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    point Om, Xm, P1, P2;
+    ASSERT_TRUE(distalizer::getBracketFrame("26", scene, true, &Om, &Xm, nullptr, nullptr));
+    ASSERT_TRUE(distalizer::getToothAxisLimits("24", scene, &P1, &P2));
+    EXPECT_TRUE(distalizer::tubeCrossesToothAxis(Om, Xm, P1, P2, nullptr));
+    const QString said = scene->getMessageItem()->getMessage();
+    EXPECT_FALSE(said.contains("Left side: the tube is not level")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Left side: the tube on tooth 2.6 was tilted ")) << said.toStdString();
+    EXPECT_FALSE(red(shell("jig_26")));
+    // Still on its crown: the tube's nearest vertex within a millimetre of it.
+    const meshkernel::meshDistance molar(shell("tooth_26")->getMesh());
+    float nearest = 1e9f;
+    for (const point& v : shell("bracket_26")->getMesh()->vertices)
+        nearest = std::min(nearest, std::fabs(molar.getSignedDistanceFrom(v)));
+    EXPECT_LT(nearest, 1.0f);
+    EXPECT_NE(shell("dd_arm_2"), nullptr);
+    EXPECT_FALSE(red(shell("connector_26")));
 }
