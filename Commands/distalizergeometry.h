@@ -104,6 +104,15 @@ xform connectorTransform(point Om, point Xm, point V);
 // The distance (mm) the centre line of a conformed and of a curved arm keeps
 // from the arch, from the bracket's hole on.
 constexpr float kConformedArmClearance = 0.81f, kCurvedArmClearance = 0.71f;
+// The least distance (mm) between the anterior bracket's origin and the molar
+// bracket's for an arm of the type (conformed or curved): the arm ends set back
+// from the tube toward the attachment, and needs its tapered end's length
+// (2.5 mm) before that point.
+inline float shortestArmSpan(int type, bool conformed)
+{
+    const float setBack = isIntegralType(type) ? 3.33503f : conformed ? 5.95f : 5.0f;
+    return setBack + 2.5f;
+}
 
 // Per sample: point, unit tangent and scale of the hole outline.
 struct ArmSamples {

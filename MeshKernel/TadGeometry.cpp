@@ -85,6 +85,12 @@ namespace {
 // left (a failed run leaves it as it was); the best pose and residual are
 // kept. The batch ends once the best residual is below 1e-7 (an exact fit) or
 // below `enough`.
+//
+// A run is a function of the pose it starts from alone (same meshes, trees and
+// random sequence every time). So once a run fails (the pose stays) or leaves
+// the pose exactly as it found it, every later run would repeat it to the bit:
+// the batch ends there with the same result as the 30 runs. A pick where no
+// template fits used to spend most of its time on such repeats.
 TemplateFit icpBatch(Mesh* region, Mesh* templ, const KDtree* kdRegion, const KDtree* kdTempl, xform pose,
                      float enough)
 {
@@ -93,12 +99,14 @@ TemplateFit icpBatch(Mesh* region, Mesh* templ, const KDtree* kdRegion, const KD
     bool found = false;
     for (int run = 0; run < 30 && fit.residual >= 1e-7f && !(found && fit.residual < enough); ++run) {
         float r = 0.0f;
-        if (!icpAlignMeshes(region, templ, kdRegion, kdTempl, &fixed, &pose, &r, false, false, 0, false)) continue;
+        const xform before = pose;
+        if (!icpAlignMeshes(region, templ, kdRegion, kdTempl, &fixed, &pose, &r, false, false, 0, false)) break;
         found = true;
         if (r < fit.residual) {
             fit.residual = r;
             fit.pose = pose;
         }
+        if (pose == before) break;
     }
     return fit;
 }

@@ -943,6 +943,18 @@ Torna al passo Distalizzatore digitale e completa quel lato (la sua pagina indic
         <source>the tube on tooth %1 was tilted %2 degrees about its long axis, level with the anterior tooth.</source>
         <translation>il tubo sul dente %1 è stato inclinato di %2 gradi attorno al suo asse lungo, all&apos;altezza del dente anteriore.</translation>
     </message>
+    <message>
+        <source>%1: the attachment on tooth %2 lies only %3 mm from the tube, and the arm needs %4 mm between them (the molar stands next to it).</source>
+        <translation>%1: l&apos;attacco sul dente %2 dista solo %3 mm dal tubo, e il braccio richiede %4 mm tra i due (il molare gli sta accanto).</translation>
+    </message>
+    <message>
+        <source>These teeth cannot carry this side&apos;s arm.</source>
+        <translation>Questi denti non possono sostenere il braccio di questo lato.</translation>
+    </message>
+    <message>
+        <source>Choose tooth %1 instead of %2 in the teeth segmentation step and segment it.</source>
+        <translation>Scegli il dente %1 al posto del %2 nel passo di segmentazione dei denti e segmentalo.</translation>
+    </message>
 </context>
 <context>
     <name>CmdEditor</name>

@@ -132,12 +132,13 @@ SDF_union* makeTadRings(SDFGarbageCollector& gc, const std::vector<meshkernel::M
 SDF_union* makeTadCuts(SDFGarbageCollector& gc, const std::vector<meshkernel::Mesh*>& meshes,
                        const std::vector<std::array<float, 3>>& ringData, const std::vector<meshkernel::point>& tadAxes,
                        int ringType, float ringExternalRadius, float ringThickness);
-// Round each TAD ring (both ends of a TAD arm that has two), grown by margin:
-// the ring grips its screw where the scan shows the screw's head, and the model
-// the appliance is exported with has the screw's hole there.
+// Round each TAD ring (both ends of a TAD arm that has two), its radius grown
+// by margin and its height by heightMargin on either face: the ring grips its
+// screw where the scan shows the screw's head, and the model the appliance is
+// exported with has the screw's hole there.
 SDF_union* tadRingZones(SDFGarbageCollector& gc, const std::vector<meshkernel::Mesh*>& meshes,
                         const std::vector<std::array<float, 3>>& ringData, int ringType, float ringExternalRadius,
-                        float ringThickness, float margin);
+                        float ringThickness, float margin, float heightMargin);
 SDF_union* makeTadHoles(int ringType, int meshIndex, SDFGarbageCollector& gc, const meshkernel::point& O,
                         const meshkernel::point& X, const meshkernel::point& Y, float holeRadius, float holeLength,
                         const meshkernel::point& d);
@@ -146,12 +147,13 @@ void makeTadBarRings(SDFGarbageCollector& gc, SDF_union_rounded& rings, SDF_unio
                      float ringExternalRadius, const std::vector<meshkernel::point>& tadAxes);
 void makeTadBarHole(const std::vector<meshkernel::point>& tadAxes, SDF_union& holes, const meshkernel::Mesh* tad,
                     SDFGarbageCollector& gc, const meshkernel::point& c, float holeRadius, float ringHeight);
-// An arm path that starts or ends at the centre of a TAD bar ring, made to leave
-// the ring through its rim in the ring's plane: the path's points up to the
-// first one whose tube lies outside the ring's radius are replaced by a run in
-// the plane, from inside the ring until the tube clears its radius, and on to
-// that point. An arm leaving the ring steeply would otherwise be cut off by the
-// room kept clear above and below the ring and leave the ring loose. Paths that
+// An arm path that starts or ends at the centre of a TAD ring (a TAD bar's, or
+// either TAD's of a TAD arm), made to leave the ring through its rim in the
+// ring's plane: the path's points up to the first one whose tube lies outside
+// the ring's radius are replaced by a run in the plane, from inside the ring
+// until the tube clears its radius, and on to that point. An arm leaving the
+// ring steeply would otherwise be cut off by the room kept clear above and below
+// the ring (and round the screw's neck) and leave the ring loose. Paths that
 // meet no ring centre come back as they are.
 std::vector<meshkernel::point> armLeavingTadRings(std::vector<meshkernel::point> path,
                                                   const std::vector<meshkernel::Mesh*>& meshes,
@@ -211,7 +213,8 @@ SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>
 // The working arch as the solid every part of the appliance keeps out of, in
 // full and not only near its surface, grown by `gap` (SDF_ArchKeepOut,
 // archsolid.h): the undercut-free model and the arch it was made from, less
-// the room round w's TAD rings (tadRingZones). Null without either model.
+// the room round w's TAD rings (tadRingZones; for the undercut-free model the
+// room round each TAD's whole head). Null without either model.
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, const WorkerMakeFramework* w, float gap);
 // The same in steps, so that its slow parts run while the builder does other
 // work: the models made ready (archScanSurface) with the direction of their

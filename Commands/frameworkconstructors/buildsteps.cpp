@@ -25,6 +25,11 @@ using meshkernel::xform;
 namespace {
 
 constexpr float kConnectorSupportReach = 0.1f;  // growth of a connector support as it is joined
+// Room round a TAD ring the arch keep-out leaves: the ring grown by this much.
+constexpr float kRingZoneMargin = 0.3f;
+// The same round the whole head for the undercut-free model: the ring, the neck
+// an arm leaves it by (its reach past the ring, as tadNeck makes it) and the margin.
+constexpr float kHeadZoneMargin = 1.1f + kRingZoneMargin;
 
 template <class T>
 T* reg(SDFGarbageCollector& gc, T* n)
@@ -136,24 +141,37 @@ ArchKeepOutSolids makeArchKeepOutSolids(ArchKeepOutSurfaces s)
 SDF_Base* archKeepOut(SDFGarbageCollector& gc, ArchKeepOutSolids solids, const WorkerMakeFramework* rings)
 {
     if (solids.empty()) return nullptr;
-    SDF_Base* keepOut = nullptr;
-    if (solids.size() == 1) {
-        keepOut = reg(gc, solids.front().release());
-    } else {
+    if (!rings) {
+        if (solids.size() == 1) return reg(gc, solids.front().release());
         auto* u = reg(gc, new SDF_union());
         for (auto& s : solids) u->addSDF(*reg(gc, s.release()));
-        keepOut = u;
+        return u;
     }
-    if (!rings) return keepOut;
     // Not round the TAD rings: a ring sits on its screw's head, which the scan
-    // shows as a bump of the arch.
-    auto* zones = reg(gc, new SDF_union());
-    for (const std::vector<Mesh*>* meshes : {&rings->tadArmMeshes, &rings->roundedTadArmMeshes}) {
-        SDF_union* z = tadRingZones(gc, *meshes, rings->ringData, rings->ringType, rings->ringExternalRadius,
-                                    rings->ringThickness, 0.3f);
-        if (z->isValid()) zones->addSDF(*z);
+    // shows as a bump of the arch. The arch update cuts a hole round each screw
+    // wider than the ring; the undercut-free model fills the side of that hole
+    // that leans over against the way the appliance goes on, right where the
+    // arms leave the ring: that model is not kept out of round the whole head
+    // (the ring and the neck an arm leaves it by), the scan still is.
+    const auto zonesOf = [&](float margin) {
+        auto* zones = reg(gc, new SDF_union());
+        for (const std::vector<Mesh*>* meshes : {&rings->tadArmMeshes, &rings->roundedTadArmMeshes}) {
+            SDF_union* z = tadRingZones(gc, *meshes, rings->ringData, rings->ringType, rings->ringExternalRadius,
+                                        rings->ringThickness, margin, kRingZoneMargin);
+            if (z->isValid()) zones->addSDF(*z);
+        }
+        return zones;
+    };
+    // The solids come in the order archKeepOutSurfaces makes them: the
+    // undercut-free model first unless it is the scan itself or missing.
+    const bool firstIsUndercutFree = rings->workingArch && rings->workingArch != rings->seatArch;
+    auto* keepOut = reg(gc, new SDF_union());
+    for (size_t i = 0; i < solids.size(); ++i) {
+        SDF_Base* solid = reg(gc, solids[i].release());
+        SDF_union* zones = zonesOf(i == 0 && firstIsUndercutFree ? kHeadZoneMargin : kRingZoneMargin);
+        keepOut->addSDF(zones->isValid() ? *reg(gc, new SDF_difference(*solid, *zones)) : *solid);
     }
-    return zones->isValid() ? reg(gc, new SDF_difference(*keepOut, *zones)) : keepOut;
+    return keepOut;
 }
 
 SDF_Base* sharedArchKeepOut(SDFGarbageCollector& gc, const ArchKeepOutSolids& solids)

@@ -87,8 +87,8 @@ void addArmTube(SDF_union& u, SDFGarbageCollector& gc, const Curve3D* c, const W
     if (SDF_Base* t = tubeNode(gc, pts, radius)) u.addSDF(*t);
 }
 
-// The additional arms; with TAD bar rings, an arm from a ring leaves it through
-// its rim (see armLeavingTadRings).
+// The additional arms; with TAD rings (of bars or of TAD arms), an arm from a
+// ring leaves it through its rim (see armLeavingTadRings).
 void addAdditionalArms(SDF_union& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w, bool tadRings = false)
 {
     for (size_t i = 0; i < w->addArmCurves.size(); ++i) {
@@ -313,7 +313,7 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         SDF_Base* D = U->isValid() ? bandShell(*U, gc, w) : nullptr;
         auto* A = reg(gc, new SDF_union_rounded(0.5f));
         if (D) A->addSDF(*D);
-        addAdditionalArms(*A, gc, w);
+        addAdditionalArms(*A, gc, w, !w->tadArmMeshes.empty());
         if (!w->tadArmMeshes.empty()) {
             SDF_union* t = makeTadArms(gc, w->tadArmMeshes, w->ringData, w->ringType, w->scheme, w->tadArmsWidth,
                                        w->ringExternalRadius, w->ringThickness);
@@ -419,7 +419,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         }
         auto* A = reg(gc, new SDF_union_rounded(0.5f));
         if (D) A->addSDF(*D);
-        addAdditionalArms(*A, gc, w);
+        addAdditionalArms(*A, gc, w, !w->tadArmMeshes.empty());
         if (!w->tadArmMeshes.empty()) {
             SDF_union* sweep = makeTadArms(gc, w->tadArmMeshes, w->ringData, w->ringType, w->scheme, w->tadArmsWidth,
                                            w->ringExternalRadius, w->ringThickness);

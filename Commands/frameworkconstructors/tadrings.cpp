@@ -59,7 +59,7 @@ SDF_union* makeTadRings(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshe
 
 SDF_union* tadRingZones(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshes,
                         const std::vector<std::array<float, 3>>& ringData, int ringType, float ringExternalRadius,
-                        float ringThickness, float margin)
+                        float ringThickness, float margin, float heightMargin)
 {
     auto* result = reg(gc, new SDF_union());
     const bool useRingData = ringData.size() == meshes.size();
@@ -67,7 +67,7 @@ SDF_union* tadRingZones(SDFGarbageCollector& gc, const std::vector<Mesh*>& meshe
         const Mesh* m = meshes[i];
         if (!m || m->vertices.empty()) continue;
         const float r = (useRingData ? ringData[i][0] : (ringType > 0 ? ringExternalRadius : 2.0f)) + margin;
-        const float h = (useRingData ? ringData[i][2] : std::max(ringThickness, 1.0f)) / 2 + margin;
+        const float h = (useRingData ? ringData[i][2] : std::max(ringThickness, 1.0f)) / 2 + heightMargin;
         const auto zone = [&](const point& O, const point& X, const point& Y, const point& end) {
             const TadFrame f = tadFrame(O, X, Y, tadArmDirection(end, O, Y));
             result->addSDF(*reg(gc, new SDF_Cylinder(O - h * f.Ym, O + h * f.Ym, r)));
@@ -206,14 +206,26 @@ std::vector<point> armLeavingTadRings(std::vector<point> path, const std::vector
 {
     if (path.size() < 2) return path;
     const bool useRingData = ringData.size() == meshes.size();
+    // The rings: round each mesh's TAD, and round its second TAD when it joins two.
+    struct Ring {
+        point O, Y;
+        size_t mesh;
+    };
+    std::vector<Ring> rings;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const Mesh* m = meshes[i];
+        if (!m) continue;
+        rings.push_back({m->getXrefO(), m->getXrefY(), i});
+        const size_t n = m->vertices.size();
+        if (m->colors.size() >= n + 3) rings.push_back({m->colors[n], m->colors[n + 2], i});
+    }
     for (int end = 0; end < 2; ++end) {
         if (end == 1) std::reverse(path.begin(), path.end());
-        for (size_t i = 0; i < meshes.size(); ++i) {
-            const Mesh* m = meshes[i];
-            if (!m) continue;
-            const point O = m->getXrefO();
+        for (const Ring& ring : rings) {
+            const size_t i = ring.mesh;
+            const point O = ring.O;
             if (meshkernel::dist(path.front(), O) > 0.05f) continue;
-            const point Y = m->getXrefY();
+            const point Y = ring.Y;
             if (!(meshkernel::len2(Y) > 0.0f)) continue;
             const point A = meshkernel::normalized(Y);
             const float r = useRingData ? ringData[i][0] : (ringType > 0 ? ringExternalRadius : 2.0f);

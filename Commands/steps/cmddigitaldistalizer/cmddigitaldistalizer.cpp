@@ -737,6 +737,12 @@ void CmdDigitalDistalizer::onPreviewChange(QString text)
 
             bool clear = true;
             if (Mesh* arm = buildArm(left, h, &clear)) placeArm(left, arm, clear);
+            const float span = meshkernel::len(Oa - Om);
+            const float needed = distalizer::shortestArmSpan(distalizerType, sideWidgets(left).conform->isChecked());
+            if (span < needed) {
+                found.span = span;
+                found.spanNeeded = needed;
+            }
             found.jig = !jigOk;
             found.connector = !distalizer::connectorAngleValid(degrees);
             found.arm = !clear;
@@ -780,6 +786,24 @@ void CmdDigitalDistalizer::showFindings(const QString& first)
             lines << tr("%1: the axis of the molar %2.%3 is far from upright. Correct it in the teeth segmentation "
                         "step, or segment the tooth again.")
                          .arg(side, molarTooth(left).left(1), molarTooth(left).mid(1));
+        if (f.spanNeeded > 0.0f) {
+            // Nothing moved on this page makes room for the arm: said alone.
+            const QString A = anteriorTooth(left);
+            // The tooth in front of the attachment's, back to the canine.
+            const int position = A.mid(1).toInt();
+            const QString front = position > 3 ? A.left(1) + QString::number(position - 1) : QString();
+            const QString shortBy =
+                tr("%1: the attachment on tooth %2 lies only %3 mm from the tube, and the arm needs %4 mm between "
+                   "them (the molar stands next to it).")
+                    .arg(side, toothText(A), QString::number(double(f.span), 'f', 1),
+                         QString::number(double(f.spanNeeded), 'f', 1));
+            lines << (front.isEmpty()
+                          ? shortBy + QLatin1Char(' ') + tr("These teeth cannot carry this side's arm.")
+                          : shortBy + QLatin1Char(' ') +
+                                tr("Choose tooth %1 instead of %2 in the teeth segmentation step and segment it.")
+                                    .arg(toothText(front), toothText(A)));
+            continue;
+        }
         if (f.jig)
             lines << tr("%1: the tube's jig enters the molar. Move the tube (%2) off the tooth.")
                          .arg(side, button(w.posterior));
@@ -892,6 +916,9 @@ void CmdDigitalDistalizer::resolveOrientations(bool left)
     // Previewing the tube moves the attach to its height, which moves the arm a
     // little: a few turns settle.
     for (int pass = 0; pass < 3; ++pass) {
+        // An attachment too near the tube leaves the arm no room: turning the
+        // tube only walks it round the molar's corner.
+        if (findings[left ? 1 : 0].spanNeeded > 0.0f) break;
         const bool turned = turnTubeTowardArm(left);
         if (turned) {
             // The lever's first value follows the tube to its new place.

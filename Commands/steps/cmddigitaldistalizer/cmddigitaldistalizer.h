@@ -156,6 +156,9 @@ private:
         bool connector = false;
         bool arm = false;
         bool armStart = false;  // with arm: already at the attachment's hole
+        // The attachment nearer the tube than any arm spans: its distance and
+        // the least the arm needs (0 when far enough).
+        float span = 0.0f, spanNeeded = 0.0f;
     };
     // What each side's last preview found wrong, what the layout moved and,
     // when given, a first line (the answer to a double click), on the view.

@@ -213,6 +213,11 @@ TEST(AddArmBuilders, ArmsAndBarsSplitIntoTwoSolidsWithTubeHoles)
 // screw puts it) to a band joins the ring to the framework whatever the angle at
 // which it leaves the ring's plane: the room kept clear above and below the ring
 // must not cut it off. Drawn the other way round (band to ring) too.
+// An additional arm drawn from a TAD's ring (its pick snaps to the ring's
+// centre) to a band: steep to the ring's plane it would leave through the hole
+// and be cut off under the ring. Whether the rings are the TAD bars' (the
+// additional-arms builder) or the TAD arms' (the full framework, where a TAD may
+// also be the second one of an arm joining two), the arm leaves through the rim.
 TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
 {
     const point P = buildtest::archPoint(0.4, M_PI / 2, 0.9);  // on band 0, above the crown
@@ -220,9 +225,14 @@ TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
     const point u = meshkernel::normalized(P - O);
     const point w = meshkernel::normalized(meshkernel::cross(u, point(0, 0, 1)));
     struct Case {
+        const char* builder;
         double degrees;  // the arm's angle to the ring's plane
         bool fromRing;
-    } cases[] = {{0, true}, {30, true}, {55, true}, {55, false}};
+        bool secondTad;  // the ring is the second TAD of a TAD arm joining two
+    } cases[] = {{"additional arms", 0, true, false},  {"additional arms", 30, true, false},
+                 {"additional arms", 55, true, false}, {"additional arms", 55, false, false},
+                 {"full", 0, true, false},             {"full", 55, true, false},
+                 {"full", 55, false, false},           {"full", 55, true, true}};
     for (const Case& c : cases) {
         Design d;
         d.addBand("0", 0.4);
@@ -230,16 +240,32 @@ TEST(AddArmBuilders, AnArmFromATadRingJoinsItAtAnyAngleToTheRing)
         const double a = c.degrees * M_PI / 180.0;
         const point Y = meshkernel::normalized(float(std::sin(a)) * u + float(std::cos(a)) * meshkernel::cross(w, u));
         const point X = meshkernel::normalized(meshkernel::cross(Y, w));
-        d.rec.tadArmMeshes.push_back(d.keep(buildtest::tadArm(O, X, Y, {O + 3.0f * X}, Y)));
+        if (c.secondTad) {
+            // From a TAD 8 mm away across the arch to the one at O.
+            const point far = O + 8.0f * w;
+            const point second[3] = {O, X, Y};
+            std::vector<point> path;
+            for (int i = 1; i < 8; ++i) path.push_back(far + (O - far) * (float(i) / 8.0f));
+            d.rec.tadArmMeshes.push_back(d.keep(buildtest::tadArm(far, X, Y, path, Y, second)));
+        } else {
+            // Its own arm leaves the ring across the additional arm's way.
+            d.rec.tadArmMeshes.push_back(d.keep(buildtest::tadArm(O, X, Y, {O - 3.0f * w}, Y)));
+        }
         std::vector<point> path;
         for (int i = 0; i <= 150; ++i) path.push_back(O + (P - O) * (float(i) / 150.0f));
         if (!c.fromRing) std::reverse(path.begin(), path.end());
         d.rec.addArmCurves.push_back(d.addCurve(buildtest::crownPath(0.4, 2.7, 60, M_PI / 2, 1.0), "armAdd_0"));
         d.rec.addArmCurves.push_back(d.addCurve(path, "armAdd_1"));
         d.rec.addArmRadii = {0.65f, 0.5f};
-        d.rec.scheme = 31;
-        workerFrameWorkBandsAddArmsTads(&d.rec);
-        const std::string what = std::to_string(int(c.degrees)) + (c.fromRing ? " from the ring" : " to the ring");
+        const bool full = std::string(c.builder) == "full";
+        d.rec.scheme = full ? 34 : 31;
+        if (full)
+            workerFrameWorkFull(&d.rec);
+        else
+            workerFrameWorkBandsAddArmsTads(&d.rec);
+        const std::string what = std::string(c.builder) + ", " + std::to_string(int(c.degrees)) +
+                                 (c.fromRing ? " from the ring" : " to the ring") +
+                                 (c.secondTad ? " (second TAD)" : "");
         ASSERT_TRUE(solidcheck::isSolidForTheKernelToo(d.rec.frameWork)) << what;
         EXPECT_EQ(meshkernel::countClusters(d.rec.frameWork), 1) << what;
         // The ring is there with its hole through it.
@@ -333,6 +359,55 @@ TEST(KeepOut, BandsSeatOnTheArchWhereTheWorkingModelLiesInsideItOnAnyThreadCount
         EXPECT_LT(deepest, 0.5 * d.rec.cellSize) << "a band lies " << deepest << " mm inside the arch";
         ASSERT_NE(runs[1], nullptr);
         EXPECT_TRUE(runs[1]->vertices == runs[0]->vertices && runs[1]->faces == runs[0]->faces);
+    }
+}
+
+// Round each screw the arch update cuts a hole wider than the ring; the
+// undercut-free model fills the side of it that leans over, where the arms
+// leave the ring, and cutting them there left slivers apart from the
+// appliance. Here a palate as scanned faces the crowns (-y), the undercut-free
+// model 0.6 mm nearer them, and a ring lies in that fill: the fill is no
+// keep-out within the TAD's head (ring and neck), it is past the head, and the
+// scan keeps out wherever it is, save the ring's own room.
+TEST(KeepOut, TheUndercutFillIsNoKeepOutRoundATadsHeadTheScanIs)
+{
+    const auto plate = [](float y) {
+        Mesh* m = testmesh::grid(40);
+        for (point& v : m->vertices) v = point(v[0] - 20.0f, y, v[1] - 20.0f);
+        return m;
+    };
+    const std::unique_ptr<Mesh> scan(plate(0.0f)), fill(plate(-0.6f)), deeperFill(plate(-0.7f));
+    const point O(0.0f, -0.3f, 0.0f), X(1, 0, 0), Y(0, 1, 0);
+    const std::unique_ptr<Mesh> tad(buildtest::tadArm(O, X, Y, {O + 3.0f * X}, Y));
+    struct Case {
+        const char* what;
+        Mesh* working;
+        Mesh* seat;
+        float radial;  // along the ring's plane from its centre (ring radius 2.15)
+        bool keptOut;
+    } cases[] = {
+        {"the fill where an arm leaves the ring", fill.get(), scan.get(), 2.9f, false},
+        {"the fill at the end of the ring's neck", fill.get(), scan.get(), 3.3f, false},
+        {"the fill past the TAD's head", fill.get(), scan.get(), 4.5f, true},
+        {"the scan in the ring's room", deeperFill.get(), fill.get(), 2.2f, false},
+        {"the scan where an arm leaves the ring", deeperFill.get(), fill.get(), 2.9f, true},
+        {"the scan alone (no undercut-free model) where an arm leaves the ring", fill.get(), fill.get(), 2.9f, true},
+    };
+    for (const Case& c : cases) {
+        WorkerMakeFramework w;
+        w.workingArch = c.working;
+        w.seatArch = c.seat;
+        w.ringType = 1;
+        w.ringExternalRadius = 2.15f;
+        w.ringThickness = 1.0f;
+        w.tadArmMeshes = {tad.get()};
+        SDFGarbageCollector gc;
+        SDF_Base* keepOut = archKeepOut(gc, &w, 0.03f);
+        ASSERT_NE(keepOut, nullptr) << c.what;
+        for (const point& along : {X, point(0, 0, 1), point(-0.6f, 0, -0.8f)}) {
+            const point p = O + c.radial * along;
+            EXPECT_EQ(keepOut->eval(meshkernel::dvec3(p[0], p[1], p[2])) < 0.0, c.keptOut) << c.what;
+        }
     }
 }
 

@@ -75,13 +75,8 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // The Melvo on a pair of arches not in occlusion (no word that they overlap), the digital distalizer's sides.
-    {"Digital_distalizer", "upper_arch_B", "digital distalizer", "the distalizer is not defined (view \"Invalid configuration."},
     // Parts inside the model they are designed on (bands, bars and arms deeper than 0.1 mm in the arch model the export writes), arms blocked where they leave the arch, bars colliding with the expander, supports that do not join: arm routing and clearing.
     {"K3164_2arms_lower", "lower_arch_G", "arms", "Arm \"Anterior left\" comes"},
-    // The twin-screw appliance on a high palate: the additional arm from the TAD to band 1 is cut loose, and a
-    // sliver of the ring and arm "Anterior right" lies apart.
-    {"PARLO_K3282_TADs", "upper_arch_H", "export", "not join the rest of the appliance"},
 };
 
 }  // namespace realscan

@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
@@ -1059,6 +1060,7 @@ protected:
         enter(QStringLiteral("digital distalizer"));
         auto* design = dynamic_cast<CmdDigitalDistalizer*>(wizard->getCommand(20));
         ASSERT_NE(design, nullptr);
+        ASSERT_NO_FATAL_FAILURE(chooseTheTeethThePageNames());
         // A side the page says is wrong at its lever, or whose connector is
         // red, gets its lever turned.
         struct Side {
@@ -1090,6 +1092,46 @@ protected:
              QStringLiteral("the distalizer is not defined (%1%2)")
                  .arg(programSaid(), red.isEmpty() ? QString() : QStringLiteral("; shown red: ") + red.join(QStringLiteral(", "))));
         ASSERT_NO_FATAL_FAILURE(next());
+    }
+    // The page names another anterior tooth for a side ("Choose tooth 2.3
+    // instead of 2.4 in the teeth segmentation step"): as a user does, back to
+    // the segmentation, that tooth chosen in place of the other (the removal
+    // confirmed) and segmented, and forward again to the distalizer, once.
+    void chooseTheTeethThePageNames()
+    {
+        static const QRegularExpression named(
+            QStringLiteral("Choose tooth (\\d)\\.(\\d) instead of (\\d)\\.(\\d) in the teeth segmentation step"));
+        QStringList choose;
+        for (auto it = named.globalMatch(programSaid()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString tooth = m.captured(1) + m.captured(2);
+            const ToothPicks* tp = picks->tooth(tooth.toInt());
+            if (tp && tp->buccal && tp->lingual) choose << tooth;
+        }
+        if (choose.isEmpty()) return;
+        const int here = wizard->getCurrentStep();
+        const int segmentationAt = int(wizard->getSteps().indexOf(19));
+        ASSERT_GT(segmentationAt, 0);
+        while (wizard->getCurrentStep() > segmentationAt) {
+            const int at = wizard->getCurrentStep();
+            ASSERT_NO_FATAL_FAILURE(click(ui->tbPrev));
+            need(waitUntil([this, at] { return wizard->getCurrentStep() == at - 1 && !busy(); }, kLongWork),
+                 QStringLiteral("Back did not lead back (%1)").arg(programSaid()));
+        }
+        auto* seg = dynamic_cast<CmdTeethSegmentation*>(wizard->getCommand(19));
+        ASSERT_NE(seg, nullptr);
+        need(waitUntil([seg] { return seg->isStarted(); }, 30000), QStringLiteral("the segmentation did not start"));
+        for (const QString& tooth : choose) {
+            auto* use = window->findChild<QToolButton*>(QStringLiteral("tbToothA") + tooth);
+            ASSERT_NE(use, nullptr) << tooth.toStdString();
+            if (!use->isChecked()) {
+                ASSERT_NO_FATAL_FAILURE(click(use));
+            }
+        }
+        QStringList failed;
+        ASSERT_NO_FATAL_FAILURE(segmentationRun(seg, failed));
+        while (wizard->getCurrentStep() < here) ASSERT_NO_FATAL_FAILURE(next());
+        enter(QStringLiteral("digital distalizer"));
     }
     // The lever handle dragged round its pivot, as the mouse turns it: the
     // view turned to look along the lever's axis, the pointer rested on the

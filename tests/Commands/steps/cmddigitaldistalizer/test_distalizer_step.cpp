@@ -512,3 +512,38 @@ TEST_F(DistalizerStepOnAShortMolar, TheLayoutTiltsTheTubeLevelWithTheAnteriorToo
     EXPECT_NE(shell("dd_arm_2"), nullptr);
     EXPECT_FALSE(red(shell("connector_26")));
 }
+
+namespace {
+
+// The left side's anterior tooth stands next to its molar (2.5 beside 2.6).
+class DistalizerStepBesideTheMolar : public DistalizerStep {
+protected:
+    void addTheTeeth() override { addDistalizerTeeth(*scene, {"14", "16", "25", "26"}); }
+};
+
+}  // namespace
+
+// An attachment next to the molar leaves the arm no room between it and the
+// tube, whatever the tube's turn: the view says so with the distances and the
+// tooth to choose instead, and the side stays undefined; the layout does not
+// walk the tube round the molar to find a way. The other side is unaffected.
+TEST_F(DistalizerStepBesideTheMolar, AnAttachmentTooNearTheTubeIsSaidWithTheToothToChooseInstead)
+{
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ASSERT_EQ(step->getLeftAnteriorTooth(), "25");
+    point Oa, Om;
+    ASSERT_TRUE(distalizer::getBracketFrame("25", scene, true, &Oa, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(distalizer::getBracketFrame("26", scene, true, &Om, nullptr, nullptr, nullptr));
+    const float needed = distalizer::shortestArmSpan(0, false);
+    ASSERT_LT(meshkernel::len(Oa - Om), needed);
+    const QString said = scene->getMessageItem()->getMessage();
+    EXPECT_TRUE(said.contains(QString("Left side: the attachment on tooth 2.5 lies only %1 mm from the tube, and the arm "
+                                      "needs %2 mm between them")
+                                  .arg(double(meshkernel::len(Oa - Om)), 0, 'f', 1)
+                                  .arg(double(needed), 0, 'f', 1)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("Choose tooth 2.4 instead of 2.5 in the teeth segmentation step")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Left side: the tube on tooth 2.6 was turned")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Right side: the attachment on tooth 1.4 lies only")) << said.toStdString();
+    EXPECT_FALSE(step->isDefined());
+}
