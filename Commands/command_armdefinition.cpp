@@ -85,12 +85,32 @@ point sideDirection(const point& Q, const point& T)
     return v;
 }
 
+// Whether the ray from o along dir first meets the model on its outer side. A
+// scan is an open surface: a ray that passes beyond its edge (below the
+// lingual gum of a lower arch, where an expander's handle may sit) meets the
+// far wall from inside, and a point taken back from there lies within the jaw.
+bool castRayFromOutside(const Object3D* model, const point& o, const point& dir, point& hit)
+{
+    if (!model || !model->getMesh()) return false;
+    float h[3];
+    int face = -1;
+    if (!model->IntersectWithRay(&o[0], &dir[0], h, face) || face < 0) return false;
+    const meshkernel::Mesh* m = model->getMesh();
+    if (size_t(face) >= m->faces.size()) return false;
+    const auto& f = m->faces[size_t(face)];
+    const point& a = m->vertices[size_t(f[0])];
+    const point n = meshkernel::cross(m->vertices[size_t(f[1])] - a, m->vertices[size_t(f[2])] - a);
+    if (meshkernel::dot(n, dir) >= 0.0f) return false;
+    hit = point(h[0], h[1], h[2]);
+    return true;
+}
+
 // Pb of the band layouts: one step back along E, or 2 * clearance off the model
-// when a ray from Pa along -E meets it at a sensible distance.
+// when a ray from Pa along -E meets its outer side at a sensible distance.
 point bandStepBack(const Object3D* model, const point& Pa, const point& E, float step, float clearance)
 {
     point hit;
-    if (castRay(model, Pa, -E, hit)) {
+    if (castRayFromOutside(model, Pa, -E, hit)) {
         const float d = meshkernel::dist(hit, Pa);
         if (d > 2.0f * clearance && d < 15.0f) return hit + E * (2.0f * clearance);
     }

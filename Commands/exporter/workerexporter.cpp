@@ -207,6 +207,8 @@ Mesh* compactLayout(Mesh* S, WorkerExporter* w)
     meshkernel::catMeshes(H, half[1].release(), true);
     if (label) meshkernel::catMeshes(H, label.release(), true);
     if (!bar) return H;
+    // The halves as they are, for the exact join below.
+    const std::unique_ptr<Mesh> whole(copyOf(H));
     H->need_SelectionFlags();
     H->need_neighbors(false);
     H->need_normals(false);
@@ -240,36 +242,47 @@ Mesh* compactLayout(Mesh* S, WorkerExporter* w)
     meshkernel::remove_faces(H, remove);
     meshkernel::remove_unused_vertices(H);
     H->removeSelectionFlags();
+    const auto pieces = [](Mesh* m) {
+        std::vector<int> joined, joinedSizes;
+        meshkernel::find_comps(m, joined, joinedSizes, false);
+        int n = 0;
+        for (int size : joinedSizes) n += size > 200;
+        return n;
+    };
+    // The quick join: the bar with the surface of the halves that faces it
+    // where it meets them, the rest of the halves welded back on.
     auto* J = new Mesh;
     {
         const KDtree kb(bar->vertices), kp(patch->vertices);
         std::vector<Mesh*> parts = meshkernel::booleanMeshes(0, bar.get(), &kb, patch.get(), &kp);
         meshkernel::catMeshes(J, parts, true);
     }
-    const QString cannotJoin = QCoreApplication::translate(
-        "WorkerExporter",
-        "The compacted structure could not be joined: the new bar between its two halves does not meet both of "
-        "them (the support bar is drawn %1 mm away from the bands). Untick \"Export compacted loomset\" to export the "
-        "structure as it is designed, or draw the support bar from band to band and export again.");
-    const float apart = std::max(std::min(away[0][0] + away[1][1], away[0][1] + away[1][0]) * 0.5f, 0.0f);
-    if (J->faces.empty()) {
-        w->problems << cannotJoin.arg(double(apart), 0, 'f', 1);
-        delete J;
+    if (!J->faces.empty()) {
+        meshkernel::catMeshes(J, H, true);  // takes H
+        J = meshkernel::weldMesh(J, true, false, 1e-6f);
+    } else {
         delete H;
-        return nullptr;
     }
-    meshkernel::catMeshes(J, H, true);
-    J = meshkernel::weldMesh(J, true, false, 1e-6f);
-    {
-        std::vector<int> joined, joinedSizes;
-        meshkernel::find_comps(J, joined, joinedSizes, false);
-        int pieces = 0;
-        for (int size : joinedSizes) pieces += size > 200;
-        if (pieces > 1) {
-            w->problems << cannotJoin.arg(double(apart), 0, 'f', 1);
-            delete J;
-            return nullptr;
-        }
+    // That surface ends where the halves turn away from the bar: at a band's
+    // rim, where the support bar may well be drawn, the bar's section reaches
+    // past it and the quick join fails. The bar is then joined with the whole
+    // closed halves.
+    if (J->faces.empty() || pieces(J) != 1) {
+        delete J;
+        J = new Mesh;
+        meshkernel::catMeshes(J, meshkernel::booleanMeshes(0, bar.get(), nullptr, whole.get(), nullptr), true);
+    }
+    if (J->faces.empty() || pieces(J) != 1) {
+        const float apart = std::max(std::min(away[0][0] + away[1][1], away[0][1] + away[1][0]) * 0.5f, 0.0f);
+        w->problems << QCoreApplication::translate(
+                           "WorkerExporter",
+                           "The compacted structure could not be joined: the new bar between its two halves does not "
+                           "meet both of them (the support bar is drawn %1 mm away from the bands). Untick \"Export "
+                           "compacted loomset\" to export the structure as it is designed, or draw the support bar "
+                           "from band to band and export again.")
+                           .arg(double(apart), 0, 'f', 1);
+        delete J;
+        return nullptr;
     }
     meshkernel::trans(J, -J->barycenter());
     return J;

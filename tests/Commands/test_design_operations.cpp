@@ -484,6 +484,56 @@ TEST_F(DesignOperations, ArmPointsOfTheHandleAndBandLayouts)
     EXPECT_TRUE(scene->getObjectByName(QStringLiteral("arm_def0_2"))->getMesh()->colors.empty());
 }
 
+// A band arm's step back from its first ray: only a model met from outside
+// holds the ray. The "scan" is open like a real one: a lingual wall at x = 3
+// that ends at y = 0 (its outside facing the handle, -x) and a buccal wall at
+// x = 10 reaching down to y = -6 (its outside facing +x). A ray under the
+// lingual wall's edge meets the buccal wall from inside: the point taken back
+// from there would lie within the jaw, and the arm's route through it.
+TEST_F(DesignOperations, BandArmStepsBackOnlyFromTheOutsideOfTheModel)
+{
+    wizard->setWizardSchemeSilently(15);
+    auto* m = new Mesh;
+    const auto wall = [m](float x, float y0, float y1, bool outsideTowardsPlusX) {
+        const int n = 12, base = int(m->vertices.size());
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) m->vertices.emplace_back(x, y0 + (y1 - y0) * i / n, -6.0f + 12.0f * j / n);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = base + j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+                if (outsideTowardsPlusX) {
+                    m->faces.emplace_back(a, b, c);
+                    m->faces.emplace_back(a, c, d);
+                } else {
+                    m->faces.emplace_back(a, c, b);
+                    m->faces.emplace_back(a, d, c);
+                }
+            }
+    };
+    wall(3.0f, 0.0f, 6.0f, false);
+    wall(10.0f, -6.0f, 6.0f, true);
+    Object3D* scan = scene->setObject(m, QStringLiteral("scan"), false, false);
+    const point D(1, 0, 0), N(0, -1, 0), T(16, 2, -4);
+    const float clearance = 0.5f;
+    struct Row {
+        float y;   // height of the handle
+        point pb;  // the third point of the route
+    };
+    const Row rows[] = {
+        {3.0f, point(3.0f - 2.0f * clearance, 3.0f, 0.0f)},  // the lingual wall met: 2 * clearance short of it
+        {-3.0f, point(2.0f, -3.0f, 0.0f)},                   // under its edge: one step on, not out to the buccal wall
+    };
+    for (const Row& r : rows) {
+        const point P(0, r.y, 0);
+        bool isShort = true;
+        const auto pts = cmd->buildPointsHandlers(0, P, D, T, 1.0f, clearance, N, nullptr, isShort, 15, scan, 2.0f);
+        ASSERT_EQ(pts.size(), 5u) << r.y;
+        expectNear(pts[1], P + D);
+        expectNear(pts[2], r.pb);
+        EXPECT_LT(pts[2][0], 3.0f) << "the route enters the jaw at y " << r.y;
+    }
+}
+
 // ------------------------------------------------------------------ structure check
 
 TEST_F(DesignOperations, StructureOfTwoPiecesIsCompactable)

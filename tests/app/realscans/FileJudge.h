@@ -36,8 +36,11 @@
 
 namespace realscan {
 
-// What a file of the export is.
-enum class Role { Model, Part, RestingPart };
+// What a file of the export is: a model the parts are fitted against, a part
+// designed on it (none of it inside), a part resting on it (pressing in by its
+// grip), or a part laid out for printing away from the model (a solid in its
+// pieces, not fitted).
+enum class Role { Model, Part, RestingPart, LaidOut };
 
 struct ExpectedFile {
     QString name;          // the file name the export writes
@@ -162,7 +165,7 @@ inline FileVerdict judgeFile(const QString& path, const ExpectedFile& expected, 
     if (!v.solid.empty()) v.faults << QStringLiteral("%1 %2").arg(v.name, QString::fromStdString(v.solid));
     if (!v.pieceFaces.empty() && int(v.pieceFaces.size()) != expected.pieces)
         v.faults << QStringLiteral("%1 in %2 pieces, not %3").arg(v.name).arg(v.pieceFaces.size()).arg(expected.pieces);
-    if (expected.role == Role::Model) return v;
+    if (expected.role == Role::Model || expected.role == Role::LaidOut) return v;
     v.limit = 0.1 + double(expected.grip);
     for (const FitModel* fm : models) {
         if (!fm->model || !fm->model->valid()) {
@@ -177,6 +180,9 @@ inline FileVerdict judgeFile(const QString& path, const ExpectedFile& expected, 
             v.fittedOn = fm->name;
         }
     }
+    if (qEnvironmentVariableIsSet("VD_SUITE_TRACE"))
+        std::printf("[judge] %s: %zu faces, deepest %.3f mm inside %s\n", qPrintable(v.name), m->faces.size(),
+                    v.fittedOn.isEmpty() ? 0.0 : v.depth.deepest, v.fittedOn.isEmpty() ? "nothing (not fitted)" : qPrintable(v.fittedOn));
     if (!v.fittedOn.isEmpty() && !v.depth.seats(v.limit))
         v.faults << QStringLiteral("%1 %2 mm inside %3").arg(v.name).arg(v.depth.deepest, 0, 'f', 2).arg(v.fittedOn);
     return v;

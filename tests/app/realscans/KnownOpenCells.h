@@ -75,8 +75,6 @@ inline QStringList unusedEntries(const std::vector<const OpenCell*>& open, const
 }
 
 inline const std::vector<OpenCell> kOpenCells = {
-    // Parts inside the model they are designed on (bands, bars and arms deeper than 0.1 mm in the arch model the export writes), arms blocked where they leave the arch, bars colliding with the expander, supports that do not join: arm routing and clearing.
-    {"K3164_2arms_lower", "lower_arch_G", "arms", "Arm \"Anterior left\" comes"},
 };
 
 }  // namespace realscan

@@ -107,6 +107,10 @@ struct Workflow {
     // The TADs placed by hand on the palate ("manually aligned"): the box of
     // the expander families, or of the distalizer families.
     enum Tads { NoTads, ManualTads, ManualTadsDistalizer } tads = NoTads;
+    // A framework in two halves, a band and its arms on each side, joined
+    // only by the support bar drawn from band to band, and exported compacted
+    // as the review offers it when the user comes back to it.
+    bool compacted = false;
 };
 
 // A cell: a workflow on a scan; the Melvo on an upper scan and the lower scan
@@ -907,7 +911,8 @@ protected:
         enter(QStringLiteral("additional arms"));
         const QString right = bandOnSide(true), left = bandOnSide(false);
         need(!right.isEmpty() && !left.isEmpty(), QStringLiteral("no bands for the arms"));
-        ASSERT_NO_FATAL_FAILURE(drawAdditionalArm(right, bandEnd(right, true), left, bandEnd(left, true)));
+        if (!cell.workflow.compacted)
+            ASSERT_NO_FATAL_FAILURE(drawAdditionalArm(right, bandEnd(right, true), left, bandEnd(left, true)));
         for (int i = 0; i < 6; ++i) {
             const QString screw = QStringLiteral("screw_%1").arg(i);
             Object3D* s = scene->getObjectByName(screw);
@@ -1210,8 +1215,10 @@ protected:
         for (int k : {0, 1}) {
             QPushButton* button = k == 0 ? ui->pbSupport0 : ui->pbSupport1;
             const QString bar = QStringLiteral("bar_%1").arg(k);
+            // The halves of a compacted framework are joined by the support bar.
+            const bool wanted = !command->isDefined() || (cell.workflow.compacted && k == 1);
             for (const float along : {0.5f, 0.75f, 0.95f}) {
-                if (command->isDefined() || scene->getCurveByName(bar) || !button->isVisible() || !button->isEnabled())
+                if (!wanted || scene->getCurveByName(bar) || !button->isVisible() || !button->isEnabled())
                     break;
                 const size_t shown = boxes.size();
                 ASSERT_NO_FATAL_FAILURE(click(button));
@@ -1227,7 +1234,7 @@ protected:
                 if (scene->getCurveByName(bar) || boxes.size() == shown || !boxes.back().text.contains(QStringLiteral("Collision")))
                     break;
             }
-            need(command->isDefined() || scene->getCurveByName(bar) != nullptr || !button->isVisible(),
+            need(!wanted || scene->getCurveByName(bar) != nullptr || !button->isVisible(),
                  QStringLiteral("%1 was not drawn (%2)").arg(bar, programSaid()));
         }
         ASSERT_NO_FATAL_FAILURE(next());
@@ -1245,6 +1252,23 @@ protected:
         need(frame->isCompleted(),
              QStringLiteral("the framework is incomplete: %1").arg(frame->lastProblems().join(QStringLiteral("; "))));
         if (wizard->isRetainer()) judgeRetainerSupportsPreview();
+        if (cell.workflow.compacted) {
+            // Back to the supports and on again: the review offers the
+            // compacted export, ticked, for the framework it built.
+            const int review = wizard->getCurrentStep();
+            QTest::mouseClick(ui->tbPrev, Qt::LeftButton);
+            need(waitUntil([&] { return wizard->getCurrentStep() == review - 1 && !busy(); }, kLongWork),
+                 QStringLiteral("Back did not lead to the supports (%1)").arg(programSaid()));
+            ASSERT_NO_FATAL_FAILURE(next());
+            need(waitUntil([&] { return frame->isStarted() && !frame->isBuilding() && scene->getObjectByName(QStringLiteral("frameWork")); },
+                           kLongWork),
+                 QStringLiteral("no framework on coming back (%1)").arg(programSaid()));
+            need(!ui->cbExportCompacted->isHidden() && ui->cbExportCompacted->isChecked() && ui->cbExportCompacted->isEnabled(),
+                 QStringLiteral("the review does not offer the compacted export ticked (the box is %1, %2, %3)")
+                     .arg(ui->cbExportCompacted->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"),
+                          ui->cbExportCompacted->isChecked() ? QStringLiteral("ticked") : QStringLiteral("not ticked"),
+                          ui->cbExportCompacted->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+        }
         enter(QStringLiteral("export"));
         if (!ui->cbExportArches->isChecked())
             QTest::mouseClick(ui->cbExportArches, Qt::LeftButton, Qt::NoModifier, QPoint(8, ui->cbExportArches->height() / 2));
@@ -1255,9 +1279,40 @@ protected:
         need(waitUntil([frame] { return !frame->isExporting(); }, kLongWork), QStringLiteral("the export did not end"));
         need(frame->lastProblems().isEmpty(),
              QStringLiteral("the export said: %1").arg(frame->lastProblems().join(QStringLiteral("; "))));
+        if (cell.workflow.compacted) judgeCompactLayout(folder + QStringLiteral("/appliance.stl"));
         const QString model = QStringLiteral("appliance_%1.stl").arg(picks->upper ? QStringLiteral("upper") : QStringLiteral("lower"));
-        ASSERT_NO_FATAL_FAILURE(judgeExport(folder, {{QStringLiteral("appliance.stl"), Role::Part, 1, 0.0f, {model}},
+        // The compacted structure is laid out for printing, off the arch: one
+        // solid, not fitted.
+        ASSERT_NO_FATAL_FAILURE(judgeExport(folder, {{QStringLiteral("appliance.stl"),
+                                                      cell.workflow.compacted ? Role::LaidOut : Role::Part, 1, 0.0f, {model}},
                                                      {model, Role::Model}}));
+    }
+
+    // The compacted structure against the framework on the arch: the
+    // framework's two halves, brought closer together than on the arch.
+    void judgeCompactLayout(const QString& path)
+    {
+        Object3D* f = scene->getObjectByName(QStringLiteral("frameWork"));
+        if (!f || !f->getMesh()) return fault(step, QStringLiteral("no framework to compare the compacted structure with"));
+        meshkernel::Mesh halves = *f->getMesh();
+        if (const int pieces = meshkernel::countClusters(&halves); pieces != 2)
+            fault(step, QStringLiteral("the framework is in %1 pieces, not two halves").arg(pieces));
+        std::string why;
+        const std::unique_ptr<Mesh> laidOut = readFile(path, &why);
+        if (!laidOut) return;  // the file's own verdict says why
+        const auto width = [](const Mesh& m) {
+            float lo = FLT_MAX, hi = -FLT_MAX;
+            for (const point& v : m.vertices) lo = std::min(lo, v[0]), hi = std::max(hi, v[0]);
+            return hi - lo;
+        };
+        const float onArch = width(*f->getMesh()), compacted = width(*laidOut);
+        if (qEnvironmentVariableIsSet("VD_SUITE_TRACE"))
+            std::printf("[judge] compacted structure %.1f mm wide (the framework on the arch %.1f mm), %zu faces\n",
+                        compacted, onArch, laidOut->faces.size());
+        if (!(compacted < onArch))
+            fault(step, QStringLiteral("the compacted structure is %1 mm wide, the framework on the arch %2 mm")
+                            .arg(compacted, 0, 'f', 1)
+                            .arg(onArch, 0, 'f', 1));
     }
 
     // The retainer's supports as the preview shows them: one closed piece per

@@ -28,3 +28,14 @@ VD_FRAMEWORK_WORKFLOW(K4465_Distalizer_TADs, 18, 38, false, Workflow::ManualTads
 VD_FRAMEWORK_WORKFLOW(K3282_K4465_TADs, 19, 41, false, Workflow::ManualTadsDistalizer);
 VD_FRAMEWORK_WORKFLOW(K3349_TADs, 21, 45, false, Workflow::ManualTads);
 VD_FRAMEWORK_WORKFLOW(Mini_Plenk_TADs, 24, 53, false, Workflow::ManualTadsDistalizer);
+
+// The Loomset of a lower arch as a lab prints it: a band and its arms on each
+// side, joined only by the support bar drawn from band to band, exported with
+// "Export compacted loomset" as the review offers it (ticked): the two halves
+// laid out close and joined by a new bar in one solid.
+class RealScanCompactedCell : public realscan::RealScanCell {};
+TEST_P(RealScanCompactedCell, JoinsItsHalvesInOneSolid) { walkOrSkip(); }
+INSTANTIATE_TEST_SUITE_P(Loomset_lower_compacted, RealScanCompactedCell,
+                         ::testing::ValuesIn(realscan::cellsOfJaw({"Loomset_lower_compacted", 9, 22, true,
+                                                                   Workflow::NoTads, true})),
+                         realscan::cellName);

@@ -168,6 +168,35 @@ TEST(ExporterGeometry, CompactLayoutJoinsHalvesWhoseBarEndsOffThem)
     }
 }
 
+// A support bar drawn at the rim of thin bands: the new bar meets each half
+// on the mesial end of a band 1 mm thick, 0.3 mm under its top, so that its
+// section reaches over the band's top and past its sides. It still joins the
+// halves into one piece.
+TEST(ExporterGeometry, CompactLayoutJoinsABarThatMeetsTheBandsAtTheirRim)
+{
+    Export e(22);
+    auto* halves = new Mesh;
+    point ends[2];
+    for (const int side : {1, -1}) {
+        const SDF_Box band(point(float(side) * 15.0f, -1.5f, -14.0f), point(1.0f, 3.0f, 20.0f));
+        SDF_Render render;
+        meshkernel::catMeshes(halves, render.march_cube(band, meshkernel::dvec3(0.2, 0.2, 0.2), 0.0), true);
+        ends[side > 0 ? 0 : 1] = point(float(side) * 15.0f, -0.3f, -4.5f);
+    }
+    e.w.framework = e.add(halves, QStringLiteral("frameWork"));
+    e.scene->setCurve({ends[1], point(0, -0.3f, 4), ends[0]}, QColor(Qt::gray), QStringLiteral("bar_1"), false);
+    e.w.compacted = true;
+    e.w.upperWorkingArch = false;
+    exporter(&e.w);
+    ASSERT_NE(e.w.structure, nullptr) << e.w.problems.join('\n').toStdString();
+    ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(e.w.structure, comps, sizes, false);
+    EXPECT_EQ(sizes.size(), 1u) << "one piece";
+    EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
+    EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
+}
+
 TEST(ExporterGeometry, TubeSeatsAreCutFromTheStructure)
 {
     Export e(0);
