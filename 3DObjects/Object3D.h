@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector3D>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,12 @@ public:
     void addSubBox(Vec3 centre, Vec3 halfSize);
     void appendCollisionWithObject(Object3D* partner, bool mutual);
     bool checkFastMultipleCollisions();
+    // A further contact test run with the sub-boxes' at every move: while it
+    // answers true, `name` is among the collision names. It is given the mesh
+    // as it stands (during a drag its frame follows at once, its vertices at
+    // the end). Cleared with the partners.
+    using CollisionProbe = std::function<bool(const meshkernel::Mesh& mesh)>;
+    void addCollisionProbe(QString const& name, CollisionProbe probe);
     // A sub-box centre lies on the inner side of the partner's surface.
     bool boxCentreBehind(const Object3D& partner) const;
     void collisionDetected(QString const& otherName, bool colliding);
@@ -429,6 +436,7 @@ public:
     QStringList collisionNames;
     QString collider_name;
     std::vector<SubBox> subBoxes;
+    std::vector<std::pair<QString, CollisionProbe>> collisionProbes;
     // Drawn red while set. Named apart from the operation collisionDetected(name,
     // colliding), which keeps the list of colliding names and updates this flag.
     bool collisionFlag = false;

@@ -2,6 +2,7 @@
 // object's sub-boxes (oriented by the mesh frame) mark both sides as colliding.
 // Cheap enough for every step of a drag: one KD-tree radius query per box around
 // its centre, three dot products per candidate, and an early stop at the first hit.
+// Probes add tests of the owner's own (a part the boxes do not cover).
 #include <QDebug>
 #include <cmath>
 #include <vector>
@@ -34,10 +35,22 @@ void Object3D::appendCollisionWithObject(Object3D* partner, bool mutual)
     collisionFlag = checkFastMultipleCollisions();
 }
 
+void Object3D::addCollisionProbe(QString const& name, CollisionProbe probe)
+{
+    if (!probe) return;
+    collisionProbes.emplace_back(name, std::move(probe));
+    collisionFlag = checkFastMultipleCollisions();
+}
+
 bool Object3D::checkFastMultipleCollisions()
 {
-    if (collisionPartners.empty()) return false;
+    if (collisionPartners.empty() && collisionProbes.empty()) return false;
     bool result = false;
+    for (const auto& [probeName, probe] : collisionProbes) {
+        const bool hit = mesh && probe(*mesh);
+        collisionDetected(probeName, hit);
+        if (hit) result = true;
+    }
     const point X = mesh ? mesh->getXrefX() : point(1, 0, 0);
     const point Y = mesh ? mesh->getXrefY() : point(0, 1, 0);
     const point Z = mesh ? mesh->getXrefZ() : point(0, 0, 1);
@@ -90,6 +103,7 @@ void Object3D::collisionDetected(QString const& otherName, bool colliding)
 void Object3D::cleanCollisionWithObjects()
 {
     subBoxes.clear();
+    collisionProbes.clear();
     collisionPartners.clear();
     collisionMutual.clear();
     collisionFlag = !collisionNames.isEmpty();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -54,17 +55,23 @@ bool actionsFor(BooleanKitOp op, std::array<Action, 4>& act)
     }
 }
 
-// Builds a surface mesh from a record; false when the record is inconsistent or the
-// triangles do not form an oriented manifold surface (every directed edge used once,
-// the faces around every vertex one fan). The halfedge structure is wired directly
-// from per-vertex lists of outgoing edges: linear in the mesh size.
-template <class Mesh>
-bool toSurfaceMesh(const TriMeshRecord& r, Mesh& sm)
+constexpr int64_t kNone = -1;
+
+// Halfedge h = 3 t + k runs from corner k of triangle t to corner k + 1.
+inline size_t prevHalfedge(size_t h) { return h - h % 3 + (h % 3 + 2) % 3; }
+
+// The halfedge tables of a record: outgoing halfedges per vertex (compressed rows)
+// and the opposite of each halfedge (kNone on a border).
+struct HalfedgeTables {
+    std::vector<uint32_t> start, out;
+    std::vector<int64_t> opp;
+};
+
+// False when the record is inconsistent or its triangles do not form an oriented
+// manifold surface (every directed edge used once, the faces around every vertex
+// one fan); otherwise fills the tables.
+bool manifoldTables(const TriMeshRecord& r, HalfedgeTables& he)
 {
-    using Point = typename Mesh::Point;
-    using HI = typename Mesh::Halfedge_index;
-    using VX = typename Mesh::Vertex_index;
-    using FX = typename Mesh::Face_index;
     const size_t nv = r.n_vertices, nt = r.n_triangles, nh = nt * 3;
     if (r.triangles.size() < nh || r.vertices.size() < nv * 3)
         return false;
@@ -80,16 +87,16 @@ bool toSurfaceMesh(const TriMeshRecord& r, Mesh& sm)
         if (!std::isfinite(r.vertices[i]))
             return false;
 
-    // Halfedge h = 3 t + k runs from corner k of triangle t to corner k + 1.
     auto from = [&](size_t h) { return tri[h]; };
     auto to = [&](size_t h) { return tri[h - h % 3 + (h % 3 + 1) % 3]; };
-    auto prev = [](size_t h) { return h - h % 3 + (h % 3 + 2) % 3; };
+    auto prev = [](size_t h) { return prevHalfedge(h); };
 
-    // Outgoing halfedges per vertex (compressed rows).
-    std::vector<uint32_t> start(nv + 1, 0);
+    std::vector<uint32_t>& start = he.start;
+    start.assign(nv + 1, 0);
     for (size_t h = 0; h < nh; ++h) start[from(h) + 1]++;
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
-    std::vector<uint32_t> out(nh);
+    std::vector<uint32_t>& out = he.out;
+    out.resize(nh);
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (size_t h = 0; h < nh; ++h) out[fill[from(h)]++] = uint32_t(h);
@@ -100,8 +107,8 @@ bool toSurfaceMesh(const TriMeshRecord& r, Mesh& sm)
 
     // Opposite halfedges; a directed edge used twice is a non-manifold edge or an
     // orientation flip.
-    constexpr int64_t kNone = -1;
-    std::vector<int64_t> opp(nh, kNone);
+    std::vector<int64_t>& opp = he.opp;
+    opp.assign(nh, kNone);
     bool ok = true;
 #pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
     for (int64_t hi = 0; hi < int64_t(nh); ++hi) {
@@ -144,8 +151,26 @@ bool toSurfaceMesh(const TriMeshRecord& r, Mesh& sm)
         if (seen != d)
             ok = false;
     }
-    if (!ok)
+    return ok;
+}
+
+// Builds a surface mesh from a record; false when manifoldTables refuses it. The
+// halfedge structure is wired directly from the tables: linear in the mesh size.
+template <class Mesh>
+bool toSurfaceMesh(const TriMeshRecord& r, Mesh& sm)
+{
+    using Point = typename Mesh::Point;
+    using HI = typename Mesh::Halfedge_index;
+    using VX = typename Mesh::Vertex_index;
+    using FX = typename Mesh::Face_index;
+    HalfedgeTables he;
+    if (!manifoldTables(r, he))
         return false;
+    const size_t nv = r.n_vertices, nt = r.n_triangles, nh = nt * 3;
+    const uint32_t* tri = r.triangles.data();
+    auto from = [&](size_t h) { return tri[h]; };
+    auto to = [&](size_t h) { return tri[h - h % 3 + (h % 3 + 1) % 3]; };
+    const std::vector<int64_t>& opp = he.opp;
 
     size_t ne = 0;
     for (size_t h = 0; h < nh; ++h)
@@ -534,9 +559,11 @@ void globalInside(const SM& sm, const Fcc& fcc, const SM& other, bool isA, bool 
 // when it is closed (globalInside). On an open other surface an undecided patch is
 // outside, and one seen only in coplanar contact is outside for A and inside for B.
 // touchingInside: see overlapInside.
+// openUndecided, when given, is set when the other surface is open and some patch
+// was decided by the open-surface rule (neither inside nor outside at a crossing).
 template <class Ecm>
 void classifyInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& otherEcm, bool isA,
-                    bool touchingInside, std::vector<char>& inside)
+                    bool touchingInside, std::vector<char>& inside, bool* openUndecided = nullptr)
 {
     inside.assign(sm.num_faces(), 0);
     if (sm.number_of_faces() == 0 || other.number_of_faces() == 0)
@@ -564,8 +591,11 @@ void classifyInside(const SM& sm, const Ecm& ecm, const SM& other, const Ecm& ot
     } else {
         // On an open surface, a patch lying on it or seen only in coplanar contact
         // counts as outside for A and inside for B.
-        for (std::size_t k = 0; k < npatch; ++k)
+        for (std::size_t k = 0; k < npatch; ++k) {
             patchInside[k] = state[k] == Inside ? 1 : (state[k] == Undecided || state[k] == Outside ? 0 : (isA ? 0 : 1));
+            if (openUndecided && state[k] != Inside && state[k] != Outside)
+                *openUndecided = true;
+        }
     }
     for (FI f : sm.faces())
         inside[f.idx()] = patchInside[fcc[f]];
@@ -901,7 +931,11 @@ std::vector<char> constrainedVertices(const SM& sm, const Ecm& ecm)
     return cv;
 }
 
-bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriMeshRecord& out, uint32_t& nA)
+// aIsPartOfClosed: ra holds only the faces of a closed operand near rb (see
+// runNearPart); needWhole is then set, with false returned, when the result needs
+// the rest of that operand.
+bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriMeshRecord& out, uint32_t& nA,
+         bool aIsPartOfClosed, bool& needWhole)
 {
     SM a, b;
     if (!toSurfaceMesh(ra, a))
@@ -946,7 +980,13 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
     std::vector<char> inA, inB;
     const bool touchingInside = op == BooleanKitOp::Union;
     classifyInside(a, ecmA, b, ecmB, true, touchingInside, inA);
-    classifyInside(b, ecmB, a, ecmA, false, touchingInside, inB);
+    bool openUndecided = false;
+    classifyInside(b, ecmB, a, ecmA, false, touchingInside, inB, &openUndecided);
+    // B's patches that no crossing decided need the whole of a closed A.
+    if (aIsPartOfClosed && openUndecided) {
+        needWhole = true;
+        return false;
+    }
     std::vector<Action> actA(a.num_faces()), actB(b.num_faces());
     for (size_t i = 0; i < actA.size(); ++i)
         actA[i] = rule[inA[i] ? 2 : 0];
@@ -960,10 +1000,204 @@ bool run(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriM
     return true;
 }
 
+// A first operand far larger than the second is cut down to its faces near the
+// second: those whose boxes meet the second operand's box grown by a margin. Every
+// other ("far") face lies outside that box, so it meets no face of the second
+// operand and lies outside it: its code is 0 whatever the operation, and the
+// corefinement would leave it whole. The operation runs on the near faces alone and
+// the far ones are joined back along the border between the two parts, whose
+// vertices (outside the box) the operation leaves where they were: the result has
+// the triangles of the operation on the whole operand, its far faces first. The
+// checks for self-crossings only look at faces near the other operand anyway.
+// Returns false with `failed` unset when the cut is not worth it or not possible
+// (the caller then runs the operation on the whole): a near part that is not a
+// manifold surface, a border vertex not found back, or a patch of the second operand
+// that no crossing decides against a closed first one (it needs the whole to be
+// told inside or outside). `failed` is set when the first operand is no oriented
+// manifold, which the operation on the whole refuses as well.
+constexpr uint32_t kNearPartMinTriangles = 4096;
+
+bool runNearPart(BooleanKitOp op, const TriMeshRecord& ra, const TriMeshRecord& rb, TriMeshRecord& out,
+                 uint32_t& nA, bool& failed)
+{
+    failed = false;
+    if (op == BooleanKitOp::ResolveSelf || ra.n_triangles < kNearPartMinTriangles || rb.n_triangles == 0 ||
+        uint64_t(rb.n_triangles) * 4 > ra.n_triangles)
+        return false;
+    if (rb.vertices.size() < size_t(rb.n_vertices) * 3 || rb.n_vertices == 0)
+        return false;
+    HalfedgeTables he;
+    if (!manifoldTables(ra, he)) {
+        failed = true;
+        return false;
+    }
+    const size_t nv = ra.n_vertices, nt = ra.n_triangles;
+    const uint32_t* tri = ra.triangles.data();
+
+    double lo[3], hi[3], alo[3], ahi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = alo[k] = std::numeric_limits<double>::infinity();
+        hi[k] = ahi[k] = -std::numeric_limits<double>::infinity();
+    }
+    for (size_t i = 0; i < size_t(rb.n_vertices) * 3; ++i) {
+        const double c = rb.vertices[i];
+        if (!std::isfinite(c))
+            return false;
+        lo[i % 3] = std::min(lo[i % 3], c);
+        hi[i % 3] = std::max(hi[i % 3], c);
+    }
+    for (size_t i = 0; i < nv * 3; ++i) {
+        alo[i % 3] = std::min(alo[i % 3], double(ra.vertices[i]));
+        ahi[i % 3] = std::max(ahi[i % 3], double(ra.vertices[i]));
+    }
+    // A margin far above the rounding of the crossing points to floats.
+    const double margin = 1e-3 * std::max({ahi[0] - alo[0], ahi[1] - alo[1], ahi[2] - alo[2], 1e-3});
+    for (int k = 0; k < 3; ++k) {
+        lo[k] -= margin;
+        hi[k] += margin;
+    }
+
+    std::vector<char> near(nt, 0);
+#pragma omp parallel for schedule(static) if (nt > 65536)
+    for (int64_t t = 0; t < int64_t(nt); ++t) {
+        bool meets = true;
+        for (int k = 0; k < 3 && meets; ++k) {
+            const float a = ra.vertices[3 * size_t(tri[3 * t]) + k], b = ra.vertices[3 * size_t(tri[3 * t + 1]) + k],
+                        c = ra.vertices[3 * size_t(tri[3 * t + 2]) + k];
+            meets = double(std::max({a, b, c})) >= lo[k] && double(std::min({a, b, c})) <= hi[k];
+        }
+        near[size_t(t)] = meets;
+    }
+
+    // The near part must be a manifold surface: a vertex where near faces meet in
+    // two or more separate runs of its fan takes its whole fan.
+    const std::vector<uint32_t>& start = he.start;
+    const std::vector<uint32_t>& outgoing = he.out;
+    const std::vector<int64_t>& opp = he.opp;
+    std::vector<size_t> fan;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (size_t v = 0; v < nv; ++v) {
+            const uint32_t b = start[v], e = start[v + 1];
+            uint32_t count = 0;
+            int64_t first = b < e ? int64_t(outgoing[b]) : kNone;
+            bool border = false;
+            for (uint32_t j = b; j < e; ++j) {
+                count += near[outgoing[j] / 3];
+                if (opp[outgoing[j]] == kNone) {
+                    first = outgoing[j];
+                    border = true;
+                }
+            }
+            if (count == 0 || count == e - b)
+                continue;
+            fan.clear();
+            fan.push_back(size_t(first) / 3);
+            for (int64_t h = opp[prevHalfedge(size_t(first))]; h != kNone && h != first; h = opp[prevHalfedge(size_t(h))])
+                fan.push_back(size_t(h) / 3);
+            int runs = 0;
+            for (size_t i = 0; i < fan.size(); ++i) {
+                const bool before = i > 0 ? near[fan[i - 1]] != 0 : (!border && near[fan.back()] != 0);
+                runs += near[fan[i]] && !before;
+            }
+            if (runs > 1) {
+                for (size_t f : fan) near[f] = 1;
+                grown = true;
+            }
+        }
+    }
+
+    // Vertices of the near part (in A's order) and the border vertices between the
+    // two parts, by position.
+    std::vector<char> used(nv, 0);  // bit 1: a near face, bit 2: a far face
+    size_t nearCount = 0;
+    for (size_t t = 0; t < nt; ++t) {
+        nearCount += near[t];
+        for (int k = 0; k < 3; ++k) used[tri[3 * t + k]] |= near[t] ? 1 : 2;
+    }
+    if (nearCount == 0 || nearCount * 2 > nt)
+        return false;
+    TriMeshRecord part;
+    std::vector<int64_t> partIdx(nv, -1);
+    using Key = std::array<float, 3>;
+    std::vector<std::pair<Key, uint32_t>> border;
+    for (size_t v = 0; v < nv; ++v) {
+        if (used[v] & 1) {
+            partIdx[v] = int64_t(part.vertices.size() / 3);
+            part.vertices.insert(part.vertices.end(), &ra.vertices[3 * v], &ra.vertices[3 * v] + 3);
+        }
+        if (used[v] == 3)
+            border.push_back({Key{ra.vertices[3 * v], ra.vertices[3 * v + 1], ra.vertices[3 * v + 2]}, uint32_t(v)});
+    }
+    for (size_t t = 0; t < nt; ++t)
+        if (near[t])
+            for (int k = 0; k < 3; ++k) part.triangles.push_back(uint32_t(partIdx[tri[3 * t + k]]));
+    part.n_vertices = uint32_t(part.vertices.size() / 3);
+    part.n_triangles = uint32_t(part.triangles.size() / 3);
+    std::sort(border.begin(), border.end());
+    for (size_t i = 1; i < border.size(); ++i)
+        if (border[i].first == border[i - 1].first)
+            return false;  // two border vertices at one position: not told apart below
+
+    bool closedWhole = true;
+    for (int64_t o : opp) closedWhole = closedWhole && o != kNone;
+    TriMeshRecord cut;
+    uint32_t nCut = 0;
+    bool needWhole = false;
+    if (!run(op, part, rb, cut, nCut, closedWhole, needWhole))
+        return false;
+
+    std::array<Action, 4> rule{Keep, Keep, Keep, Keep};
+    if (op != BooleanKitOp::ResolveIntersection && !actionsFor(op, rule))
+        return false;
+    out = TriMeshRecord();
+    std::vector<int64_t> idx(nv, -1);
+    uint32_t farKept = 0;
+    if (rule[0] == Keep) {
+        for (size_t v = 0; v < nv; ++v)
+            if (used[v] & 2) {
+                idx[v] = int64_t(out.vertices.size() / 3);
+                out.vertices.insert(out.vertices.end(), &ra.vertices[3 * v], &ra.vertices[3 * v] + 3);
+            }
+        for (size_t t = 0; t < nt; ++t)
+            if (!near[t]) {
+                for (int k = 0; k < 3; ++k) out.triangles.push_back(uint32_t(idx[tri[3 * t + k]]));
+                ++farKept;
+            }
+    }
+    const size_t nc = cut.vertices.size() / 3;
+    std::vector<uint32_t> cutIdx(nc);
+    std::vector<char> found(border.size(), 0);
+    size_t foundCount = 0;
+    for (size_t i = 0; i < nc; ++i) {
+        const Key key{cut.vertices[3 * i], cut.vertices[3 * i + 1], cut.vertices[3 * i + 2]};
+        auto it = farKept ? std::lower_bound(border.begin(), border.end(), std::make_pair(key, uint32_t(0)))
+                          : border.end();
+        if (it != border.end() && it->first == key) {
+            const size_t bi = size_t(it - border.begin());
+            if (found[bi])
+                return false;  // the position twice in the result
+            found[bi] = 1;
+            ++foundCount;
+            cutIdx[i] = uint32_t(idx[it->second]);
+        } else {
+            cutIdx[i] = uint32_t(out.vertices.size() / 3);
+            out.vertices.insert(out.vertices.end(), &cut.vertices[3 * i], &cut.vertices[3 * i] + 3);
+        }
+    }
+    // Every border vertex comes back where far faces were kept (the near faces round it
+    // lie outside the second operand as well).
+    if (farKept && foundCount != border.size())
+        return false;
+    for (uint32_t c : cut.triangles) out.triangles.push_back(cutIdx[c]);
+    nA = farKept + nCut;
+    return true;
+}
+
 } // namespace
 
 bool booleanKit(BooleanKitOp op, const TriMeshRecord& a, const TriMeshRecord& b, TriMeshRecord& out,
-                uint32_t* trianglesOfA)
+                uint32_t* trianglesOfA, bool wholeA)
 {
     out = TriMeshRecord();
     bool ok = false;
@@ -971,7 +1205,18 @@ bool booleanKit(BooleanKitOp op, const TriMeshRecord& a, const TriMeshRecord& b,
     if (trianglesOfA)
         *trianglesOfA = 0;
     try {
-        ok = run(op, a, b, out, nA);
+        bool failed = false, needWhole = false;
+        bool done = false;
+        try {
+            done = !wholeA && runNearPart(op, a, b, out, nA, failed);
+        } catch (...) {
+            done = false;  // the whole operand is tried below
+        }
+        if (!done) {
+            out = TriMeshRecord();
+            nA = 0;
+        }
+        ok = done || (!failed && run(op, a, b, out, nA, false, needWhole));
     } catch (...) {
         // Self-crossing operands, failed CGAL preconditions, allocation failure.
         ok = false;

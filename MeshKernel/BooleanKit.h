@@ -78,7 +78,12 @@ enum class BooleanKitOp {
 // for). A true return with no triangle is a genuinely empty result (e.g. the
 // intersection of disjoint solids). The result lists the kept triangles of a before
 // those of b; trianglesOfA, when given, receives how many come from a. Never throws.
+//
+// When a is far larger than b, only the faces of a near b's bounding box go through
+// the corefinement; the others (outside that box, so outside b) are joined back
+// unchanged, ahead of the rest. wholeA = true corefines all of a instead: the same
+// triangles, in another order (kept for checking the two against each other).
 bool booleanKit(BooleanKitOp op, const TriMeshRecord& a, const TriMeshRecord& b, TriMeshRecord& out,
-                uint32_t* trianglesOfA = nullptr);
+                uint32_t* trianglesOfA = nullptr, bool wholeA = false);
 
 } // namespace meshkernel

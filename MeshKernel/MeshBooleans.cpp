@@ -158,12 +158,15 @@ std::vector<Mesh*> booleanMeshes(int op, Mesh* A, const KDtree* kdA, Mesh* B, co
         LibCork kit;
         loadOperand(kit, true, A);
         loadOperand(kit, false, B);
-        const bool closedA = A->isClosed();
-        const bool closedB = B->isClosed();
+        // Closedness only chooses the route when both trees are given (it builds the
+        // neighbour tables, which costs more than the kit's own checks on a large mesh).
+        const bool withTrees = kdA && kdB;
+        const bool closedA = withTrees && A->isClosed();
+        const bool closedB = withTrees && B->isClosed();
 
         std::vector<pt> vertices;
         std::vector<fa> triangles;
-        if (!kdA || !kdB || (closedA && closedB)) {
+        if (!withTrees || (closedA && closedB)) {
             bool ok = false;
             switch (op) {
             case BOOL_UNION: ok = kit.MeshUnion(vertices, triangles); break;

@@ -2467,6 +2467,38 @@ di espansore palatale</translation>
         <source>the expander&apos;s new position: it collides, and is kept once it is moved clear and applied</source>
         <translation>la nuova posizione dell&apos;espansore: è in collisione, e sarà conservata una volta spostato fuori dalla collisione e applicato</translation>
     </message>
+    <message>
+        <source>The body of the expander touches the anterior expander.</source>
+        <translation>Il corpo dell&apos;espansore tocca l&apos;espansore anteriore.</translation>
+    </message>
+    <message>
+        <source>The body of the expander touches the posterior expander.</source>
+        <translation>Il corpo dell&apos;espansore tocca l&apos;espansore posteriore.</translation>
+    </message>
+    <message>
+        <source>The body of the expander touches the left expander.</source>
+        <translation>Il corpo dell&apos;espansore tocca l&apos;espansore sinistro.</translation>
+    </message>
+    <message>
+        <source>The body of the expander touches the right expander.</source>
+        <translation>Il corpo dell&apos;espansore tocca l&apos;espansore destro.</translation>
+    </message>
+    <message>
+        <source>The body of the expander touches another expander.</source>
+        <translation>Il corpo dell&apos;espansore tocca un altro espansore.</translation>
+    </message>
+    <message>
+        <source>The body of the expander touches the arch model or a TAD.</source>
+        <translation>Il corpo dell&apos;espansore tocca il modello dell&apos;arcata o un TAD.</translation>
+    </message>
+    <message>
+        <source>The body of the expander touches the arch model.</source>
+        <translation>Il corpo dell&apos;espansore tocca il modello dell&apos;arcata.</translation>
+    </message>
+    <message>
+        <source>The connector of the expander lies inside the arch model.</source>
+        <translation>Il connettore dell&apos;espansore è dentro il modello dell&apos;arcata.</translation>
+    </message>
 </context>
 <context>
     <name>CmdRetainerHoles</name>

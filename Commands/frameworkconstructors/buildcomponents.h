@@ -192,9 +192,13 @@ meshkernel::Mesh* meshNode(const SDF_Base& node, double c);
 // thinnest, a TAD bar, is 0.9 mm thick and long). The largest piece always
 // stays. Returns the number of pieces removed.
 int removeMesherSpecks(meshkernel::Mesh* m, double c);
-// Band offsets of the bands 0, 2, 1, 3 into the union (the band meshes stay).
-void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, std::vector<BandMesh>& bands,
-                    const WorkerMakeFramework* w);
+// The offset solids of the bands 0, 2, 1, 3 (in that order), each band's at once
+// (runEach): each reads its own band mesh only (and builds its normals and
+// neighbour tables).
+using BandOffsets = std::vector<std::unique_ptr<SDF_Base>>;
+BandOffsets makeBandOffsets(std::vector<BandMesh>& bands, const WorkerMakeFramework* w);
+// The offsets into the union, registered in the collector.
+void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, BandOffsets offsets);
 // The union minus the arch surface offset by bandInternalOffset, evaluated only
 // inside the union's box.
 SDF_Base* bandShell(SDF_Base& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w);
@@ -206,8 +210,14 @@ void cutTubeHoles(WorkerMakeFramework* w);
 // returns the mesh that replaces M (M is consumed when replaced). A boolean that
 // fails keeps the mesh it was given and is noted in the record's problems. With
 // keepClusters the 200 largest components stay (all of them in the schemes 21
-// and 22).
-meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, WorkerMakeFramework* w, bool keepClusters = true);
+// and 22). seatBoxes, when given, are the boxes connectorSeatBoxes made for this
+// record (the caller keeps them); otherwise they are made here.
+meshkernel::Mesh* joinConnectors(meshkernel::Mesh* M, WorkerMakeFramework* w, bool keepClusters = true,
+                                 meshkernel::Mesh* seatBoxes = nullptr);
+// The boxes cut out of the framework where the connectors sit, or null when the
+// scheme cuts none (no connectors, K3349 schemes, TAD arms). They depend on the
+// connectors alone, so they can be made while the framework is being made.
+meshkernel::Mesh* connectorSeatBoxes(const WorkerMakeFramework* w);
 // A tube of the radius along a polyline (null for fewer than two points).
 SDF_Base* tubeNode(SDFGarbageCollector& gc, const std::vector<meshkernel::point>& pts, float radius);
 
@@ -239,35 +249,63 @@ SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut
 
 // ----------------------------------------------------------------- work at once
 
-// Runs a and b at once, each on one thread, when the build may use more than one
-// thread and is not inside a parallel region already; else a, then b. Loops
-// inside them then run on their own thread only, so a and b must be work that
-// does not gain from more threads, and must not touch the same data unless both
-// only read it. An exception of either is thrown again once both have ended (a's
-// first).
+// Runs a and b at once when the build may use more than one thread, else a, then
+// b. Outside a parallel region they run on a team of two threads; inside one
+// (a or b of an outer runTogether, which may nest further), a becomes a task that
+// the first thread of the team free takes, and b runs on the calling thread. Loops
+// inside them run on their own thread only, so a and b must be work that does not
+// gain from more threads, and must not touch the same data unless both only read
+// it. An exception of either is thrown again once both have ended (a's first).
 template <class A, class B>
 void runTogether(A&& a, B&& b)
 {
     std::exception_ptr failedA, failedB;
-#pragma omp parallel sections num_threads(2) if (omp_get_max_threads() > 1 && !omp_in_parallel())
-    {
-#pragma omp section
-        {
-            try {
-                a();
-            } catch (...) {
-                failedA = std::current_exception();
-            }
+    const auto runA = [&] {
+        try {
+            a();
+        } catch (...) {
+            failedA = std::current_exception();
         }
-#pragma omp section
-        {
-            try {
-                b();
-            } catch (...) {
-                failedB = std::current_exception();
-            }
+    };
+    const auto runB = [&] {
+        try {
+            b();
+        } catch (...) {
+            failedB = std::current_exception();
         }
+    };
+    if (omp_in_parallel()) {
+#pragma omp taskgroup
+        {
+#pragma omp task default(shared) if (omp_get_num_threads() > 1)
+            runA();
+            runB();
+        }
+    } else if (omp_get_max_threads() > 1) {
+#pragma omp parallel num_threads(2)
+#pragma omp single
+        {
+#pragma omp task default(shared)
+            runA();
+            runB();
+        }
+    } else {
+        runA();
+        runB();
     }
     if (failedA) std::rethrow_exception(failedA);
     if (failedB) std::rethrow_exception(failedB);
+}
+
+// f(0), ..., f(n - 1) at once as runTogether runs its two jobs (halves in turn).
+template <class F>
+void runEach(size_t n, const F& f, size_t first = 0)
+{
+    if (n == 0) return;
+    if (n == 1) {
+        f(first);
+        return;
+    }
+    const size_t h = n / 2;
+    runTogether([&] { runEach(h, f, first); }, [&] { runEach(n - h, f, first + h); });
 }

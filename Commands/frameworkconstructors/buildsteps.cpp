@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "EntityConstructor.h"
@@ -193,17 +194,30 @@ SDF_Base* outsideArch(SDFGarbageCollector& gc, SDF_Base* node, SDF_Base* keepOut
     return reg(gc, new SDF_difference(*node, *keepOut));
 }
 
-void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, std::vector<BandMesh>& bands, const WorkerMakeFramework* w)
+BandOffsets makeBandOffsets(std::vector<BandMesh>& bands, const WorkerMakeFramework* w)
 {
+    std::vector<Mesh*> meshes;
+    std::vector<bool> isBand;
     for (int idx : {0, 2, 1, 3}) {
         for (BandMesh& b : bands) {
             if (!b.mesh || selectionIndexOfName(b.name) != idx) continue;
-            const bool band = idx < 2;
-            u.addSDF(*reg(gc, new SDF_OffsetCustom(b.mesh, band ? w->bandExternalOffset : w->extensionExternalOffset,
-                                                   band ? w->bandInternalOffset : w->extensionInternalOffset)));
+            meshes.push_back(b.mesh);
+            isBand.push_back(idx < 2);
             break;
         }
     }
+    BandOffsets offsets(meshes.size());
+    runEach(meshes.size(), [&](size_t i) {
+        offsets[i] = std::make_unique<SDF_OffsetCustom>(
+            meshes[i], isBand[i] ? w->bandExternalOffset : w->extensionExternalOffset,
+            isBand[i] ? w->bandInternalOffset : w->extensionInternalOffset);
+    });
+    return offsets;
+}
+
+void addBandOffsets(SDF_union& u, SDFGarbageCollector& gc, BandOffsets offsets)
+{
+    for (auto& o : offsets) u.addSDF(*reg(gc, o.release()));
 }
 
 SDF_Base* bandShell(SDF_Base& u, SDFGarbageCollector& gc, const WorkerMakeFramework* w)
@@ -256,26 +270,34 @@ void cutTubeHoles(WorkerMakeFramework* w)
     w->frameWork = cut;
 }
 
-Mesh* joinConnectors(Mesh* M, WorkerMakeFramework* w, bool keepClusters)
+Mesh* connectorSeatBoxes(const WorkerMakeFramework* w)
+{
+    if (w->connectors.empty() || isK3349Scheme(w->scheme) || !w->tadArmMeshes.empty()) return nullptr;
+    return makeConnectorBoxes(w->connectors, w->expanderSchemes, w->expanderBoxFlags, 0.02f, -1.0f);
+}
+
+Mesh* joinConnectors(Mesh* M, WorkerMakeFramework* w, bool keepClusters, Mesh* seatBoxes)
 {
     if (!M) return M;
     if (w->connectors.empty()) {
         if (keepClusters && w->scheme != 21 && w->scheme != 22) meshkernel::keepLargerClusters(M, 200);
         return M;
     }
-    if (!isK3349Scheme(w->scheme) && w->tadArmMeshes.empty()) {
-        Mesh* boxes = makeConnectorBoxes(w->connectors, w->expanderSchemes, w->expanderBoxFlags, 0.02f, -1.0f);
-        if (!boxes->faces.empty()) {
-            Mesh* cut = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, M, boxes);
-            if (!cut->faces.empty()) {
-                delete M;
-                M = cut;
-            } else {
-                delete cut;
-                w->problems << QStringLiteral("The seats of the expander connectors could not be cut");
-            }
+    std::unique_ptr<Mesh> made;
+    Mesh* boxes = seatBoxes;
+    if (!boxes) {
+        made.reset(connectorSeatBoxes(w));
+        boxes = made.get();
+    }
+    if (boxes && !boxes->faces.empty()) {
+        Mesh* cut = booleanToNewMesh(meshkernel::BOOL_DIFFERENCE, M, boxes);
+        if (!cut->faces.empty()) {
+            delete M;
+            M = cut;
+        } else {
+            delete cut;
+            w->problems << QStringLiteral("The seats of the expander connectors could not be cut");
         }
-        delete boxes;
     }
     auto* C = new Mesh;
     for (const Object3D* o : w->connectors)

@@ -148,16 +148,26 @@ void noteUnsoundResults(WorkerMakeFramework* w)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The supports are not a closed solid"));
 }
 
-// The bands and the arch keep-out solids (archKeepOut): the bands are extracted
-// while the models are made ready for the keep-out (both mostly work of one
-// thread that only reads the arch models), then the keep-out's distance
-// structures are built, its ray tracer at the same time.
-void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut)
+// The bands and the arch keep-out solids (archKeepOut), and with seatBoxes the
+// connectors' seat boxes (connectorSeatBoxes), at once: the bands are extracted
+// while the models are made ready for the keep-out and its distance structures and
+// ray tracer are built (the models are only read), and the band offsets
+// (makeBandOffsets, when offsets is given) are made as soon as the bands are there.
+void fixBandsAndKeepOut(const WorkerMakeFramework* w, std::vector<BandMesh>& bands, ArchKeepOutSolids& keepOut,
+                        std::unique_ptr<Mesh>* seatBoxes = nullptr, BandOffsets* offsets = nullptr)
 {
-    ArchKeepOutSurfaces surfaces;
-    runTogether([&] { bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch); },
-                [&] { surfaces = archKeepOutSurfaces(w, w->bandInternalOffset); });
-    keepOut = makeArchKeepOutSolids(std::move(surfaces));
+    runTogether(
+        [&] {
+            runTogether(
+                [&] {
+                    bands = fixBands(w->bandSelections, w->workingArch, w->refinedArch);
+                    if (offsets) *offsets = makeBandOffsets(bands, w);
+                },
+                [&] {
+                    if (seatBoxes) seatBoxes->reset(connectorSeatBoxes(w));
+                });
+        },
+        [&] { keepOut = makeArchKeepOutSolids(archKeepOutSurfaces(w, w->bandInternalOffset)); });
 }
 
 WorkerMakeFramework* bandsOrGuide(WorkerMakeFramework* w, bool guide, const char* timing)
@@ -224,10 +234,11 @@ WorkerMakeFramework* addArmsBuilder(WorkerMakeFramework* w, bool tads, const cha
             frameNode = A;
             barNode = B;
         } else {
-            fixBandsAndKeepOut(w, bands, keepOutSolids);
+            BandOffsets offsets;
+            fixBandsAndKeepOut(w, bands, keepOutSolids, nullptr, &offsets);
             keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
             auto* U = reg(gc, new SDF_union_rounded(1.0f));
-            addBandOffsets(*U, gc, bands, w);
+            addBandOffsets(*U, gc, std::move(offsets));
             addTubeBoxes(*U, gc, w);
             SDF_union* W = bandSurfaces(gc, bands, w->bandInternalOffset + 0.25f, trees);
             auto* G = reg(gc, new SDF_union());
@@ -278,18 +289,20 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
     TimeMeasure tm;
     startBuild(w);
     w->frameWork = nullptr;
+    std::unique_ptr<Mesh> seatBoxes;
     {
         SDFGarbageCollector gc;
         std::vector<BandMesh> bands;
         std::vector<std::unique_ptr<KDtree>> trees;
         const bool withBands = !w->bandSelections.empty() && archReady(w);
         ArchKeepOutSolids keepOutSolids;
-        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids);
+        BandOffsets offsets;
+        if (withBands) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes, &offsets);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
         if (withBands) {
-            addBandOffsets(*U, gc, bands, w);
+            addBandOffsets(*U, gc, std::move(offsets));
             for (const Curve3D* c : w->armCurves) addArmTube(*U, gc, c, w, w->armsRadius, true);
             if (rounded) {
                 if (w->tadArmMeshes.empty()) {
@@ -338,7 +351,7 @@ WorkerMakeFramework* workerFrameWorkBandsArms(WorkerMakeFramework* w)
         freeBands(bands);
         trees.clear();
     }
-    if (w->frameWork) w->frameWork = joinConnectors(w->frameWork, w);
+    if (w->frameWork) w->frameWork = joinConnectors(w->frameWork, w, true, seatBoxes.get());
     tm.notify("-> workerFrameWorkBandsArms build time", true);
     return w;
 }
@@ -366,13 +379,15 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         auto* B = reg(gc, new SDF_union());
         std::vector<BandMesh> bands;
         ArchKeepOutSolids keepOutSolids;
-        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids);
+        std::unique_ptr<Mesh> seatBoxes;
+        BandOffsets offsets;
+        if (archReady(w)) fixBandsAndKeepOut(w, bands, keepOutSolids, &seatBoxes, &offsets);
         SDF_Base* keepOut = archKeepOut(gc, std::move(keepOutSolids), w);
         auto* U = reg(gc, new SDF_union_rounded(1.0f));
         SDF_Base* R = nullptr;
         const bool rounded = !w->roundedTadArmMeshes.empty() && !w->roundedTadArmCurves.empty();
         if (!w->bandSelections.empty()) {
-            addBandOffsets(*U, gc, bands, w);
+            addBandOffsets(*U, gc, std::move(offsets));
             addTubeBoxes(*U, gc, w);
             for (const Curve3D* c : w->armCurves) addArmTube(*U, gc, c, w, w->armsRadius, true);
             if (rounded) {
@@ -460,7 +475,7 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         w->frameWork = meshIfValid(outsideArch(gc, T, keepOut), cell);
         w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
-        w->frameWork = postProcessModels(w->frameWork, w);
+        w->frameWork = postProcessModels(w->frameWork, w, seatBoxes.get());
         freeBands(bands);
         trees.clear();
     }
@@ -470,11 +485,11 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
     return w;
 }
 
-Mesh* postProcessModels(Mesh* M, WorkerMakeFramework* w)
+Mesh* postProcessModels(Mesh* M, WorkerMakeFramework* w, Mesh* seatBoxes)
 {
     if (!M) return nullptr;
     if (!w->connectors.empty()) {
-        M = joinConnectors(M, w, false);
+        M = joinConnectors(M, w, false, seatBoxes);
         const int s = w->scheme;
         const bool seats = s == 11 || s == 12 || (s >= 16 && s <= 18) || (s >= 24 && s <= 26);
         // The seats are smoothed only where a handle quad gives their corners.

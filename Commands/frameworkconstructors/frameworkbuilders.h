@@ -26,8 +26,8 @@ WorkerMakeFramework* workerFrameWorkBandsAddArmsTads(WorkerMakeFramework* w);
 // The complete banded framework with its mesh post-processing.
 WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w);
 // Connector join and handle-seat smoothing of the full framework; returns the
-// mesh that replaces M (null in, null out).
-meshkernel::Mesh* postProcessModels(meshkernel::Mesh* M, WorkerMakeFramework* w);
+// mesh that replaces M (null in, null out). seatBoxes: see joinConnectors.
+meshkernel::Mesh* postProcessModels(meshkernel::Mesh* M, WorkerMakeFramework* w, meshkernel::Mesh* seatBoxes = nullptr);
 
 // Retainer bands with holes (preview).
 WorkerMakeFramework* workerRetainerHoled(WorkerMakeFramework* w);

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "BooleanKit.h"
 #include "TestMeshes.h"
@@ -157,6 +159,29 @@ bool consistent(const TriMeshRecord& r)
             return false;
     return true;
 }
+
+// The triangles of a record as corner coordinates, each turned to start at its
+// smallest corner, sorted: equal for two records with the same triangles in any
+// order and numbering.
+std::vector<std::array<float, 9>> triangleSet(const TriMeshRecord& r)
+{
+    std::vector<std::array<float, 9>> set;
+    for (uint32_t t = 0; t < r.n_triangles; ++t) {
+        std::array<std::array<float, 3>, 3> c;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j) c[size_t(k)][size_t(j)] = r.vertices[3 * r.triangles[3 * t + k] + j];
+        const size_t first = size_t(std::min_element(c.begin(), c.end()) - c.begin());
+        std::array<float, 9> tri;
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t j = 0; j < 3; ++j) tri[3 * k + j] = c[(first + k) % 3][j];
+        set.push_back(tri);
+    }
+    std::sort(set.begin(), set.end());
+    return set;
+}
+
+// Cube of half size h round c.
+TriMeshRecord cubeAt(point c, float h) { return boxRec(c - point(h, h, h), c + point(h, h, h)); }
 
 const point kLoB(0.5f, 0.25f, 0.3f), kHiB(1.5f, 1.25f, 1.3f);
 const double kOverlap = 0.5 * 0.75 * 0.7;
@@ -464,6 +489,81 @@ TEST(BooleanKit, CoplanarFacesAndTouchingSolids)
     }
 }
 
+TEST(BooleanKit, SmallSecondOperandGivesTheTrianglesOfTheWholeOperation)
+{
+    // A fine sphere (16k faces) against small cubes: the operation corefines only
+    // the sphere's faces near the cube and joins the others back. Its triangles
+    // must be those of the operation on the whole sphere, also where the cube's
+    // side is not told by a crossing (inside or outside the sphere, near its faces
+    // but touching none) and on an open first operand.
+    const std::unique_ptr<Mesh> s(testmesh::sphere(1.0f, 128, 64));
+    const TriMeshRecord ball = fromMesh(s.get());
+    TriMeshRecord open = ball;  // without the faces below z = -0.5
+    open.triangles.clear();
+    for (uint32_t t = 0; t < ball.n_triangles; ++t) {
+        float z = 0;
+        for (int k = 0; k < 3; ++k) z += ball.vertices[3 * ball.triangles[3 * t + k] + 2];
+        if (z > -1.5f) open.triangles.insert(open.triangles.end(), &ball.triangles[3 * t], &ball.triangles[3 * t] + 3);
+    }
+    open.n_triangles = uint32_t(open.triangles.size() / 3);
+    // The face facing (1, 1, 1) most: small cubes a few thousandths inside and
+    // outside it lie within its box.
+    point centre, normal;
+    float best = -1;
+    for (uint32_t t = 0; t < ball.n_triangles; ++t) {
+        point c[3];
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &ball.vertices[3 * ball.triangles[3 * t + k]];
+            c[k] = point(v[0], v[1], v[2]);
+        }
+        point n = cross(c[1] - c[0], c[2] - c[0]);
+        normalize(n);
+        const float f = dot(n, point(1, 1, 1)) / std::sqrt(3.0f);
+        if (f > best) {
+            best = f;
+            centre = (c[0] + c[1] + c[2]) / 3.0f;
+            normal = n;
+        }
+    }
+    struct Case {
+        const char* name;
+        const TriMeshRecord* a;
+        TriMeshRecord b;
+    };
+    const Case cases[] = {
+        {"cube across the surface", &ball, cubeAt(point(1, 0.013f, 0.007f), 0.1f)},
+        {"cube inside, within the box of a face", &ball, cubeAt(centre - normal * 0.004f, 0.001f)},
+        {"cube outside, within the box of a face", &ball, cubeAt(centre + normal * 0.004f, 0.001f)},
+        {"cube across an open surface", &open, cubeAt(point(1, 0.013f, 0.007f), 0.1f)},
+    };
+    const BooleanKitOp ops[] = {BooleanKitOp::Union,         BooleanKitOp::Difference,
+                                BooleanKitOp::Intersection,  BooleanKitOp::CutDifference,
+                                BooleanKitOp::SymmetricDifference, BooleanKitOp::ResolveIntersection};
+    for (const Case& c : cases)
+        for (BooleanKitOp op : ops) {
+            SCOPED_TRACE(std::string(c.name) + ", operation " + std::to_string(int(op)));
+            TriMeshRecord near, whole;
+            uint32_t nearA = 0, wholeA = 0;
+            ASSERT_TRUE(booleanKit(op, *c.a, c.b, near, &nearA));
+            ASSERT_TRUE(booleanKit(op, *c.a, c.b, whole, &wholeA, true));
+            EXPECT_TRUE(consistent(near));
+            EXPECT_EQ(nearA, wholeA);
+            EXPECT_EQ(triangleSet(near), triangleSet(whole));
+            EXPECT_EQ(near.n_vertices, whole.n_vertices);
+            const bool solid =
+                op == BooleanKitOp::Union || op == BooleanKitOp::Difference || op == BooleanKitOp::Intersection;
+            if (c.a == &ball && solid && near.n_triangles > 0) {
+                EXPECT_TRUE(closedOriented(near));
+                EXPECT_TRUE(manifold(near));
+            }
+        }
+    // The far faces come first, in their order: the near part was taken.
+    TriMeshRecord near, whole;
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, ball, cases[0].b, near));
+    ASSERT_TRUE(booleanKit(BooleanKitOp::Union, ball, cases[0].b, whole, nullptr, true));
+    EXPECT_NE(near.triangles, whole.triangles);
+}
+
 TEST(BooleanKit, SameResultOnEveryThreadAndHeapState)
 {
     // Operands whose faces share coordinates (walls in common planes, boxes
@@ -477,6 +577,7 @@ TEST(BooleanKit, SameResultOnEveryThreadAndHeapState)
         TriMeshRecord a, b;
     };
     const std::unique_ptr<Mesh> s(testmesh::sphere(1.0f, 32, 16));
+    const std::unique_ptr<Mesh> fine(testmesh::sphere(1.0f, 128, 64));
     const Case cases[] = {
         {"union of boxes on one floor", BooleanKitOp::Union, gridBoxRec(point(0, 0, 0), point(2, 2, 2), 5),
          gridBoxRec(point(1, 0.5f, 0), point(3, 1.5f, 2), 4)},
@@ -484,6 +585,8 @@ TEST(BooleanKit, SameResultOnEveryThreadAndHeapState)
          gridBoxRec(point(1, 0.5f, 0), point(3, 1.5f, 1), 3)},
         {"sphere resolved against a box", BooleanKitOp::ResolveIntersection, fromMesh(s.get()),
          gridBoxRec(point(0, -1, -1), point(2, 1, 1), 4)},
+        {"fine sphere cut by a small box", BooleanKitOp::Difference, fromMesh(fine.get()),
+         gridBoxRec(point(0.9f, -0.1f, -0.1f), point(1.1f, 0.1f, 0.1f), 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

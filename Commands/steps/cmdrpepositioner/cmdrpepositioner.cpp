@@ -31,6 +31,7 @@
 #include "armnames.h"
 #include "customopenglscene.h"
 #include "mainwindow.h"
+#include "rt/basicraytracing.h"
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
@@ -593,7 +594,7 @@ void CmdRPEPositioner::handlerTranslation(int kind, float value)
     const QString name = kind == TRNX || kind == TRNZ
                              ? (boxOfHandle(kind, nullptr) == 0 ? tr("Transversal") : tr("Sagittal"))
                              : getHidString(kind);
-    if (scene) scene->updateMessage(QStringLiteral("%1 %2 mm").arg(name, QString::number(value, 'f', 2)));
+    showCollisionState(QStringLiteral("%1 %2 mm").arg(name, QString::number(value, 'f', 2)), false);
     emit definitionAdded();
     markModified();
 }
@@ -603,8 +604,7 @@ void CmdRPEPositioner::handlerRotation(int kind, float angle)
     setMovementUI(1);
     const double degrees = double(angle) * kDegreesPerRadian;
     updateUI(kind, 0.0f, float(degrees), 0.0f);
-    if (scene)
-        scene->updateMessage(QStringLiteral("%1 %2 deg").arg(getHidString(kind), QString::number(degrees, 'f', 2)));
+    showCollisionState(QStringLiteral("%1 %2 deg").arg(getHidString(kind), QString::number(degrees, 'f', 2)), false);
     emit definitionAdded();
     markModified();
 }
@@ -613,19 +613,66 @@ void CmdRPEPositioner::handlerMovement(int kind, float x, float y, float z)
 {
     setMovementUI(2);
     updateUI(kind, x, y, z);
-    if (scene)
-        scene->updateMessage(QStringLiteral("%1 (%2,%3,%4)mm")
-                                 .arg(getHidString(kind), QString::number(x, 'f', 2), QString::number(y, 'f', 2),
-                                      QString::number(z, 'f', 2)));
+    showCollisionState(QStringLiteral("%1 (%2,%3,%4)mm")
+                           .arg(getHidString(kind), QString::number(x, 'f', 2), QString::number(y, 'f', 2),
+                                QString::number(z, 'f', 2)),
+                       false);
     emit definitionAdded();
     markModified();
 }
 
 void CmdRPEPositioner::handlerMovementCompleted(int)
 {
-    if (scene) scene->hideMessage();
+    showCollisionState(QString(), true);
     emit definitionChanged();
     markModified();
+}
+
+QStringList CmdRPEPositioner::collisionLines()
+{
+    Object3D* working = liveExpander();
+    if (!working || !wizard) return {};
+    const QStringList names = working->getCollisionNames();
+    if (names.isEmpty()) return {};
+    const QString connector = getConnectorName(currentConfig);
+    bool arch = false, connectorInside = false;
+    QStringList others;
+    for (const QString& name : names) {
+        if (name == connector) {
+            connectorInside = true;
+            continue;
+        }
+        QString other;
+        if (name.startsWith(QLatin1String("exp-a_"))) other = tr("The body of the expander touches the anterior expander.");
+        else if (name.startsWith(QLatin1String("exp-p_")))
+            other = tr("The body of the expander touches the posterior expander.");
+        else if (name.startsWith(QLatin1String("exp-l_"))) other = tr("The body of the expander touches the left expander.");
+        else if (name.startsWith(QLatin1String("exp-r_")))
+            other = tr("The body of the expander touches the right expander.");
+        else if (name.startsWith(QLatin1String("exp")))
+            other = tr("The body of the expander touches another expander.");
+        if (other.isEmpty()) arch = true;
+        else if (!others.contains(other)) others << other;
+    }
+    QStringList lines;
+    if (arch)
+        lines << (wizard->schemeHaveTADS() ? tr("The body of the expander touches the arch model or a TAD.")
+                                           : tr("The body of the expander touches the arch model."));
+    if (connectorInside) lines << tr("The connector of the expander lies inside the arch model.");
+    lines << others;
+    return lines;
+}
+
+void CmdRPEPositioner::showCollisionState(const QString& moveText, bool moveEnded)
+{
+    if (!scene) return;
+    const QStringList lines = collisionLines();
+    QStringList shown;
+    if (!moveEnded && !moveText.isEmpty()) shown << moveText;
+    shown << lines;
+    if (!shown.isEmpty()) scene->updateMessage(shown.join(QLatin1Char('\n')));
+    else if (collisionShown || moveEnded) scene->hideMessage();
+    collisionShown = !lines.isEmpty();
 }
 
 void CmdRPEPositioner::onMovementChange(double value)
@@ -658,6 +705,7 @@ void CmdRPEPositioner::onMovementChange(double value)
     if (handle && delta != 0.0) {
         scene->moveCurrentObject(handle, false, float(delta));
         keepExpanderInView();
+        showCollisionState(QString(), false);
     }
     emit definitionAdded();
     markModified();
@@ -726,8 +774,7 @@ void CmdRPEPositioner::onExpanderChangedInternal(int index)
         askVerticalCorrection = false;
         const float s = wizard->isLowerWorkingArch() ? -0.5f : 0.5f;
         approachArch(body, boxes, point(0.0f, s, 0.0f));
-        clearHandles(body, boxes, index, point(0.0f, -s, 0.0f));
-        clearSupports(body, boxes, index, meshkernel::normalized(point(0.0f, -s, 0.0f)));
+        clearOfArch(body, boxes, index, point(0.0f, -s, 0.0f));
     }
 
     QStringList colliding;
@@ -748,6 +795,7 @@ void CmdRPEPositioner::onExpanderChangedInternal(int index)
     working->setCollisionNames(colliding);
     setupCollisions(working, index, boxes);
     attachHandlers();
+    showCollisionState(QString(), false);
     emit definitionAdded();
     markModified();
 }

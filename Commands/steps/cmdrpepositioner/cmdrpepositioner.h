@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "SubBoxContact.h"
@@ -29,6 +30,7 @@ class QWidget;
 
 namespace meshkernel {
 class Mesh;
+class rtCore;
 }
 
 class CmdRPEPositioner : public Command {
@@ -194,6 +196,35 @@ private:
     // distance moved.
     float clearTadArmLine(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
                           const meshkernel::point& away);
+    // After an approach toward the arch (the first placement, a reset, the
+    // vertical correction): the connector out of the arch, then the handles
+    // with the arms' first legs, the supports and a side arm's line from its
+    // TAD at their clearances, each moving the body along `away`.
+    void clearOfArch(meshkernel::Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index,
+                     const meshkernel::point& away);
+    // Rays over the working arch as scanned, built once for the arch as it
+    // stands (made again when it changes); null without an arch.
+    meshkernel::rtCore* archRays();
+    // Whether a point lies inside the arch model as it is printed (the scan
+    // closed by its base beyond the palate, toward -out): the ray from it
+    // along `out`, toward the mouth, first meets the scan from behind.
+    bool insideArch(const meshkernel::point& p, const meshkernel::point& out, float reach);
+    // The working expander's connector, as the applied expander will carry
+    // it, tested at every move: any vertex inside the arch model makes the
+    // expander collide (see setupCollisions).
+    struct ConnectorProbe {
+        meshkernel::point O, X, Y, out;
+        std::vector<meshkernel::point> vertices;
+    };
+    bool connectorInArch(const ConnectorProbe& probe, const meshkernel::Mesh& placed);
+    // The lines that say which part of the working expander collides with
+    // what; empty when it collides with nothing.
+    QStringList collisionLines();
+    // The page's message after a move: what the move did (`moveText`, may be
+    // empty) and, while the expander collides, which part collides. Kept on
+    // the view while it collides; otherwise a move's text shows until the move
+    // ends.
+    void showCollisionState(const QString& moveText, bool moveEnded);
     // The reference point of the first placement of currentConfig; false when
     // the marker "expRefPts" is missing.
     bool placementPoint(meshkernel::point& P);
@@ -288,6 +319,14 @@ private:
     Handler3D* handleSagittalAngle = nullptr;
     Handler3D* handleMove = nullptr;
     bool askVerticalCorrection = false;
+    std::unique_ptr<meshkernel::rtCore> archRaysCache;
+    struct ArchKey {
+        const meshkernel::Mesh* mesh = nullptr;
+        size_t vertices = 0, faces = 0;
+        std::array<meshkernel::point, 3> samples{};
+        bool operator==(const ArchKey&) const = default;
+    } archRaysKey;
+    bool collisionShown = false;
     ExpanderConfig currentConfig = ExpanderSingle;
     bool connected = false;
 };

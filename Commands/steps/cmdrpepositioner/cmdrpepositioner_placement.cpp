@@ -79,6 +79,43 @@ Object3D* CmdRPEPositioner::liveCollisionObject()
     return collisionObject;
 }
 
+meshkernel::rtCore* CmdRPEPositioner::archRays()
+{
+    Object3D* arch = liveArch();
+    const Mesh* scan = arch ? arch->getMesh() : nullptr;
+    if (!scan || scan->faces.empty() || scan->vertices.empty()) {
+        archRaysCache.reset();
+        archRaysKey = ArchKey();
+        return nullptr;
+    }
+    // The arch as it stands: the same mesh, counts and a few positions.
+    const size_t n = scan->vertices.size();
+    const ArchKey key{scan, n, scan->faces.size(), {scan->vertices[0], scan->vertices[n / 2], scan->vertices[n - 1]}};
+    if (!archRaysCache || !(archRaysKey == key)) {
+        archRaysCache = std::make_unique<meshkernel::rtCore>(scan);
+        archRaysKey = key;
+    }
+    return archRaysCache.get();
+}
+
+bool CmdRPEPositioner::insideArch(const point& p, const point& out, float reach)
+{
+    meshkernel::rtCore* rays = archRays();
+    return rays && rays->hit(p, out, 0.0f, reach, false) && rays->getFace() >= 0 &&
+           meshkernel::dot(liveArch()->getMesh()->trinorm(rays->getFace()), out) > 0.0f;
+}
+
+bool CmdRPEPositioner::connectorInArch(const ConnectorProbe& probe, const Mesh& placed)
+{
+    if (!archRays()) return false;
+    const xform F = meshkernel::WCStoWCS(probe.O, probe.X, probe.Y, placed.getXrefO(), placed.getXrefX(),
+                                         placed.getXrefY());
+    constexpr float kAnyDepth = std::numeric_limits<float>::max();
+    for (const point& v : probe.vertices)
+        if (insideArch(F * v, probe.out, kAnyDepth)) return true;
+    return false;
+}
+
 bool CmdRPEPositioner::tiltOnArch(Mesh* mesh, std::vector<CollisionSubBox>& boxes, const point& axis, float k,
                                   const point& ray)
 {
@@ -259,15 +296,25 @@ float CmdRPEPositioner::clearConnector(Mesh* mesh, std::vector<CollisionSubBox>&
     // A point is inside when the ray from it along `away` first meets that
     // surface from behind. The length of that ray is the move that brings the
     // point out.
+    // The scan's own rays answer the same where the base is far: they are
+    // what the collision test of a move asks (see connectorInArch), so the
+    // placement leaves nothing that test finds inside.
     meshkernel::rtCore rays(model);
+    meshkernel::rtCore* scanRays = archRays();
     constexpr float kReach = 4.0f, kGap = 0.05f, kMostMoved = 4.0f;
     const auto needed = [&] {
         float most = 0.0f;
-        for (const point& p : samples)
+        for (const point& p : samples) {
             if (rays.hit(p, out, 0.0f, kReach, false)) {
                 const int f = rays.getFace();
                 if (f >= 0 && meshkernel::dot(model->trinorm(f), out) > 0.0f) most = std::max(most, rays.getDistance());
             }
+            if (scanRays && scanRays->hit(p, out, 0.0f, kReach, false)) {
+                const int f = scanRays->getFace();
+                if (f >= 0 && meshkernel::dot(scan->trinorm(f), out) > 0.0f)
+                    most = std::max(most, scanRays->getDistance());
+            }
+        }
         return most;
     };
     float moved = 0.0f;
@@ -347,6 +394,20 @@ float CmdRPEPositioner::clearTadArmLine(Mesh* mesh, std::vector<CollisionSubBox>
         b += step;
     }
     return kArmLineStep * float(moves);
+}
+
+void CmdRPEPositioner::clearOfArch(Mesh* mesh, std::vector<CollisionSubBox>& boxes, int index, const point& away)
+{
+    // The connector is part of the appliance: none of it inside the arch. The
+    // arms start on the handles: they keep the arms' clearance from the arch.
+    clearConnector(mesh, boxes, index, away);
+    clearHandles(mesh, boxes, index, away);
+    // Supports reaching beyond the boxes stay out of the arch.
+    clearSupports(mesh, boxes, index, meshkernel::normalized(away));
+    // A side arm starts on the line from its TAD to the handle: clear of the arch too.
+    if ((currentConfig == ExpanderThreeLeft || currentConfig == ExpanderThreeRight) && wizard &&
+        wizard->schemeHaveTADS())
+        clearTadArmLine(mesh, boxes, index, away);
 }
 
 bool CmdRPEPositioner::placementPoint(point& P)
@@ -439,6 +500,24 @@ void CmdRPEPositioner::setupCollisions(Object3D* expander, int index, const std:
     expander->cleanCollisionWithObjects();
     expander->setCollider_name(getExpanderWildCard(currentConfig) + getExpanderModelNameByID(index).mid(9));
     for (const CollisionSubBox& b : boxes) expander->addSubBox(b.centre, b.halfSize);
+    // The connector reaches beyond the boxes: its vertices are tested against
+    // the arch model as the placement clears it (the scan closed toward the
+    // palate's side, rays toward the mouth).
+    {
+        const std::unique_ptr<Mesh> body(getExpanderModelByID(index));
+        const std::unique_ptr<Mesh> connector(getExpanderConnectorByID(index));
+        if (body && connector && !connector->vertices.empty()) {
+            auto probe = std::make_shared<ConnectorProbe>();
+            probe->O = body->getXrefO();
+            probe->X = body->getXrefX();
+            probe->Y = -body->getXrefY();
+            probe->out = point(0, wizard && wizard->isLowerWorkingArch() ? 1.0f : -1.0f, 0);
+            probe->vertices = connector->vertices;
+            expander->addCollisionProbe(getConnectorName(currentConfig), [this, probe](const Mesh& placed) {
+                return connectorInArch(*probe, placed);
+            });
+        }
+    }
     Object3D* partner = liveCollisionObject();
     expander->appendCollisionWithObject(partner ? partner : liveArch(), false);
     for (Object3D* other : scene->getAllObjectStartingWithName(QStringLiteral("exp-")))
@@ -493,15 +572,7 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
         settleBehindLowerIncisors(M, B, P, step);
     else if (approachArch(M, B, point(0, step, 0)) && isSide(currentConfig))
         tiltOnArch(M, B, M->getXrefX(), 5.0f, M->getXrefY());
-    // The connector is part of the appliance: none of it inside the arch. The
-    // arms start on the handles: they keep the arms' clearance from the arch.
-    clearConnector(M, B, index, point(0, -step, 0));
-    clearHandles(M, B, index, point(0, -step, 0));
-    // Supports reaching beyond the boxes stay out of the arch.
-    clearSupports(M, B, index, meshkernel::normalized(point(0, -step, 0)));
-    // A side arm starts on the line from its TAD to the handle: clear of the arch too.
-    if ((currentConfig == ExpanderThreeLeft || currentConfig == ExpanderThreeRight) && wizard->schemeHaveTADS())
-        clearTadArmLine(M, B, index, point(0, -step, 0));
+    clearOfArch(M, B, index, point(0, -step, 0));
 
     // 7. The working expander.
     M->need_bsphere(true);
@@ -515,6 +586,7 @@ void CmdRPEPositioner::prePositioning(int index, bool interactive)
         if (interactive) {
             setupCollisions(working, index, B);
             attachHandlers();
+            showCollisionState(QString(), false);
         }
     }
     emit definitionAdded();

@@ -615,21 +615,36 @@ TEST_F(ExpanderStep, PlacementKeepsTheLinesOfTheSideArmsAtTheClearance)
         ASSERT_NE(working(), nullptr);
         command->applyRPE();
         const Mesh* palateMesh = arch->getMesh();
-        for (size_t k = 0; k < 2; ++k) {
-            const SideArm& arm = arms[k];
-            SCOPED_TRACE(testing::Message() << "side " << int(arm.side));
-            const auto [a, b] = ends(arm);
-            float nearest = 1e9f;
-            for (int i = 1; i < 32; ++i) {
-                const point p = a + (b - a) * (float(i) / 32.0f);
-                for (const point& v : palateMesh->vertices) nearest = std::min(nearest, meshkernel::dist(p, v));
+        const auto checkLines = [&](const char* when) {
+            for (size_t k = 0; k < 2; ++k) {
+                const SideArm& arm = arms[k];
+                SCOPED_TRACE(testing::Message() << when << ", side " << int(arm.side));
+                const auto [a, b] = ends(arm);
+                float nearest = 1e9f;
+                for (int i = 1; i < 32; ++i) {
+                    const point p = a + (b - a) * (float(i) / 32.0f);
+                    for (const point& v : palateMesh->vertices) nearest = std::min(nearest, meshkernel::dist(p, v));
+                }
+                EXPECT_GE(nearest, clearance - 1e-3f);
+                // Moved off the palate, by no more than the bound.
+                const float moved = heights[k] - b[1];
+                EXPECT_GT(moved, 0.0f);
+                EXPECT_LE(moved, CmdRPEPositioner::kArmLineFarthestMove + 1e-3f);
             }
-            EXPECT_GE(nearest, clearance - 1e-3f);
-            // Moved off the palate, by no more than the bound.
-            const float moved = heights[k] - b[1];
-            EXPECT_GT(moved, 0.0f);
-            EXPECT_LE(moved, CmdRPEPositioner::kArmLineFarthestMove + 1e-3f);
-        }
+        };
+        checkLines("first placement");
+        // A model change of a side body with the vertical correction brings
+        // both side bodies back up to the palate: the lines keep their
+        // clearance there too.
+        answer = QMessageBox::Ok;
+        ui->pbRightRPE->click();
+        ASSERT_EQ(command->getCurrentConfig(), Command::ExpanderThreeRight);
+        const size_t asked = this->boxes.size();
+        command->onExpanderChanged(ui->cbExpanderSelector->currentIndex());
+        ASSERT_EQ(this->boxes.size(), asked + 2);
+        EXPECT_EQ(this->boxes.back().text, QStringLiteral("Reset expander vertical position?"));
+        command->applyRPE();
+        checkLines("vertical correction");
         command->disconnecUI();
     }
 }
@@ -877,6 +892,61 @@ TEST_F(ExpanderStep, ABodyBehindThePalateIsRed)
     EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
 }
 
+// The lower K3164 connector reaches past the collision boxes toward the
+// lingual gum: a typed move that takes only the connector into the arch turns
+// the expander red, and the message on the view names the connector (not the
+// body); moved back, it is clear again and the message goes.
+TEST_F(ExpanderStep, AConnectorMovedIntoTheArchAloneTurnsTheExpanderRed)
+{
+    scheme(15);
+    holdArmsAtTheirRadius();
+    const int index = CmdRPEPositioner::schemeSetup(15).defaultIndex;
+    command->connectUI();
+    command->disconnecUI();
+    const float y = bottomOf(command->getExpanderModelBoxesByID(index)) - 1.2f;
+    scene->deleteAll();
+    ASSERT_NE(scene->setObject(plateAt(y, 25.0f, 0.5f, true), wizard->getWorkingArchName()), nullptr);
+    referencePoint(point(0, 0, 0));
+    command->initialize();
+    ASSERT_NE(working(), nullptr);
+    ASSERT_NE(working()->getUniformColor(), QColor(Qt::red));
+    // How far the placed connector stands above the plate.
+    command->applyRPE();
+    Object3D* connector = shell(command->getConnectorName(Command::ExpanderSingle));
+    ASSERT_NE(connector, nullptr);
+    float gap = 1e9f;
+    for (const point& v : connector->getMesh()->vertices) gap = std::min(gap, v[1] - y);
+    ASSERT_GT(gap, 0.0f);
+    ASSERT_LT(gap, 0.5f);
+    answer = QMessageBox::Ok;
+    command->redefineRPE(true);
+    ASSERT_NE(working(), nullptr);
+    ASSERT_NE(working()->getUniformColor(), QColor(Qt::red));
+
+    const QString connectorLine = QStringLiteral("The connector of the expander lies inside the arch model.");
+    command->handlerSelected(TRNY);
+    const double down = working()->getMesh()->getXrefY()[1] < 0.0f ? 1.0 : -1.0;
+    ui->dsbTransf1_RPE->setValue(down * double(gap + 0.15f));
+    EXPECT_EQ(working()->getUniformColor(), QColor(Qt::red));
+    EXPECT_FALSE(command->isDefined());
+    MessageOnScene* message = scene->getMessageItem();
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->getMessage(), connectorLine);
+    // The drag of a handle says so under its own value, and at its end.
+    const float shown = float(ui->dsbTransf1_RPE->value());
+    emit scene->handlerTranslation(TRNY, shown);
+    EXPECT_EQ(message->getMessage(),
+              QStringLiteral("Longitudinal %1 mm\n").arg(QString::number(shown, 'f', 2)) + connectorLine);
+    emit scene->handlerMovementCompleted(TRNY);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->getMessage(), connectorLine);
+
+    ui->dsbTransf1_RPE->setValue(0.0);
+    EXPECT_NE(working()->getUniformColor(), QColor(Qt::red));
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_TRUE(command->isDefined());
+}
+
 // An expander moved by typed values while it is being placed again ("Redefine
 // expander"): a save and an autosave keep it where the user put it, as
 // applying it would (body, connector, handles), and the project opened again
@@ -985,8 +1055,15 @@ TEST_F(ExpanderStep, VerticalCorrectionAfterAModelChange)
 {
     // The expander placed out of reach ends 3 mm from its point; the palate is
     // then moved 1.2 mm beyond its boxes, and the corrected replacement rises
-    // (falls on the lower arch) 1.0 mm.
-    for (int id : {0, 15}) {
+    // (falls on the lower arch) 1.0 mm to the first contact of its boxes, then
+    // back as far as its connector needs to leave the plate (the lower K3164
+    // connector reaches past its boxes).
+    struct Case {
+        int scheme;
+        bool connectorReachesPastBoxes;
+    };
+    for (const Case c : {Case{0, false}, Case{15, true}}) {
+        const int id = c.scheme;
         scene->deleteAll();
         scheme(id);
         holdArmsAtTheirRadius();
@@ -1012,8 +1089,24 @@ TEST_F(ExpanderStep, VerticalCorrectionAfterAModelChange)
         EXPECT_EQ(this->boxes.back().text, QStringLiteral("Reset expander vertical position?"));
         EXPECT_EQ(working()->getCollider_name(),
                   QStringLiteral("expander_") + (id == 0 ? QStringLiteral("K3282_12D") : QStringLiteral("K3164_11D")));
-        EXPECT_LT(meshkernel::dist(workingOrigin(), start + point(0, lower ? -1.0f : 1.0f, 0)), 1e-4f) << id;
+        const point toward(0, lower ? -1.0f : 1.0f, 0);
+        const point moved = workingOrigin() - start;
+        EXPECT_LT(meshkernel::len(moved - toward * meshkernel::dot(moved, toward)), 1e-4f) << id;
+        if (c.connectorReachesPastBoxes) {
+            EXPECT_GT(meshkernel::dot(moved, toward), 0.0f) << id;
+            EXPECT_LT(meshkernel::dot(moved, toward), 1.0f - 0.05f) << id;
+        } else {
+            EXPECT_NEAR(meshkernel::dot(moved, toward), 1.0f, 1e-4f) << id;
+        }
         EXPECT_FALSE(command->getAskVerticalCorrection());
+        command->applyRPE();
+        Object3D* connector = shell(command->getConnectorName(command->getCurrentConfig()));
+        ASSERT_NE(connector, nullptr);
+        // The plate's faces look toward the expander: inside is negative.
+        const meshkernel::meshDistance surface(arch->getMesh());
+        float deepest = 0.0f;
+        for (const point& v : connector->getMesh()->vertices) deepest = std::max(deepest, -surface.getSignedDistanceFrom(v));
+        EXPECT_LE(deepest, 0.01f) << id;
         command->disconnecUI();
     }
 }
