@@ -46,14 +46,15 @@ inline point crown(double s, double phi = M_PI / 2, double lift = 0.0)
                  float(height * std::sin(phi) * bump + lift));
 }
 
-// The faces of m whose three vertices lie within radius of c, as a new mesh.
-inline Mesh* patch(const Mesh* m, const point& c, float radius)
+// The faces of m whose three vertices all satisfy keep, as a new mesh.
+template <class Keep>
+Mesh* patchWhere(const Mesh* m, Keep keep)
 {
     auto* out = new Mesh;
     std::vector<int> remap(m->vertices.size(), -1);
     for (const auto& f : m->faces) {
         bool in = true;
-        for (int k = 0; k < 3; ++k) in = in && meshkernel::dist(m->vertices[size_t(f[k])], c) < radius;
+        for (int k = 0; k < 3; ++k) in = in && keep(m->vertices[size_t(f[k])]);
         if (!in) continue;
         Mesh::Face g;
         for (int k = 0; k < 3; ++k) {
@@ -68,6 +69,12 @@ inline Mesh* patch(const Mesh* m, const point& c, float radius)
     }
     out->need_normals(true);
     return out;
+}
+
+// The faces of m whose three vertices lie within radius of c, as a new mesh.
+inline Mesh* patch(const Mesh* m, const point& c, float radius)
+{
+    return patchWhere(m, [&](const point& v) { return meshkernel::dist(v, c) < radius; });
 }
 
 class FrameworkStepTest : public mainwindowtest::MainWindowTest {

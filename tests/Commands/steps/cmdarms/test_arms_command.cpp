@@ -287,27 +287,9 @@ TEST_F(Arms, AnArmPickedOnABandsBitingEdgeLeavesFromTheBandsSideOrIsRefused)
         command = dynamic_cast<CmdArms*>(wizard->getCommand(5));
         ASSERT_NE(command, nullptr);
         const Mesh* crowns = refined->getMesh();
-        auto* area = new Mesh;
-        std::vector<int> remap(crowns->vertices.size(), -1);
-        for (const auto& f : crowns->faces) {
-            bool in = true;
-            for (int k = 0; k < 3; ++k) {
-                const point& v = crowns->vertices[size_t(f[k])];
-                in = in && meshkernel::dist(v, top) < 7.0f && v[1] > top[1] + 1.2f && v[1] < top[1] + c.depth;
-            }
-            if (!in) continue;
-            Mesh::Face g;
-            for (int k = 0; k < 3; ++k) {
-                int& r = remap[size_t(f[k])];
-                if (r < 0) {
-                    r = int(area->vertices.size());
-                    area->vertices.push_back(crowns->vertices[size_t(f[k])]);
-                }
-                g[k] = r;
-            }
-            area->faces.push_back(g);
-        }
-        area->need_normals(true);
+        Mesh* area = frameworktest::patchWhere(crowns, [&](const point& v) {
+            return meshkernel::dist(v, top) < 7.0f && v[1] > top[1] + 1.2f && v[1] < top[1] + c.depth;
+        });
         scene->setObject(new Mesh(*area), "selection_0", false, true);
         Object3D* bandObject = scene->setObject(area, "band_0", false, false);
         if (!c.additional)

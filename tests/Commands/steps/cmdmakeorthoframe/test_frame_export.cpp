@@ -84,6 +84,16 @@ struct Export {
     Object3D* add(Mesh* m, const QString& name) { return scene->setObject(m, name); }
 };
 
+// The compacted structure the export made: one closed, edge-manifold piece.
+void expectOneClosedPiece(const Export& e)
+{
+    ASSERT_NE(e.w.structure, nullptr) << e.w.problems.join('\n').toStdString();
+    ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
+    std::vector<int> comps, sizes;
+    meshkernel::find_comps(e.w.structure, comps, sizes, false);
+    EXPECT_EQ(sizes.size(), 1u) << "one piece";
+}
+
 }  // namespace
 
 // One side of a framework: a tube of radius 2.5 along the right side of a
@@ -120,10 +130,7 @@ TEST(ExporterGeometry, CompactLayoutJoinsTheTwoHalvesWithABar)
     e.scene->setCurve({tipLeft, point(0, 0, 8), tipRight}, QColor(Qt::gray), QStringLiteral("bar_1"), false);
     e.w.compacted = true;
     exporter(&e.w);
-    ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
-    std::vector<int> comps, sizes;
-    meshkernel::find_comps(e.w.structure, comps, sizes, false);
-    EXPECT_EQ(sizes.size(), 1u) << "one piece";
+    ASSERT_NO_FATAL_FAILURE(expectOneClosedPiece(e));
     EXPECT_LT(meshkernel::len(e.w.structure->barycenter()), 1e-3f) << "centred";
     // Both halves lie along x now: long and narrow, on less room than before.
     e.w.structure->need_bbox(true);
@@ -159,10 +166,7 @@ TEST(ExporterGeometry, CompactLayoutJoinsHalvesWhoseBarEndsOffThem)
         e.w.compacted = true;
         e.w.upperWorkingArch = false;
         exporter(&e.w);
-        ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
-        std::vector<int> comps, sizes;
-        meshkernel::find_comps(e.w.structure, comps, sizes, false);
-        EXPECT_EQ(sizes.size(), 1u) << "one piece";
+        ASSERT_NO_FATAL_FAILURE(expectOneClosedPiece(e));
         EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
         EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
     }
@@ -188,11 +192,7 @@ TEST(ExporterGeometry, CompactLayoutJoinsABarThatMeetsTheBandsAtTheirRim)
     e.w.compacted = true;
     e.w.upperWorkingArch = false;
     exporter(&e.w);
-    ASSERT_NE(e.w.structure, nullptr) << e.w.problems.join('\n').toStdString();
-    ASSERT_TRUE(solidcheck::isClosedManifold(e.w.structure)) << e.w.problems.join('\n').toStdString();
-    std::vector<int> comps, sizes;
-    meshkernel::find_comps(e.w.structure, comps, sizes, false);
-    EXPECT_EQ(sizes.size(), 1u) << "one piece";
+    ASSERT_NO_FATAL_FAILURE(expectOneClosedPiece(e));
     EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
     EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
 }
