@@ -213,7 +213,8 @@ private:
     // it, tested at every move: any vertex inside the arch model makes the
     // expander collide (see setupCollisions).
     struct ConnectorProbe {
-        meshkernel::point O, X, Y, out;
+        meshkernel::point O, X, Y;  // the catalogue body's frame
+        meshkernel::point out;
         std::vector<meshkernel::point> vertices;
     };
     bool connectorInArch(const ConnectorProbe& probe, const meshkernel::Mesh& placed);

@@ -44,10 +44,24 @@ xform rotationOnto(const point& from, const point& to)
 
 // A catalogue part's frame onto the placed expander's frame (whose Y axis the
 // applied expander turns over): where each of its parts will stand.
+xform placedFrame(const point& O, const point& X, const point& Y, const Mesh* placed)
+{
+    return meshkernel::WCStoWCS(O, X, -Y, placed->getXrefO(), placed->getXrefX(), placed->getXrefY());
+}
+
 xform placedFrame(const Mesh* body, const Mesh* placed)
 {
-    return meshkernel::WCStoWCS(body->getXrefO(), body->getXrefX(), -body->getXrefY(), placed->getXrefO(),
-                                placed->getXrefX(), placed->getXrefY());
+    return placedFrame(body->getXrefO(), body->getXrefX(), body->getXrefY(), placed);
+}
+
+// How far the ray from p along out runs to the first face of surface when it
+// meets that face from behind (p lies inside there); -1 when it meets none
+// within reach, or meets one from the front.
+float depthBehind(meshkernel::rtCore& rays, const Mesh& surface, const point& p, const point& out, float reach)
+{
+    if (!rays.hit(p, out, 0.0f, reach, false)) return -1.0f;
+    const int f = rays.getFace();
+    return f >= 0 && meshkernel::dot(surface.trinorm(f), out) > 0.0f ? rays.getDistance() : -1.0f;
 }
 
 bool isSide(Command::ExpanderConfig c)
@@ -101,15 +115,13 @@ meshkernel::rtCore* CmdRPEPositioner::archRays()
 bool CmdRPEPositioner::insideArch(const point& p, const point& out, float reach)
 {
     meshkernel::rtCore* rays = archRays();
-    return rays && rays->hit(p, out, 0.0f, reach, false) && rays->getFace() >= 0 &&
-           meshkernel::dot(liveArch()->getMesh()->trinorm(rays->getFace()), out) > 0.0f;
+    return rays && depthBehind(*rays, *liveArch()->getMesh(), p, out, reach) >= 0.0f;
 }
 
 bool CmdRPEPositioner::connectorInArch(const ConnectorProbe& probe, const Mesh& placed)
 {
     if (!archRays()) return false;
-    const xform F = meshkernel::WCStoWCS(probe.O, probe.X, probe.Y, placed.getXrefO(), placed.getXrefX(),
-                                         placed.getXrefY());
+    const xform F = placedFrame(probe.O, probe.X, probe.Y, &placed);
     constexpr float kAnyDepth = std::numeric_limits<float>::max();
     for (const point& v : probe.vertices)
         if (insideArch(F * v, probe.out, kAnyDepth)) return true;
@@ -305,15 +317,8 @@ float CmdRPEPositioner::clearConnector(Mesh* mesh, std::vector<CollisionSubBox>&
     const auto needed = [&] {
         float most = 0.0f;
         for (const point& p : samples) {
-            if (rays.hit(p, out, 0.0f, kReach, false)) {
-                const int f = rays.getFace();
-                if (f >= 0 && meshkernel::dot(model->trinorm(f), out) > 0.0f) most = std::max(most, rays.getDistance());
-            }
-            if (scanRays && scanRays->hit(p, out, 0.0f, kReach, false)) {
-                const int f = scanRays->getFace();
-                if (f >= 0 && meshkernel::dot(scan->trinorm(f), out) > 0.0f)
-                    most = std::max(most, scanRays->getDistance());
-            }
+            most = std::max(most, depthBehind(rays, *model, p, out, kReach));
+            if (scanRays) most = std::max(most, depthBehind(*scanRays, *scan, p, out, kReach));
         }
         return most;
     };
@@ -510,7 +515,7 @@ void CmdRPEPositioner::setupCollisions(Object3D* expander, int index, const std:
             auto probe = std::make_shared<ConnectorProbe>();
             probe->O = body->getXrefO();
             probe->X = body->getXrefX();
-            probe->Y = -body->getXrefY();
+            probe->Y = body->getXrefY();
             probe->out = point(0, wizard && wizard->isLowerWorkingArch() ? 1.0f : -1.0f, 0);
             probe->vertices = connector->vertices;
             expander->addCollisionProbe(getConnectorName(currentConfig), [this, probe](const Mesh& placed) {
