@@ -124,6 +124,7 @@ void selectPairs(Mesh* meshA, Mesh* meshB, const xform& xfA, const xform& xfB, c
         meshB->need_adjacentfaces(false);
     }
     const std::vector<char>* border = matchSide ? &matchSide->border() : nullptr;
+    const KDtree::NormalFilter* filter = matchSide ? matchSide->normalFilter(kdB, cloudB) : nullptr;
     // Search starts: where the last overlap evaluation found each vertex's nearest.
     const int* starts = sampleSide && sampleSide->nearest.size() == nA ? sampleSide->nearest.data() : nullptr;
 
@@ -165,7 +166,9 @@ void selectPairs(Mesh* meshA, Mesh* meshB, const xform& xfA, const xform& xfB, c
         const point p = map_point(xfAB, meshA->vertices[a]);
         const point n = map_point(NAB, meshA->normals[a]);
         int j;
-        if (border) {
+        if (filter) {
+            j = filter->closest(p, maxdist2, starts ? starts[a] : -1, n, 0.7f, cloudB);
+        } else if (border) {
             const FlagNormCompat compat(n, meshB, border, cloudB);
             j = kdB->closest_to_pt_idx(p, maxdist2, starts ? starts[a] : -1, &compat);
         } else {

@@ -50,6 +50,13 @@ public:
     const std::vector<char>& border();
     bool hasBorder() { return !border().empty() && !borderPoints.empty(); }
 
+    // The normal-agreement search over tree (which must index this mesh's
+    // vertices) with this mesh's normals and, unless it is a point cloud, its
+    // open-border flags as always accepted (built on first use; null when the
+    // tree indexes another array or the normals are missing). Call border()
+    // first where there are faces.
+    const KDtree::NormalFilter* normalFilter(const KDtree* tree, bool cloud);
+
     // True when every open-border vertex lies farther than t from vertex v (with
     // exact arithmetic, up to a relative 2^-20); false also where that is unknown.
     // Looks no farther than cap (> t) for border vertices and keeps what it found,
@@ -84,6 +91,8 @@ private:
     // of the float squared distance), or minus a lower bound of it where no border
     // vertex lay within the distance searched; not a number until computed.
     std::vector<float> borderDist_;
+    const KDtree* filterTree_ = nullptr;
+    std::unique_ptr<KDtree::NormalFilter> filter_;
 };
 
 // The two meshes' shares for one registration of mesh 2 onto mesh 1.
@@ -91,7 +100,8 @@ class IcpSearchCache {
 public:
     // Makes the cache describe the two meshes: kept as it is when it already does
     // (same meshes with the same vertex and face counts), started afresh otherwise.
-    // The meshes' vertices and faces must not change while the cache is in use.
+    // The meshes' vertices, faces and normals must not change while the cache is
+    // in use.
     void bind(const Mesh* mesh1, const Mesh* mesh2);
 
     IcpMeshSearch side[2];

@@ -266,6 +266,20 @@ void IcpMeshSearch::reset(const Mesh* m)
     borderPoints.clear();
     borderTree_.reset();
     borderDist_.clear();
+    filterTree_ = nullptr;
+    filter_.reset();
+}
+
+const KDtree::NormalFilter* IcpMeshSearch::normalFilter(const KDtree* tree, bool cloud)
+{
+    if (filter_ && filterTree_ == tree) return filter_->ready() ? filter_.get() : nullptr;
+    filterTree_ = tree;
+    filter_ = std::make_unique<KDtree::NormalFilter>();
+    const size_t n = mesh->vertices.size();
+    if (!tree || n == 0 || tree->base != mesh->vertices[0].v || tree->size() != n || mesh->normals.size() != n)
+        return nullptr;
+    const char* always = !cloud && border_.size() == n ? border_.data() : nullptr;
+    return filter_->build(*tree, mesh->normals.data(), always) ? filter_.get() : nullptr;
 }
 
 const Grid& IcpMeshSearch::grid()

@@ -887,6 +887,179 @@ int KDtree::BoxNearest::closest(const float* p) const
     return index[size_t(at[lane])];
 }
 
+// ---------------------------------------------------------------- normal filter
+
+namespace {
+
+// dot(n, m) as the kernel's dot computes it (from 0, x then y then z; starting
+// from n0 * m0 instead of 0 + n0 * m0 changes at most the sign of a zero).
+inline float dot3(const float* n, const float* m)
+{
+    float s = n[0] * m[0];
+    s += n[1] * m[1];
+    s += n[2] * m[2];
+    return s;
+}
+
+inline bool agrees(float d, float minDot, bool symmetric) { return symmetric ? std::fabs(d) > minDot : d > minDot; }
+
+}  // namespace
+
+struct KDtree::NormalFilter::Query {
+    const float* query;
+    const float* packed;
+    float n[3];
+    float minDot;
+    bool symmetric;
+    const float* best = nullptr;
+    float best_dist = 0.0f, best_dist2 = 0.0f;
+};
+
+bool KDtree::NormalFilter::build(const KDtree& t, const point* nrm, const char* always)
+{
+    tree = nullptr;
+    bounds.clear();
+    normals.clear();
+    flags.clear();
+    byIndex = nrm;
+    alwaysByIndex = always;
+    if (t.npoints == 0 || !t.packed || !nrm) return false;
+    bounds.reserve(t.npoints / 2 + 1);
+    normals.resize(3 * t.npoints);
+    if (always) flags.assign(t.npoints, 0);
+    // Depth-first over the tree: a node's bound is the union of its children's.
+    struct Walk {
+        const KDtree& t;
+        NormalFilter& f;
+        const point* nrm;
+        const char* always;
+        void merge(Bound& b, const Bound& c)
+        {
+            for (int j = 0; j < 3; ++j) {
+                b.lo[j] = std::min(b.lo[j], c.lo[j]);
+                b.hi[j] = std::max(b.hi[j], c.hi[j]);
+            }
+            b.any |= c.any;
+            b.always |= c.always;
+        }
+        Bound visit(const Node* node)
+        {
+            const size_t at = f.bounds.size();
+            f.bounds.push_back(Bound{});
+            Bound b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}, 0, 0, 0};
+            if (node->count) {
+                for (int i = 0; i < node->count; ++i) {
+                    const size_t v = size_t(node->points[i] - t.base) / 3;
+                    const size_t k = size_t(node->packed_at) + size_t(i);
+                    const float* m = nrm[v].v;
+                    for (int j = 0; j < 3; ++j) f.normals[3 * k + size_t(j)] = m[j];
+                    if (always && always[v]) {
+                        f.flags[k] = 1;
+                        b.always = 1;
+                    }
+                    // A normal with a coordinate that is not a number agrees with
+                    // nothing: it does not widen the box.
+                    if (std::isnan(m[0]) || std::isnan(m[1]) || std::isnan(m[2])) continue;
+                    b.any = 1;
+                    for (int j = 0; j < 3; ++j) {
+                        b.lo[j] = std::min(b.lo[j], m[j]);
+                        b.hi[j] = std::max(b.hi[j], m[j]);
+                    }
+                }
+            } else {
+                merge(b, visit(node->child_low));
+                b.high = uint32_t(f.bounds.size());
+                merge(b, visit(node->child_high));
+            }
+            f.bounds[at] = b;
+            return b;
+        }
+    };
+    if (t.root->count == 0 && !t.root->child_low) return false;
+    Walk{t, *this, nrm, always}.visit(t.root);
+    tree = &t;
+    return true;
+}
+
+void KDtree::NormalFilter::search(const Node* node, uint32_t at, Query& q) const
+{
+    const Bound& b = bounds[at];
+    if (!b.always) {
+        if (!b.any) return;
+        // The largest and smallest dot with a normal in the box, in the order and
+        // precision of dot3: rounding is monotonic, so no normal of the box has a
+        // larger (smaller) computed dot. A bound that is not a number skips nothing.
+        float t[3], u[3];
+        for (int j = 0; j < 3; ++j) {
+            const float a = q.n[j] * b.lo[j], c = q.n[j] * b.hi[j];
+            t[j] = q.n[j] >= 0.0f ? c : a;
+            u[j] = q.n[j] >= 0.0f ? a : c;
+        }
+        float hi = t[0];
+        hi += t[1];
+        hi += t[2];
+        if (q.symmetric) {
+            float lo = u[0];
+            lo += u[1];
+            lo += u[2];
+            if (hi <= q.minDot && lo >= -q.minDot) return;
+        } else if (hi <= q.minDot) {
+            return;
+        }
+    }
+    if (node->count) {
+        const size_t k0 = size_t(node->packed_at);
+        const float* c = q.packed + 3 * k0;
+        const float* m = normals.data() + 3 * k0;
+        const char* fl = flags.empty() ? nullptr : flags.data() + k0;
+        float d[KDtree::MAX_PTS_PER_NODE];
+        float e[KDtree::MAX_PTS_PER_NODE];
+        for (int i = 0; i < node->count; ++i) {
+            d[i] = dist2(c + 3 * i, q.query);
+            e[i] = dot3(q.n, m + 3 * i);
+        }
+        for (int i = 0; i < node->count; ++i) {
+            if (d[i] < q.best_dist2 && ((fl && fl[i]) || agrees(e[i], q.minDot, q.symmetric))) {
+                q.best_dist2 = d[i];
+                q.best_dist = std::sqrt(d[i]);
+                q.best = node->points[i];
+            }
+        }
+        return;
+    }
+    if (box_dist2(*node, q.query) >= q.best_dist2) return;
+    const float d = node->center[node->split_axis] - q.query[node->split_axis];
+    if (d >= 0.0f) {
+        search(node->child_low, at + 1, q);
+        if (d < q.best_dist) search(node->child_high, b.high, q);
+    } else {
+        search(node->child_high, b.high, q);
+        if (-d < q.best_dist) search(node->child_low, at + 1, q);
+    }
+}
+
+int KDtree::NormalFilter::closest(const float* p, float maxdist2, int hint, const point& n, float minDot,
+                                  bool symmetric) const
+{
+    if (!tree || !p) return -1;
+    if (maxdist2 <= 0.0f) maxdist2 = tree->evalRadius();
+    float bound = maxdist2;
+    if (hint >= 0 && size_t(hint) < tree->npoints) {
+        // The start bound of closest_to_pt_idx.
+        const float* h = tree->base + 3 * size_t(hint);
+        const float d2 = dist2(h, p);
+        const float withMargin = d2 + d2 * 0x1p-18f + std::numeric_limits<float>::min();
+        if (withMargin < bound &&
+            ((alwaysByIndex && alwaysByIndex[hint]) || agrees(dot3(n.v, byIndex[hint].v), minDot, symmetric)))
+            bound = withMargin;
+    }
+    Query q{p, tree->packed, {n[0], n[1], n[2]}, minDot, symmetric};
+    q.best_dist2 = bound;
+    q.best_dist = std::sqrt(bound);
+    search(tree->root, 0, q);
+    return tree->getIndex(q.best);
+}
+
 // ---------------------------------------------------------------- predicate
 
 bool NormCompat::operator()(const float* p) const

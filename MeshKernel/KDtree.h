@@ -97,6 +97,8 @@ public:
     // (Re)builds the tree over n packed points starting at pts.
     void build(const float* pts, size_t n);
 
+    // Number of points indexed.
+    size_t size() const { return npoints; }
     // Index of a point of the indexed array; -1 for null.
     int getIndex(const float* p) const { return p ? int((p - base) / 3) : -1; }
     // The default squared search bound: the root radius squared.
@@ -170,6 +172,50 @@ public:
         std::vector<const float*> scratch;
         const KDtree* lastTree = nullptr;  // the last gathering's tree and the point nearest to its centre
         int lastNearest = -1;
+    };
+
+    // Nearest-point queries that accept a point only where its normal agrees
+    // with the query's direction: dot(n, normal) > minDot (symmetric: |dot| >
+    // minDot), or always where the point is flagged. The normals and flags are
+    // copied beside the tree's coordinates in bucket order, and every node of
+    // the tree gets the box of the normals below it: a subtree none of whose
+    // normals can agree is skipped whole, where the predicate form would test
+    // each of its points within the bound. closest() gives the index that
+    // closest_to_pt_idx(p, maxdist2, hint, compat) gives with a predicate
+    // making the same test in the same float arithmetic, equal distances
+    // included: the skipped subtrees hold no accepted point, so the search
+    // meets the same accepted points in the same order. The tree and the
+    // arrays given to build() must outlive it; closest() may be called from many
+    // threads at once.
+    class NormalFilter {
+    public:
+        // normals: one per point of the tree's array; always: per point, 1 when
+        // accepted whatever its normal (null: none is). False (and closest()
+        // answers -1) for an empty tree or one without its coordinate copy.
+        bool build(const KDtree& tree, const point* normals, const char* always);
+        bool ready() const { return tree != nullptr; }
+        // Index of the nearest accepted point with squared distance < maxdist2
+        // (<= 0: the default bound), or -1; hint as for closest_to_pt_idx.
+        int closest(const float* p, float maxdist2, int hint, const point& n, float minDot, bool symmetric) const;
+
+        // Per node of the tree, in depth-first order (low child first).
+        struct Bound {
+            float lo[3], hi[3];  // box of the normals that can be accepted (none not a number)
+            uint32_t high;       // interior node: position of the high child
+            uint8_t any;         // some point below has a normal without a not-a-number
+            uint8_t always;      // some point below is flagged
+        };
+
+    private:
+        struct Query;
+        void search(const Node* node, uint32_t at, Query& q) const;
+
+        const KDtree* tree = nullptr;
+        std::vector<Bound> bounds;
+        std::vector<float> normals;  // 3 per point, bucket order
+        std::vector<char> flags;     // per point, bucket order (empty: none flagged)
+        const point* byIndex = nullptr;
+        const char* alwaysByIndex = nullptr;
     };
 
     // Node blocks of the tree (defined with the implementation).

@@ -594,3 +594,143 @@ TEST(KDtree, RayQueryFromFarOrigin)
         EXPECT_FLOAT_EQ(got[0], 0.23f) << far;
     }
 }
+
+namespace {
+
+// The predicate form of the normal filter's test, with the kernel's dot.
+struct AgreeingNormal : KDtree::CompatFunc {
+    const float* base;
+    const std::vector<point>& normals;
+    const std::vector<char>* flags;
+    point n;
+    bool symmetric;
+    AgreeingNormal(const std::vector<point>& pts, const std::vector<point>& nrm, const std::vector<char>* f,
+                   const point& dir, bool sym)
+        : base(pts[0].v), normals(nrm), flags(f), n(dir), symmetric(sym)
+    {
+    }
+    bool operator()(const float* p) const override
+    {
+        const size_t i = size_t(p - base) / 3;
+        if (flags && (*flags)[i]) return true;
+        const float d = meshkernel::dot(n, normals[i]);
+        return symmetric ? std::fabs(d) > 0.7f : d > 0.7f;
+    }
+};
+
+point unit(std::mt19937& rng)
+{
+    std::normal_distribution<float> g;
+    for (;;) {
+        const point p(g(rng), g(rng), g(rng));
+        const float l = std::sqrt(meshkernel::dot(p, p));
+        if (l > 1e-3f) return p / l;
+    }
+}
+
+}  // namespace
+
+// The normal filter against the predicate search (the same index, equal
+// distances included) and against brute force (the same distance, or none):
+// point sets with coherent normals (a sphere, where whole subtrees face away),
+// random ones, exact ties (a lattice listed twice with differing normals),
+// normals on the threshold or not numbers, flagged points, a one-bucket tree
+// and a set where nothing agrees; both signs of agreement, with and without
+// flags, hints and bounds.
+TEST(KDtree, NormalFilterGivesThePredicateSearchsAnswer)
+{
+    struct Case {
+        const char* name;
+        std::vector<point> pts, normals;
+        std::vector<char> flags;  // empty: none
+    };
+    std::mt19937 rng(7);
+    std::vector<Case> cases;
+    {
+        Case c{"sphere, outward normals, some on the threshold or not numbers, some flagged", {}, {}, {}};
+        for (int i = 0; i < 4000; ++i) {
+            const point u = unit(rng);
+            c.pts.push_back(u * 5.0f + point(1, 2, 3));
+            c.normals.push_back(u);
+            c.flags.push_back(i % 97 == 0);
+        }
+        for (int i = 0; i < 4000; i += 13) c.normals[size_t(i)] = point(0.0f, 0.0f, 0.7f);
+        for (int i = 5; i < 4000; i += 211) c.normals[size_t(i)] = point(std::nanf(""), 0.0f, 1.0f);
+        cases.push_back(c);
+        c.name = "the same sphere without flags";
+        c.flags.clear();
+        cases.push_back(c);
+    }
+    {
+        Case c{"random points and normals", random_cloud(3000, 11), {}, {}};
+        for (size_t i = 0; i < c.pts.size(); ++i) c.normals.push_back(unit(rng));
+        cases.push_back(c);
+    }
+    {
+        Case c{"lattice listed twice, the copies facing opposite ways", lattice_with_duplicates(9), {}, {}};
+        for (size_t i = 0; i < c.pts.size(); ++i) c.normals.push_back(i < c.pts.size() / 2 ? point(0, 0, 1) : point(0, 0, -1));
+        cases.push_back(c);
+        c.name = "lattice listed twice, both copies agreeing";
+        for (auto& n : c.normals) n = point(0, 0.6f, 0.8f);
+        cases.push_back(c);
+    }
+    {
+        Case c{"five points: one bucket", random_cloud(5, 3), {}, {0, 1, 0, 0, 0}};
+        for (size_t i = 0; i < 5; ++i) c.normals.push_back(unit(rng));
+        cases.push_back(c);
+    }
+    {
+        Case c{"nothing agrees", random_cloud(2000, 5), {}, {}};
+        c.normals.assign(c.pts.size(), point(0, 0, -1));
+        cases.push_back(c);
+    }
+
+    std::uniform_real_distribution<float> u(-2.0f, 12.0f);
+    for (const Case& c : cases) {
+        const KDtree tree(c.pts);
+        KDtree::NormalFilter filter;
+        ASSERT_TRUE(filter.build(tree, c.normals.data(), c.flags.empty() ? nullptr : c.flags.data())) << c.name;
+        const std::vector<char>* flags = c.flags.empty() ? nullptr : &c.flags;
+        int found = 0, none = 0;
+        for (int k = 0; k < 600; ++k) {
+            // Queries anywhere, on points (distance 0, ties with duplicates) and
+            // half way between lattice points (many equal distances).
+            point q(u(rng), u(rng), u(rng));
+            if (k % 3 == 1) q = c.pts[size_t(rng() % c.pts.size())];
+            if (k % 3 == 2) q = point(std::floor(q[0]) + 0.5f, std::floor(q[1]) + 0.5f, std::floor(q[2]));
+            const point n = k % 5 == 0 ? point(0, 0, 1) : unit(rng);
+            const float bounds[] = {0.0f, 0.8f, 4.0f};
+            const float bound = bounds[k % 3];
+            const int hints[] = {-1, int(rng() % c.pts.size()), int(c.pts.size()) + 3};
+            const int hint = hints[(k / 3) % 3];
+            for (bool sym : {false, true}) {
+                const AgreeingNormal compat(c.pts, c.normals, flags, n, sym);
+                const int want = tree.closest_to_pt_idx(q.v, bound, hint, &compat);
+                const int got = filter.closest(q.v, bound, hint, n, 0.7f, sym);
+                ASSERT_EQ(got, want) << c.name << ", query " << k << (sym ? ", either sign" : ", one sign");
+                // Brute force: the least distance among agreeing points under the bound.
+                const float limit = bound > 0.0f ? bound : tree.evalRadius();
+                float best = std::numeric_limits<float>::infinity();
+                for (const point& p : c.pts)
+                    if (compat(p.v) && d2(p.v, q.v) < limit) best = std::min(best, d2(p.v, q.v));
+                if (got < 0) {
+                    ASSERT_EQ(best, std::numeric_limits<float>::infinity()) << c.name << ", query " << k;
+                    ++none;
+                } else {
+                    ASSERT_EQ(d2(c.pts[size_t(got)].v, q.v), best) << c.name << ", query " << k;
+                    ++found;
+                }
+            }
+        }
+        // Each set has queries of both outcomes, except the one where nothing
+        // agrees with one sign.
+        EXPECT_GT(none, 0) << c.name;
+        EXPECT_GT(found, 0) << c.name;
+    }
+    // A filter over an empty tree answers nothing.
+    const KDtree empty;
+    KDtree::NormalFilter f;
+    const point n(0, 0, 1);
+    EXPECT_FALSE(f.build(empty, &n, nullptr));
+    EXPECT_EQ(f.closest(n.v, 0.0f, -1, n, 0.7f, false), -1);
+}
