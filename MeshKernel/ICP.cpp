@@ -160,30 +160,37 @@ void selectPairs(Mesh* meshA, Mesh* meshB, const xform& xfA, const xform& xfB, c
     std::vector<char>& ok = run ? run->ok : ownOk;
     found.resize(size_t(ns));
     ok.assign(size_t(ns), 0);
-#pragma omp parallel for schedule(dynamic, 64) if (ns > 2048)
-    for (int k = 0; k < ns; ++k) {
-        const size_t a = size_t(samples[size_t(k)]);
-        const point p = map_point(xfAB, meshA->vertices[a]);
-        const point n = map_point(NAB, meshA->normals[a]);
-        int j;
-        if (filter) {
-            j = filter->closest(p, maxdist2, starts ? starts[a] : -1, n, 0.7f, cloudB);
-        } else if (border) {
-            const FlagNormCompat compat(n, meshB, border, cloudB);
-            j = kdB->closest_to_pt_idx(p, maxdist2, starts ? starts[a] : -1, &compat);
-        } else {
-            const NormCompat compat(n, meshB, cloudB);
-            j = kdB->closest_to_pt_idx(p, maxdist2, &compat);
+    // The samples come in vertex order, and neighbouring vertices mostly match
+    // neighbouring ones: a thread's last match is a second search start.
+#pragma omp parallel if (ns > 2048)
+    {
+        int last = -1;
+#pragma omp for schedule(dynamic, 64)
+        for (int k = 0; k < ns; ++k) {
+            const size_t a = size_t(samples[size_t(k)]);
+            const point p = map_point(xfAB, meshA->vertices[a]);
+            const point n = map_point(NAB, meshA->normals[a]);
+            int j;
+            if (filter) {
+                j = filter->closest(p, maxdist2, starts ? starts[a] : -1, n, 0.7f, cloudB, last);
+                if (j >= 0) last = j;
+            } else if (border) {
+                const FlagNormCompat compat(n, meshB, border, cloudB);
+                j = kdB->closest_to_pt_idx(p, maxdist2, starts ? starts[a] : -1, &compat);
+            } else {
+                const NormCompat compat(n, meshB, cloudB);
+                j = kdB->closest_to_pt_idx(p, maxdist2, &compat);
+            }
+            if (j < 0 || size_t(j) >= nB) continue;
+            if (!cloudB && (border ? (!border->empty() && (*border)[size_t(j)]) : meshB->is_bdy(j))) continue;
+            if (!swapped)
+                found[size_t(k)] = PtPair(map_point(xfA, meshA->vertices[a]),
+                                          map_point(xfB, meshB->vertices[size_t(j)]), map_point(NA, meshA->normals[a]));
+            else
+                found[size_t(k)] = PtPair(map_point(xfB, meshB->vertices[size_t(j)]),
+                                          map_point(xfA, meshA->vertices[a]), map_point(NB, meshB->normals[size_t(j)]));
+            ok[size_t(k)] = 1;
         }
-        if (j < 0 || size_t(j) >= nB) continue;
-        if (!cloudB && (border ? (!border->empty() && (*border)[size_t(j)]) : meshB->is_bdy(j))) continue;
-        if (!swapped)
-            found[size_t(k)] = PtPair(map_point(xfA, meshA->vertices[a]), map_point(xfB, meshB->vertices[size_t(j)]),
-                                      map_point(NA, meshA->normals[a]));
-        else
-            found[size_t(k)] = PtPair(map_point(xfB, meshB->vertices[size_t(j)]), map_point(xfA, meshA->vertices[a]),
-                                      map_point(NB, meshB->normals[size_t(j)]));
-        ok[size_t(k)] = 1;
     }
     for (int k = 0; k < ns; ++k)
         if (ok[size_t(k)]) pairs.push_back(found[size_t(k)]);

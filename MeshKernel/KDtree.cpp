@@ -100,7 +100,8 @@ inline float dist2(const float* a, const float* b)
 // origin (or with a tiny bound) a point under the bound would be skipped. The box
 // bound is never weaker than that sphere test where the latter is right, so the
 // results are those of an exact search in the same traversal order.
-inline float box_dist2(const Node& n, const float* q)
+template <class N>
+inline float box_dist2(const N& n, const float* q)
 {
     float lb = 0.0f;
     for (int j = 0; j < 3; ++j) {
@@ -911,29 +912,31 @@ struct KDtree::NormalFilter::Query {
     float n[3];
     float minDot;
     bool symmetric;
-    const float* best = nullptr;
+    int best = -1;
     float best_dist = 0.0f, best_dist2 = 0.0f;
 };
 
 bool KDtree::NormalFilter::build(const KDtree& t, const point* nrm, const char* always)
 {
     tree = nullptr;
-    bounds.clear();
+    cells.clear();
     normals.clear();
     flags.clear();
+    ids.clear();
     byIndex = nrm;
     alwaysByIndex = always;
-    if (t.npoints == 0 || !t.packed || !nrm) return false;
-    bounds.reserve(t.npoints / 2 + 1);
+    if (t.npoints == 0 || !t.packed || !nrm || (t.root->count == 0 && !t.root->child_low)) return false;
+    cells.reserve(t.npoints / 2 + 1);
     normals.resize(3 * t.npoints);
+    ids.resize(t.npoints);
     if (always) flags.assign(t.npoints, 0);
-    // Depth-first over the tree: a node's bound is the union of its children's.
+    // Depth-first over the tree: a node's normal box is the union of its children's.
     struct Walk {
         const KDtree& t;
         NormalFilter& f;
         const point* nrm;
         const char* always;
-        void merge(Bound& b, const Bound& c)
+        static void merge(Cell& b, const Cell& c)
         {
             for (int j = 0; j < 3; ++j) {
                 b.lo[j] = std::min(b.lo[j], c.lo[j]);
@@ -942,15 +945,22 @@ bool KDtree::NormalFilter::build(const KDtree& t, const point* nrm, const char* 
             b.any |= c.any;
             b.always |= c.always;
         }
-        Bound visit(const Node* node)
+        Cell visit(const Node* node)
         {
-            const size_t at = f.bounds.size();
-            f.bounds.push_back(Bound{});
-            Bound b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}, 0, 0, 0};
+            const size_t at = f.cells.size();
+            f.cells.emplace_back();
+            Cell b{};
+            for (int j = 0; j < 3; ++j) {
+                b.lo[j] = INFINITY;
+                b.hi[j] = -INFINITY;
+            }
             if (node->count) {
+                b.count = uint8_t(node->count);
+                b.high = node->packed_at;
                 for (int i = 0; i < node->count; ++i) {
                     const size_t v = size_t(node->points[i] - t.base) / 3;
                     const size_t k = size_t(node->packed_at) + size_t(i);
+                    f.ids[k] = uint32_t(v);
                     const float* m = nrm[v].v;
                     for (int j = 0; j < 3; ++j) f.normals[3 * k + size_t(j)] = m[j];
                     if (always && always[v]) {
@@ -967,33 +977,55 @@ bool KDtree::NormalFilter::build(const KDtree& t, const point* nrm, const char* 
                     }
                 }
             } else {
+                for (int j = 0; j < 3; ++j) {
+                    b.center[j] = node->center[j];
+                    b.half_extent[j] = node->half_extent[j];
+                }
+                b.split_axis = uint8_t(node->split_axis);
                 merge(b, visit(node->child_low));
-                b.high = uint32_t(f.bounds.size());
+                b.high = uint32_t(f.cells.size());
                 merge(b, visit(node->child_high));
             }
-            f.bounds[at] = b;
+            f.cells[at] = b;
             return b;
         }
     };
-    if (t.root->count == 0 && !t.root->child_low) return false;
     Walk{t, *this, nrm, always}.visit(t.root);
     tree = &t;
     return true;
 }
 
-void KDtree::NormalFilter::search(const Node* node, uint32_t at, Query& q) const
+void KDtree::NormalFilter::search(uint32_t at, Query& q) const
 {
-    const Bound& b = bounds[at];
-    if (!b.always) {
-        if (!b.any) return;
+    const Cell& cell = cells[at];
+    if (cell.count) {
+        const size_t k0 = size_t(cell.high);
+        const float* c = q.packed + 3 * k0;
+        const float* m = normals.data() + 3 * k0;
+        const char* fl = flags.empty() ? nullptr : flags.data() + k0;
+        float d[KDtree::MAX_PTS_PER_NODE];  // all distances before the first branch on them
+        for (int i = 0; i < cell.count; ++i) d[i] = dist2(c + 3 * i, q.query);
+        for (int i = 0; i < cell.count; ++i) {
+            if (d[i] < q.best_dist2 && ((fl && fl[i]) || agrees(dot3(q.n, m + 3 * i), q.minDot, q.symmetric))) {
+                q.best_dist2 = d[i];
+                q.best_dist = std::sqrt(d[i]);
+                q.best = int(ids[k0 + size_t(i)]);
+            }
+        }
+        return;
+    }
+    if (box_dist2(cell, q.query) >= q.best_dist2) return;
+    // Then the normals, where the box did not settle it (a bucket tests its own).
+    if (!cell.always) {
+        if (!cell.any) return;
         // The largest and smallest dot with a normal in the box, in the order and
         // precision of dot3: rounding is monotonic, so no normal of the box has a
         // larger (smaller) computed dot. A bound that is not a number skips nothing.
         float t[3], u[3];
         for (int j = 0; j < 3; ++j) {
-            const float a = q.n[j] * b.lo[j], c = q.n[j] * b.hi[j];
-            t[j] = q.n[j] >= 0.0f ? c : a;
-            u[j] = q.n[j] >= 0.0f ? a : c;
+            const float lo = q.n[j] * cell.lo[j], hi = q.n[j] * cell.hi[j];
+            t[j] = q.n[j] >= 0.0f ? hi : lo;
+            u[j] = q.n[j] >= 0.0f ? lo : hi;
         }
         float hi = t[0];
         hi += t[1];
@@ -1007,57 +1039,36 @@ void KDtree::NormalFilter::search(const Node* node, uint32_t at, Query& q) const
             return;
         }
     }
-    if (node->count) {
-        const size_t k0 = size_t(node->packed_at);
-        const float* c = q.packed + 3 * k0;
-        const float* m = normals.data() + 3 * k0;
-        const char* fl = flags.empty() ? nullptr : flags.data() + k0;
-        float d[KDtree::MAX_PTS_PER_NODE];
-        float e[KDtree::MAX_PTS_PER_NODE];
-        for (int i = 0; i < node->count; ++i) {
-            d[i] = dist2(c + 3 * i, q.query);
-            e[i] = dot3(q.n, m + 3 * i);
-        }
-        for (int i = 0; i < node->count; ++i) {
-            if (d[i] < q.best_dist2 && ((fl && fl[i]) || agrees(e[i], q.minDot, q.symmetric))) {
-                q.best_dist2 = d[i];
-                q.best_dist = std::sqrt(d[i]);
-                q.best = node->points[i];
-            }
-        }
-        return;
-    }
-    if (box_dist2(*node, q.query) >= q.best_dist2) return;
-    const float d = node->center[node->split_axis] - q.query[node->split_axis];
+    const float d = cell.center[cell.split_axis] - q.query[cell.split_axis];
     if (d >= 0.0f) {
-        search(node->child_low, at + 1, q);
-        if (d < q.best_dist) search(node->child_high, b.high, q);
+        search(at + 1, q);
+        if (d < q.best_dist) search(cell.high, q);
     } else {
-        search(node->child_high, b.high, q);
-        if (-d < q.best_dist) search(node->child_low, at + 1, q);
+        search(cell.high, q);
+        if (-d < q.best_dist) search(at + 1, q);
     }
 }
 
 int KDtree::NormalFilter::closest(const float* p, float maxdist2, int hint, const point& n, float minDot,
-                                  bool symmetric) const
+                                  bool symmetric, int hint2) const
 {
     if (!tree || !p) return -1;
     if (maxdist2 <= 0.0f) maxdist2 = tree->evalRadius();
     float bound = maxdist2;
-    if (hint >= 0 && size_t(hint) < tree->npoints) {
+    for (const int h : {hint, hint2}) {
+        if (h < 0 || size_t(h) >= tree->npoints) continue;
         // The start bound of closest_to_pt_idx.
-        const float* h = tree->base + 3 * size_t(hint);
-        const float d2 = dist2(h, p);
+        const float d2 = dist2(tree->base + 3 * size_t(h), p);
         const float withMargin = d2 + d2 * 0x1p-18f + std::numeric_limits<float>::min();
         if (withMargin < bound &&
-            ((alwaysByIndex && alwaysByIndex[hint]) || agrees(dot3(n.v, byIndex[hint].v), minDot, symmetric)))
+            ((alwaysByIndex && alwaysByIndex[h]) || agrees(dot3(n.v, byIndex[h].v), minDot, symmetric)))
             bound = withMargin;
     }
     Query q{p, tree->packed, {n[0], n[1], n[2]}, minDot, symmetric};
     q.best_dist2 = bound;
     q.best_dist = std::sqrt(bound);
-    search(tree->root, 0, q);
-    return tree->getIndex(q.best);
+    search(0, q);
+    return q.best;
 }
 
 // ---------------------------------------------------------------- predicate

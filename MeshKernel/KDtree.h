@@ -195,25 +195,32 @@ public:
         bool build(const KDtree& tree, const point* normals, const char* always);
         bool ready() const { return tree != nullptr; }
         // Index of the nearest accepted point with squared distance < maxdist2
-        // (<= 0: the default bound), or -1; hint as for closest_to_pt_idx.
-        int closest(const float* p, float maxdist2, int hint, const point& n, float minDot, bool symmetric) const;
+        // (<= 0: the default bound), or -1; hint as for closest_to_pt_idx, and
+        // hint2 a second one (the nearer accepted of the two sets the start).
+        int closest(const float* p, float maxdist2, int hint, const point& n, float minDot, bool symmetric,
+                    int hint2 = -1) const;
 
-        // Per node of the tree, in depth-first order (low child first).
-        struct Bound {
-            float lo[3], hi[3];  // box of the normals that can be accepted (none not a number)
-            uint32_t high;       // interior node: position of the high child
-            uint8_t any;         // some point below has a normal without a not-a-number
-            uint8_t always;      // some point below is flagged
+        // The tree's nodes again, in depth-first order (the low child next), each
+        // in one cache line with the box of its normals.
+        struct alignas(64) Cell {
+            float center[3], half_extent[3];  // interior node: its box, as the tree's node holds it
+            float lo[3], hi[3];               // box of the normals that can be accepted (none not a number)
+            uint32_t high;                    // interior node: position of the high child; bucket: first point
+            uint8_t count;                    // 0 for an interior node, otherwise the bucket's points
+            uint8_t split_axis;
+            uint8_t any;     // some point below has a normal without a not-a-number
+            uint8_t always;  // some point below is flagged
         };
 
     private:
         struct Query;
-        void search(const Node* node, uint32_t at, Query& q) const;
+        void search(uint32_t at, Query& q) const;
 
         const KDtree* tree = nullptr;
-        std::vector<Bound> bounds;
+        std::vector<Cell> cells;
         std::vector<float> normals;  // 3 per point, bucket order
         std::vector<char> flags;     // per point, bucket order (empty: none flagged)
+        std::vector<uint32_t> ids;   // per point, bucket order: its index
         const point* byIndex = nullptr;
         const char* alwaysByIndex = nullptr;
     };

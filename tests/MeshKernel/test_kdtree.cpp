@@ -668,7 +668,8 @@ TEST(KDtree, NormalFilterGivesThePredicateSearchsAnswer)
     }
     {
         Case c{"lattice listed twice, the copies facing opposite ways", lattice_with_duplicates(9), {}, {}};
-        for (size_t i = 0; i < c.pts.size(); ++i) c.normals.push_back(i < c.pts.size() / 2 ? point(0, 0, 1) : point(0, 0, -1));
+        const size_t half = c.pts.size() / 2;
+        for (size_t i = 0; i < c.pts.size(); ++i) c.normals.push_back(point(0, 0, i < half ? 1.0f : -1.0f));
         cases.push_back(c);
         c.name = "lattice listed twice, both copies agreeing";
         for (auto& n : c.normals) n = point(0, 0.6f, 0.8f);
@@ -708,6 +709,9 @@ TEST(KDtree, NormalFilterGivesThePredicateSearchsAnswer)
                 const int want = tree.closest_to_pt_idx(q.v, bound, hint, &compat);
                 const int got = filter.closest(q.v, bound, hint, n, 0.7f, sym);
                 ASSERT_EQ(got, want) << c.name << ", query " << k << (sym ? ", either sign" : ", one sign");
+                // A second start, the answer itself or any other point, changes nothing.
+                const int other = k % 2 ? want : int(rng() % c.pts.size());
+                ASSERT_EQ(filter.closest(q.v, bound, hint, n, 0.7f, sym, other), want) << c.name << ", query " << k;
                 // Brute force: the least distance among agreeing points under the bound.
                 const float limit = bound > 0.0f ? bound : tree.evalRadius();
                 float best = std::numeric_limits<float>::infinity();
