@@ -675,7 +675,7 @@ bool isManifold(Mesh* mesh)
     mesh->need_across_edge(true);
     const int nv = int(std::min(mesh->vertices.size(), mesh->adjacentfaces.size()));
     std::atomic<bool> manifold{true};
-#pragma omp parallel if (nv > kParallelMin)
+#pragma omp parallel if (nv > kCleanParallelMin)
     {
         std::vector<int> reached, stack;
 #pragma omp for schedule(dynamic, 4096)
@@ -695,7 +695,7 @@ bool isClosedOrientedManifold(const Mesh* mesh)
     if (!mesh || mesh->faces.empty()) return false;
     const size_t nv = mesh->vertices.size(), nt = mesh->faces.size(), nh = 3 * nt;
     if (nh >= size_t(UINT32_MAX) || nv >= size_t(INT32_MAX)) return false;
-    const bool par = nt > size_t(kParallelMin);
+    const bool par = nt > size_t(kCleanParallelMin);
     const std::vector<Mesh::Face>& faces = mesh->faces;
     bool ok = true;
 #pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
