@@ -86,12 +86,13 @@ inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8)
 // by (x, y, z), ties in record order, on order-preserving integer keys (the
 // unsigned order of a key is the float order of the coordinate; -0.0 / +0.0, keys
 // that differ by one, are folded together wherever keys are compared): a radix
-// sort on x, then each run of equal x sorted by (y, z). Each run of equal
-// positions becomes one vertex with the position of its first record, the
-// earliest corner in the file, so vertices are numbered in (x, y, z) order and the
-// result depends neither on the ranges nor on the number of threads. A position
-// with a NaN coordinate never compares equal, so each such corner is a vertex of
-// its own.
+// sort on x, then each run of equal x sorted by (y, z) (on one thread the records
+// are counted by the top bits of x as they are made, and each bucket of those
+// bits is numbered as soon as it is sorted). Each run of equal positions becomes
+// one vertex with the position of its first record, the earliest corner in the
+// file, so vertices are numbered in (x, y, z) order and the result depends
+// neither on the ranges nor on the number of threads. A position with a NaN
+// coordinate never compares equal, so each such corner is a vertex of its own.
 
 inline uint32_t order_key(uint32_t bits)
 {
@@ -397,6 +398,118 @@ Rec* sort_by_x(Rec* a, Rec* tmp, size_t n)
     return sort_by_x_buckets(a, tmp, n);
 }
 
+// Records are put in buckets of the bits of their folded x key from this one on
+// (the sign, the exponent and two bits of the mantissa).
+constexpr int kXTopShift = 21;
+
+// Numbers the n records of a (record numbers 0 .. n - 1 rising through it) on one
+// thread: the vertices (runs of equal positions, a NaN position a run of its
+// own) in the full order are appended to vertices, and the vertex of each record
+// goes to vertexOf, the first 4 n bytes of a (which is overwritten). tmp is
+// scratch of n records; top holds the number of records by the top 11 bits of
+// their folded x key. The number of vertices.
+//
+// The records are put in buckets of those top bits (as sort_by_x_buckets does),
+// and each bucket, as soon as it is sorted by x, has its runs of equal x put in
+// (y, z) order and is numbered while it is still in the cache (equal positions
+// share a bucket). The vertex of each record is written in two steps that stay in
+// cache: (record, vertex) pairs go to the block of 4096 records their record
+// belongs to, in the upper part of a (records are numbered 0 .. n - 1, so every
+// block's place is known), then each block's pairs to vertexOf.
+size_t number_by_x_buckets(Rec* a, Rec* tmp, size_t n, const uint32_t* top, std::vector<point>& vertices)
+{
+    constexpr int kTopShift = kXTopShift, kTop = 1 << (32 - kTopShift);
+    constexpr int kLowBits = 11, kLow = 1 << kLowBits, kMid = 1 << (kTopShift - kLowBits);
+    constexpr size_t kSmallBucket = 256;
+    std::vector<size_t> start(size_t(kTop) + 1, 0);
+    size_t largest = 0;
+    for (int b = 0; b < kTop; ++b) {
+        largest = std::max<size_t>(largest, top[b]);
+        start[size_t(b) + 1] = start[size_t(b)] + top[b];
+    }
+    {
+        std::vector<size_t> pos(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) tmp[pos[canon(a[i].k[0]) >> kTopShift]++] = a[i];
+    }
+    uint32_t* vertexOf = reinterpret_cast<uint32_t*>(a);
+    constexpr int kGroupBits = 12;
+    struct Pair {
+        uint32_t id, v;
+    };
+    Pair* pairs = reinterpret_cast<Pair*>(a) + (n + 1) / 2;
+    std::vector<size_t> at((n >> kGroupBits) + 1);
+    for (size_t g = 0; g < at.size(); ++g) at[g] = g << kGroupBits;
+
+    // Radix scratch of the largest bucket, reused from bucket to bucket.
+    std::unique_ptr<ScratchArray<Rec>> scratchMem;
+    if (largest > kSmallBucket) scratchMem = std::make_unique<ScratchArray<Rec>>(largest);
+    std::vector<Rec> runScratch;
+    std::vector<uint32_t> low(kLow), mid(kMid);
+    uint32_t v = UINT32_MAX;
+    for (int b = 0; b < kTop; ++b) {
+        const size_t s = start[size_t(b)], len = start[size_t(b) + 1] - s;
+        if (len == 0) continue;
+        Rec* src = tmp + s;
+        if (len <= kSmallBucket) {
+            if (len > 1) std::sort(src, src + len, x_id_less);
+        } else {
+            std::fill(low.begin(), low.end(), 0u);
+            std::fill(mid.begin(), mid.end(), 0u);
+            for (size_t i = 0; i < len; ++i) {
+                const uint32_t k = canon(src[i].k[0]);
+                ++low[k & (kLow - 1)];
+                ++mid[(k >> kLowBits) & (kMid - 1)];
+            }
+            Rec* dst = scratchMem->get();
+            for (std::vector<uint32_t>* counts : {&low, &mid}) {
+                uint32_t run = 0;
+                bool constant = false;
+                for (uint32_t& c : *counts) {
+                    const uint32_t count = c;
+                    if (count == len) constant = true;
+                    c = run;
+                    run += count;
+                }
+                if (constant) continue;
+                const int shift = counts == &low ? 0 : kLowBits;
+                const uint32_t digits = uint32_t(counts->size()) - 1;
+                uint32_t* at = counts->data();
+                for (size_t i = 0; i < len; ++i) dst[at[(canon(src[i].k[0]) >> shift) & digits]++] = src[i];
+                std::swap(src, dst);
+            }
+        }
+        // The bucket, in x order (ties in record order), is at src: each run of
+        // equal x is put in (y, z) order, then numbered. The first record of a
+        // bucket is at another x than any before it.
+        for (size_t i = 0; i < len;) {
+            const uint32_t x = canon(src[i].k[0]);
+            size_t j = i + 1;
+            while (j < len && canon(src[j].k[0]) == x) ++j;
+            if (j - i == 2) {
+                if (yz_less(src[i + 1], src[i])) std::swap(src[i], src[i + 1]);
+            } else if (j - i > 2) {
+                if (j - i >= kLongRun && runScratch.size() < j - i) runScratch.resize(j - i);
+                sort_run(src + i, j - i, runScratch.data());
+            }
+            // The first record of a run starts a vertex; each later one of the run,
+            // in (y, z) order, where its position differs from the one before.
+            vertices.push_back(rec_point(src[i]));
+            ++v;
+            pairs[at[src[i].id >> kGroupBits]++] = Pair{src[i].id, v};
+            for (size_t q = i + 1; q < j; ++q) {
+                if (has_nan(src[q]) || !same_position(src[q], src[q - 1])) {
+                    vertices.push_back(rec_point(src[q]));
+                    ++v;
+                }
+                pairs[at[src[q].id >> kGroupBits]++] = Pair{src[q].id, v};
+            }
+            i = j;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) vertexOf[pairs[i].id] = pairs[i].v;
+    return size_t(v) + 1;
+}
+
 // Largest facet count read (3 n corner ids must fit an int).
 constexpr size_t kMaxFacets = size_t(INT_MAX) / 3;
 
@@ -437,6 +550,10 @@ inline void store_rec(Rec& r, Key orderKeys, uint32_t id)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&r), orderKeys);
     r.id = id;
+}
+inline uint32_t key_x(Key k)
+{
+    return uint32_t(_mm_cvtsi128_si32(k));
 }
 inline uint64_t key_xy(Key k)
 {
@@ -486,6 +603,10 @@ inline Key order_keys(Key k)
 inline void store_rec(Rec& r, Key orderKeys, uint32_t id)
 {
     r = Rec{{orderKeys.v[0], orderKeys.v[1], orderKeys.v[2]}, id};
+}
+inline uint32_t key_x(Key k)
+{
+    return k.v[0];
 }
 inline uint64_t key_xy(Key k)
 {
@@ -540,17 +661,21 @@ public:
         data_ = mem_->get();
         cap_ = n;
     }
-    // Room for n more records (so that push() never has to grow the arena).
+    // Room for n more records (so that appending them never has to grow the arena).
     void make_room(size_t n)
     {
         if (cap_ - size_ < n) reserve(std::max(size_ + n, std::max<size_t>(1024, 2 * cap_)));
     }
-    // The next record, which the caller fills (make_room made room for it).
-    Rec& push() { return data_[size_++]; }
     size_t size() const { return size_; }
     Rec* data() const { return data_; }
+    // For the loop that appends the records itself (make_room made room for
+    // them), counting them by the top bits of their folded x key (kXTopShift on),
+    // then sets the new size.
+    uint32_t* top() const { return top_.get(); }
+    void set_size(size_t n) { size_ = n; }
 
 private:
+    std::unique_ptr<uint32_t[]> top_{new uint32_t[size_t(1) << (32 - kXTopShift)]()};
     std::unique_ptr<ScratchArray<Rec>> mem_;
     Rec* data_ = nullptr;
     size_t size_ = 0, cap_ = 0;
@@ -564,10 +689,10 @@ constexpr size_t kBlockFacets = size_t(1) << 11;
 // The distinct positions of one range, numbered in order of first appearance: an
 // open-addressing table (a power of two in size, at most three quarters full) of
 // their numbers, the keys compared on their records (order keys of the bits as
-// read, and the record's index in the arena), which are appended to the thread's
-// arena. One table per thread,
-// cleared for every range. Positions with a NaN coordinate are equal to nothing:
-// each gets a record of its own and stays out of the table.
+// read, and the record's index in the arena), which weld_block appends to the
+// thread's arena. One table per thread, cleared for every range. Positions with
+// a NaN coordinate are equal to nothing: each gets a record of its own and stays
+// out of the table.
 class RangeTable {
 public:
     // Starts a range of at most kRangeFacets facets whose records begin at arena
@@ -583,32 +708,12 @@ public:
         }
     }
 
-    // The range's number of the position of corner bits k (no NaN).
-    uint32_t find_or_add(Key k, Arena& arena)
-    {
-        const Key want = canon_order_keys(k);
-        const Rec* recs = arena.data() + base_;
-        for (size_t s = slot_of(fold(k));; s = (s + 1) & (kSlots - 1)) {
-            uint32_t& slot = slots_[s];
-            const uint32_t tag = slot;
-            if (tag >> 16 != stamp_) {
-                const uint32_t index = uint32_t(arena.size()), id = uint32_t(index - base_);
-                slot = stamp_ << 16 | id;
-                store_rec(arena.push(), order_keys(k), index);
-                return id;
-            }
-            if (rec_has_keys(recs[tag & 0xffffu], want)) return tag & 0xffffu;
-        }
-    }
+    // What a block's loop keeps in registers: the slots, the range's stamp and the
+    // arena index of its first record.
+    uint32_t* slots() const { return slots_.get(); }
+    uint32_t stamp() const { return stamp_; }
+    size_t base() const { return base_; }
 
-    uint32_t add_alone(Key k, Arena& arena)
-    {
-        const uint32_t index = uint32_t(arena.size()), id = uint32_t(index - base_);
-        store_rec(arena.push(), order_keys(k), index);
-        return id;
-    }
-
-private:
     // Room for every corner of a range (about an eighth full for a closed mesh,
     // which has about half as many positions as facets, and at most three quarters
     // where no corner of a range shares its position), small enough to stay in
@@ -626,6 +731,7 @@ private:
         return size_t((a ^ b) >> (64 - kSlotBits));
     }
 
+private:
     // A slot holds the stamp of the range that filled it (high 16 bits) and the
     // range's number of its position (low 16 bits), whose record in the arena
     // holds the keys.
@@ -665,28 +771,13 @@ size_t pread_all(int fd, unsigned char* buf, size_t n, off_t at)
     return done;
 }
 
-// The previous facet's corners (bits as read) and their numbers in the range.
+// The previous facet's corners (bits as read) and their numbers in the range, and
+// the number the table last gave.
 struct PrevFacet {
     Key k[3] = {no_key(), no_key(), no_key()};
     uint32_t id[3] = {0, 0, 0};
+    uint32_t found = UINT32_MAX;
 };
-
-// The record number of corner bits k given the previous facet's corners p0 .. p2
-// and their numbers; a corner with a NaN coordinate becomes no_key() (so that
-// no later corner takes its number).
-inline uint32_t corner_number(Key& k, Key p0, Key p1, Key p2, uint32_t i0, uint32_t i1, uint32_t i2,
-                              RangeTable& table, Arena& arena)
-{
-    if (same_bits(k, p0)) return i0;
-    if (same_bits(k, p1)) return i1;
-    if (same_bits(k, p2)) return i2;
-    if (has_nan_bits(k)) {
-        const uint32_t id = table.add_alone(k, arena);
-        k = no_key();
-        return id;
-    }
-    return table.find_or_add(k, arena);
-}
 
 // Where weld_block puts the corner numbers of its facets: three ints per facet
 // at a given place (faces sized in advance), or new faces appended to a face
@@ -708,22 +799,64 @@ struct AppendOut {
 // Gives each corner of `count` facets read into buf its record number in the
 // range, handed to out (three per facet). A corner with the bits of one of the
 // previous facet's corners (facets of a mesh follow their neighbours, so most
-// corners do) takes its number without a table lookup.
+// corners do) takes its number without a table lookup, and so does one at the
+// position of the record after the last one the table gave (a row of facets
+// along an earlier row meets that row's positions in the order they came).
 template <class Out>
 void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& prev, const Out& out)
 {
-    // The previous facet is kept in registers (locals whose address is never taken).
+    // The previous facet, the table's and the arena's state are kept in registers
+    // (locals whose address is never taken; stores through the arena or the
+    // faces could otherwise change them as far as the compiler knows).
     Key p0 = prev.k[0], p1 = prev.k[1], p2 = prev.k[2];
     uint32_t i0 = prev.id[0], i1 = prev.id[1], i2 = prev.id[2];
-    RangeTable& table = w.table;
-    Arena& arena = w.arena;
-    arena.make_room(3 * count);
+    w.arena.make_room(3 * count);
+    Rec* const data = w.arena.data();
+    uint32_t* const top = w.arena.top();
+    size_t size = w.arena.size();
+    uint32_t* const slots = w.table.slots();
+    const uint32_t stamp = w.table.stamp();
+    const size_t base = w.table.base();
+    const Rec* const recs = data + base;
+    uint32_t found = prev.found;
+    const auto add = [data, top, base, &size](Key k) {
+        const Key o = order_keys(k);
+        const uint32_t id = uint32_t(size - base);
+        store_rec(data[size], o, uint32_t(size));
+        ++top[canon(key_x(o)) >> kXTopShift];
+        ++size;
+        return id;
+    };
+    // The record number of corner bits k; a corner with a NaN coordinate becomes
+    // no_key() (so that no later corner takes its number).
+    const auto number = [&](Key& k) -> uint32_t {
+        if (same_bits(k, p0)) return i0;
+        if (same_bits(k, p1)) return i1;
+        if (same_bits(k, p2)) return i2;
+        if (has_nan_bits(k)) {
+            const uint32_t id = add(k);
+            k = no_key();
+            return id;
+        }
+        const Key want = canon_order_keys(k);
+        const uint32_t next = found + 1;
+        if (next < size - base && rec_has_keys(recs[next], want)) return found = next;
+        for (size_t s = RangeTable::slot_of(fold(k));; s = (s + 1) & (RangeTable::kSlots - 1)) {
+            const uint32_t tag = slots[s];
+            if (tag >> 16 != stamp) {
+                const uint32_t id = add(k);
+                slots[s] = stamp << 16 | id;
+                return id;
+            }
+            if (rec_has_keys(recs[tag & 0xffffu], want)) return found = tag & 0xffffu;
+        }
+    };
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = buf + 50 * i + 12;
         Key a = load_bits(p), b = load_bits(p + 12), c = load_bits(p + 24);
-        const uint32_t ia = corner_number(a, p0, p1, p2, i0, i1, i2, table, arena);
-        const uint32_t ib = corner_number(b, p0, p1, p2, i0, i1, i2, table, arena);
-        const uint32_t ic = corner_number(c, p0, p1, p2, i0, i1, i2, table, arena);
+        const uint32_t ia = number(a);
+        const uint32_t ib = number(b);
+        const uint32_t ic = number(c);
         out.put(i, ia, ib, ic);
         p0 = a;
         p1 = b;
@@ -732,6 +865,8 @@ void weld_block(const unsigned char* buf, size_t count, Welder& w, PrevFacet& pr
         i1 = ib;
         i2 = ic;
     }
+    w.arena.set_size(size);
+    prev.found = found;
     prev.k[0] = p0;
     prev.k[1] = p1;
     prev.k[2] = p2;
@@ -758,6 +893,30 @@ bool weld_range(int fd, off_t data, StlRange& range, Welder& w, Out&& out)
         done += want;
     }
     range.records = w.arena.size() - range.begin;
+    return true;
+}
+
+// Turns the record numbers of each range's corners into vertex numbers: the
+// vertex of record number i of range r is vertexOf[offset[r] + i].
+bool number_faces(Mesh* mesh, const std::vector<StlRange>& ranges, const std::vector<size_t>& offset,
+                  const uint32_t* vertexOf, size_t fbase, size_t vbase, size_t nd, size_t ncorners, int T)
+{
+    const size_t R = ranges.size();
+    if (vbase + nd > size_t(INT_MAX)) return false;
+    // Record numbers of each range become vertex numbers.
+    const int vb = int(vbase);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
+    for (size_t r = 0; r < R; ++r) {
+        Mesh::Face* face = &mesh->faces[fbase + ranges[r].first];
+        Mesh::Face* const end = face + ranges[r].count;
+        const uint32_t* map = vertexOf + offset[r];
+        for (; face != end; ++face) {
+            const uint32_t a = map[uint32_t((*face)[0])], b = map[uint32_t((*face)[1])], c = map[uint32_t((*face)[2])];
+            *face = Mesh::Face(vb + int(a), vb + int(b), vb + int(c));
+        }
+    }
+
+    Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", double(ncorners / nd), int(nd), int(ncorners - nd));
     return true;
 }
 
@@ -880,6 +1039,14 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     }
     ScratchArray<Rec> tmp(total);
     Rec* scratch = tmp.get();
+    const int P = total > size_t(kParallelMin) && omp_get_max_threads() > 1 ? 64 : 1;
+    if (T == 1 && P == 1 && total >= 4096) {
+        // One thread: the arena holds every record, counted by the top bits of x.
+        if (vbase + total > size_t(INT_MAX) + size_t(1)) return false;
+        reserve_huge(mesh->vertices, vbase + total);
+        const size_t nd = number_by_x_buckets(recs, scratch, total, welders[0].arena.top(), mesh->vertices);
+        return number_faces(mesh, ranges, offset, reinterpret_cast<const uint32_t*>(recs), fbase, vbase, nd, ncorners, T);
+    }
     Rec* sorted = sort_by_x(recs, scratch, total);
     Rec* other = sorted == recs ? scratch : recs;
     // The other buffer is free again: its first 4 total bytes take the vertex of
@@ -890,7 +1057,6 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
     // vertex, numbered in sorted order; its position is that of the run's first
     // record, the earliest corner in the file.
     auto starts_vertex = [sorted](size_t i) { return starts_vertex_at(sorted, i); };
-    const int P = total > size_t(kParallelMin) && omp_get_max_threads() > 1 ? 64 : 1;
     size_t nd = 0;
     if (P == 1) {
         // One pass: each run of equal x is put in (y, z) order as it is met, then
@@ -958,22 +1124,7 @@ bool load_stl_impl(FILE* f, Mesh* mesh)
             }
         }
     }
-    if (vbase + nd > size_t(INT_MAX)) return false;
-    // Record numbers of each range become vertex numbers.
-    const int vb = int(vbase);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(T) if (T > 1)
-    for (size_t r = 0; r < R; ++r) {
-        Mesh::Face* face = &mesh->faces[fbase + ranges[r].first];
-        Mesh::Face* const end = face + ranges[r].count;
-        const uint32_t* map = vertexOf + offset[r];
-        for (; face != end; ++face) {
-            const uint32_t a = map[uint32_t((*face)[0])], b = map[uint32_t((*face)[1])], c = map[uint32_t((*face)[2])];
-            *face = Mesh::Face(vb + int(a), vb + int(b), vb + int(c));
-        }
-    }
-
-    Mesh::dprintf("\nPoints Collapsing %f %i-%i\n", double(ncorners / nd), int(nd), int(ncorners - nd));
-    return true;
+    return number_faces(mesh, ranges, offset, vertexOf, fbase, vbase, nd, ncorners, T);
 }
 
 // ================================================================ OFF, SM, RAY, OBJ

@@ -25,7 +25,7 @@ constexpr unsigned int kNoMark = ~0u;  // flags entry of a face outside the curr
 
 // Below this many elements a loop runs on the calling thread: starting the
 // workers would cost more than the loop.
-constexpr int kParallelMin = 16384;
+constexpr int kCleanParallelMin = 16384;
 
 inline bool faceInRange(const Mesh::Face& f, int nv)
 {
@@ -86,7 +86,7 @@ std::vector<int> boundaryCounts(const Mesh* mesh)
     const VertexFaces vf = buildVertexFaces(mesh);
     const std::vector<Mesh::Face>& faces = mesh->faces;
 
-#pragma omp parallel if (nv > kParallelMin)
+#pragma omp parallel if (nv > kCleanParallelMin)
     {
         // (other end, sequence number * 4 + direction): direction 1 = v->w,
         // 2 = w->v, 3 = the loop edge v->v.
@@ -159,7 +159,7 @@ size_t markAnomalyFaces(const Mesh* mesh, const std::vector<int>& counts, std::v
     const int nv = int(mesh->vertices.size());
     const int nf = int(mesh->faces.size());
     std::vector<unsigned char> m(size_t(nf), 0);
-#pragma omp parallel for schedule(static) if (nf > kParallelMin)
+#pragma omp parallel for schedule(static) if (nf > kCleanParallelMin)
     for (int f = 0; f < nf; ++f) {
         const Mesh::Face& fc = mesh->faces[size_t(f)];
         if (!faceInRange(fc, nv) || isAnomaly(counts[size_t(fc[0])]) || isAnomaly(counts[size_t(fc[1])]) ||
@@ -254,7 +254,7 @@ void sweepMerge(const Mesh* src, float tol, std::vector<int>& map, std::vector<p
 {
     const int nv = int(src->vertices.size());
     std::vector<GlueRecord> recs(static_cast<size_t>(nv));
-#pragma omp parallel for schedule(static) if (nv > kParallelMin)
+#pragma omp parallel for schedule(static) if (nv > kCleanParallelMin)
     for (int i = 0; i < nv; ++i) {
         const point& p = src->vertices[size_t(i)];
         recs[size_t(i)].hi = (uint64_t(orderKey(p[0])) << 32) | orderKey(p[1]);
@@ -675,7 +675,7 @@ bool isManifold(Mesh* mesh)
     mesh->need_across_edge(true);
     const int nv = int(std::min(mesh->vertices.size(), mesh->adjacentfaces.size()));
     std::atomic<bool> manifold{true};
-#pragma omp parallel if (nv > kParallelMin)
+#pragma omp parallel if (nv > kCleanParallelMin)
     {
         std::vector<int> reached, stack;
 #pragma omp for schedule(dynamic, 4096)
@@ -695,7 +695,7 @@ bool isClosedOrientedManifold(const Mesh* mesh)
     if (!mesh || mesh->faces.empty()) return false;
     const size_t nv = mesh->vertices.size(), nt = mesh->faces.size(), nh = 3 * nt;
     if (nh >= size_t(UINT32_MAX) || nv >= size_t(INT32_MAX)) return false;
-    const bool par = nt > size_t(kParallelMin);
+    const bool par = nt > size_t(kCleanParallelMin);
     const std::vector<Mesh::Face>& faces = mesh->faces;
     bool ok = true;
 #pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
@@ -953,7 +953,7 @@ bool cleanMeshNonSense(Mesh* mesh)
     const int nv = int(nv0);
     const int nf = int(nf0);
     std::vector<unsigned char> bad(nf0, 0);
-#pragma omp parallel for schedule(static) if (nf > kParallelMin)
+#pragma omp parallel for schedule(static) if (nf > kCleanParallelMin)
     for (int f = 0; f < nf; ++f) {
         const Mesh::Face& fc = mesh->faces[size_t(f)];
         bool b = !faceInRange(fc, nv) || fc[0] == fc[1] || fc[1] == fc[2] || fc[0] == fc[2];
