@@ -34,10 +34,7 @@ QColor toQColor(const Vec3& c)
     auto channel = [](float f) { return std::clamp(int(f * 255.0f), 0, 255); };
     return QColor(channel(c[0]), channel(c[1]), channel(c[2]));
 }
-Vec3 toVec(const QColor& c)
-{
-    return Vec3(float(c.redF()), float(c.greenF()), float(c.blueF()));
-}
+using scenemath::colourOf;
 
 using scenemath::normalMatrix;
 
@@ -50,7 +47,7 @@ Handler3D::Handler3D(HANDLERTYPE t, const float* p, float s, const float* c, con
     // lightness (a grey keeps its grey).
     const QColor base = toQColor(color);
     const int hue = (base.hslHue() + 180) % 359;
-    selectedColor = toVec(QColor::fromHsl(hue, base.hslSaturation(), base.lightness(), 255));
+    selectedColor = colourOf(QColor::fromHsl(hue, base.hslSaturation(), base.lightness(), 255));
 }
 
 Handler3D::~Handler3D() = default;
@@ -232,7 +229,7 @@ xform Handler3D::getTransformation() const
 Vec3 Handler3D::secondColor() const
 {
     if (type >= ROTXY && type <= ROTZX) return Vec3(0.8f, 0.8f, 0.8f);
-    return toVec(toQColor(color).lighter(150));
+    return colourOf(toQColor(color).lighter(150));
 }
 
 void Handler3D::drawGeometry(QOpenGLShaderProgram* program, bool visiblePass, double zoom)

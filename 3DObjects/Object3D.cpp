@@ -12,13 +12,11 @@
 #include "biharmonicdeformer.h"
 #include "meshDistance.h"
 #include "SceneStyle.h"
+#include "SceneMath.h"
 
 namespace {
 
-meshkernel::point toVec(const QColor& c)
-{
-    return meshkernel::point(float(c.redF()), float(c.greenF()), float(c.blueF()));
-}
+using scenemath::colourOf;
 
 }  // namespace
 
@@ -269,7 +267,7 @@ float Object3D::getOpacity() const
 
 void Object3D::setUniformColor(QColor const& c)
 {
-    color = toVec(c);
+    color = colourOf(c);
 }
 
 void Object3D::getUniformColor(int* out) const
@@ -295,8 +293,8 @@ void Object3D::showAsSelected(bool on)
 void Object3D::showAlternativeColor(bool on, QColor const& front, QColor const& back)
 {
     alternativeColor = on;
-    alternativeFrontColor = toVec(front);
-    alternativeBackColor = toVec(back);
+    alternativeFrontColor = colourOf(front);
+    alternativeBackColor = colourOf(back);
 }
 
 bool Object3D::haveMeshColors() const
@@ -352,13 +350,13 @@ void Object3D::setMaterialShin(bool on)
 void Object3D::setMaterialShinParameters(int value, QColor ambient, QColor specular)
 {
     shininess = float(1024 - value + 32);
-    ambientColor = toVec(ambient);
-    specColor = toVec(specular);
+    ambientColor = colourOf(ambient);
+    specColor = colourOf(specular);
 }
 
 void Object3D::setObjectMetallic(float opacityValue)
 {
-    color = toVec(QColor(207, 218, 218));
+    color = colourOf(QColor(207, 218, 218));
     const float metalCrease = 0.872665f;  // 50 degrees
     if (!creaseShaded || creaseAngle != metalCrease) {
         creaseAngle = metalCrease;
@@ -370,7 +368,7 @@ void Object3D::setObjectMetallic(float opacityValue)
     setOpacity(opacityValue);
     shininess = 156.0f;
     ambientColor = Vec3(0.0f, 0.0f, 0.0f);
-    specColor = toVec(QColor(230, 230, 230));
+    specColor = colourOf(QColor(230, 230, 230));
 }
 
 void Object3D::setCreaseShaded(bool on, float angle)

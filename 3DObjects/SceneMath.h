@@ -1,11 +1,19 @@
 // Small geometry helpers shared by the scene objects.
 #pragma once
 
+#include <QColor>
+
 #include <utility>
 
 #include "Vec.h"
 
 namespace scenemath {
+
+// A colour as the per-vertex colour of a scene object.
+inline meshkernel::point colourOf(const QColor& c)
+{
+    return meshkernel::point(float(c.redF()), float(c.greenF()), float(c.blueF()));
+}
 
 // Normal matrix of a transform: its inverse (the identity when singular, see
 // invert_xform) with the translation dropped and the upper-left 3x3 block

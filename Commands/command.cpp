@@ -27,7 +27,7 @@ const char* const kDisplayName = "Vistrada Designer";
 QWidget* boxParent(MainWindow* window) { return window; }
 
 // Every box of the program: parent, common style, title, texts, in this order.
-void prepareBox(QMessageBox& box, QString const& text, QString const& informativeText)
+void prepareCommandBox(QMessageBox& box, QString const& text, QString const& informativeText)
 {
     box.setStyleSheet(OS_application::getQMessageBoxCommonStyle());
     box.setWindowTitle(QString::fromLatin1(kDisplayName));
@@ -244,7 +244,7 @@ void Command::tellMended(const QStringList& mended, QString* message)
 void Command::warningMessage(QString text, QString informativeText)
 {
     QMessageBox box(boxParent(mainWindow));
-    prepareBox(box, text, informativeText);
+    prepareCommandBox(box, text, informativeText);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setIcon(QMessageBox::Warning);
@@ -254,7 +254,7 @@ void Command::warningMessage(QString text, QString informativeText)
 bool Command::confirmAction(QString text, QString informativeText)
 {
     QMessageBox box(boxParent(mainWindow));
-    prepareBox(box, text, informativeText);
+    prepareCommandBox(box, text, informativeText);
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setIcon(QMessageBox::Warning);
@@ -264,7 +264,7 @@ bool Command::confirmAction(QString text, QString informativeText)
 bool Command::confirmCustomAction(QString text, QString informativeText, QString yesText, QString noText)
 {
     QMessageBox box(boxParent(mainWindow));
-    prepareBox(box, text, informativeText);
+    prepareCommandBox(box, text, informativeText);
     QPushButton* yes = box.addButton(yesText, QMessageBox::YesRole);
     box.addButton(noText, QMessageBox::NoRole);
     box.setIcon(QMessageBox::Question);
@@ -275,7 +275,7 @@ bool Command::confirmCustomAction(QString text, QString informativeText, QString
 int Command::confirmCustomAction(QString text, QString informativeText, QString first, QString second, QString third)
 {
     QMessageBox box(boxParent(mainWindow));
-    prepareBox(box, text, informativeText);
+    prepareCommandBox(box, text, informativeText);
     QPushButton* b1 = box.addButton(first, QMessageBox::ActionRole);
     QPushButton* b2 = box.addButton(second, QMessageBox::ActionRole);
     QPushButton* b3 = box.addButton(third, QMessageBox::ActionRole);
@@ -291,7 +291,7 @@ int Command::confirmCustomAction(QString text, QString informativeText, QString 
 bool Command::Message(MainWindow* parent, QString text, QString informativeText, QMessageBox::Icon icon)
 {
     QMessageBox box(boxParent(parent));
-    prepareBox(box, text, informativeText);
+    prepareCommandBox(box, text, informativeText);
     if (icon == QMessageBox::Information)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else

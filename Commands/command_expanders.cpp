@@ -7,6 +7,7 @@
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
@@ -32,7 +33,7 @@ const ExpanderNames& namesOf(Command::ExpanderConfig config)
     return (i >= 0 && i < 8) ? kNames[i] : kNames[0];
 }
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 }  // namespace
 

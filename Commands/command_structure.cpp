@@ -18,19 +18,19 @@ namespace {
 // Near means within about 1.414 mm (squared distance 2.0).
 constexpr float kNear2 = 2.0f;
 
-struct Arm {
+struct StructureArm {
     Curve3D* curve;
     std::vector<point> points;
 };
 
-bool nearShell(const Arm& arm, const Object3D* shell)
+bool nearShell(const StructureArm& arm, const Object3D* shell)
 {
     for (const point& p : arm.points)
         if (shell->getNearestPointID(p, kNear2) >= 0) return true;
     return false;
 }
 
-bool nearArm(const Arm& a, const Arm& b)
+bool nearArm(const StructureArm& a, const StructureArm& b)
 {
     for (const point& p : a.points)
         if (b.curve->getNearestPointId(p, kNear2) >= 0) return true;
@@ -54,7 +54,7 @@ bool shellsTouch(const std::vector<Object3D*>& shells)
 }
 
 // The side's shells and the arms resting on them form one piece.
-bool sideJoined(const std::vector<Object3D*>& shells, const std::vector<const Arm*>& arms)
+bool sideJoined(const std::vector<Object3D*>& shells, const std::vector<const StructureArm*>& arms)
 {
     const bool touch = shellsTouch(shells);
     if (arms.empty()) return touch;
@@ -68,7 +68,7 @@ bool sideJoined(const std::vector<Object3D*>& shells, const std::vector<const Ar
     merged.need_adjacentfaces();
     const meshkernel::KDtree tree(merged.vertices);
     std::vector<bool> marked(sizes.size(), false);
-    for (const Arm* arm : arms) {
+    for (const StructureArm* arm : arms) {
         for (const point& p : arm->points) {
             const int v = tree.closest_to_pt_idx(&p[0], kNear2);
             if (v < 0) continue;
@@ -98,13 +98,13 @@ bool Command::isStructureCollapsible()
         sideShells[side].push_back(shell);
     }
 
-    std::vector<Arm> arms;
+    std::vector<StructureArm> arms;
     for (Curve3D* curve : scene->getAllCurvesStartingWithName(QStringLiteral("armAdd_")))
         arms.push_back({curve, curve->getTessellation(false)});
 
     // 1. Each arm by the sides it touches.
-    std::vector<const Arm*> lists[2], loose;
-    for (const Arm& arm : arms) {
+    std::vector<const StructureArm*> lists[2], loose;
+    for (const StructureArm& arm : arms) {
         bool touched[2] = {false, false};
         for (size_t i = 0; i < shells.size(); ++i)
             if (!touched[sideOf[i]] && nearShell(arm, shells[i])) touched[sideOf[i]] = true;
@@ -114,8 +114,8 @@ bool Command::isStructureCollapsible()
     }
 
     // 2. Loose arms that rest on the arms of a side join that side.
-    const auto nearList = [](const Arm* arm, const std::vector<const Arm*>& list) {
-        for (const Arm* other : list)
+    const auto nearList = [](const StructureArm* arm, const std::vector<const StructureArm*>& list) {
+        for (const StructureArm* other : list)
             if (nearArm(*arm, *other)) return true;
         return false;
     };
@@ -132,7 +132,7 @@ bool Command::isStructureCollapsible()
                 }
             }
         }
-        std::vector<const Arm*> rest;
+        std::vector<const StructureArm*> rest;
         for (size_t i = 0; i < loose.size(); ++i)
             if (keep[i]) rest.push_back(loose[i]);
         loose.swap(rest);

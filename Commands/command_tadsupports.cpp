@@ -18,13 +18,14 @@
 #include "customopenglscene.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using commandgeometry::rotateAbout;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 // The direction D turned about e so that it keeps at least 55 degrees from the
 // direction in which the arm of definition A leaves its TAD.

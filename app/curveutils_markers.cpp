@@ -12,6 +12,7 @@
 #include "nurbs/NurbsCurve.h"
 #include "nurbs/NurbsSurface.h"
 #include "utils.h"
+#include "commandkit.h"
 
 using curvekit::toEigen;
 using curvekit::toPoint;
@@ -103,11 +104,7 @@ std::vector<Eigen::Vector3d> elevated(const std::vector<Eigen::Vector3d>& b)
     return q;
 }
 
-point unitOr(point v, const point& fallback)
-{
-    const float l = len(v);
-    return l > 0.0f ? v / l : fallback;
-}
+using cmdkit::directionOr;
 
 std::vector<point> markerPoints(const std::vector<Marker3D*>& markers)
 {
@@ -164,7 +161,7 @@ NurbsCurve* curveWithTangents(const std::vector<point>& pts, int degree, bool cl
         } else {
             t = toPoint(curve->firstDerivative(params[size_t(i)]));
         }
-        tangents[size_t(i)] = unitOr(t, point(0, 0, 1));
+        tangents[size_t(i)] = directionOr(t, point(0, 0, 1));
     }
     return curve;
 }
@@ -264,9 +261,9 @@ point tangentAcross(const NurbsCurve& c, double t, double h, bool closed)
         if (!closed) return std::clamp(u, 0.0, 1.0);
         return u < 0.0 ? u + 1.0 : (u > 1.0 ? u - 1.0 : u);
     };
-    const point before = unitOr(toPoint(c.firstDerivative(wrap(t - h))), point(0, 0, 0));
-    const point after = unitOr(toPoint(c.firstDerivative(wrap(t + h))), point(0, 0, 0));
-    return unitOr(before + after, point(0, 0, 1));
+    const point before = directionOr(toPoint(c.firstDerivative(wrap(t - h))), point(0, 0, 0));
+    const point after = directionOr(toPoint(c.firstDerivative(wrap(t + h))), point(0, 0, 0));
+    return directionOr(before + after, point(0, 0, 1));
 }
 
 // The parameters of sampleCurve: 0, then count - 1 steps of 1 / (count - 1)
@@ -294,7 +291,7 @@ point slerp(const point& q, const point& r, float s)
     if (sn < 1e-6f) {
         // Opposite directions: turn about any axis perpendicular to q.
         point axis = cross(q, std::abs(q[0]) < 0.9f ? point(1, 0, 0) : point(0, 1, 0));
-        axis = unitOr(axis, point(0, 0, 1));
+        axis = directionOr(axis, point(0, 0, 1));
         const point w = cross(axis, q);
         return q * std::cos(s * angle) + w * std::sin(s * angle);
     }
@@ -359,7 +356,7 @@ std::vector<point> sampleCurveTangents(const NurbsCurve* curve, int count)
 {
     std::vector<point> out;
     if (!curve || !curve->isValid()) return out;
-    forEachSampleParameter(count, [&](double t) { out.push_back(unitOr(toPoint(curve->firstDerivative(t)), point(1, 0, 0))); });
+    forEachSampleParameter(count, [&](double t) { out.push_back(directionOr(toPoint(curve->firstDerivative(t)), point(1, 0, 0))); });
     return out;
 }
 

@@ -42,12 +42,13 @@
 #include "documents/projectfile.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 namespace {
 
 // A message box of the program: the window as parent, the common style, the
 // application's title.
-void prepareBox(QMessageBox& box, const QString& text, const QString& informative, QMessageBox::Icon icon,
+void prepareDocumentBox(QMessageBox& box, const QString& text, const QString& informative, QMessageBox::Icon icon,
                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     box.setStyleSheet(OS_application::getQMessageBoxCommonStyle());
@@ -64,15 +65,11 @@ int runBox(QWidget* parent, const QString& text, const QString& informative, QMe
            QMessageBox::StandardButton defaultButton = QMessageBox::Ok)
 {
     QMessageBox box(parent);
-    prepareBox(box, text, informative, icon, buttons, defaultButton);
+    prepareDocumentBox(box, text, informative, icon, buttons, defaultButton);
     return modal::exec(box);
 }
 
-bool isExistingFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
-}
+using cmdkit::isExistingFile;
 
 // What tells one version of a file from another: device, inode, size and
 // modification time (a save of any session replaces the file by a new one).

@@ -12,9 +12,9 @@
 namespace {
 
 // Coordinates are millimetres: anything beyond a kilometre is not a model point.
-constexpr double kMaxExtent = 1.0e6;
+constexpr double kNoteMaxExtent = 1.0e6;
 // The smallest record: two ints, two empty strings and six doubles.
-constexpr qint64 kMinRecordBytes = 4 + 4 + 4 + 6 * 8 + 4;
+constexpr qint64 kMinNoteRecordBytes = 4 + 4 + 4 + 6 * 8 + 4;
 
 // Writes the numbers of a record as doubles whatever the caller's setting, and
 // puts that setting back afterwards.
@@ -39,7 +39,7 @@ qint64 bytesLeft(QDataStream& s)
 
 // A data-stream string whose size is checked against the bytes that are left
 // before anything is allocated.
-bool readString(QDataStream& s, QString& out)
+bool readNoteString(QDataStream& s, QString& out)
 {
     quint32 bytes = 0;
     s >> bytes;
@@ -75,7 +75,7 @@ bool readCoordinate(QDataStream& s, float& out)
     double d = 0;
     s >> d;
     if (s.status() != QDataStream::Ok) return false;
-    if (!std::isfinite(d) || std::fabs(d) > kMaxExtent) {
+    if (!std::isfinite(d) || std::fabs(d) > kNoteMaxExtent) {
         s.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
@@ -89,7 +89,7 @@ bool readCoordinate(QDataStream& s, float& out)
 double storableCoordinate(float v)
 {
     if (!std::isfinite(v)) return 0.0;
-    return std::clamp(double(v), -kMaxExtent, kMaxExtent);
+    return std::clamp(double(v), -kNoteMaxExtent, kNoteMaxExtent);
 }
 
 }  // namespace
@@ -119,10 +119,10 @@ note* readNote(QDataStream& s, int version)
     s >> type >> flag;
     QString title, text;
     float p[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    bool ok = s.status() == QDataStream::Ok && readString(s, title);
+    bool ok = s.status() == QDataStream::Ok && readNoteString(s, title);
     for (int k = 0; ok && k < 3; ++k) ok = readCoordinate(s, p[k]);
     for (int k = 0; ok && k < 3; ++k) ok = readCoordinate(s, d[k]);
-    ok = ok && readString(s, text);
+    ok = ok && readNoteString(s, text);
     if (!ok) {
         if (s.status() == QDataStream::Ok) s.setStatus(QDataStream::ReadCorruptData);
         return nullptr;
@@ -190,7 +190,7 @@ NotesFileData readAnnotations(QIODevice& device)
         result.error = QObject::tr("The annotations file is damaged: it ends before its list of notes.");
         return result;
     }
-    if (count < 0 || qint64(count) * kMinRecordBytes > device.bytesAvailable()) {
+    if (count < 0 || qint64(count) * kMinNoteRecordBytes > device.bytesAvailable()) {
         result.error = QObject::tr("The annotations file is damaged: it announces more notes than it holds.");
         return result;
     }

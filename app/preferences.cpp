@@ -56,7 +56,7 @@ bool isList(const QVariant& v)
     return v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList;
 }
 
-int readInt(const QSettings& s, const QString& key, int def)
+int settingInt(const QSettings& s, const QString& key, int def)
 {
     const QVariant v = stored(s, key);
     if (!v.isValid() || isList(v)) return def;
@@ -74,7 +74,7 @@ float readFloat(const QSettings& s, const QString& key, float def)
     return ok && std::isfinite(value) ? value : def;
 }
 
-bool readBool(const QSettings& s, const QString& key, bool def)
+bool settingBool(const QSettings& s, const QString& key, bool def)
 {
     const QVariant v = stored(s, key);
     if (!v.isValid() || isList(v)) return def;
@@ -92,7 +92,7 @@ bool readBool(const QSettings& s, const QString& key, bool def)
     return def;
 }
 
-QString readString(const QSettings& s, const QString& key, const QString& def)
+QString settingString(const QSettings& s, const QString& key, const QString& def)
 {
     const QVariant v = stored(s, key);
     if (!v.isValid() || isList(v) || !v.canConvert<QString>()) return def;
@@ -228,12 +228,12 @@ void Preferences::readStore()
     const std::unique_ptr<QSettings> store = openStore();
     const QSettings& s = *store;
 
-    language = readInt(s, "Language", systemLanguage());
-    autoSaveNotification = readInt(s, "AutoSaveNotification", 0);
-    autoSave = readBool(s, "AutoSave", false);
-    tempDocument = readBool(s, "TempDocument", true);
-    altAsDoubleClick = readBool(s, "ALT_as_DoubleClick", false);
-    nonNativeFileDialog = readBool(s, "NonNative_FileDialog", false);
+    language = settingInt(s, "Language", systemLanguage());
+    autoSaveNotification = settingInt(s, "AutoSaveNotification", 0);
+    autoSave = settingBool(s, "AutoSave", false);
+    tempDocument = settingBool(s, "TempDocument", true);
+    altAsDoubleClick = settingBool(s, "ALT_as_DoubleClick", false);
+    nonNativeFileDialog = settingBool(s, "NonNative_FileDialog", false);
     windowGeometry = readBytes(s, "geometry");
     windowState = readBytes(s, "state");
 
@@ -244,32 +244,32 @@ void Preferences::readStore()
     // The back colour of meshes is fixed at every start, whatever the store holds.
     defMeshBackColor = kMeshBackColour;
 
-    shininess = readInt(s, "Shininess", 64);
-    showLogWindows = readBool(s, "ShowLogWindows", true);
-    mouseWheelSensibility = readInt(s, "MouseWheelSensibility", 0);
-    previewArchesOpacity = readInt(s, "PreviewArchesOpacity", 50);
-    selectionDefault = readInt(s, "SelectionDefault", 10);
-    selectionPref1 = readInt(s, "SelectionPref1", 25);
-    selectionPref2 = readInt(s, "SelectionPref2", 50);
+    shininess = settingInt(s, "Shininess", 64);
+    showLogWindows = settingBool(s, "ShowLogWindows", true);
+    mouseWheelSensibility = settingInt(s, "MouseWheelSensibility", 0);
+    previewArchesOpacity = settingInt(s, "PreviewArchesOpacity", 50);
+    selectionDefault = settingInt(s, "SelectionDefault", 10);
+    selectionPref1 = settingInt(s, "SelectionPref1", 25);
+    selectionPref2 = settingInt(s, "SelectionPref2", 50);
 
     loadWizardPreferencesImpl(s);
 
     frameWorkTessellation = s.contains(kGroup + "/FrameWorkTessellation")
         ? std::max(readFloat(s, "FrameWorkTessellation", 0.2f), 0.05f)
         : 0.2f;
-    showTessellation = readBool(s, "ShowTessellation", false);
+    showTessellation = settingBool(s, "ShowTessellation", false);
 
     recentDocs.clear();
-    for (int i = 0; i < kStoredRecentDocs; ++i) recentDocs << readString(s, indexed("RecentDoc", i), QString());
+    for (int i = 0; i < kStoredRecentDocs; ++i) recentDocs << settingString(s, indexed("RecentDoc", i), QString());
     recentImports.clear();
     for (int i = 0; i < kStoredRecentImports; ++i)
-        recentImports << readString(s, indexed("RecentImport", i), QString());
+        recentImports << settingString(s, indexed("RecentImport", i), QString());
     while (recentImports.size() < kStoredRecentDocs) recentImports << QString();
 
-    designerName = readString(s, "DesignerName", QString());
-    designerEmail = readString(s, "DesignerEmail", QString());
-    lastUpdateCheck = readString(s, "LastUpdateCheck", yesterday());
-    threeButtonsMouse = readBool(s, "3ButtonsMouse", false);
+    designerName = settingString(s, "DesignerName", QString());
+    designerEmail = settingString(s, "DesignerEmail", QString());
+    lastUpdateCheck = settingString(s, "LastUpdateCheck", yesterday());
+    threeButtonsMouse = settingBool(s, "3ButtonsMouse", false);
 
     loadSpaceMouseData(store.get());
 }
@@ -493,9 +493,9 @@ void Preferences::loadWizardPreferencesImpl(const QSettings& settings)
 {
     for (const DesignFloat& f : designFloats())
         this->*f.member = readFloat(settings, QLatin1String(f.key), f.factory);
-    tasArmEditing = readBool(settings, "tas_arm_editing", true);
-    modelTag = readBool(settings, "ModelTag", true);
-    conformRPEsArmsFlag = readBool(settings, "ConformRPEsArms", true);
+    tasArmEditing = settingBool(settings, "tas_arm_editing", true);
+    modelTag = settingBool(settings, "ModelTag", true);
+    conformRPEsArmsFlag = settingBool(settings, "ConformRPEsArms", true);
 }
 
 void Preferences::saveWizardPreferencesImpl(QSettings& settings) const
@@ -546,22 +546,22 @@ void Preferences::loadSpaceMouseData(QSettings* settings)
     const QSettings& s = *settings;
     const SpaceMouseData def;
     SpaceMouseData& d = spaceMouse;
-    d.vendorId = quint16(readInt(s, "SP_DEV_ID", def.vendorId));
-    d.productId = quint16(readInt(s, "SP_DEV_MA", def.productId));
-    d.manufacturerName = readString(s, "SP_DEV_PR_NAME", def.manufacturerName);
-    d.productName = readString(s, "SP_DEV_MA_NAME", def.productName);
-    d.dominant = readBool(s, "SP_F0", def.dominant);
-    d.zoomUpDown = readBool(s, "SP_F1", def.zoomUpDown);
-    d.led = readBool(s, "SP_F2", def.led);
+    d.vendorId = quint16(settingInt(s, "SP_DEV_ID", def.vendorId));
+    d.productId = quint16(settingInt(s, "SP_DEV_MA", def.productId));
+    d.manufacturerName = settingString(s, "SP_DEV_PR_NAME", def.manufacturerName);
+    d.productName = settingString(s, "SP_DEV_MA_NAME", def.productName);
+    d.dominant = settingBool(s, "SP_F0", def.dominant);
+    d.zoomUpDown = settingBool(s, "SP_F1", def.zoomUpDown);
+    d.led = settingBool(s, "SP_F2", def.led);
     for (int i = 0; i < SpaceMouseData::kAxes; ++i) {
-        d.axisSpeed[i] = readInt(s, indexed("SP_D", i), def.axisSpeed[i]);
-        d.axisActive[i] = readBool(s, indexed("SP_A", i), def.axisActive[i]);
-        d.axisSwap[i] = readBool(s, indexed("SP_S", i), def.axisSwap[i]);
+        d.axisSpeed[i] = settingInt(s, indexed("SP_D", i), def.axisSpeed[i]);
+        d.axisActive[i] = settingBool(s, indexed("SP_A", i), def.axisActive[i]);
+        d.axisSwap[i] = settingBool(s, indexed("SP_S", i), def.axisSwap[i]);
     }
     for (int i = 0; i < SpaceMouseData::kButtons; ++i)
-        d.buttonFunction[i] = readInt(s, indexed("SP_B", i), def.buttonFunction[i]);
-    d.threshold = readInt(s, "SP_TH", def.threshold);
-    spaceMouseUse = readBool(s, "SP_Use", true);
+        d.buttonFunction[i] = settingInt(s, indexed("SP_B", i), def.buttonFunction[i]);
+    d.threshold = settingInt(s, "SP_TH", def.threshold);
+    spaceMouseUse = settingBool(s, "SP_Use", true);
 }
 
 void Preferences::saveSpaceMouseData(QSettings* settings)

@@ -15,14 +15,14 @@
 
 namespace {
 
-using Ui = Ui_PrefsDialog;
+using PrefsUi = Ui_PrefsDialog;
 
 // A length field. `scale` 2 shows the diameter of a stored radius. `factory` is
 // what the row's reset button shows; `reread` says whether the factory reset reads
 // the field again from the preferences (true) or sets `factory` directly.
 struct LengthRow {
-    QDoubleSpinBox* Ui::*field;
-    QToolButton* Ui::*reset;  // null: the row has no reset button
+    QDoubleSpinBox* PrefsUi::*field;
+    QToolButton* PrefsUi::*reset;  // null: the row has no reset button
     const char* key;          // null: not in the exchange file
     float (*get)(const Preferences&);
     void (*set)(Preferences&, float);
@@ -37,63 +37,63 @@ struct LengthRow {
 const std::vector<LengthRow>& lengthRows()
 {
     static const std::vector<LengthRow> rows = {
-        {&Ui::dsbExtOffset_prefs, &Ui::tbExtOffset_prefs, "BandExternalOffset",
+        {&PrefsUi::dsbExtOffset_prefs, &PrefsUi::tbExtOffset_prefs, "BandExternalOffset",
          LENGTH(getBandExternalOffset, setBandExternalOffset), 1, 0.8, true},
-        {&Ui::dsbIntOffset_prefs, &Ui::tbIntOffset_prefs, "BandInternalOffset",
+        {&PrefsUi::dsbIntOffset_prefs, &PrefsUi::tbIntOffset_prefs, "BandInternalOffset",
          LENGTH(getBandInternalOffset, setBandInternalOffset), 1, 0.03, true},
-        {&Ui::dsbExtOffsetExt_prefs, &Ui::tbExtOffsetExt_prefs, "ExtensionExternalOffset",
+        {&PrefsUi::dsbExtOffsetExt_prefs, &PrefsUi::tbExtOffsetExt_prefs, "ExtensionExternalOffset",
          LENGTH(getExtensionExternalOffset, setExtensionExternalOffset), 1, 0.8, true},
-        {&Ui::dsbIntOffsetExt_prefs, &Ui::tbIntOffsetExt_prefs, "ExtensionInternalOffset",
+        {&PrefsUi::dsbIntOffsetExt_prefs, &PrefsUi::tbIntOffsetExt_prefs, "ExtensionInternalOffset",
          LENGTH(getExtensionInternalOffset, setExtensionInternalOffset), 1, 0.03, true},
-        {&Ui::dsbSupportsDiameter_prefs, &Ui::tbSupportsDiameter_prefs, "BarRadius", LENGTH(getBarRadius, setBarRadius),
+        {&PrefsUi::dsbSupportsDiameter_prefs, &PrefsUi::tbSupportsDiameter_prefs, "BarRadius", LENGTH(getBarRadius, setBarRadius),
          2, 1.2, true},
-        {&Ui::dsbSupportsTADSDiameter_prefs, &Ui::tbSupportsTADSDiameter_prefs, "TADBarRadius",
+        {&PrefsUi::dsbSupportsTADSDiameter_prefs, &PrefsUi::tbSupportsTADSDiameter_prefs, "TADBarRadius",
          LENGTH(getTADBarRadius, setTADBarRadius), 2, 0.9, true},
-        {&Ui::dsbFaceOffset_prefs, &Ui::tbFaceOffset_prefs, "FaceOffset", LENGTH(getFaceOffset, setFaceOffset), 1, 0.5,
+        {&PrefsUi::dsbFaceOffset_prefs, &PrefsUi::tbFaceOffset_prefs, "FaceOffset", LENGTH(getFaceOffset, setFaceOffset), 1, 0.5,
          true},
-        {&Ui::dsbFrontThickness_prefs, &Ui::tbFrontThickness_prefs, "FaceFrontalThickness",
+        {&PrefsUi::dsbFrontThickness_prefs, &PrefsUi::tbFrontThickness_prefs, "FaceFrontalThickness",
          LENGTH(getFaceFrontalThickness, setFaceFrontalThickness), 1, 4.5, true},
-        {&Ui::dsbChinThickness_prefs, &Ui::tbChinThickness_prefs, "FaceChinThickness",
+        {&PrefsUi::dsbChinThickness_prefs, &PrefsUi::tbChinThickness_prefs, "FaceChinThickness",
          LENGTH(getFaceChinThickness, setFaceChinThickness), 1, 4.5, true},
-        {&Ui::dsbRetainerExtOffset_prefs, &Ui::tbRetainerExtOffset_prefs, "RetainerExternalOffset",
+        {&PrefsUi::dsbRetainerExtOffset_prefs, &PrefsUi::tbRetainerExtOffset_prefs, "RetainerExternalOffset",
          LENGTH(getRetainerExternalOffset, setRetainerExternalOffset), 1, 0.6, true},
-        {&Ui::dsbRetainerIntOffset_prefs, &Ui::tbRetainerIntOffset_prefs, "RetainerInternalOffset",
+        {&PrefsUi::dsbRetainerIntOffset_prefs, &PrefsUi::tbRetainerIntOffset_prefs, "RetainerInternalOffset",
          LENGTH(getRetainerInternalOffset, setRetainerInternalOffset), 1, 0.02, true},
-        {&Ui::dsbRetainerSupportsDiameter_prefs, &Ui::tbRetainerSupportsDiameter_prefs, "RetainerSupportRadius",
+        {&PrefsUi::dsbRetainerSupportsDiameter_prefs, &PrefsUi::tbRetainerSupportsDiameter_prefs, "RetainerSupportRadius",
          LENGTH(getRetainerSupportRadius, setRetainerSupportRadius), 2, 1.2, true},
-        {&Ui::dsbTessellation_prefs, nullptr, nullptr, LENGTH(getTessellation, setTessellation), 1, 0.2, true},
-        {&Ui::dsbArmsTBDiameter_prefs, &Ui::tbArmsTBDiameter_prefs, "ArmsTBRadius", LENGTH(getArmsRadiusTB, setArmsRadiusTB),
+        {&PrefsUi::dsbTessellation_prefs, nullptr, nullptr, LENGTH(getTessellation, setTessellation), 1, 0.2, true},
+        {&PrefsUi::dsbArmsTBDiameter_prefs, &PrefsUi::tbArmsTBDiameter_prefs, "ArmsTBRadius", LENGTH(getArmsRadiusTB, setArmsRadiusTB),
          2, 1.5, true},
-        {&Ui::dsbArmsRFDiameter_prefs, &Ui::tbArmsRFDiameter_prefs, "ArmsRadius", LENGTH(getArmsRadiusRF, setArmsRadiusRF),
+        {&PrefsUi::dsbArmsRFDiameter_prefs, &PrefsUi::tbArmsRFDiameter_prefs, "ArmsRadius", LENGTH(getArmsRadiusRF, setArmsRadiusRF),
          2, 1.6, true},
-        {&Ui::dsbArmsTBLowDiameter_prefs, &Ui::tbArmsTBLowDiameter_prefs, "ArmsTBLowerArchRadius",
+        {&PrefsUi::dsbArmsTBLowDiameter_prefs, &PrefsUi::tbArmsTBLowDiameter_prefs, "ArmsTBLowerArchRadius",
          LENGTH(getArmsRadiusTBLow, setArmsRadiusTBLow), 2, 1.3, true},
-        {&Ui::dsbTArms2Width_prefs, &Ui::tbTArms2Width_prefs, "TArmsWidth2",
+        {&PrefsUi::dsbTArms2Width_prefs, &PrefsUi::tbTArms2Width_prefs, "TArmsWidth2",
          [](const Preferences& p) { return p.getTArmsWidth(false); },
          [](Preferences& p, float v) { p.setTArmsWidth(false, v); }, 1, 2.5, true},
-        {&Ui::dsbTArms4Width_prefs, &Ui::tbTArms4Width_prefs, "TArmsWidth4",
+        {&PrefsUi::dsbTArms4Width_prefs, &PrefsUi::tbTArms4Width_prefs, "TArmsWidth4",
          [](const Preferences& p) { return p.getTArmsWidth(true); },
          [](Preferences& p, float v) { p.setTArmsWidth(true, v); }, 1, 3.0, true},
-        {&Ui::dsbMinDistance_prefs, &Ui::tbMinDistance_prefs, "ArmDistanceFromRef",
+        {&PrefsUi::dsbMinDistance_prefs, &PrefsUi::tbMinDistance_prefs, "ArmDistanceFromRef",
          LENGTH(getArmDistanceFromRef, setArmDistanceFromRef), 1, 0.6, true},
-        {&Ui::dsbPlenkMinDistance_prefs, &Ui::tbPlenkMinDistance_prefs, "ArmPlenkDistanceFromRef",
+        {&PrefsUi::dsbPlenkMinDistance_prefs, &PrefsUi::tbPlenkMinDistance_prefs, "ArmPlenkDistanceFromRef",
          LENGTH(getArmPlenkDistanceFromRef, setArmPlenkDistanceFromRef), 1, 1.0, true},
-        {&Ui::dsbAdditionalArmsDiameter_prefs, &Ui::tbAdditionalArmsDiameter_prefs, "AdditionaArmsRadius",
+        {&PrefsUi::dsbAdditionalArmsDiameter_prefs, &PrefsUi::tbAdditionalArmsDiameter_prefs, "AdditionaArmsRadius",
          LENGTH(getAdditionalArmRadius, setAdditionalArmRadius), 2, 1.0, true},
-        {&Ui::dsbTadsExtDiameter_prefs, &Ui::tbTadsExtDiameter_prefs, "TRingExternalRadius",
+        {&PrefsUi::dsbTadsExtDiameter_prefs, &PrefsUi::tbTadsExtDiameter_prefs, "TRingExternalRadius",
          LENGTH(getRingExternalRadius, setRingExternalRadius), 2, 4.3, true},
-        {&Ui::dsbTubeLenght, &Ui::tbTubeLenght_prefs, "TubeLenght", LENGTH(getTubeLenght, setTubeLenght), 1, 3.65, true},
-        {&Ui::dsbTubeWidth, &Ui::tbTubeWidth_prefs, "TubeWidth", LENGTH(getTubeWidth, setTubeWidth), 1, 2.0, true},
-        {&Ui::dsbTubeHeight, &Ui::tbTubeHeight_prefs, "TubeHeight", LENGTH(getTubeHeight, setTubeHeight), 1, 2.35, true},
-        {&Ui::dsbTubeFilletRadius, &Ui::tbTubeFilletRadius_prefs, "TubeFilletRadius",
+        {&PrefsUi::dsbTubeLenght, &PrefsUi::tbTubeLenght_prefs, "TubeLenght", LENGTH(getTubeLenght, setTubeLenght), 1, 3.65, true},
+        {&PrefsUi::dsbTubeWidth, &PrefsUi::tbTubeWidth_prefs, "TubeWidth", LENGTH(getTubeWidth, setTubeWidth), 1, 2.0, true},
+        {&PrefsUi::dsbTubeHeight, &PrefsUi::tbTubeHeight_prefs, "TubeHeight", LENGTH(getTubeHeight, setTubeHeight), 1, 2.35, true},
+        {&PrefsUi::dsbTubeFilletRadius, &PrefsUi::tbTubeFilletRadius_prefs, "TubeFilletRadius",
          LENGTH(getTubeFilletRadius, setTubeFilletRadius), 1, 0.3, true},
-        {&Ui::dsbTubeHoleWidth, &Ui::tbTubeHoleWidth_prefs, "TubeHoleWidth", LENGTH(getTubeHoleWidth, setTubeHoleWidth),
+        {&PrefsUi::dsbTubeHoleWidth, &PrefsUi::tbTubeHoleWidth_prefs, "TubeHoleWidth", LENGTH(getTubeHoleWidth, setTubeHoleWidth),
          1, 0.8, true},
-        {&Ui::dsbTubeHoleHeight, &Ui::tbTubeHoleHeight_prefs, "TubeHoleHeight",
+        {&PrefsUi::dsbTubeHoleHeight, &PrefsUi::tbTubeHoleHeight_prefs, "TubeHoleHeight",
          LENGTH(getTubeHoleHeight, setTubeHoleHeight), 1, 0.8, true},
-        {&Ui::dsbTransfBiteHoleOffset_prefs, &Ui::tbTransfBiteHoleOffset_prefs, "TransferBiteHolesOffset",
+        {&PrefsUi::dsbTransfBiteHoleOffset_prefs, &PrefsUi::tbTransfBiteHoleOffset_prefs, "TransferBiteHolesOffset",
          LENGTH(getTransferBiteHoleOffset, setTransferBiteHoleOffset), 1, 0.03, false},
-        {&Ui::dsbDDGap_prefs, &Ui::tbDDGap_prefs, "DDConnectionGap",
+        {&PrefsUi::dsbDDGap_prefs, &PrefsUi::tbDDGap_prefs, "DDConnectionGap",
          LENGTH(getDigitalDistalizerConnectionGap, setDigitalDistalizerConnectionGap), 1, 0.1, false},
     };
     return rows;
@@ -101,8 +101,8 @@ const std::vector<LengthRow>& lengthRows()
 #undef LENGTH
 
 struct PercentRow {
-    QSpinBox* Ui::*field;
-    QToolButton* Ui::*reset;
+    QSpinBox* PrefsUi::*field;
+    QToolButton* PrefsUi::*reset;
     int (*get)(const Preferences&);
     void (*set)(Preferences&, int);
     int factory;
@@ -111,16 +111,16 @@ struct PercentRow {
 const std::vector<PercentRow>& percentRows()
 {
     static const std::vector<PercentRow> rows = {
-        {&Ui::sbPreviewArchesOpacity, &Ui::tbPreviewArchesOpacity,
+        {&PrefsUi::sbPreviewArchesOpacity, &PrefsUi::tbPreviewArchesOpacity,
          [](const Preferences& p) { return p.getPreviewArchesOpacity(); },
          [](Preferences& p, int v) { p.setPreviewArchesOpacity(v); }, 50},
-        {&Ui::sbManualSelectionDefault, &Ui::tbManualSelectionDefault,
+        {&PrefsUi::sbManualSelectionDefault, &PrefsUi::tbManualSelectionDefault,
          [](const Preferences& p) { return p.getSelectionRadiusDefault(); },
          [](Preferences& p, int v) { p.setSelectionRadiusDefault(v); }, 10},
-        {&Ui::sbManualSelectionPref1, &Ui::tbManualSelectionPref1,
+        {&PrefsUi::sbManualSelectionPref1, &PrefsUi::tbManualSelectionPref1,
          [](const Preferences& p) { return p.getSelectionRadiusPref1(); },
          [](Preferences& p, int v) { p.setSelectionRadiusPref1(v); }, 25},
-        {&Ui::sbManualSelectionPref2, &Ui::tbManualSelectionPref2,
+        {&PrefsUi::sbManualSelectionPref2, &PrefsUi::tbManualSelectionPref2,
          [](const Preferences& p) { return p.getSelectionRadiusPref2(); },
          [](Preferences& p, int v) { p.setSelectionRadiusPref2(v); }, 50},
     };
@@ -128,8 +128,8 @@ const std::vector<PercentRow>& percentRows()
 }
 
 struct CheckRow {
-    QCheckBox* Ui::*field;
-    QToolButton* Ui::*reset;
+    QCheckBox* PrefsUi::*field;
+    QToolButton* PrefsUi::*reset;
     const char* key;
     bool (*get)(const Preferences&);
     void (*set)(Preferences&, bool);
@@ -138,9 +138,9 @@ struct CheckRow {
 const std::vector<CheckRow>& checkRows()
 {
     static const std::vector<CheckRow> rows = {
-        {&Ui::cbAddModelTag, &Ui::tbAddModelTag, "ModelTag", [](const Preferences& p) { return p.addModelTag(); },
+        {&PrefsUi::cbAddModelTag, &PrefsUi::tbAddModelTag, "ModelTag", [](const Preferences& p) { return p.addModelTag(); },
          [](Preferences& p, bool v) { p.setModelTagUsed(v); }},
-        {&Ui::cbConformRPEsArms, &Ui::tbConformRPEsArms, "ConformRPEsArms",
+        {&PrefsUi::cbConformRPEsArms, &PrefsUi::tbConformRPEsArms, "ConformRPEsArms",
          [](const Preferences& p) { return p.conformRPEsArms(); },
          [](Preferences& p, bool v) { p.setConformRPEsArms(v); }},
     };
@@ -149,10 +149,10 @@ const std::vector<CheckRow>& checkRows()
 
 // A diameter range: two editors (stored as shown) that bound one arm field.
 struct RangeRow {
-    QDoubleSpinBox* Ui::*min;
-    QDoubleSpinBox* Ui::*max;
-    QToolButton* Ui::*reset;
-    QDoubleSpinBox* Ui::*limits;
+    QDoubleSpinBox* PrefsUi::*min;
+    QDoubleSpinBox* PrefsUi::*max;
+    QToolButton* PrefsUi::*reset;
+    QDoubleSpinBox* PrefsUi::*limits;
     const char* minKey;
     const char* maxKey;
     float (*getMin)(const Preferences&);
@@ -166,20 +166,20 @@ struct RangeRow {
 const std::vector<RangeRow>& rangeRows()
 {
     static const std::vector<RangeRow> rows = {
-        {&Ui::dsbArmsTBDiameterMin_prefs, &Ui::dsbArmsTBDiameterMax_prefs, &Ui::tbArmsDiameterRange_prefs,
-         &Ui::dsbArmsTBDiameter_prefs, "ArmsMinTBDiameter", "ArmsMaxTBDiameter",
+        {&PrefsUi::dsbArmsTBDiameterMin_prefs, &PrefsUi::dsbArmsTBDiameterMax_prefs, &PrefsUi::tbArmsDiameterRange_prefs,
+         &PrefsUi::dsbArmsTBDiameter_prefs, "ArmsMinTBDiameter", "ArmsMaxTBDiameter",
          [](const Preferences& p) { return p.getArmsMinDiameterTB(); },
          [](Preferences& p, float v) { p.setArmsMinDiameterTB(v); },
          [](const Preferences& p) { return p.getArmsMaxDiameterTB(); },
          [](Preferences& p, float v) { p.setArmsMaxDiameterTB(v); }, 1.4, 1.7},
-        {&Ui::dsbArmsRFDiameterMin_prefs, &Ui::dsbArmsRFDiameterMax_prefs, &Ui::tbArmsReinforcedDiameterRange_prefs,
-         &Ui::dsbArmsRFDiameter_prefs, "ArmsMinDiameter", "ArmsMaxDiameter",
+        {&PrefsUi::dsbArmsRFDiameterMin_prefs, &PrefsUi::dsbArmsRFDiameterMax_prefs, &PrefsUi::tbArmsReinforcedDiameterRange_prefs,
+         &PrefsUi::dsbArmsRFDiameter_prefs, "ArmsMinDiameter", "ArmsMaxDiameter",
          [](const Preferences& p) { return p.getArmsMinDiameterRF(false); },
          [](Preferences& p, float v) { p.setArmsMinDiameterRF(v); },
          [](const Preferences& p) { return p.getArmsMaxDiameterRF(); },
          [](Preferences& p, float v) { p.setArmsMaxDiameterRF(v); }, 1.5, 1.7},
-        {&Ui::dsbArmsTBLowDiameterMin_prefs, &Ui::dsbArmsTBLowDiameterMax_prefs, &Ui::tbLowerArmsDiameterRange_prefs,
-         &Ui::dsbArmsTBLowDiameter_prefs, "ArmsMinLowDiameter", "ArmsMaxLowDiameter",
+        {&PrefsUi::dsbArmsTBLowDiameterMin_prefs, &PrefsUi::dsbArmsTBLowDiameterMax_prefs, &PrefsUi::tbLowerArmsDiameterRange_prefs,
+         &PrefsUi::dsbArmsTBLowDiameter_prefs, "ArmsMinLowDiameter", "ArmsMaxLowDiameter",
          [](const Preferences& p) { return p.getArmsMinDiameterTBLow(); },
          [](Preferences& p, float v) { p.setArmsMinDiameterTBLow(v); },
          [](const Preferences& p) { return p.getArmsMaxDiameterTBLow(); },

@@ -15,7 +15,6 @@
 
 namespace {
 
-Preferences* prefs() { return OS_application::preferences(); }
 
 // A project field and the user's default of the same name. Rows with a setter
 // are the ones storePrefs writes back.
@@ -243,7 +242,7 @@ void Wizard::disableSecurityChecks(bool disabled)
 
 void Wizard::resetPrefs(bool factory)
 {
-    Preferences* p = prefs();
+    Preferences* p = OS_application::preferences();
     if (factory) p->resetWizardPreferencesGroup(-1);
     for (const DefaultRow& row : defaultRows()) m_processPrefs.*row.field = row.get(*p);
     m_processPrefs.TRingType = kDefaultRingType;
@@ -252,7 +251,7 @@ void Wizard::resetPrefs(bool factory)
 
 void Wizard::storePrefs()
 {
-    Preferences* p = prefs();
+    Preferences* p = OS_application::preferences();
     for (const DefaultRow& row : defaultRows())
         if (row.set) row.set(*p, m_processPrefs.*row.field);
 }
@@ -263,7 +262,7 @@ void Wizard::onChangeLocalPrefs(ProcessPrefs const& loaded)
     // -1 means "not set". A value that is not a number (a damaged file) is no
     // usable length either and is treated the same way.
     auto unset = [](float v) { return v == -1.0f || !std::isfinite(v); };
-    const Preferences* p = prefs();
+    const Preferences* p = OS_application::preferences();
     for (const DefaultRow& row : defaultRows())
         if (unset(m_processPrefs.*row.field)) m_processPrefs.*row.field = row.get(*p);
     if (unset(m_processPrefs.TRingThickness)) m_processPrefs.TRingThickness = kDefaultRingThickness;
@@ -271,7 +270,7 @@ void Wizard::onChangeLocalPrefs(ProcessPrefs const& loaded)
 
 void Wizard::updateAfterPreferenceChanges()
 {
-    const Preferences* p = prefs();
+    const Preferences* p = OS_application::preferences();
     // Lower limit first, then the upper one: crossed limits give the upper one.
     auto clampRadius = [](float& radius, float minDiameter, float maxDiameter) {
         if (radius < minDiameter / 2.0f) radius = minDiameter / 2.0f;

@@ -21,7 +21,7 @@ constexpr int kLastScheme = 64;
 
 bool isScheme(int workType) { return workType >= kFirstScheme && workType <= kLastScheme; }
 
-QString translated(const char* text) { return QCoreApplication::translate("Wizard", text); }
+QString wizardText(const char* text) { return QCoreApplication::translate("Wizard", text); }
 
 // ---- step lists ----
 
@@ -107,7 +107,7 @@ constexpr KeyPart kNoKey{nullptr, nullptr};
 constexpr KeyPart kK2914{"K2914-01", "K2914.png"};
 constexpr KeyPart kK2923{"K2923-00", "K2923.png"};
 constexpr KeyPart kK2923K2914{"K2923-00 + K2914-01", "K2923-K2914.png"};
-constexpr KeyPart kK3349{"K3349D Key", "K3349D_Key.png"};
+constexpr KeyPart kK3349Key{"K3349D Key", "K3349D_Key.png"};
 
 struct SchemeRow {
     const char* name;  // display name; null: none
@@ -206,19 +206,19 @@ const std::array<SchemeRow, kLastScheme + 1> kSchemes = {{
               QT_TRANSLATE_NOOP("Wizard", "K3282-xxD - K4465-xxD\nposition definition")},
     /* 42 */ {QT_TRANSLATE_NOOP("Wizard", "Indirect\nbonding"),
               "IndirectBonding_transparent.png", kNoKey, 0, S9, nullptr},
-    /* 43 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nscanbody aligned"), "K3349D.png", kK3349, 6, S2,
+    /* 43 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nscanbody aligned"), "K3349D.png", kK3349Key, 6, S2,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
-    /* 44 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nTAD heads aligned"), "K3349D.png", kK3349, 6, S2,
+    /* 44 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nTAD heads aligned"), "K3349D.png", kK3349Key, 6, S2,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
-    /* 45 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nmanually aligned"), "K3349D.png", kK3349, 6, S2,
+    /* 45 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nmanually aligned"), "K3349D.png", kK3349Key, 6, S2,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
-    /* 46 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nscanbody aligned"), "K3349D.png", kK3349, 6, S2,
+    /* 46 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nscanbody aligned"), "K3349D.png", kK3349Key, 6, S2,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
-    /* 47 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nTAD heads aligned"), "K3349D.png", kK3349, 6, S2,
+    /* 47 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nTAD heads aligned"), "K3349D.png", kK3349Key, 6, S2,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
-    /* 48 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nmanually aligned"), "K3349D.png", kK3349, 6, S2,
+    /* 48 */ {QT_TRANSLATE_NOOP("Wizard", "K3349D-xxD\nmanually aligned"), "K3349D.png", kK3349Key, 6, S2,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
-    /* 49 */ {QT_TRANSLATE_NOOP("Wizard", "K3349-xxD 4 arms"), "K3349D.png", kK3349, 6, S1,
+    /* 49 */ {QT_TRANSLATE_NOOP("Wizard", "K3349-xxD 4 arms"), "K3349D.png", kK3349Key, 6, S1,
               QT_TRANSLATE_NOOP("Wizard", "K3349-xxD position\ndefinition")},
     /* 50 */ {QT_TRANSLATE_NOOP("Wizard", "Plenk Self Expander\nAnatomica 4 arms"), "K5541D.png", kNoKey, 0, S1,
               QT_TRANSLATE_NOOP("Wizard", "Plenk Self Expander Anatomico\nposition definition")},
@@ -352,7 +352,6 @@ const std::vector<Range> kToothBorneLowerArchArms = {{15, 15}, {22, 22}, {28, 28
 const std::vector<Range> kLowerArchSchemes = {{14, 15}, {22, 22}, {28, 28}};
 const std::vector<Range> kArchFromSceneSchemes = {{42, 42}, {64, 64}};
 
-Preferences* prefs() { return OS_application::preferences(); }
 
 }  // namespace
 
@@ -377,11 +376,11 @@ QList<Wizard::StepEntry> Wizard::schemeSteps(int workType)
     const SchemeRow* row = schemeRow(workType);
     if (!row) return {};
     QList<StepEntry> steps;
-    steps.append({0, translated(kFirstStepTitle)});
+    steps.append({0, wizardText(kFirstStepTitle)});
     for (const StepDef& step : kStepLists[row->steps]) {
         // A list with a position step belongs to a scheme with a position title.
         const char* title = step.title ? step.title : row->positionTitle;
-        steps.append({step.command, title ? translated(title) : QString()});
+        steps.append({step.command, title ? wizardText(title) : QString()});
     }
     return steps;
 }
@@ -389,7 +388,7 @@ QList<Wizard::StepEntry> Wizard::schemeSteps(int workType)
 QString Wizard::schemeDisplayName(int workType)
 {
     const SchemeRow* row = schemeRow(workType);
-    return row && row->name ? translated(row->name) : QString();
+    return row && row->name ? wizardText(row->name) : QString();
 }
 
 QString Wizard::schemeIconResource(int workType)
@@ -523,7 +522,7 @@ QString Wizard::getWorkingUndercutFreeName() const
 
 float Wizard::getMaxArmDiameter() const
 {
-    const Preferences* p = prefs();
+    const Preferences* p = OS_application::preferences();
     switch (getArmKind()) {
     case ArmKind::ToothBorne: return p->getArmsMaxDiameterTB();
     case ArmKind::ToothBorneLowerArch: return p->getArmsMaxDiameterTBLow();
@@ -534,7 +533,7 @@ float Wizard::getMaxArmDiameter() const
 
 float Wizard::getMinArmDiameter() const
 {
-    const Preferences* p = prefs();
+    const Preferences* p = OS_application::preferences();
     switch (getArmKind()) {
     case ArmKind::ToothBorne: return p->getArmsMinDiameterTB();
     case ArmKind::ToothBorneLowerArch: return p->getArmsMinDiameterTBLow();

@@ -1,6 +1,7 @@
 #include "gltfcontainer.h"
 
 #include "preferences.h"
+#include "commandkit.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,10 +38,7 @@ bool isHexKey(const QString& text)
     });
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error) *error = text;
-}
+using cmdkit::setError;
 
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }

@@ -2,6 +2,7 @@
 
 #include "gltfcontainer.h"
 #include "Mesh.h"
+#include "commandkit.h"
 
 #include <tiny_gltf.h>
 
@@ -28,10 +29,7 @@ namespace {
 
 const char kDracoExtension[] = "KHR_draco_mesh_compression";
 
-void setError(QString* error, const QString& text)
-{
-    if (error) *error = text;
-}
+using cmdkit::setError;
 
 std::string utf8(const QString& s)
 {

@@ -58,6 +58,14 @@ constexpr int kRecordType = 1;         // older mesh records and every other rec
 constexpr int kOrderRecordType = 3;    // the order record after the design block
 constexpr int kOpenStepRecordType = 4; // the step the project was saved in, after the order record
 
+// A stream of the project file: its Qt version, big-endian, doubles in full.
+inline void prepareStream(QDataStream& s)
+{
+    s.setVersion(kStreamVersion);
+    s.setByteOrder(QDataStream::BigEndian);
+    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+}
+
 // A project file by its name: the suffix ".vsp" in any case (a folder name or a
 // second extension that holds ".vsp" does not make one).
 bool isProjectPath(QString const& path);

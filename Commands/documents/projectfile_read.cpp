@@ -688,12 +688,7 @@ bool readNotes(In& in, int v, WorkerDataIM& d)
     return true;
 }
 
-void prepareStream(QDataStream& s)
-{
-    s.setVersion(projectfile::kStreamVersion);
-    s.setByteOrder(QDataStream::BigEndian);
-    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-}
+using projectfile::prepareStream;
 
 // Ends a failed read: nothing read is handed on.
 void failRecord(WorkerDataIM& d, QString const& reason)

@@ -181,12 +181,7 @@ void writeDesignBlock(QDataStream& s, WorkerDataEM const& d)
     s << p.TADBarRadius;
 }
 
-void prepareStream(QDataStream& s)
-{
-    s.setVersion(projectfile::kStreamVersion);
-    s.setByteOrder(QDataStream::BigEndian);
-    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-}
+using projectfile::prepareStream;
 
 // Writes the bytes to the path through an atomic save, replacing a file there only
 // once all of them are written; false with the system's reason in *error when it

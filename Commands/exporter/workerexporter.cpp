@@ -34,6 +34,7 @@
 #include "rt/basicraytracing.h"
 #include "tadsides.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::KDtree;
 using meshkernel::Mesh;
@@ -67,10 +68,7 @@ xform placement(const point& stdSecond, const point& o, const point& x, const po
     return meshkernel::WCStoWCS(point(0, 0, 0), point(1, 0, 0), stdSecond, o, x, y);
 }
 
-point unitOr(const point& v, const point& f = point(1, 0, 0))
-{
-    return meshkernel::len2(v) > 0.0f ? meshkernel::normalized(v) : f;
-}
+using cmdkit::unitOr;
 
 Object3D* objectNamed(CustomOpenGLScene* s, const QString& n) { return s ? s->getObjectByName(n) : nullptr; }
 

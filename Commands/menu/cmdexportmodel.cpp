@@ -23,6 +23,7 @@
 #include "preferences.h"
 #include "documents/projectfile.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ void waitForRunningSaves()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
-bool isExistingFile(QString const& file)
-{
-    const QFileInfo info(file);
-    return info.exists() && !info.isDir();
-}
+using cmdkit::isExistingFile;
 
 // The private folder of the temporary document: made on first use inside the
 // temporary folder with a random name and rights 0700 (QTemporaryDir), so no

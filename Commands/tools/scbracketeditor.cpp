@@ -12,6 +12,7 @@
 #include "customopenglscene.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -26,10 +27,10 @@ const HANDLERTYPE kHandleKinds[] = {VIEWPAN, TRNX, TRNZ, ROTYZ, ROTZX, ROTXY};
 const char* const kKindWords[] = {"VIEWPAN", "TRNX", "TRNZ", "ROTYZ", "ROTZX", "ROTXY"};
 const char* const kLabels[] = {"distLz", "distLy", "distHz", "distHy"};
 
-int digitValue(QChar c) { return c.isDigit() ? c.digitValue() : 0; }
+using cmdkit::digitValue;
 
 // The vector turned by the angle about the axis (right-handed).
-point turned(const point& v, float angle, const point& axis)
+point turnedAbout(const point& v, float angle, const point& axis)
 {
     const xform R = xform::rotation(double(angle), axis);
     return R * v;
@@ -312,8 +313,8 @@ void scBracketEditor::moveBracket(int type, float value)
         if (type <= 5) {  // tip: about Y
             const float a = type == 4 ? value : -value;
             if (meshkernel::len(Y) > 0.0f) {
-                nX = turned(X, a, Y);
-                nZ = turned(Z, a, Y);
+                nX = turnedAbout(X, a, Y);
+                nZ = turnedAbout(Z, a, Y);
             }
             carrier = handles[RotZX];
             if (carrier) {
@@ -323,8 +324,8 @@ void scBracketEditor::moveBracket(int type, float value)
         } else if (type <= 7) {  // torque: about Z
             const float a = type == 7 ? value : -value;
             if (meshkernel::len(Z) > 0.0f) {
-                nX = turned(X, a, Z);
-                nY = turned(Y, a, Z);
+                nX = turnedAbout(X, a, Z);
+                nY = turnedAbout(Y, a, Z);
             }
             carrier = handles[RotXY];
             if (carrier) {
@@ -334,8 +335,8 @@ void scBracketEditor::moveBracket(int type, float value)
         } else {  // rotation: about X
             const float a = type == 8 ? value : -value;
             if (meshkernel::len(X) > 0.0f) {
-                nY = turned(Y, a, X);
-                nZ = turned(Z, a, X);
+                nY = turnedAbout(Y, a, X);
+                nZ = turnedAbout(Z, a, X);
             }
             carrier = handles[RotYZ];
             if (carrier) {

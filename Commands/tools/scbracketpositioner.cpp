@@ -25,6 +25,7 @@
 #include "customopenglscene.h"
 #include "meshDistance.h"
 #include "rt/basicraytracing.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -33,7 +34,7 @@ using meshkernel::xform;
 
 namespace {
 
-int digitValue(QChar c) { return c.isDigit() ? c.digitValue() : 0; }
+using cmdkit::digitValue;
 
 bool isMolar(const QString& tooth) { return tooth.contains(QLatin1Char('6')); }
 

@@ -14,6 +14,7 @@
 #include "customopenglscene.h"
 #include "sccurve.h"
 #include "scbracketpositioner.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -59,7 +60,7 @@ void sideReach(const Mesh* tooth, const point& from, const point& side, float& e
     emin = std::min(lo, -1.0f);
 }
 
-point unitOr(const point& v) { return meshkernel::normalized(v); }
+using cmdkit::unitOr;
 
 }  // namespace
 

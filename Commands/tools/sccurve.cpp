@@ -13,6 +13,8 @@
 #include "customopenglscene.h"
 #include "nurbs/NurbsCurve.h"
 #include "utils.h"
+#include "commandkit.h"
+#include "SceneMath.h"
 
 using meshkernel::point;
 using meshkernel::SweptSection;
@@ -25,7 +27,7 @@ const float kRadiusColour[3] = {0.0f, 1.0f, 1.0f}, kRadiusHighlight[3] = {0.0f, 
 
 QString suffixOf(int index) { return QStringLiteral("_%1").arg(index, 3, 10, QLatin1Char('0')); }
 
-point colourOf(const QColor& c) { return point(float(c.redF()), float(c.greenF()), float(c.blueF())); }
+using scenemath::colourOf;
 
 }  // namespace
 

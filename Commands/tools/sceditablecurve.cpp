@@ -12,12 +12,14 @@
 #include "Object3D.h"
 #include "customopenglscene.h"
 #include "utils.h"
+#include "commandkit.h"
+#include "SceneMath.h"
 
 using meshkernel::point;
 
 namespace {
 
-point colourOf(const QColor& c) { return point(float(c.redF()), float(c.greenF()), float(c.blueF())); }
+using scenemath::colourOf;
 
 }  // namespace
 

@@ -1,11 +1,12 @@
 #include "ui_aboutdialog.h"
+#include "ui_formparts.h"
 
 #include <QCoreApplication>
 #include <QSpacerItem>
 
 namespace {
 
-QSpacerItem* hSpacer() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
+using formparts::hSpacer;
 
 QLabel* picture(QWidget* parent, const char* name)
 {
@@ -16,12 +17,7 @@ QLabel* picture(QWidget* parent, const char* name)
     return label;
 }
 
-QPushButton* button(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
+using formparts::button;
 
 }  // namespace
 

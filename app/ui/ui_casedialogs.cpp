@@ -35,7 +35,7 @@ QFont titleFont()
     return font;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, Qt::Alignment alignment = Qt::Alignment())
+QLabel* caseLabel(QWidget* parent, const char* name, Qt::Alignment alignment = Qt::Alignment())
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -57,7 +57,7 @@ void Ui_TolvaneDialog::setupUi(QDialog* TolvaneDialog)
 
     verticalLayout = new QVBoxLayout(TolvaneDialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    label_3 = makeLabel(TolvaneDialog, "label_3", Qt::AlignCenter);
+    label_3 = caseLabel(TolvaneDialog, "label_3", Qt::AlignCenter);
     verticalLayout->addWidget(label_3);
 
     gridLayout = new QGridLayout();
@@ -67,11 +67,11 @@ void Ui_TolvaneDialog::setupUi(QDialog* TolvaneDialog)
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    lbPatientName = makeLabel(TolvaneDialog, "lbPatientName");
+    lbPatientName = caseLabel(TolvaneDialog, "lbPatientName");
     lePatientName = edit("lePatientName");
-    lbCaseID = makeLabel(TolvaneDialog, "lbCaseID");
+    lbCaseID = caseLabel(TolvaneDialog, "lbCaseID");
     leCaseID = edit("leCaseID");
-    lbColor = makeLabel(TolvaneDialog, "lbColor");
+    lbColor = caseLabel(TolvaneDialog, "lbColor");
     leColor = edit("leColor");
     gridLayout->addWidget(lbPatientName, 0, 0);
     gridLayout->addWidget(lePatientName, 0, 1);
@@ -115,10 +115,10 @@ void Ui_K3158xxDDialog::setupUi(QDialog* K3158xxDDialog)
     verticalLayout = new QVBoxLayout(K3158xxDDialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    lbTitle = makeLabel(K3158xxDDialog, "lbTitle", Qt::AlignCenter);
+    lbTitle = caseLabel(K3158xxDDialog, "lbTitle", Qt::AlignCenter);
     lbTitle->setFont(titleFont());
     verticalLayout->addWidget(lbTitle);
-    label = makeLabel(K3158xxDDialog, "label");
+    label = caseLabel(K3158xxDDialog, "label");
     label->setWordWrap(true);
     verticalLayout->addWidget(label);
 
@@ -164,7 +164,7 @@ void Ui_K5537DDialog::setupUi(QDialog* K5537DDialog)
 
     verticalLayout = new QVBoxLayout(K5537DDialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    lbTitle = makeLabel(K5537DDialog, "lbTitle", Qt::AlignCenter);
+    lbTitle = caseLabel(K5537DDialog, "lbTitle", Qt::AlignCenter);
     lbTitle->setFont(titleFont());
     verticalLayout->addWidget(lbTitle);
 
@@ -183,9 +183,9 @@ void Ui_K5537DDialog::setupUi(QDialog* K5537DDialog)
     tbRight = choice("tbRight", "K5537D_R.png");
     tbSymmetric = choice("tbSymmetric", "K5537D.png");
     tbLeft = choice("tbLeft", "K5537D_L.png");
-    lb3 = makeLabel(K5537DDialog, "lb3", Qt::AlignCenter);
-    lb2 = makeLabel(K5537DDialog, "lb2", Qt::AlignCenter);
-    lb1 = makeLabel(K5537DDialog, "lb1", Qt::AlignCenter);
+    lb3 = caseLabel(K5537DDialog, "lb3", Qt::AlignCenter);
+    lb2 = caseLabel(K5537DDialog, "lb2", Qt::AlignCenter);
+    lb1 = caseLabel(K5537DDialog, "lb1", Qt::AlignCenter);
     gridLayout->addWidget(tbRight, 0, 0);
     gridLayout->addWidget(tbSymmetric, 0, 1);
     gridLayout->addWidget(tbLeft, 0, 2);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,10 +17,20 @@
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 
 #include "ui_lines.h"
 
 namespace formparts {
+
+// A layout side left to the layout system.
+inline constexpr int kDefault = -1;
+
+// A spin box value the form leaves unset.
+inline constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+// A text of the main window's pages, translated (its source text marked elsewhere).
+inline QString translated(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
 // The form's taller push buttons ("style 2em", "style 1.8em").
 inline constexpr const char* kTallButtonStyle = "QPushButton{min-height: 2em;}";

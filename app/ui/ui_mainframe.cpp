@@ -20,12 +20,13 @@
 #include "iconpushbutton.h"
 #include "qroundprogressbar.h"
 #include "ui_lines.h"
+#include "ui_formparts.h"
 
 namespace {
 
 // Layout sides given as "default" are -1: the style's value on a layout that is
 // installed on a widget, none on a nested layout.
-constexpr int kDefault = -1;
+using formparts::kDefault;
 
 void setFixedWidth300(QWidget* w)
 {

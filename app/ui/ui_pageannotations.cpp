@@ -1,4 +1,5 @@
 #include "ui_pageannotations.h"
+#include "ui_formparts.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -18,9 +19,8 @@
 
 namespace {
 
-constexpr int kDefault = -1;  // a layout side left to the layout system
-
-const char* const kTallButtonStyle = "QPushButton{min-height: 2em;}";
+using formparts::kDefault;
+using formparts::kTallButtonStyle;
 
 // The empty document both editors start with: a rich-text document whose one
 // paragraph is empty, so the editors show their placeholder.
@@ -36,7 +36,7 @@ const char* const kEmptyEditorHtml =
     "<p style=\"-qt-paragraph-type:empty; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
     "-qt-block-indent:0; text-indent:0px; font-family:'Poppins'; font-size:10pt;\"><br /></p></body></html>";
 
-QPushButton* tallButton(QWidget* parent, const char* name)
+QPushButton* tallNoteButton(QWidget* parent, const char* name)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -54,12 +54,6 @@ QPushButton* editorButton(QWidget* parent, const char* name, bool checkable, int
     return button;
 }
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 QTextEdit* noteEditor(QWidget* parent, const char* name, const char* style)
 {
@@ -71,7 +65,7 @@ QTextEdit* noteEditor(QWidget* parent, const char* name, const char* style)
     return editor;
 }
 
-QHBoxLayout* nestedRow(const char* name, int top)
+QHBoxLayout* annotationRow(const char* name, int top)
 {
     auto* layout = new QHBoxLayout();
     layout->setSpacing(6);
@@ -114,30 +108,30 @@ QWidget* Ui_PageAnnotations::setupPageAnnotations()
     viewerInfoGL->setSpacing(6);
     viewerInfoGL->setContentsMargins(11, 11, 11, 11);
     viewerInfoGL->setObjectName("viewerInfoGL");
-    label_5 = namedLabel(gbViewerInfo, "label_5");
+    label_5 = formparts::label(gbViewerInfo, "label_5");
     viewerInfoGL->addWidget(label_5, 0, 0, 1, 1);
-    lbDesigner = namedLabel(gbViewerInfo, "lbDesigner");
+    lbDesigner = formparts::label(gbViewerInfo, "lbDesigner");
     viewerInfoGL->addWidget(lbDesigner, 0, 1, 1, 1);
-    label_9 = namedLabel(gbViewerInfo, "label_9");
+    label_9 = formparts::label(gbViewerInfo, "label_9");
     viewerInfoGL->addWidget(label_9, 1, 0, 1, 1);
-    lbExpanderModel = namedLabel(gbViewerInfo, "lbExpanderModel");
+    lbExpanderModel = formparts::label(gbViewerInfo, "lbExpanderModel");
     viewerInfoGL->addWidget(lbExpanderModel, 1, 1, 1, 1);
-    label_10 = namedLabel(gbViewerInfo, "label_10");
+    label_10 = formparts::label(gbViewerInfo, "label_10");
     viewerInfoGL->addWidget(label_10, 2, 0, 1, 1);
-    lbProjectStatus = namedLabel(gbViewerInfo, "lbProjectStatus");
+    lbProjectStatus = formparts::label(gbViewerInfo, "lbProjectStatus");
     viewerInfoGL->addWidget(lbProjectStatus, 2, 1, 1, 1);
     viewerInfoGL->setColumnStretch(1, 1);
     annotationsVL->addWidget(gbViewerInfo);
 
     // New question / new warning.
-    annotationsAddHL = nestedRow("annotationsAddHL", 0);
-    pbAddQuestion = tallButton(pageAnnotations, "pbAddQuestion");
+    annotationsAddHL = annotationRow("annotationsAddHL", 0);
+    pbAddQuestion = tallNoteButton(pageAnnotations, "pbAddQuestion");
     annotationsAddHL->addWidget(pbAddQuestion);
-    pbAddWarning = tallButton(pageAnnotations, "pbAddWarning");
+    pbAddWarning = tallNoteButton(pageAnnotations, "pbAddWarning");
     annotationsAddHL->addWidget(pbAddWarning);
     annotationsVL->addLayout(annotationsAddHL);
 
-    lbAnnotations = namedLabel(pageAnnotations, "lbAnnotations");
+    lbAnnotations = formparts::label(pageAnnotations, "lbAnnotations");
     annotationsVL->addWidget(lbAnnotations);
 
     lwAnnotations = new QListWidget(pageAnnotations);
@@ -148,10 +142,10 @@ QWidget* Ui_PageAnnotations::setupPageAnnotations()
     annotationsVL->addWidget(lwAnnotations);
 
     // Import / export of an annotations file.
-    annotationsFileHL = nestedRow("annotationsFileHL", 0);
-    pbImportAnnotations = tallButton(pageAnnotations, "pbImportAnnotations");
+    annotationsFileHL = annotationRow("annotationsFileHL", 0);
+    pbImportAnnotations = tallNoteButton(pageAnnotations, "pbImportAnnotations");
     annotationsFileHL->addWidget(pbImportAnnotations);
-    pbExportAnnotations = tallButton(pageAnnotations, "pbExportAnnotations");
+    pbExportAnnotations = tallNoteButton(pageAnnotations, "pbExportAnnotations");
     annotationsFileHL->addWidget(pbExportAnnotations);
     annotationsVL->addLayout(annotationsFileHL);
 
@@ -164,14 +158,14 @@ QWidget* Ui_PageAnnotations::setupPageAnnotations()
 
     pageEdit = editorPage("pageEdit");
     annotationEditVL = editorPageLayout(pageEdit, "annotationEditVL");
-    lbAnnotationType = namedLabel(pageEdit, "lbAnnotationType");
+    lbAnnotationType = formparts::label(pageEdit, "lbAnnotationType");
     annotationEditVL->addWidget(lbAnnotationType);
-    lbAnnotationTitle = namedLabel(pageEdit, "lbAnnotationTitle");
+    lbAnnotationTitle = formparts::label(pageEdit, "lbAnnotationTitle");
     annotationEditVL->addWidget(lbAnnotationTitle);
     teEditAnnotation =
         noteEditor(pageEdit, "teEditAnnotation", "background-color: rgba(0, 0, 0, 50);\ncolor: white;");
     annotationEditVL->addWidget(teEditAnnotation);
-    annotationDecideHL = nestedRow("annotationDecideHL", 0);
+    annotationDecideHL = annotationRow("annotationDecideHL", 0);
     pbAcceptAnnotation = editorButton(pageEdit, "pbAcceptAnnotation", true, 32);
     annotationDecideHL->addWidget(pbAcceptAnnotation);
     pbRejectAnnotation = editorButton(pageEdit, "pbRejectAnnotation", true, 32);
@@ -183,7 +177,7 @@ QWidget* Ui_PageAnnotations::setupPageAnnotations()
 
     pageAdd = editorPage("pageAdd");
     annotationAddVL = editorPageLayout(pageAdd, "annotationAddVL");
-    lbEditAnnotation = namedLabel(pageAdd, "lbEditAnnotation");
+    lbEditAnnotation = formparts::label(pageAdd, "lbEditAnnotation");
     annotationAddVL->addWidget(lbEditAnnotation);
     leAnnotationTitle = new QLineEdit(pageAdd);
     leAnnotationTitle->setObjectName("leAnnotationTitle");
@@ -191,7 +185,7 @@ QWidget* Ui_PageAnnotations::setupPageAnnotations()
     teNewAnnotation =
         noteEditor(pageAdd, "teNewAnnotation", "background-color: rgba(0, 0, 0, 50);\ncolor: white;\n");
     annotationAddVL->addWidget(teNewAnnotation);
-    annotationConfirmHL = nestedRow("annotationConfirmHL", 0);
+    annotationConfirmHL = annotationRow("annotationConfirmHL", 0);
     pbConfirmAnnotation = editorButton(pageAdd, "pbConfirmAnnotation", false, 16);
     annotationConfirmHL->addWidget(pbConfirmAnnotation);
     pbCancelAnnotation = editorButton(pageAdd, "pbCancelAnnotation", false, 0);

@@ -74,7 +74,6 @@ const char* const kHookTips[4] = {QT_TRANSLATE_NOOP("MainWindow", "Move and orie
                                   QT_TRANSLATE_NOOP("MainWindow", "Remove the hook"),
                                   QT_TRANSLATE_NOOP("MainWindow", "Convert the hook as additional arm")};
 
-QString translated(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, int minimumHeight = 0, const char* style = nullptr)
+QPushButton* editorPageButton(QWidget* parent, const char* name, int minimumHeight = 0, const char* style = nullptr)
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -27,7 +27,7 @@ QPushButton* button(QWidget* parent, const char* name, int minimumHeight = 0, co
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, bool centred = false)
+QLabel* editorPageLabel(QWidget* parent, const char* name, bool centred = false)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -44,7 +44,7 @@ QVBoxLayout* pageLayout(QWidget* page, const char* name)
 }
 
 // A row with the layout's default margins except the top one.
-QHBoxLayout* row(const char* name)
+QHBoxLayout* editorPageRow(const char* name)
 {
     auto* layout = new QHBoxLayout();
     layout->setObjectName(QString::fromLatin1(name));
@@ -76,7 +76,7 @@ QWidget* Ui_PageEditor::setupPageEditor()
     editorVL = new QVBoxLayout(pageEditor);
     editorVL->setObjectName(QStringLiteral("editorVL"));
 
-    lbModelEditor = label(pageEditor, "lbModelEditor");
+    lbModelEditor = editorPageLabel(pageEditor, "lbModelEditor");
     editorVL->addWidget(lbModelEditor);
     line_36 = formparts::makeLine(pageEditor, "line_36", QFrame::HLine);
     editorVL->addWidget(line_36);
@@ -89,15 +89,15 @@ QWidget* Ui_PageEditor::setupPageEditor()
     pageTools->setObjectName(QStringLiteral("pageTools"));
     pageTools->setStyleSheet(QString::fromLatin1(kTall));
     editorToolsVL = pageLayout(pageTools, "editorToolsVL");
-    lbEditorTools = label(pageTools, "lbEditorTools");
+    lbEditorTools = editorPageLabel(pageTools, "lbEditorTools");
     editorToolsVL->addWidget(lbEditorTools);
-    pbEditorToolAutomaticCleaning = button(pageTools, "pbEditorToolAutomaticCleaning");
-    pbEditorToolClean = button(pageTools, "pbEditorToolClean");
-    pbEditorDeleteClusters = button(pageTools, "pbEditorDeleteClusters");
-    pbEditorDeleteFaces = button(pageTools, "pbEditorDeleteFaces");
-    pbEditorFillHoles = button(pageTools, "pbEditorFillHoles");
-    pbEditorLocalSmooth = button(pageTools, "pbEditorLocalSmooth");
-    pbEditorSmoothBoundaries = button(pageTools, "pbEditorSmoothBoundaries");
+    pbEditorToolAutomaticCleaning = editorPageButton(pageTools, "pbEditorToolAutomaticCleaning");
+    pbEditorToolClean = editorPageButton(pageTools, "pbEditorToolClean");
+    pbEditorDeleteClusters = editorPageButton(pageTools, "pbEditorDeleteClusters");
+    pbEditorDeleteFaces = editorPageButton(pageTools, "pbEditorDeleteFaces");
+    pbEditorFillHoles = editorPageButton(pageTools, "pbEditorFillHoles");
+    pbEditorLocalSmooth = editorPageButton(pageTools, "pbEditorLocalSmooth");
+    pbEditorSmoothBoundaries = editorPageButton(pageTools, "pbEditorSmoothBoundaries");
     for (QPushButton* b : {pbEditorToolClean, pbEditorDeleteClusters, pbEditorDeleteFaces, pbEditorFillHoles}) {
         b->setCheckable(false);
         b->setAutoExclusive(false);
@@ -113,11 +113,11 @@ QWidget* Ui_PageEditor::setupPageEditor()
     pageClusters = new QWidget();
     pageClusters->setObjectName(QStringLiteral("pageClusters"));
     clustersVL = pageLayout(pageClusters, "clustersVL");
-    label_8 = label(pageClusters, "label_8", true);
+    label_8 = editorPageLabel(pageClusters, "label_8", true);
     clustersVL->addWidget(label_8);
-    lbClusters = label(pageClusters, "lbClusters");
+    lbClusters = editorPageLabel(pageClusters, "lbClusters");
     clustersVL->addWidget(lbClusters);
-    lbSelectedClusters = label(pageClusters, "lbSelectedClusters");
+    lbSelectedClusters = editorPageLabel(pageClusters, "lbSelectedClusters");
     clustersVL->addWidget(lbSelectedClusters);
     frClustersSelections = new QFrame(pageClusters);
     frClustersSelections->setObjectName(QStringLiteral("frClustersSelections"));
@@ -125,16 +125,16 @@ QWidget* Ui_PageEditor::setupPageEditor()
     clustersSelectionsGL = new QGridLayout(frClustersSelections);
     clustersSelectionsGL->setObjectName(QStringLiteral("clustersSelectionsGL"));
     clustersSelectionsGL->setContentsMargins(0, 0, 0, 0);
-    pbClustersSmallers = button(frClustersSelections, "pbClustersSmallers", 34);
+    pbClustersSmallers = editorPageButton(frClustersSelections, "pbClustersSmallers", 34);
     clustersSelectionsGL->addWidget(pbClustersSmallers, 0, 0);
-    pbClustersNone = button(frClustersSelections, "pbClustersNone");
+    pbClustersNone = editorPageButton(frClustersSelections, "pbClustersNone");
     clustersSelectionsGL->addWidget(pbClustersNone, 0, 1);
-    pbClusterLess = button(frClustersSelections, "pbClusterLess", 34);
+    pbClusterLess = editorPageButton(frClustersSelections, "pbClusterLess", 34);
     clustersSelectionsGL->addWidget(pbClusterLess, 1, 0, 1, 2);
     clustersVL->addWidget(frClustersSelections);
-    clustersExitHL = row("clustersExitHL");
-    pbDeleteSelectedClusters = button(pageClusters, "pbDeleteSelectedClusters", 42, kExitButton);
-    pbDeleteSelectedClustersCancel = button(pageClusters, "pbDeleteSelectedClustersCancel", 0, kExitButton);
+    clustersExitHL = editorPageRow("clustersExitHL");
+    pbDeleteSelectedClusters = editorPageButton(pageClusters, "pbDeleteSelectedClusters", 42, kExitButton);
+    pbDeleteSelectedClustersCancel = editorPageButton(pageClusters, "pbDeleteSelectedClustersCancel", 0, kExitButton);
     clustersExitHL->addWidget(pbDeleteSelectedClusters);
     clustersExitHL->addWidget(pbDeleteSelectedClustersCancel);
     clustersVL->addLayout(clustersExitHL);
@@ -146,28 +146,28 @@ QWidget* Ui_PageEditor::setupPageEditor()
     pageDeleteFaces = new QWidget();
     pageDeleteFaces->setObjectName(QStringLiteral("pageDeleteFaces"));
     deleteFacesVL = pageLayout(pageDeleteFaces, "deleteFacesVL");
-    label_11 = label(pageDeleteFaces, "label_11", true);
+    label_11 = editorPageLabel(pageDeleteFaces, "label_11", true);
     deleteFacesVL->addWidget(label_11);
-    lbDeleteFaces = label(pageDeleteFaces, "lbDeleteFaces");
+    lbDeleteFaces = editorPageLabel(pageDeleteFaces, "lbDeleteFaces");
     deleteFacesVL->addWidget(lbDeleteFaces);
-    selectionRadiusHL = row("selectionRadiusHL");
+    selectionRadiusHL = editorPageRow("selectionRadiusHL");
     hsSelectionRadius = radiusSlider(pageDeleteFaces, "hsSelectionRadius", 10, 2000, 200);
     selectionRadiusHL->addWidget(hsSelectionRadius);
-    lbSelectionRadius = label(pageDeleteFaces, "lbSelectionRadius");
+    lbSelectionRadius = editorPageLabel(pageDeleteFaces, "lbSelectionRadius");
     lbSelectionRadius->setMinimumSize(QSize(40, 0));
     selectionRadiusHL->addWidget(lbSelectionRadius);
     deleteFacesVL->addLayout(selectionRadiusHL);
-    deleteFacesPresetsHL = row("deleteFacesPresetsHL");
-    pbDefaultRadius_Edit_DelFaces = button(pageDeleteFaces, "pbDefaultRadius_Edit_DelFaces");
-    pbPrefRadius1_Edit_DelFaces = button(pageDeleteFaces, "pbPrefRadius1_Edit_DelFaces");
-    pbPrefRadius2_Edit_DelFaces = button(pageDeleteFaces, "pbPrefRadius2_Edit_DelFaces");
+    deleteFacesPresetsHL = editorPageRow("deleteFacesPresetsHL");
+    pbDefaultRadius_Edit_DelFaces = editorPageButton(pageDeleteFaces, "pbDefaultRadius_Edit_DelFaces");
+    pbPrefRadius1_Edit_DelFaces = editorPageButton(pageDeleteFaces, "pbPrefRadius1_Edit_DelFaces");
+    pbPrefRadius2_Edit_DelFaces = editorPageButton(pageDeleteFaces, "pbPrefRadius2_Edit_DelFaces");
     pbPrefRadius1_Edit_DelFaces->setText(QString());
     pbPrefRadius2_Edit_DelFaces->setText(QString());
     deleteFacesPresetsHL->addWidget(pbDefaultRadius_Edit_DelFaces);
     deleteFacesPresetsHL->addWidget(pbPrefRadius1_Edit_DelFaces);
     deleteFacesPresetsHL->addWidget(pbPrefRadius2_Edit_DelFaces);
     deleteFacesVL->addLayout(deleteFacesPresetsHL);
-    lbDeleteFacesSelectionMode = label(pageDeleteFaces, "lbDeleteFacesSelectionMode");
+    lbDeleteFacesSelectionMode = editorPageLabel(pageDeleteFaces, "lbDeleteFacesSelectionMode");
     deleteFacesVL->addWidget(lbDeleteFacesSelectionMode);
     frSelectionModes = new QFrame(pageDeleteFaces);
     frSelectionModes->setObjectName(QStringLiteral("frSelectionModes"));
@@ -184,15 +184,15 @@ QWidget* Ui_PageEditor::setupPageEditor()
     rbSelectionNears->setObjectName(QStringLiteral("rbSelectionNears"));
     selectionModesHL->addWidget(rbSelectionNears);
     deleteFacesVL->addWidget(frSelectionModes);
-    selectionEditHL = row("selectionEditHL");
-    pbSelectionClean = button(pageDeleteFaces, "pbSelectionClean");
-    pbSelectionInvert = button(pageDeleteFaces, "pbSelectionInvert");
+    selectionEditHL = editorPageRow("selectionEditHL");
+    pbSelectionClean = editorPageButton(pageDeleteFaces, "pbSelectionClean");
+    pbSelectionInvert = editorPageButton(pageDeleteFaces, "pbSelectionInvert");
     selectionEditHL->addWidget(pbSelectionClean);
     selectionEditHL->addWidget(pbSelectionInvert);
     deleteFacesVL->addLayout(selectionEditHL);
-    deleteFacesExitHL = row("deleteFacesExitHL");
-    pbDeleteSelectedFaces = button(pageDeleteFaces, "pbDeleteSelectedFaces", 42, kExitButton);
-    pbDeleteSelectedFacesCancel = button(pageDeleteFaces, "pbDeleteSelectedFacesCancel", 0, kExitButton);
+    deleteFacesExitHL = editorPageRow("deleteFacesExitHL");
+    pbDeleteSelectedFaces = editorPageButton(pageDeleteFaces, "pbDeleteSelectedFaces", 42, kExitButton);
+    pbDeleteSelectedFacesCancel = editorPageButton(pageDeleteFaces, "pbDeleteSelectedFacesCancel", 0, kExitButton);
     deleteFacesExitHL->addWidget(pbDeleteSelectedFaces);
     deleteFacesExitHL->addWidget(pbDeleteSelectedFacesCancel);
     deleteFacesVL->addLayout(deleteFacesExitHL);
@@ -204,9 +204,9 @@ QWidget* Ui_PageEditor::setupPageEditor()
     pageFillHoles = new QWidget();
     pageFillHoles->setObjectName(QStringLiteral("pageFillHoles"));
     fillHolesVL = pageLayout(pageFillHoles, "fillHolesVL");
-    label_34 = label(pageFillHoles, "label_34", true);
+    label_34 = editorPageLabel(pageFillHoles, "label_34", true);
     fillHolesVL->addWidget(label_34);
-    lbHoleFilling = label(pageFillHoles, "lbHoleFilling");
+    lbHoleFilling = editorPageLabel(pageFillHoles, "lbHoleFilling");
     fillHolesVL->addWidget(lbHoleFilling);
     frNextPrevHole = new QFrame(pageFillHoles);
     frNextPrevHole->setObjectName(QStringLiteral("frNextPrevHole"));
@@ -214,16 +214,16 @@ QWidget* Ui_PageEditor::setupPageEditor()
     nextPrevHoleHL = new QHBoxLayout(frNextPrevHole);
     nextPrevHoleHL->setObjectName(QStringLiteral("nextPrevHoleHL"));
     nextPrevHoleHL->setContentsMargins(0, 0, 0, 0);
-    pbPrevHole = button(frNextPrevHole, "pbPrevHole", 34);
-    pbNextHole = button(frNextPrevHole, "pbNextHole", 34);
+    pbPrevHole = editorPageButton(frNextPrevHole, "pbPrevHole", 34);
+    pbNextHole = editorPageButton(frNextPrevHole, "pbNextHole", 34);
     for (QPushButton* b : {pbPrevHole, pbNextHole}) {
         b->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         nextPrevHoleHL->addWidget(b);
     }
     fillHolesVL->addWidget(frNextPrevHole);
-    lbHoles = label(pageFillHoles, "lbHoles");
+    lbHoles = editorPageLabel(pageFillHoles, "lbHoles");
     fillHolesVL->addWidget(lbHoles);
-    lbHolesSelected = label(pageFillHoles, "lbHolesSelected");
+    lbHolesSelected = editorPageLabel(pageFillHoles, "lbHolesSelected");
     fillHolesVL->addWidget(lbHolesSelected);
     frHolesSelections = new QFrame(pageFillHoles);
     frHolesSelections->setObjectName(QStringLiteral("frHolesSelections"));
@@ -231,16 +231,16 @@ QWidget* Ui_PageEditor::setupPageEditor()
     holesSelectionsGL = new QGridLayout(frHolesSelections);
     holesSelectionsGL->setObjectName(QStringLiteral("holesSelectionsGL"));
     holesSelectionsGL->setContentsMargins(0, 0, 0, 0);
-    pbHolesSelectAll = button(frHolesSelections, "pbHolesSelectAll", 34);
+    pbHolesSelectAll = editorPageButton(frHolesSelections, "pbHolesSelectAll", 34);
     holesSelectionsGL->addWidget(pbHolesSelectAll, 0, 0);
-    pbHolesSelectNone = button(frHolesSelections, "pbHolesSelectNone", 34);
+    pbHolesSelectNone = editorPageButton(frHolesSelections, "pbHolesSelectNone", 34);
     holesSelectionsGL->addWidget(pbHolesSelectNone, 0, 1);
-    pbHolesSelectLess = button(frHolesSelections, "pbHolesSelectLess", 34);
+    pbHolesSelectLess = editorPageButton(frHolesSelections, "pbHolesSelectLess", 34);
     holesSelectionsGL->addWidget(pbHolesSelectLess, 1, 0, 1, 2);
     fillHolesVL->addWidget(frHolesSelections);
-    holesExitHL = row("holesExitHL");
-    pbHolesFill = button(pageFillHoles, "pbHolesFill", 42, kExitButton);
-    pbHolesFillCancel = button(pageFillHoles, "pbHolesFillCancel", 0, kExitButton);
+    holesExitHL = editorPageRow("holesExitHL");
+    pbHolesFill = editorPageButton(pageFillHoles, "pbHolesFill", 42, kExitButton);
+    pbHolesFillCancel = editorPageButton(pageFillHoles, "pbHolesFillCancel", 0, kExitButton);
     holesExitHL->addWidget(pbHolesFill);
     holesExitHL->addWidget(pbHolesFillCancel);
     fillHolesVL->addLayout(holesExitHL);
@@ -252,45 +252,45 @@ QWidget* Ui_PageEditor::setupPageEditor()
     pageLocalSmooth = new QWidget();
     pageLocalSmooth->setObjectName(QStringLiteral("pageLocalSmooth"));
     localSmoothVL = pageLayout(pageLocalSmooth, "localSmoothVL");
-    label_36 = label(pageLocalSmooth, "label_36", true);
+    label_36 = editorPageLabel(pageLocalSmooth, "label_36", true);
     localSmoothVL->addWidget(label_36);
     localSmoothGL = new QGridLayout();
     localSmoothGL->setObjectName(QStringLiteral("localSmoothGL"));
     localSmoothGL->setContentsMargins(0, 0, 0, 0);
-    lbEditorLSmoothRadius_2 = label(pageLocalSmooth, "lbEditorLSmoothRadius_2");
+    lbEditorLSmoothRadius_2 = editorPageLabel(pageLocalSmooth, "lbEditorLSmoothRadius_2");
     localSmoothGL->addWidget(lbEditorLSmoothRadius_2, 0, 0);
     hsEditorLSmoothRadius = radiusSlider(pageLocalSmooth, "hsEditorLSmoothRadius", 10, 2000, 200);
     localSmoothGL->addWidget(hsEditorLSmoothRadius, 0, 1);
-    lbEditorLSmoothRadius = label(pageLocalSmooth, "lbEditorLSmoothRadius");
+    lbEditorLSmoothRadius = editorPageLabel(pageLocalSmooth, "lbEditorLSmoothRadius");
     localSmoothGL->addWidget(lbEditorLSmoothRadius, 0, 2);
-    localSmoothPresetsHL = row("localSmoothPresetsHL");
-    pbDefaultRadius_Edit_LocalSmooth = button(pageLocalSmooth, "pbDefaultRadius_Edit_LocalSmooth");
-    pbPrefRadius1_Edit_LocalSmooth = button(pageLocalSmooth, "pbPrefRadius1_Edit_LocalSmooth");
-    pbPrefRadius2_Edit_LocalSmooth = button(pageLocalSmooth, "pbPrefRadius2_Edit_LocalSmooth");
+    localSmoothPresetsHL = editorPageRow("localSmoothPresetsHL");
+    pbDefaultRadius_Edit_LocalSmooth = editorPageButton(pageLocalSmooth, "pbDefaultRadius_Edit_LocalSmooth");
+    pbPrefRadius1_Edit_LocalSmooth = editorPageButton(pageLocalSmooth, "pbPrefRadius1_Edit_LocalSmooth");
+    pbPrefRadius2_Edit_LocalSmooth = editorPageButton(pageLocalSmooth, "pbPrefRadius2_Edit_LocalSmooth");
     pbPrefRadius1_Edit_LocalSmooth->setText(QString());
     pbPrefRadius2_Edit_LocalSmooth->setText(QString());
     localSmoothPresetsHL->addWidget(pbDefaultRadius_Edit_LocalSmooth);
     localSmoothPresetsHL->addWidget(pbPrefRadius1_Edit_LocalSmooth);
     localSmoothPresetsHL->addWidget(pbPrefRadius2_Edit_LocalSmooth);
     localSmoothGL->addLayout(localSmoothPresetsHL, 1, 0, 1, 3);
-    lbEditorLSmoothStrenght_2 = label(pageLocalSmooth, "lbEditorLSmoothStrenght_2");
+    lbEditorLSmoothStrenght_2 = editorPageLabel(pageLocalSmooth, "lbEditorLSmoothStrenght_2");
     localSmoothGL->addWidget(lbEditorLSmoothStrenght_2, 2, 0);
     hsEditorLSmoothStrength = radiusSlider(pageLocalSmooth, "hsEditorLSmoothStrength", 10, 80, 30);
     localSmoothGL->addWidget(hsEditorLSmoothStrength, 2, 1);
-    lbEditorLSmoothStrenght = label(pageLocalSmooth, "lbEditorLSmoothStrenght");
+    lbEditorLSmoothStrenght = editorPageLabel(pageLocalSmooth, "lbEditorLSmoothStrenght");
     localSmoothGL->addWidget(lbEditorLSmoothStrenght, 2, 2);
     localSmoothVL->addLayout(localSmoothGL);
     localSmoothUndoHL = new QHBoxLayout();
     localSmoothUndoHL->setObjectName(QStringLiteral("localSmoothUndoHL"));
-    pbEditorLSmoothUndo = button(pageLocalSmooth, "pbEditorLSmoothUndo", 0, kTall);
-    pbEditorLSmoothRedo = button(pageLocalSmooth, "pbEditorLSmoothRedo", 0, kTall);
+    pbEditorLSmoothUndo = editorPageButton(pageLocalSmooth, "pbEditorLSmoothUndo", 0, kTall);
+    pbEditorLSmoothRedo = editorPageButton(pageLocalSmooth, "pbEditorLSmoothRedo", 0, kTall);
     localSmoothUndoHL->addWidget(pbEditorLSmoothUndo);
     localSmoothUndoHL->addWidget(pbEditorLSmoothRedo);
     localSmoothVL->addLayout(localSmoothUndoHL);
     localSmoothExitHL = new QHBoxLayout();
     localSmoothExitHL->setObjectName(QStringLiteral("localSmoothExitHL"));
-    pbEditorLSmooth = button(pageLocalSmooth, "pbEditorLSmooth", 0, kTall);
-    pbEditorLSmoothCancel = button(pageLocalSmooth, "pbEditorLSmoothCancel", 0, kTall);
+    pbEditorLSmooth = editorPageButton(pageLocalSmooth, "pbEditorLSmooth", 0, kTall);
+    pbEditorLSmoothCancel = editorPageButton(pageLocalSmooth, "pbEditorLSmoothCancel", 0, kTall);
     localSmoothExitHL->addWidget(pbEditorLSmooth);
     localSmoothExitHL->addWidget(pbEditorLSmoothCancel);
     localSmoothVL->addLayout(localSmoothExitHL);
@@ -309,8 +309,8 @@ QWidget* Ui_PageEditor::setupPageEditor()
     undoRedoHL = new QHBoxLayout(frUndoRedo);
     undoRedoHL->setObjectName(QStringLiteral("undoRedoHL"));
     undoRedoHL->setContentsMargins(0, 0, 0, 0);
-    pbUndoEditorChange = button(frUndoRedo, "pbUndoEditorChange", 42);
-    pbRedoEditorChange = button(frUndoRedo, "pbRedoEditorChange", 42);
+    pbUndoEditorChange = editorPageButton(frUndoRedo, "pbUndoEditorChange", 42);
+    pbRedoEditorChange = editorPageButton(frUndoRedo, "pbRedoEditorChange", 42);
     undoRedoHL->addWidget(pbUndoEditorChange);
     undoRedoHL->addWidget(pbRedoEditorChange);
     editorVL->addWidget(frUndoRedo);
@@ -322,8 +322,8 @@ QWidget* Ui_PageEditor::setupPageEditor()
     editorExitHL = new QHBoxLayout(frEditorExit);
     editorExitHL->setObjectName(QStringLiteral("editorExitHL"));
     editorExitHL->setContentsMargins(0, 0, 0, 0);
-    pbApplyEditorChanges = button(frEditorExit, "pbApplyEditorChanges", 42);
-    pbCancelEditorChanges = button(frEditorExit, "pbCancelEditorChanges", 42);
+    pbApplyEditorChanges = editorPageButton(frEditorExit, "pbApplyEditorChanges", 42);
+    pbCancelEditorChanges = editorPageButton(frEditorExit, "pbCancelEditorChanges", 42);
     editorExitHL->addWidget(pbApplyEditorChanges);
     editorExitHL->addWidget(pbCancelEditorChanges);
     editorVL->addWidget(frEditorExit);

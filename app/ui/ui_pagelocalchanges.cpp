@@ -14,17 +14,13 @@
 #include <QWidget>
 
 #include "ui_lines.h"
+#include "ui_formparts.h"
 
 namespace {
 
-const char* const kTallButtonStyle = "QPushButton{min-height: 2em;}";
+using formparts::kTallButtonStyle;
 
-QFrame* plainFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    return frame;
-}
+using formparts::plainFrame;
 
 QHBoxLayout* rowOn(QWidget* owner, const char* name)
 {
@@ -35,7 +31,7 @@ QHBoxLayout* rowOn(QWidget* owner, const char* name)
     return layout;
 }
 
-QHBoxLayout* nestedRow(const char* name)
+QHBoxLayout* changesRow(const char* name)
 {
     auto* layout = new QHBoxLayout();
     layout->setSpacing(6);
@@ -44,17 +40,11 @@ QHBoxLayout* nestedRow(const char* name)
     return layout;
 }
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 // The value labels beside the sliders: 55 to 60 wide, right-aligned.
 QLabel* valueLabel(QWidget* parent, const char* name)
 {
-    QLabel* label = namedLabel(parent, name);
+    QLabel* label = formparts::label(parent, name);
     label->setMinimumSize(QSize(55, 0));
     label->setMaximumSize(QSize(60, 16777215));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -90,7 +80,7 @@ QPushButton* tallCheckable(QWidget* parent, const char* name)
 
 QLabel* materialIcon(QWidget* parent, const char* name, const char* picture)
 {
-    QLabel* label = namedLabel(parent, name);
+    QLabel* label = formparts::label(parent, name);
     label->setMinimumSize(QSize(32, 32));
     label->setMaximumSize(QSize(32, 32));
     label->setPixmap(QPixmap(QString::fromLatin1(picture)));
@@ -115,9 +105,9 @@ QWidget* Ui_PageLocalChanges::setupPageLocalChanges()
     archSelectorVL->setSpacing(6);
     archSelectorVL->setContentsMargins(0, 0, 0, 0);
     archSelectorVL->setObjectName("archSelectorVL");
-    label_16 = namedLabel(frArchSelector, "label_16");
+    label_16 = formparts::label(frArchSelector, "label_16");
     archSelectorVL->addWidget(label_16);
-    activeArchHL = nestedRow("activeArchHL");
+    activeArchHL = changesRow("activeArchHL");
     pbUpperActiveArch = plainButton(frArchSelector, "pbUpperActiveArch");
     pbUpperActiveArch->setCheckable(true);
     pbUpperActiveArch->setAutoExclusive(true);
@@ -134,7 +124,7 @@ QWidget* Ui_PageLocalChanges::setupPageLocalChanges()
     archSelectorVL->addWidget(line_14);
     localChangesVL->addWidget(frArchSelector);
 
-    label_4 = namedLabel(pageLocalChanges, "label_4");
+    label_4 = formparts::label(pageLocalChanges, "label_4");
     localChangesVL->addWidget(label_4);
 
     // The two tools.
@@ -152,14 +142,14 @@ QWidget* Ui_PageLocalChanges::setupPageLocalChanges()
     glLocalChangesParams->setSpacing(6);
     glLocalChangesParams->setContentsMargins(0, 0, 0, 0);
     glLocalChangesParams->setObjectName("glLocalChangesParams");
-    lbRadius = namedLabel(frLocalChangesParams, "lbRadius");
+    lbRadius = formparts::label(frLocalChangesParams, "lbRadius");
     glLocalChangesParams->addWidget(lbRadius, 0, 0, 1, 1);
     hsLocalSmoothRadius = horizontalSlider(frLocalChangesParams, "hsLocalSmoothRadius", 1, 140, 10);
     glLocalChangesParams->addWidget(hsLocalSmoothRadius, 0, 1, 1, 1);
     lbRadiusValue = valueLabel(frLocalChangesParams, "lbRadiusValue");
     glLocalChangesParams->addWidget(lbRadiusValue, 0, 2, 1, 1);
 
-    radiusPresetsHL = nestedRow("radiusPresetsHL");
+    radiusPresetsHL = changesRow("radiusPresetsHL");
     pbDefaultRadius_LocalChanges = plainButton(frLocalChangesParams, "pbDefaultRadius_LocalChanges");
     radiusPresetsHL->addWidget(pbDefaultRadius_LocalChanges);
     pbPrefRadius1_LocalChanges = plainButton(frLocalChangesParams, "pbPrefRadius1_LocalChanges");
@@ -170,21 +160,21 @@ QWidget* Ui_PageLocalChanges::setupPageLocalChanges()
     radiusPresetsHL->addWidget(pbPrefRadius2_LocalChanges);
     glLocalChangesParams->addLayout(radiusPresetsHL, 1, 0, 1, 3);
 
-    lbDisplacement = namedLabel(frLocalChangesParams, "lbDisplacement");
+    lbDisplacement = formparts::label(frLocalChangesParams, "lbDisplacement");
     glLocalChangesParams->addWidget(lbDisplacement, 2, 0, 1, 1);
     hsLocalAddRemoveStrength = horizontalSlider(frLocalChangesParams, "hsLocalAddRemoveStrength", 0, 100, 45);
     glLocalChangesParams->addWidget(hsLocalAddRemoveStrength, 2, 1, 1, 1);
     lbDisplacementValue = valueLabel(frLocalChangesParams, "lbDisplacementValue");
     glLocalChangesParams->addWidget(lbDisplacementValue, 2, 2, 1, 1);
 
-    lbSmoothing = namedLabel(frLocalChangesParams, "lbSmoothing");
+    lbSmoothing = formparts::label(frLocalChangesParams, "lbSmoothing");
     glLocalChangesParams->addWidget(lbSmoothing, 3, 0, 1, 1);
     hsLocalSmoothStrength = horizontalSlider(frLocalChangesParams, "hsLocalSmoothStrength", 10, 80, 30);
     glLocalChangesParams->addWidget(hsLocalSmoothStrength, 3, 1, 1, 1);
     lbStrenghValue = valueLabel(frLocalChangesParams, "lbStrenghValue");
     glLocalChangesParams->addWidget(lbStrenghValue, 3, 2, 1, 1);
 
-    materialIconsHL = nestedRow("materialIconsHL");
+    materialIconsHL = changesRow("materialIconsHL");
     lbAddMaterial = materialIcon(frLocalChangesParams, "lbAddMaterial", ":/svg/Resources/svg/Add.svg");
     materialIconsHL->addWidget(lbAddMaterial);
     lbRemoveMaterial = materialIcon(frLocalChangesParams, "lbRemoveMaterial", ":/svg/Resources/svg/Sub.svg");

@@ -1,4 +1,5 @@
 #include "ui_pagemeasures.h"
+#include "ui_formparts.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -12,12 +13,6 @@
 
 namespace {
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 QRadioButton* typeRadio(QWidget* parent, const char* name)
 {
@@ -36,9 +31,9 @@ QGroupBox* resultBox(QWidget* parent, const char* name, const char* layoutName, 
     layout->setSpacing(6);
     layout->setContentsMargins(11, 11, 11, 11);
     layout->setObjectName(QString::fromLatin1(layoutName));
-    caption = namedLabel(box, captionName);
+    caption = formparts::label(box, captionName);
     layout->addWidget(caption);
-    value = namedLabel(box, valueName);
+    value = formparts::label(box, valueName);
     layout->addWidget(value);
     layout->setStretch(1, 1);
     return box;
@@ -55,7 +50,7 @@ QWidget* Ui_PageMeasures::setupPageMeasures()
     measuresVL->setContentsMargins(11, 11, 11, 11);
     measuresVL->setObjectName("measuresVL");
 
-    label_51 = namedLabel(pageMeasures, "label_51");
+    label_51 = formparts::label(pageMeasures, "label_51");
     measuresVL->addWidget(label_51);
 
     measureTypeVL = new QVBoxLayout();

@@ -15,17 +15,12 @@
 
 #include "autoselectcombobox.h"
 #include "ui_lines.h"
+#include "ui_formparts.h"
 
 namespace {
 
 const char* const kBigLabel = "QLabel { font-size: 13pt; }\n";
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ QWidget* Ui_PagePyrelle::setupPagePyrelle()
     pyrelleLogoHL->setSpacing(6);
     pyrelleLogoHL->setContentsMargins(0, 0, 0, 0);
     pyrelleLogoHL->setObjectName("pyrelleLogoHL");
-    lbPyrelle = namedLabel(pagePyrelle, "lbPyrelle");
+    lbPyrelle = formparts::label(pagePyrelle, "lbPyrelle");
     lbPyrelle->setMinimumSize(QSize(75, 30));
     lbPyrelle->setMaximumSize(QSize(75, 30));
     lbPyrelle->setPixmap(QPixmap(QStringLiteral(":/Images/Resources/Images/Pyrelle_white.png")));
@@ -58,31 +53,31 @@ QWidget* Ui_PagePyrelle::setupPagePyrelle()
     pyrelleGrid->setContentsMargins(0, 0, 0, 0);
     pyrelleGrid->setObjectName("pyrelleGrid");
 
-    lbPyrelleOrderTitle = namedLabel(pagePyrelle, "lbPyrelleOrderTitle");
+    lbPyrelleOrderTitle = formparts::label(pagePyrelle, "lbPyrelleOrderTitle");
     pyrelleGrid->addWidget(lbPyrelleOrderTitle, 0, 0, 1, 2);
     line_59 = formparts::makeLine(pagePyrelle, "line_59", QFrame::HLine);
     pyrelleGrid->addWidget(line_59, 1, 0, 1, 2);
 
-    lbPyrelleProject = namedLabel(pagePyrelle, "lbPyrelleProject");
+    lbPyrelleProject = formparts::label(pagePyrelle, "lbPyrelleProject");
     pyrelleGrid->addWidget(lbPyrelleProject, 2, 0);
-    lbPyrelleOrderType = namedLabel(pagePyrelle, "lbPyrelleOrderType");
+    lbPyrelleOrderType = formparts::label(pagePyrelle, "lbPyrelleOrderType");
     lbPyrelleOrderType->setText(QStringLiteral("ptype"));
     pyrelleGrid->addWidget(lbPyrelleOrderType, 2, 1);
 
-    lbPyrelleProjectName = namedLabel(pagePyrelle, "lbPyrelleProjectName");
+    lbPyrelleProjectName = formparts::label(pagePyrelle, "lbPyrelleProjectName");
     pyrelleGrid->addWidget(lbPyrelleProjectName, 3, 0);
     lePyrelleOrderName = new QLineEdit(pagePyrelle);
     lePyrelleOrderName->setObjectName("lePyrelleOrderName");
     lePyrelleOrderName->setInputMask(QString());
     pyrelleGrid->addWidget(lePyrelleOrderName, 3, 1);
 
-    lbPyrelleTubes = namedLabel(pagePyrelle, "lbPyrelleTubes");
+    lbPyrelleTubes = formparts::label(pagePyrelle, "lbPyrelleTubes");
     pyrelleGrid->addWidget(lbPyrelleTubes, 4, 0);
     cbPyrelleTubeSelector = new AutoSelectComboBox(pagePyrelle);
     cbPyrelleTubeSelector->setObjectName("cbPyrelleTubeSelector");
     pyrelleGrid->addWidget(cbPyrelleTubeSelector, 4, 1);
 
-    lbPyrelleOrderConfig = namedLabel(pagePyrelle, "lbPyrelleOrderConfig");
+    lbPyrelleOrderConfig = formparts::label(pagePyrelle, "lbPyrelleOrderConfig");
     pyrelleGrid->addWidget(lbPyrelleOrderConfig, 5, 0);
     cbPyrelleOrderType = new QComboBox(pagePyrelle);
     cbPyrelleOrderType->setObjectName("cbPyrelleOrderType");
@@ -91,13 +86,13 @@ QWidget* Ui_PagePyrelle::setupPagePyrelle()
     line_57 = formparts::makeLine(pagePyrelle, "line_57", QFrame::HLine);
     pyrelleGrid->addWidget(line_57, 6, 0, 1, 2);
 
-    lbPyrellePriceLabel = namedLabel(pagePyrelle, "lbPyrellePriceLabel");
+    lbPyrellePriceLabel = formparts::label(pagePyrelle, "lbPyrellePriceLabel");
     QFont priceFont = lbPyrellePriceLabel->font();
     priceFont.setPointSize(13);
     lbPyrellePriceLabel->setFont(priceFont);
     lbPyrellePriceLabel->setStyleSheet(QString::fromLatin1(kBigLabel));
     pyrelleGrid->addWidget(lbPyrellePriceLabel, 7, 0);
-    lbPyrellePrice = namedLabel(pagePyrelle, "lbPyrellePrice");
+    lbPyrellePrice = formparts::label(pagePyrelle, "lbPyrellePrice");
     lbPyrellePrice->setStyleSheet(QString::fromLatin1(kBigLabel));
     lbPyrellePrice->setText(QStringLiteral("0"));
     pyrelleGrid->addWidget(lbPyrellePrice, 7, 1);
@@ -107,19 +102,19 @@ QWidget* Ui_PagePyrelle::setupPagePyrelle()
     pbPyrelleSubmitOrder->setStyleSheet(QStringLiteral("QPushButton { min-height: 2em; }"));
     pyrelleGrid->addWidget(pbPyrelleSubmitOrder, 8, 0, 1, 2);
 
-    lbPyrelleStatusLabel = namedLabel(pagePyrelle, "lbPyrelleStatusLabel");
+    lbPyrelleStatusLabel = formparts::label(pagePyrelle, "lbPyrelleStatusLabel");
     lbPyrelleStatusLabel->setStyleSheet(QString::fromLatin1(kBigLabel));
     lbPyrelleStatusLabel->setAlignment(Qt::AlignCenter);
     pyrelleGrid->addWidget(lbPyrelleStatusLabel, 9, 0, 1, 2);
 
-    lbPyrelleOrderIdLabel = namedLabel(pagePyrelle, "lbPyrelleOrderIdLabel");
+    lbPyrelleOrderIdLabel = formparts::label(pagePyrelle, "lbPyrelleOrderIdLabel");
     pyrelleGrid->addWidget(lbPyrelleOrderIdLabel, 10, 0);
-    lbPyrelleOrderId = namedLabel(pagePyrelle, "lbPyrelleOrderId");
+    lbPyrelleOrderId = formparts::label(pagePyrelle, "lbPyrelleOrderId");
     pyrelleGrid->addWidget(lbPyrelleOrderId, 10, 1);
 
-    lbPyrelleStatusLabel2 = namedLabel(pagePyrelle, "lbPyrelleStatusLabel2");
+    lbPyrelleStatusLabel2 = formparts::label(pagePyrelle, "lbPyrelleStatusLabel2");
     pyrelleGrid->addWidget(lbPyrelleStatusLabel2, 11, 0);
-    lbPyrelleStatus = namedLabel(pagePyrelle, "lbPyrelleStatus");
+    lbPyrelleStatus = formparts::label(pagePyrelle, "lbPyrelleStatus");
     lbPyrelleStatus->setStyleSheet(QString());
     lbPyrelleStatus->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
     lbPyrelleStatus->setWordWrap(true);

@@ -27,7 +27,6 @@ struct TubeSize {
     int row;
     double minimum, maximum, value;
 };
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 const TubeSize kTubeSizes[] = {
     {&Ui_PageSupports::lbTubeLenght, &Ui_PageSupports::dsbTubeLenght, "lbTubeLenght", "dsbTubeLenght",
      QT_TRANSLATE_NOOP("MainWindow", "Lenght"), 0, 3.5, 10.0, kNone},

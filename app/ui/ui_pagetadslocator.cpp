@@ -48,7 +48,6 @@ struct RingBox {
     const char* name;
     double minimum, maximum, value;
 };
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 const RingBox kRingBoxes[] = {
     {&Page::dsbRingDiameter, "dsbRingDiameter", 4.3, 6.0, kNone},
     {&Page::dsbRingHeight, "dsbRingHeight", 1.0, 3.0, kNone},
@@ -72,7 +71,6 @@ const Axis kAxes[] = {
     {&Page::cbTADSaxis6, "cbTADSaxis6", QT_TRANSLATE_NOOP("MainWindow", "Optional\nleft")},
 };
 
-QString translated(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
 }  // namespace
 

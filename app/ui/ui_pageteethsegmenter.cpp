@@ -1,4 +1,5 @@
 #include "ui_pageteethsegmenter.h"
+#include "ui_formparts.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char* const kTallButtonStyle = "QPushButton{min-height: 2em;}";
+using formparts::kTallButtonStyle;
 
 QPushButton* namedButton(QWidget* parent, const QString& name, bool checkable)
 {

@@ -15,12 +15,12 @@
 #include <QWidget>
 
 #include "ui_lines.h"
+#include "ui_formparts.h"
 
 namespace {
 
-constexpr int kDefault = -1;  // a layout side left to the layout system
-
-QSpacerItem* hSpacer() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
+using formparts::kDefault;
+using formparts::hSpacer;
 
 QLabel* spacerLabel(QWidget* parent, const char* name)
 {
@@ -59,10 +59,7 @@ QFrame* modelRow(QWidget* parent, const char* name)
     return frame;
 }
 
-QFrame* hLine(QWidget* parent, const char* name)
-{
-    return formparts::makeLine(parent, name, QFrame::HLine);
-}
+using formparts::hLine;
 
 QHBoxLayout* rowLayout(int spacing, int top)
 {

@@ -17,20 +17,20 @@
 
 namespace {
 
-using Ui = Ui_PageWorkFlow;
+using WorkFlowUi = Ui_PageWorkFlow;
 
 // One column of a section's button row: the scheme button, its caption and, in
 // the first five sections, the label with the key part offered with the
 // appliance.
 struct SchemeColumn {
-    QVBoxLayout* Ui::*column;
-    QToolButton* Ui::*button;
+    QVBoxLayout* WorkFlowUi::*column;
+    QToolButton* WorkFlowUi::*button;
     const char* buttonName;
-    QLabel* Ui::*caption;
+    QLabel* WorkFlowUi::*caption;
     const char* captionName;
     const char* captionText;
     bool captionFixed;        // given once by setupPageWorkFlow, not translated
-    QLabel* Ui::*key;         // nullptr: the column has no key label
+    QLabel* WorkFlowUi::*key;         // nullptr: the column has no key label
     const char* keyName;
     const char* keyPicture;   // under ":/icons/Resources/Icons/"; nullptr: none
     const char* keyToolTip;   // nullptr: no tooltip set; "" an empty one
@@ -41,87 +41,87 @@ struct SchemeColumn {
 
 // Sections in layout order; a column list per section.
 const SchemeColumn kRPE4[] = {
-    {&Ui::colK3158D_TB, &Ui::tbK3158D_TB, "tbK3158D_TB", &Ui::lb_K3158_TB, "lb_K3158_TB", "K3158Dxx", true,
-     &Ui::lb_K3158_TB_ICO, "lb_K3158_TB_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false,
+    {&WorkFlowUi::colK3158D_TB, &WorkFlowUi::tbK3158D_TB, "tbK3158D_TB", &WorkFlowUi::lb_K3158_TB, "lb_K3158_TB", "K3158Dxx", true,
+     &WorkFlowUi::lb_K3158_TB_ICO, "lb_K3158_TB_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false,
      false},
-    {&Ui::colK3282D, &Ui::tbK3282D, "tbK3282D", &Ui::lb_K3282, "lb_K3282", "K3282-xxD", true, &Ui::tbK3282D_ICO,
+    {&WorkFlowUi::colK3282D, &WorkFlowUi::tbK3282D, "tbK3282D", &WorkFlowUi::lb_K3282, "lb_K3282", "K3282-xxD", true, &WorkFlowUi::tbK3282D_ICO,
      "tbK3282D_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false, false},
-    {&Ui::colK3158D, &Ui::tbK3158D, "tbK3158D", &Ui::lb_K3158, "lb_K3158", "K3158-xxD", true, &Ui::tbK3158DICO,
+    {&WorkFlowUi::colK3158D, &WorkFlowUi::tbK3158D, "tbK3158D", &WorkFlowUi::lb_K3158, "lb_K3158", "K3158-xxD", true, &WorkFlowUi::tbK3158DICO,
      "tbK3158DICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false, false},
-    {&Ui::colPlenkExpander, &Ui::tbPlenkExpander, "tbPlenkExpander", &Ui::lb_Expander, "lb_Expander", "Plenk\nExpander",
-     true, &Ui::tbPlenkExpander_ICO, "tbPlenkExpander_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"),
+    {&WorkFlowUi::colPlenkExpander, &WorkFlowUi::tbPlenkExpander, "tbPlenkExpander", &WorkFlowUi::lb_Expander, "lb_Expander", "Plenk\nExpander",
+     true, &WorkFlowUi::tbPlenkExpander_ICO, "tbPlenkExpander_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"),
      21, false, false},
-    {&Ui::colPlenkSelfExpander, &Ui::tbPlenkSelfExpander, "tbPlenkSelfExpander", &Ui::lb_SelfExpander,
-     "lb_SelfExpander", "Plenk\nSelf Expander", true, &Ui::label_46, "label_46", nullptr, nullptr, 21, false, false},
-    {&Ui::colK5541, &Ui::tbK5541, "tbK5541", &Ui::lb_K5541, "lb_K5541", "Plenk\nSelf Expander\nAnatomico", true,
-     &Ui::lb_K5541_ICO, "lb_K5541_ICO", nullptr, nullptr, 10, false, false},
-    {&Ui::colK3349D, &Ui::tbK3349D, "tbK3349D", &Ui::lb_K3349D, "lb_K3349D", "K3349-xxD", true, &Ui::lb_K3349D_ICO,
+    {&WorkFlowUi::colPlenkSelfExpander, &WorkFlowUi::tbPlenkSelfExpander, "tbPlenkSelfExpander", &WorkFlowUi::lb_SelfExpander,
+     "lb_SelfExpander", "Plenk\nSelf Expander", true, &WorkFlowUi::label_46, "label_46", nullptr, nullptr, 21, false, false},
+    {&WorkFlowUi::colK5541, &WorkFlowUi::tbK5541, "tbK5541", &WorkFlowUi::lb_K5541, "lb_K5541", "Plenk\nSelf Expander\nAnatomico", true,
+     &WorkFlowUi::lb_K5541_ICO, "lb_K5541_ICO", nullptr, nullptr, 10, false, false},
+    {&WorkFlowUi::colK3349D, &WorkFlowUi::tbK3349D, "tbK3349D", &WorkFlowUi::lb_K3349D, "lb_K3349D", "K3349-xxD", true, &WorkFlowUi::lb_K3349D_ICO,
      "lb_K3349D_ICO", "K3349D_Key.png", "", 21, false, false},
-    {&Ui::colK3296D, &Ui::tbK3296D, "tbK3296D", &Ui::lb_K3296, "lb_K3296", "K3296Dxx", true, &Ui::tbK3296_ICO,
+    {&WorkFlowUi::colK3296D, &WorkFlowUi::tbK3296D, "tbK3296D", &WorkFlowUi::lb_K3296, "lb_K3296", "K3296Dxx", true, &WorkFlowUi::tbK3296_ICO,
      "tbK3296_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
 };
 const SchemeColumn kRPE2[] = {
-    {&Ui::colK4465D, &Ui::tbK4465D, "tbK4465D", &Ui::lb_K4465D, "lb_K4465D", "K4465-xxD", true, &Ui::lb_K4465D_ICO,
+    {&WorkFlowUi::colK4465D, &WorkFlowUi::tbK4465D, "tbK4465D", &WorkFlowUi::lb_K4465D, "lb_K4465D", "K4465-xxD", true, &WorkFlowUi::lb_K4465D_ICO,
      "lb_K4465D_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
-    {&Ui::colK3177D, &Ui::tbK3177D, "tbK3177D", &Ui::lb_K3177D, "lb_K3177D", "K3177-xxD", true, &Ui::lb_K3177D_ICO,
+    {&WorkFlowUi::colK3177D, &WorkFlowUi::tbK3177D, "tbK3177D", &WorkFlowUi::lb_K3177D, "lb_K3177D", "K3177-xxD", true, &WorkFlowUi::lb_K3177D_ICO,
      "lb_K3177D_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
-    {&Ui::colK3282D_2Arms, &Ui::tbK3282D_2Arms, "tbK3282D_2Arms", &Ui::lb_K3282D, "lb_K3282D", "K3282-xxD", true,
-     &Ui::tbK3282D_2Arms_ICO, "tbK3282D_2Arms_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false,
+    {&WorkFlowUi::colK3282D_2Arms, &WorkFlowUi::tbK3282D_2Arms, "tbK3282D_2Arms", &WorkFlowUi::lb_K3282D, "lb_K3282D", "K3282-xxD", true,
+     &WorkFlowUi::tbK3282D_2Arms_ICO, "tbK3282D_2Arms_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false,
      false},
-    {&Ui::colK3164D, &Ui::tbK3164D, "tbK3164D", &Ui::lb_K3164D, "lb_K3164D", "K3164-xxD", true, &Ui::tbK3164_ICO,
+    {&WorkFlowUi::colK3164D, &WorkFlowUi::tbK3164D, "tbK3164D", &WorkFlowUi::lb_K3164D, "lb_K3164D", "K3164-xxD", true, &WorkFlowUi::tbK3164_ICO,
      "tbK3164_ICO", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
-    {&Ui::colK3296D_2Arms, &Ui::tbK3296D_2Arms, "tbK3296D_2Arms", &Ui::lb_K3296_2, "lb_K3296_2", "K3296Dxx", true,
-     &Ui::tbK3296_ICO_2, "tbK3296_ICO_2", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
+    {&WorkFlowUi::colK3296D_2Arms, &WorkFlowUi::tbK3296D_2Arms, "tbK3296D_2Arms", &WorkFlowUi::lb_K3296_2, "lb_K3296_2", "K3296Dxx", true,
+     &WorkFlowUi::tbK3296_ICO_2, "tbK3296_ICO_2", "K2923.png", QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
 };
 const SchemeColumn kDistalizersTB[] = {
-    {&Ui::colK5537_TB, &Ui::tbK5537_TB, "tbK5537_TB", &Ui::lb_K5537_TB, "lb_K5537_TB",
-     QT_TRANSLATE_NOOP("MainWindow", "Mini Plenk\nSelf Expander"), false, &Ui::lb_K5537_TB_ICO, "lb_K5537_TB_ICO",
+    {&WorkFlowUi::colK5537_TB, &WorkFlowUi::tbK5537_TB, "tbK5537_TB", &WorkFlowUi::lb_K5537_TB, "lb_K5537_TB",
+     QT_TRANSLATE_NOOP("MainWindow", "Mini Plenk\nSelf Expander"), false, &WorkFlowUi::lb_K5537_TB_ICO, "lb_K5537_TB_ICO",
      nullptr, nullptr, 10, false, false},
 };
 const SchemeColumn kTADS[] = {
-    {&Ui::colK3282D_TADS, &Ui::tbK3282D_TADS, "tbK3282D_TADS", &Ui::lb_K3282D_TADS, "lb_K3282D_TADS", "K3282-xxD", true,
-     &Ui::lb_K3282D_TADS_ICO, "lb_K3282D_TADS_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false,
+    {&WorkFlowUi::colK3282D_TADS, &WorkFlowUi::tbK3282D_TADS, "tbK3282D_TADS", &WorkFlowUi::lb_K3282D_TADS, "lb_K3282D_TADS", "K3282-xxD", true,
+     &WorkFlowUi::lb_K3282D_TADS_ICO, "lb_K3282D_TADS_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false,
      false},
-    {&Ui::colK3282D_RUR_TADS, &Ui::tbK3282D_RUR_TADS, "tbK3282D_RUR_TADS", &Ui::lb_K3282D_RUR_TADS,
-     "lb_K3282D_RUR_TADS", QT_TRANSLATE_NOOP("MainWindow", "PARLO\nK3282-xxD"), false, &Ui::lb_K3282D_RUR_TADS_ICO,
+    {&WorkFlowUi::colK3282D_RUR_TADS, &WorkFlowUi::tbK3282D_RUR_TADS, "tbK3282D_RUR_TADS", &WorkFlowUi::lb_K3282D_RUR_TADS,
+     "lb_K3282D_RUR_TADS", QT_TRANSLATE_NOOP("MainWindow", "PARLO\nK3282-xxD"), false, &WorkFlowUi::lb_K3282D_RUR_TADS_ICO,
      "lb_K3282D_RUR_TADS_ICO", "K2914.png", QT_TRANSLATE_NOOP("MainWindow", "K2911-01"), 21, false, false},
-    {&Ui::colK3349D_TADS, &Ui::tbK3349D_TADS, "tbK3349D_TADS", &Ui::lb_K3349D_TADS, "lb_K3349D_TADS", "K3349-xxD", true,
-     &Ui::lb_K3349D_TADS_ICO, "lb_K3349D_TADS_ICO", "K3349D_Key.png", "", 21, false, false},
-    {&Ui::colLoomsetTADS, &Ui::tbLoomsetTADS, "tbLoomsetTADS", &Ui::lb_LoomsetTADS, "lb_LoomsetTADS", "Loom Set\nTADS",
-     true, &Ui::label_24, "label_24", nullptr, nullptr, 21, true, false},
+    {&WorkFlowUi::colK3349D_TADS, &WorkFlowUi::tbK3349D_TADS, "tbK3349D_TADS", &WorkFlowUi::lb_K3349D_TADS, "lb_K3349D_TADS", "K3349-xxD", true,
+     &WorkFlowUi::lb_K3349D_TADS_ICO, "lb_K3349D_TADS_ICO", "K3349D_Key.png", "", 21, false, false},
+    {&WorkFlowUi::colLoomsetTADS, &WorkFlowUi::tbLoomsetTADS, "tbLoomsetTADS", &WorkFlowUi::lb_LoomsetTADS, "lb_LoomsetTADS", "Loom Set\nTADS",
+     true, &WorkFlowUi::label_24, "label_24", nullptr, nullptr, 21, true, false},
 };
 const SchemeColumn kDistalizersTADS[] = {
-    {&Ui::colPlenkDistalizer, &Ui::tbPlenkDistalizer, "tbPlenkDistalizer", &Ui::lb_PlenkDistalizer,
-     "lb_PlenkDistalizer", "Plenk\nExpander", true, &Ui::lb_PlenkDistalizer_ICO, "lb_PlenkDistalizer_ICO", "K2923.png",
+    {&WorkFlowUi::colPlenkDistalizer, &WorkFlowUi::tbPlenkDistalizer, "tbPlenkDistalizer", &WorkFlowUi::lb_PlenkDistalizer,
+     "lb_PlenkDistalizer", "Plenk\nExpander", true, &WorkFlowUi::lb_PlenkDistalizer_ICO, "lb_PlenkDistalizer_ICO", "K2923.png",
      QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
-    {&Ui::colPlenkSelfDistalizer, &Ui::tbPlenkSelfDistalizer, "tbPlenkSelfDistalizer", &Ui::lb_PlenkSelfDistalizer,
-     "lb_PlenkSelfDistalizer", "Plenk\nSelf Expander", true, &Ui::lb_PlenkSelfDistalizer_ICO,
+    {&WorkFlowUi::colPlenkSelfDistalizer, &WorkFlowUi::tbPlenkSelfDistalizer, "tbPlenkSelfDistalizer", &WorkFlowUi::lb_PlenkSelfDistalizer,
+     "lb_PlenkSelfDistalizer", "Plenk\nSelf Expander", true, &WorkFlowUi::lb_PlenkSelfDistalizer_ICO,
      "lb_PlenkSelfDistalizer_ICO", nullptr, nullptr, 21, false, false},
-    {&Ui::colK5537_TADS, &Ui::tbK5537_TADS, "tbK5537_TADS", &Ui::lb_K5537_TADS, "lb_K5537_TADS",
-     QT_TRANSLATE_NOOP("MainWindow", "Mini Plenk\nSelf Expander"), false, &Ui::lb_K5537_ICO, "lb_K5537_ICO", nullptr,
+    {&WorkFlowUi::colK5537_TADS, &WorkFlowUi::tbK5537_TADS, "tbK5537_TADS", &WorkFlowUi::lb_K5537_TADS, "lb_K5537_TADS",
+     QT_TRANSLATE_NOOP("MainWindow", "Mini Plenk\nSelf Expander"), false, &WorkFlowUi::lb_K5537_ICO, "lb_K5537_ICO", nullptr,
      nullptr, 21, false, false},
-    {&Ui::colK3164D_TADS, &Ui::tbK3164D_TADS, "tbK3164D_TADS", &Ui::lb_K3164D_TADS, "lb_K3164D_TADS",
-     QT_TRANSLATE_NOOP("MainWindow", "K4465-xxD"), false, &Ui::lb_K3164D_TADS_ICO, "lb_K3164D_TADS_ICO", "K2923.png",
+    {&WorkFlowUi::colK3164D_TADS, &WorkFlowUi::tbK3164D_TADS, "tbK3164D_TADS", &WorkFlowUi::lb_K3164D_TADS, "lb_K3164D_TADS",
+     QT_TRANSLATE_NOOP("MainWindow", "K4465-xxD"), false, &WorkFlowUi::lb_K3164D_TADS_ICO, "lb_K3164D_TADS_ICO", "K2923.png",
      QT_TRANSLATE_NOOP("MainWindow", "K2923-00"), 21, false, false},
-    {&Ui::colK3282D_K3164D_TADS, &Ui::tbK3282D_K3164D_TADS, "tbK3282D_K3164D_TADS", &Ui::lb_K3282D_K3164D_TADS,
+    {&WorkFlowUi::colK3282D_K3164D_TADS, &WorkFlowUi::tbK3282D_K3164D_TADS, "tbK3282D_K3164D_TADS", &WorkFlowUi::lb_K3282D_K3164D_TADS,
      "lb_K3282D_K3164D_TADS", QT_TRANSLATE_NOOP("MainWindow", "K3282-xxD\nK4465-xxD"), false,
-     &Ui::lb_K3282D_K3164D_TADS_ICO, "lb_K3282D_K3164D_TADS_ICO", "K2923-K2914.png",
+     &WorkFlowUi::lb_K3282D_K3164D_TADS_ICO, "lb_K3282D_K3164D_TADS_ICO", "K2923-K2914.png",
      QT_TRANSLATE_NOOP("MainWindow", "K2911-01\nK2923-00"), 21, false, false},
 };
 const SchemeColumn kAdditionals[] = {
-    {&Ui::colRetainer, &Ui::tbRetainer, "tbRetainer", &Ui::lb_Retainer, "lb_Retainer",
+    {&WorkFlowUi::colRetainer, &WorkFlowUi::tbRetainer, "tbRetainer", &WorkFlowUi::lb_Retainer, "lb_Retainer",
      QT_TRANSLATE_NOOP("MainWindow", "Tolvane\nRetainer"), false, nullptr, nullptr, nullptr, nullptr, 0, false, false},
-    {&Ui::colMelVO, &Ui::tbMelVO, "tbMelVO", &Ui::lb_Melvo, "lb_Melvo", "Melvo", true, nullptr, nullptr, nullptr,
+    {&WorkFlowUi::colMelVO, &WorkFlowUi::tbMelVO, "tbMelVO", &WorkFlowUi::lb_Melvo, "lb_Melvo", "Melvo", true, nullptr, nullptr, nullptr,
      nullptr, 0, false, false},
-    {&Ui::colLoomset, &Ui::tbLoomset, "tbLoomset", &Ui::lb_Loomset, "lb_Loomset", "Loom Set", true, nullptr, nullptr,
+    {&WorkFlowUi::colLoomset, &WorkFlowUi::tbLoomset, "tbLoomset", &WorkFlowUi::lb_Loomset, "lb_Loomset", "Loom Set", true, nullptr, nullptr,
      nullptr, nullptr, 0, false, false},
-    {&Ui::colFaceMask, &Ui::tbFaceMask, "tbFaceMask", &Ui::lbFaceMask, "lbFaceMask",
+    {&WorkFlowUi::colFaceMask, &WorkFlowUi::tbFaceMask, "tbFaceMask", &WorkFlowUi::lbFaceMask, "lbFaceMask",
      QT_TRANSLATE_NOOP("MainWindow", "Face\nMask"), false, nullptr, nullptr, nullptr, nullptr, 0, false, false},
-    {&Ui::colIndirectBonding, &Ui::tbIndirectBonding, "tbIndirectBonding", &Ui::lbIndirectBonding, "lbIndirectBonding",
+    {&WorkFlowUi::colIndirectBonding, &WorkFlowUi::tbIndirectBonding, "tbIndirectBonding", &WorkFlowUi::lbIndirectBonding, "lbIndirectBonding",
      QT_TRANSLATE_NOOP("MainWindow", "Indirect\nBonding"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
-    {&Ui::colBracketTray, &Ui::tbBracketTray, "tbBracketTray", &Ui::lbBracketTray, "lbBracketTray",
+    {&WorkFlowUi::colBracketTray, &WorkFlowUi::tbBracketTray, "tbBracketTray", &WorkFlowUi::lbBracketTray, "lbBracketTray",
      QT_TRANSLATE_NOOP("MainWindow", "Bracket\nTray"), false, nullptr, nullptr, nullptr, nullptr, 0, false, true},
-    {&Ui::colDigitalDistalizer, &Ui::tbDigitalDistalizer, "tbDigitalDistalizer", &Ui::lbDigitalDistalizer,
+    {&WorkFlowUi::colDigitalDistalizer, &WorkFlowUi::tbDigitalDistalizer, "tbDigitalDistalizer", &WorkFlowUi::lbDigitalDistalizer,
      "lbDigitalDistalizer", QT_TRANSLATE_NOOP("MainWindow", "Digital\nDistalizer"), false, nullptr, nullptr, nullptr,
      nullptr, 0, false, true},
 };
@@ -196,7 +196,7 @@ void nameLayout(QLayout* layout, const char* name)
     if (name) layout->setObjectName(QString::fromLatin1(name));
 }
 
-QFrame* plainFrame(QWidget* parent, const char* name)
+QFrame* borderlessFrame(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
@@ -321,7 +321,7 @@ static void buildColumns(Ui_PageWorkFlow* ui, QWidget* parent, QHBoxLayout* row,
 // Builds one section of the chooser into the list, filling the section's members.
 static void buildSection(Ui_PageWorkFlow* ui, const SectionParts& s)
 {
-    QFrame* frame = s.frame.member = plainFrame(ui->scrollAreaWidgetWorkFlows, s.frame.name);
+    QFrame* frame = s.frame.member = borderlessFrame(ui->scrollAreaWidgetWorkFlows, s.frame.name);
     // A title block of its own keeps a small gap to the row; on the section's
     // frame, the frame's layout is the title block's.
     QVBoxLayout* frameLayout = s.frameLayout.member = vbox(frame, s.titleFrame ? 3 : 0, true);
@@ -329,7 +329,7 @@ static void buildSection(Ui_PageWorkFlow* ui, const SectionParts& s)
     QFrame* titleFrame = frame;
     QVBoxLayout* titleLayout = frameLayout;
     if (s.titleFrame) {
-        titleFrame = *s.titleFrame.member = plainFrame(frame, s.titleFrame.name);
+        titleFrame = *s.titleFrame.member = borderlessFrame(frame, s.titleFrame.name);
         titleLayout = *s.titleLayout.member = vbox(titleFrame, 0, true);
     }
 
@@ -349,7 +349,7 @@ static void buildSection(Ui_PageWorkFlow* ui, const SectionParts& s)
         titleRow->addWidget(label);
     }
     if (const AlignmentParts* a = s.alignments) {
-        QFrame* choices = a->frame.member = plainFrame(titleFrame, a->frame.name);
+        QFrame* choices = a->frame.member = borderlessFrame(titleFrame, a->frame.name);
         QHBoxLayout* choicesLayout = a->layout = hbox(choices, 30, true);
         for (const Named<QCheckBox>* box : {&a->scanBody, &a->heads, &a->manual})
             choicesLayout->addWidget(box->member = alignmentBox(choices, box->name));

@@ -10,7 +10,7 @@ using formparts::makeLine;
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name)
+QLabel* prefsLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -74,7 +74,7 @@ public:
     QDoubleSpinBox* length(QLabel*& label, const char* labelName, QDoubleSpinBox*& field, const char* fieldName,
                            double min, double max, double step, QToolButton** reset, const char* resetName)
     {
-        label = makeLabel(parent, labelName);
+        label = prefsLabel(parent, labelName);
         field = makeLength(parent, fieldName, min, max, step);
         add(label, field, reset, resetName);
         return field;
@@ -82,7 +82,7 @@ public:
     QSpinBox* percent(QLabel*& label, const char* labelName, QSpinBox*& field, const char* fieldName,
                       QToolButton*& reset, const char* resetName)
     {
-        label = makeLabel(parent, labelName);
+        label = prefsLabel(parent, labelName);
         field = makePercent(parent, fieldName);
         add(label, field, &reset, resetName);
         return field;
@@ -140,7 +140,7 @@ void Ui_PrefsDialog::setupUi(QDialog* PrefsDialog)
 
     verticalLayout = new QVBoxLayout(PrefsDialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    lbTitle = makeLabel(PrefsDialog, "lbTitle");
+    lbTitle = prefsLabel(PrefsDialog, "lbTitle");
     verticalLayout->addWidget(lbTitle);
 
     // 2. Language | 3D interaction, the right frame twice as wide.
@@ -150,7 +150,7 @@ void Ui_PrefsDialog::setupUi(QDialog* PrefsDialog)
     frame->setObjectName(QStringLiteral("frame"));
     verticalLayout_2 = new QVBoxLayout(frame);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    l7_prefs = makeLabel(frame, "l7_prefs");
+    l7_prefs = prefsLabel(frame, "l7_prefs");
     verticalLayout_2->addWidget(l7_prefs);
     frLanguages = new QFrame(frame);
     frLanguages->setObjectName(QStringLiteral("frLanguages"));
@@ -174,7 +174,7 @@ void Ui_PrefsDialog::setupUi(QDialog* PrefsDialog)
     frame3DInteraction->setObjectName(QStringLiteral("frame3DInteraction"));
     verticalLayout_4 = new QVBoxLayout(frame3DInteraction);
     verticalLayout_4->setObjectName(QStringLiteral("verticalLayout_4"));
-    label = makeLabel(frame3DInteraction, "label");
+    label = prefsLabel(frame3DInteraction, "label");
     verticalLayout_4->addWidget(label);
     horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -219,15 +219,15 @@ void Ui_PrefsDialog::setupUi(QDialog* PrefsDialog)
     verticalLayout_5->addWidget(line_2);
     gridLayout_3 = new QGridLayout();
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    l0_prefs = makeLabel(frDesigner, "l0_prefs");
-    l9_prefs = makeLabel(frDesigner, "l9_prefs");
+    l0_prefs = prefsLabel(frDesigner, "l0_prefs");
+    l9_prefs = prefsLabel(frDesigner, "l9_prefs");
     leDesignerName = new QLineEdit(frDesigner);
     leDesignerName->setObjectName(QStringLiteral("leDesignerName"));
-    l10_prefs = makeLabel(frDesigner, "l10_prefs");
+    l10_prefs = prefsLabel(frDesigner, "l10_prefs");
     leDesignerEmail = new QLineEdit(frDesigner);
     leDesignerEmail->setObjectName(QStringLiteral("leDesignerEmail"));
     line_19 = makeLine(frDesigner, "line_19", QFrame::VLine);
-    l39_prefs = makeLabel(frDesigner, "l39_prefs");
+    l39_prefs = prefsLabel(frDesigner, "l39_prefs");
     cbAutomaticSave = makeCheck(frDesigner, "cbAutomaticSave");
     cbSimplifiedFileDialogs = makeCheck(frDesigner, "cbSimplifiedFileDialogs");
     gridLayout_3->addWidget(l0_prefs, 0, 0, 1, 2);
@@ -242,7 +242,7 @@ void Ui_PrefsDialog::setupUi(QDialog* PrefsDialog)
     verticalLayout_5->addLayout(gridLayout_3);
     line_7 = makeLine(frDesigner, "line_7", QFrame::HLine);
     verticalLayout_5->addWidget(line_7);
-    l8_prefs = makeLabel(frDesigner, "l8_prefs");
+    l8_prefs = prefsLabel(frDesigner, "l8_prefs");
     verticalLayout_5->addWidget(l8_prefs);
 
     scrollArea = new QScrollArea(frDesigner);
@@ -405,9 +405,9 @@ void Ui_PrefsDialog::setupParameters(QWidget* contents)
     gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
     line_9 = makeLine(frArmsDiameterRanges, "line_9", QFrame::HLine);
     gridLayout_4->addWidget(line_9, 0, 0, 1, 4);
-    l24 = makeLabel(frArmsDiameterRanges, "l24");
+    l24 = prefsLabel(frArmsDiameterRanges, "l24");
     l24->setAlignment(Qt::AlignCenter);
-    l25 = makeLabel(frArmsDiameterRanges, "l25");
+    l25 = prefsLabel(frArmsDiameterRanges, "l25");
     l25->setAlignment(Qt::AlignCenter);
     gridLayout_4->addWidget(l24, 1, 1);
     gridLayout_4->addWidget(l25, 1, 2);
@@ -431,7 +431,7 @@ void Ui_PrefsDialog::setupParameters(QWidget* contents)
     };
     int row = 2;
     for (const RangeRow& r : ranges) {
-        r.label = makeLabel(frArmsDiameterRanges, r.labelName);
+        r.label = prefsLabel(frArmsDiameterRanges, r.labelName);
         r.min = makeRangeEditor(frArmsDiameterRanges, r.minName);
         r.max = makeRangeEditor(frArmsDiameterRanges, r.maxName);
         r.reset = makeReset(frArmsDiameterRanges, r.resetName);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kTabStyle =
+constexpr const char* kSpaceMouseTabStyle =
     "QTabWidget::pane {\n  background-color: rgba(0, 0, 0, 30);\n  border: none;\n  border-radius: 5px;\n}\n"
     "QTabWidget::tab-bar {\n  alignment: center;\n}\n"
     "QTabBar::tab {\n  color: white;\n  background-color: rgba(0, 0, 0, 30);\n  padding: 4px 16px;\n"
@@ -17,7 +17,7 @@ constexpr const char* kTabStyle =
     "QTabBar QToolButton::left-arrow {\n  image: url(:/svg/Resources/svg/arrow_left.svg);\n}\n"
     "QTabBar QToolButton::right-arrow {\n  image: url(:/svg/Resources/svg/arrow_right.svg);\n}\n";
 
-QLabel* makeLabel(QWidget* parent, const QString& name)
+QLabel* spaceMouseLabel(QWidget* parent, const QString& name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
@@ -56,17 +56,17 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setContentsMargins(12, 12, 12, 12);
 
-    lbTitle = makeLabel(SpaceMouseDialog, QStringLiteral("lbTitle"));
+    lbTitle = spaceMouseLabel(SpaceMouseDialog, QStringLiteral("lbTitle"));
     verticalLayout->addWidget(lbTitle);
 
     // Device grid: names in column 1 (which stretches), the picture over both rows.
     gridLayout = new QGridLayout();
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    label_2 = makeLabel(SpaceMouseDialog, QStringLiteral("label_2"));
-    lbDeviceName = makeLabel(SpaceMouseDialog, QStringLiteral("lbDeviceName"));
-    label_4 = makeLabel(SpaceMouseDialog, QStringLiteral("label_4"));
-    lbManufacturerName = makeLabel(SpaceMouseDialog, QStringLiteral("lbManufacturerName"));
-    label = makeLabel(SpaceMouseDialog, QStringLiteral("label"));
+    label_2 = spaceMouseLabel(SpaceMouseDialog, QStringLiteral("label_2"));
+    lbDeviceName = spaceMouseLabel(SpaceMouseDialog, QStringLiteral("lbDeviceName"));
+    label_4 = spaceMouseLabel(SpaceMouseDialog, QStringLiteral("label_4"));
+    lbManufacturerName = spaceMouseLabel(SpaceMouseDialog, QStringLiteral("lbManufacturerName"));
+    label = spaceMouseLabel(SpaceMouseDialog, QStringLiteral("label"));
     label->setFixedSize(50, 50);
     label->setScaledContents(true);
     label->setPixmap(QPixmap(QStringLiteral(":/icons/Resources/Icons/SpaceMouse_pressed.png")));
@@ -80,7 +80,7 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
 
     tabWidget = new QTabWidget(SpaceMouseDialog);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    tabWidget->setStyleSheet(QLatin1String(kTabStyle));
+    tabWidget->setStyleSheet(QLatin1String(kSpaceMouseTabStyle));
 
     // ---- page "Axis" ----
     tab_1 = new QWidget();
@@ -132,10 +132,10 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     verticalLayout_6->setObjectName(QStringLiteral("verticalLayout_6"));
     grSpeed = new QGridLayout();
     grSpeed->setObjectName(QStringLiteral("grSpeed"));
-    lbActive = makeLabel(gbSpeed, QStringLiteral("lbActive"));
-    label_3 = makeLabel(gbSpeed, QStringLiteral("label_3"));
+    lbActive = spaceMouseLabel(gbSpeed, QStringLiteral("lbActive"));
+    label_3 = spaceMouseLabel(gbSpeed, QStringLiteral("label_3"));
     label_3->setAlignment(Qt::AlignCenter);
-    lbSwap = makeLabel(gbSpeed, QStringLiteral("lbSwap"));
+    lbSwap = spaceMouseLabel(gbSpeed, QStringLiteral("lbSwap"));
     grSpeed->addWidget(lbActive, 0, 1);
     grSpeed->addWidget(label_3, 0, 2);
     grSpeed->addWidget(lbSwap, 0, 3);
@@ -146,7 +146,7 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     QCheckBox** swaps[6] = {&cbTXSwap, &cbTYSwap, &cbTZSwap, &cbRXSwap, &cbRYSwap, &cbRZSwap};
     for (int i = 0; i < 6; ++i) {
         const QString axis = QString::fromLatin1(axes[i]);
-        QLabel* icon = makeLabel(gbSpeed, QStringLiteral("lb") + axis);
+        QLabel* icon = spaceMouseLabel(gbSpeed, QStringLiteral("lb") + axis);
         icon->setFixedSize(30, 30);
         icon->setScaledContents(true);
         icon->setAlignment(Qt::AlignCenter);
@@ -163,7 +163,7 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     hsTX->setMinimumWidth(200);
     horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    label_16 = makeLabel(gbSpeed, QStringLiteral("label_16"));
+    label_16 = spaceMouseLabel(gbSpeed, QStringLiteral("label_16"));
     hsMinTh = new QSlider(Qt::Horizontal, gbSpeed);
     hsMinTh->setObjectName(QStringLiteral("hsMinTh"));
     hsMinTh->setRange(0, 100);
@@ -186,7 +186,7 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     tab_2->setObjectName(QStringLiteral("tab_2"));
     verticalLayout_7 = new QVBoxLayout(tab_2);
     verticalLayout_7->setObjectName(QStringLiteral("verticalLayout_7"));
-    lbDescription = makeLabel(tab_2, QStringLiteral("lbDescription"));
+    lbDescription = spaceMouseLabel(tab_2, QStringLiteral("lbDescription"));
     lbDescription->setAlignment(Qt::AlignCenter);
     verticalLayout_7->addWidget(lbDescription);
     horizontalLayout_3 = new QHBoxLayout();
@@ -197,7 +197,7 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     QLabel** labels[5] = {&lbButton1, &lbButton2, &lbButton3, &lbButton4, &lbButton5};
     QComboBox** combos[5] = {&cbButton1, &cbButton2, &cbButton3, &cbButton4, &cbButton5};
     for (int i = 0; i < 5; ++i) {
-        *labels[i] = makeLabel(tab_2, QStringLiteral("lbButton%1").arg(i + 1));
+        *labels[i] = spaceMouseLabel(tab_2, QStringLiteral("lbButton%1").arg(i + 1));
         auto* combo = new QComboBox(tab_2);
         combo->setObjectName(QStringLiteral("cbButton%1").arg(i + 1));
         *combos[i] = combo;
@@ -209,7 +209,7 @@ void Ui_SpaceMouseDialog::setupUi(QDialog* SpaceMouseDialog)
     horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout_7->addLayout(horizontalLayout_3);
     verticalLayout_7->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    label_5 = makeLabel(tab_2, QStringLiteral("label_5"));
+    label_5 = spaceMouseLabel(tab_2, QStringLiteral("label_5"));
     label_5->setWordWrap(true);
     verticalLayout_7->addWidget(label_5);
     tabWidget->addTab(tab_2, QString());

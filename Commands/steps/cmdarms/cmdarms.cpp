@@ -24,12 +24,13 @@
 #include "tools/sceditablecurve.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 // Page layout by scheme: which arm frames (bit i: frArm<i>) and which
 // parameter widgets show.

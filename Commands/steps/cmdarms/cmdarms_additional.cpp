@@ -21,12 +21,13 @@
 #include "tools/sceditablecurve.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 // Curves whose names contain the text, sorted by name.
 QList<Curve3D*> sortedCurves(CustomOpenGLScene* scene, const QString& text)

@@ -20,12 +20,13 @@
 #include "tools/sceditablecurve.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 // p - o without its part along the axis, as a unit vector ((1, 0, 0) when zero).
 point across(const point& p, const point& o, const point& axis)

@@ -34,13 +34,14 @@
 #include "ui_mainwindow.h"
 #include "wizard.h"
 #include "exporter/workerexporter.h"
+#include "commandkit.h"
 
 namespace ts = toothsegmentation;
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
+using cmdkit::kRed;
+using cmdkit::kBlue;
 
 const QRegularExpression& markupExpression()
 {

@@ -40,7 +40,7 @@ const char* const kMaskObjects[] = {"CrossUpp",     "CrossLow",      "FM_Bar",  
 const char* const kBuildInputs[] = {"face", "FM_FrontShape", "FM_FrontSup", "FM_ChinShape", "FM_ChinSup",
                                     "FM_ChinHoler"};
 
-void freeRecord(WorkerFaceMask* record)
+void freeFaceMaskRecord(WorkerFaceMask* record)
 {
     if (!record) return;
     delete record->frontResult;
@@ -60,7 +60,7 @@ CmdFaceMaskPositioner::CmdFaceMaskPositioner(QAction* action, QWidget* button, b
 
 CmdFaceMaskPositioner::~CmdFaceMaskPositioner()
 {
-    dropJob(m_build, this, freeRecord);
+    dropJob(m_build, this, freeFaceMaskRecord);
     dropJob(m_export, this);
     delete m_editor;
 }
@@ -343,7 +343,7 @@ void CmdFaceMaskPositioner::makeModelsCompleted()
                 if (Object3D* o = scene->getObjectByName(QLatin1String(name))) o->setVisible(false);
         place(record->faceSupport, "FM_FaceSupport", true);
     }
-    freeRecord(record);
+    freeFaceMaskRecord(record);
     updateUI();
     if (mainWindow) mainWindow->updateDocumentState(QString(), false);
     // The panel comes back once the job is over.

@@ -32,13 +32,14 @@
 #include "wizard.h"
 #include "exporter/workerexporter.h"
 #include "workerrecords.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-const QColor kFrameworkColour(202, 53, 83);
+using cmdkit::kFrameworkColour;
 const QColor kSupportsColour(100, 100, 100);
 const QColor kFastenerColour(0, 79, 159);
 constexpr float kCreaseAngle = 0.5235f;

@@ -30,14 +30,14 @@
 #include "ui_mainwindow.h"
 #include "wizard.h"
 #include "exporter/workerexporter.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-// A first boundary loop of at least this many vertices makes an arch "open".
-constexpr int kOpenArchLoop = 300;
+using cmdkit::kOpenArchLoop;
 
 }  // namespace
 

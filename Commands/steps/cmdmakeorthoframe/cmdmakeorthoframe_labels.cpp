@@ -15,6 +15,7 @@
 #include "customopenglscene.h"
 #include "mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -23,7 +24,7 @@ namespace {
 
 const QString kWarningSign = QString(QChar(0x26A0));
 
-point unitOr(const point& v) { return meshkernel::len2(v) > 0.0f ? meshkernel::normalized(v) : point(1, 0, 0); }
+using cmdkit::unitOr;
 
 }  // namespace
 

@@ -46,7 +46,7 @@ QWidget* tabPage(QVBoxLayout*& layout)
     return page;
 }
 
-QHBoxLayout* row(QVBoxLayout* into)
+QHBoxLayout* tabRow(QVBoxLayout* into)
 {
     auto* r = new QHBoxLayout;
     r->setContentsMargins(0, 0, 0, 0);
@@ -108,14 +108,14 @@ void CmdMakeOrthoFrame::appendTabWidget()
     m_cbEnableTubes = new QCheckBox(tr("Add tubes slots"));
     m_cbEnableTubes->setObjectName(QStringLiteral("m_cbEnableTubes"));
     layout->addWidget(m_cbEnableTubes);
-    QHBoxLayout* r1 = row(layout);
+    QHBoxLayout* r1 = tabRow(layout);
     m_pbAddTube = new QPushButton(tr("Add tube"));
     m_pbAddTube->setMinimumHeight(14);
     m_pbRemoveTubes = new QPushButton(tr("Remove tubes"));
     m_pbRemoveTubes->setMinimumHeight(14);
     r1->addWidget(m_pbAddTube);
     r1->addWidget(m_pbRemoveTubes);
-    QHBoxLayout* r2 = row(layout);
+    QHBoxLayout* r2 = tabRow(layout);
     m_pbEditLeftTube = new QPushButton(tr("Edit\nleft tube"));
     m_pbEditRightTube = new QPushButton(tr("Edit\nright tube"));
     for (QPushButton* b : {m_pbEditLeftTube, m_pbEditRightTube}) {
@@ -143,7 +143,7 @@ void CmdMakeOrthoFrame::appendTabWidget()
     m_tabIndexes[QStringLiteral("ModelLabel")] = m_modelLabelTabIndex;
 
     QWidget* analogs = tabPage(layout);
-    QHBoxLayout* r3 = row(layout);
+    QHBoxLayout* r3 = tabRow(layout);
     r3->addWidget(new QLabel(tr("Analog holes\ndiameter offset")));
     m_dsbAnalogHoleOffset = millimetres(0.0f, 0.4f, 0.01f, 0.2f);
     m_dsbAnalogHoleOffset->setToolTip(tr("Positive offset will expand the hole size"));
@@ -159,7 +159,7 @@ void CmdMakeOrthoFrame::appendTabWidget()
     QWidget* retentions = tabPage(layout);
     m_cbRetentions = new QCheckBox(tr("Enable internal retentions"));
     layout->addWidget(m_cbRetentions);
-    QHBoxLayout* r4 = row(layout);
+    QHBoxLayout* r4 = tabRow(layout);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("Diameter")), 0, 0);
     m_dsbRetentionDiameter = millimetres(0.6f, 1.2f, 0.01f, 0.8f);

@@ -21,13 +21,14 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-const QColor kTubeColour(29, 175, 214);
+using cmdkit::kTubeColour;
 
 meshkernel::xform turnAboutZ(double degrees)
 {

@@ -24,13 +24,14 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 const char* const kBandNames[2][2] = {{"band_0", "band_1"}, {"band_2", "band_3"}};
 const char* const kSelectionNames[2][2] = {{"selection_0", "selection_1"}, {"selection_2", "selection_3"}};

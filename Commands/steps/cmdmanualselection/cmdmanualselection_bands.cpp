@@ -20,15 +20,16 @@
 #include "specialtools.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
-const QColor kFrameworkColour(202, 53, 83);
+using cmdkit::kFrameworkColour;
 
 }  // namespace
 

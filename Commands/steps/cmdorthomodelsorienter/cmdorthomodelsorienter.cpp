@@ -36,20 +36,21 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using cmdkit::kDegreesPerRadian;
+using cmdkit::kRadiansPerDegree;
 
 bool isRotationKind(int kind) { return kind == ROTXY || kind == ROTYZ || kind == ROTZX; }
 
 // The other arch of the Melvo scheme while the working one is oriented: seen
 // through, so that the picks reach the working arch behind it.
 constexpr float kSeenThrough = 0.5f;
-const QColor kModelGrey(230, 230, 230);
+using cmdkit::kModelGrey;
 
 }  // namespace
 

@@ -26,13 +26,14 @@
 #include "orientationjobs.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 using orientation::unit;
 
 namespace {
 
-const QColor kModelGrey(230, 230, 230);
+using cmdkit::kModelGrey;
 
 // The objects and axes that move with the working arch, in this order.
 const char* const kMovedObjects[] = {"screw_0",        "screw_1",       "custom_ring_0", "custom_ring_1",

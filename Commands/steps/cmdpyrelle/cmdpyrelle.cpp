@@ -34,13 +34,13 @@
 #include "webserviceclient.h"
 #include "wizard.h"
 #include "exporter/workerexporter.h"
+#include "commandkit.h"
 
 namespace {
 
 const char* const kStructureRefined = "frameWork_refined";
 const char* const kStructure = "frameWork";
-// A first boundary loop at least this long is the open base of a scan.
-const int kOpenArchLoop = 300;
+using cmdkit::kOpenArchLoop;
 
 QString tempFile(const char* name) { return QDir(CmdPyrelle::getTempDir()).filePath(QLatin1String(name)); }
 

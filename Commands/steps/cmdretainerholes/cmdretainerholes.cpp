@@ -23,22 +23,13 @@
 #include "ui_mainwindow.h"
 #include "wizard.h"
 #include "workerrecords.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-// True when p lies within 0.2 mm of "band_0" or "band_1".
-bool onBands(CustomOpenGLScene* scene, const point& p)
-{
-    for (const char* band : {"band_0", "band_1"}) {
-        Object3D* b = scene->getObjectByName(QLatin1String(band));
-        if (!b || !b->getMesh()) continue;
-        point q;
-        if (b->getNearestPoint(p, q, 0.04f, true) && meshkernel::dist2(q, p) < 0.04f) return true;
-    }
-    return false;
-}
+using cmdkit::onBands;
 
 }  // namespace
 

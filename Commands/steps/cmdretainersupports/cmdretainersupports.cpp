@@ -25,24 +25,16 @@
 #include "ui_mainwindow.h"
 #include "wizard.h"
 #include "workerrecords.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-point unitOr(const point& v) { return meshkernel::len2(v) > 0.0f ? meshkernel::normalized(v) : point(1, 0, 0); }
+using cmdkit::unitOr;
 
-bool onBands(CustomOpenGLScene* scene, const point& p)
-{
-    for (const char* band : {"band_0", "band_1"}) {
-        Object3D* b = scene->getObjectByName(QLatin1String(band));
-        if (!b || !b->getMesh()) continue;
-        point q;
-        if (b->getNearestPoint(p, q, 0.04f, true) && meshkernel::dist2(q, p) < 0.04f) return true;
-    }
-    return false;
-}
+using cmdkit::onBands;
 
 }  // namespace
 

@@ -35,14 +35,15 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using cmdkit::kDegreesPerRadian;
+using cmdkit::kRadiansPerDegree;
 
 bool isAngleKind(int kind) { return kind == ROTXY || kind == ROTYZ || kind == ROTZX; }
 

@@ -27,13 +27,14 @@
 #include "tools/sceditablecurve.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 }  // namespace
 

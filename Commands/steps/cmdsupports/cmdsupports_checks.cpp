@@ -13,12 +13,13 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 // How far a definition's end may lie from a band's surface.
 constexpr float kOnBand = 0.04f;

@@ -14,12 +14,13 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 void append(std::vector<point>& to, const std::vector<point>& more) { to.insert(to.end(), more.begin(), more.end()); }
 

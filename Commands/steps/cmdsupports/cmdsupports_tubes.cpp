@@ -27,6 +27,7 @@
 #include "objecttransformer.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
@@ -34,16 +35,11 @@ using meshkernel::xform;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
-const QColor kTubeColour(29, 175, 214);
+using cmdkit::kTubeColour;
 
-point localNormal(const Object3D* o, const point& p)
-{
-    float n[3] = {0.0f, 0.0f, 0.0f};
-    if (o) o->getLocalNormalByPoint(&p[0], n, -1.0f);
-    return point(n[0], n[1], n[2]);
-}
+using cmdkit::localNormal;
 
 }  // namespace
 

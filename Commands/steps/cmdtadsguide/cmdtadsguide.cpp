@@ -19,13 +19,14 @@
 #include "preferences.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 const QStringList kGuideEntities = {QStringLiteral("band_guide_0"), QStringLiteral("band_guide_1"),
                                     QStringLiteral("selection_guide_0"), QStringLiteral("selection_guide_1")};

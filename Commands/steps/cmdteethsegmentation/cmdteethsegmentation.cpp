@@ -23,14 +23,15 @@
 #include "toothsegmentation.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::point;
 namespace ts = toothsegmentation;
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
+using cmdkit::kBlue;
+using cmdkit::kRed;
 
 }  // namespace
 

@@ -44,7 +44,7 @@ namespace {
 const char* const kShownTeeth[] = {"16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26",
                                    "36", "35", "34", "33", "32", "31", "41", "42", "43", "44", "45", "46"};
 
-void freeRecord(WorkerMakeTransferBite* record)
+void freeTransferBiteRecord(WorkerMakeTransferBite* record)
 {
     if (!record) return;
     for (Mesh* m : record->cutMeshes) delete m;
@@ -63,7 +63,7 @@ CmdTransferBite::CmdTransferBite(QAction* action, QWidget* button, bool checkabl
 
 CmdTransferBite::~CmdTransferBite()
 {
-    dropJob(m_build, this, freeRecord);
+    dropJob(m_build, this, freeTransferBiteRecord);
     dropJob(m_export, this);
     delete m_editor;
 }
@@ -421,7 +421,7 @@ void CmdTransferBite::processCompleted()
         record->bite = nullptr;
         if (mainWindow) mainWindow->updateDocumentState(QString(), false);
     }
-    freeRecord(record);
+    freeTransferBiteRecord(record);
     scene->update();
     updateViewOnChangeArch();
     if (treeView) treeView->updateTree(wizard->schemeHaveTADS(), false);

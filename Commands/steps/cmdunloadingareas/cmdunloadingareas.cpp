@@ -22,13 +22,14 @@
 #include "preferences.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 const QColor kPreviewColour(202, 53, 83);
 

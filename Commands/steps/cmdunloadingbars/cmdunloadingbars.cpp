@@ -26,19 +26,16 @@
 #include "tools/sccurve.h"
 #include "ui_mainwindow.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 using meshkernel::Mesh;
 using meshkernel::point;
 
 namespace {
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
-point unitOr(const point& v, const point& fallback)
-{
-    const float l = meshkernel::len(v);
-    return l > 0.0f ? v / l : fallback;
-}
+using cmdkit::directionOr;
 
 }  // namespace
 
@@ -86,13 +83,13 @@ std::vector<point> CmdUnloadingBars::straightBarDefinition(point p0, point p1, b
     P.push_back(p1);
     const size_t n = P.size();
     std::vector<point> T(n);
-    for (size_t i = 1; i < n; ++i) T[i - 1] = unitOr(P[i] - P[i - 1], point(0, 0, 1));
+    for (size_t i = 1; i < n; ++i) T[i - 1] = directionOr(P[i] - P[i - 1], point(0, 0, 1));
     T[n - 1] = T[n - 2];
     const point upDir = upper ? point(0, -1, 0) : point(0, 1, 0);
     std::vector<point> S(n), U(n);
     for (size_t i = 0; i < n; ++i) {
-        S[i] = unitOr(meshkernel::cross(upDir, T[i]), point(1, 0, 0));
-        U[i] = unitOr(meshkernel::cross(T[i], S[i]), point(1, 0, 0));
+        S[i] = directionOr(meshkernel::cross(upDir, T[i]), point(1, 0, 0));
+        U[i] = directionOr(meshkernel::cross(T[i], S[i]), point(1, 0, 0));
     }
     // A fillet beyond half the section's smaller side less 0.1 (the most the bar
     // tool gives a section) would fold the bar's ends flat.

@@ -44,6 +44,7 @@
 #include "ui_mainwindow.h"
 #include "utils.h"
 #include "wizard.h"
+#include "commandkit.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const char* const kUpperArchOrig = "upperArch_orig";
 const char* const kLowerArchOrig = "lowerArch_orig";
 const char* const kUpperArchAdditional = "upperArch_T_add";
 
-QString latin(const char* text) { return QString::fromLatin1(text); }
+using cmdkit::latin;
 
 // ---- the workflow buttons ----
 
