@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -327,6 +328,40 @@ inline bool x_id_less(const Rec& a, const Rec& b)
     return ka < kb || (ka == kb && a.id < b.id);
 }
 
+// Sorts len records by the low bits of x, ties kept in their order: a radix sort
+// of two passes, the low digit (low.size() values) then the next one (mid.size()
+// values), each skipped where all records share its digit. src and dst are the
+// two halves of the work; returns the one the sorted records are in.
+Rec* radix_sort_low_bits(Rec* src, Rec* dst, size_t len, std::vector<uint32_t>& low, std::vector<uint32_t>& mid)
+{
+    const uint32_t lowMask = uint32_t(low.size()) - 1, midMask = uint32_t(mid.size()) - 1;
+    const int lowBits = std::countr_zero(uint32_t(low.size()));
+    std::fill(low.begin(), low.end(), 0u);
+    std::fill(mid.begin(), mid.end(), 0u);
+    for (size_t i = 0; i < len; ++i) {
+        const uint32_t k = canon(src[i].k[0]);
+        ++low[k & lowMask];
+        ++mid[(k >> lowBits) & midMask];
+    }
+    for (std::vector<uint32_t>* counts : {&low, &mid}) {
+        uint32_t run = 0;
+        bool constant = false;
+        for (uint32_t& c : *counts) {
+            const uint32_t count = c;
+            if (count == len) constant = true;
+            c = run;
+            run += count;
+        }
+        if (constant) continue;
+        const int shift = counts == &low ? 0 : lowBits;
+        const uint32_t digits = uint32_t(counts->size()) - 1;
+        uint32_t* at = counts->data();
+        for (size_t i = 0; i < len; ++i) dst[at[(canon(src[i].k[0]) >> shift) & digits]++] = src[i];
+        std::swap(src, dst);
+    }
+    return src;
+}
+
 // Sorts n records whose record numbers rise through the array by x, ties in record
 // order, on one thread; the result is in tmp. One pass over the whole array puts
 // them in buckets of the top 11 bits of x (the sign, the exponent and two bits of
@@ -355,32 +390,8 @@ Rec* sort_by_x_buckets(Rec* a, Rec* tmp, size_t n)
             std::sort(t, t + len, x_id_less);
             continue;
         }
-        std::fill(low.begin(), low.end(), 0u);
-        std::fill(mid.begin(), mid.end(), 0u);
-        for (size_t i = 0; i < len; ++i) {
-            const uint32_t k = canon(t[i].k[0]);
-            ++low[k & (kLow - 1)];
-            ++mid[(k >> kLowBits) & (kMid - 1)];
-        }
-        Rec* src = t;
-        Rec* dst = a + s;
-        for (std::vector<uint32_t>* counts : {&low, &mid}) {
-            uint32_t run = 0;
-            bool constant = false;
-            for (uint32_t& c : *counts) {
-                const uint32_t count = c;
-                if (count == len) constant = true;
-                c = run;
-                run += count;
-            }
-            if (constant) continue;
-            const int shift = counts == &low ? 0 : kLowBits;
-            const uint32_t digits = uint32_t(counts->size()) - 1;
-            uint32_t* at = counts->data();
-            for (size_t i = 0; i < len; ++i) dst[at[(canon(src[i].k[0]) >> shift) & digits]++] = src[i];
-            std::swap(src, dst);
-        }
-        if (src != t) std::memcpy(static_cast<void*>(t), src, len * sizeof(Rec));
+        Rec* sorted = radix_sort_low_bits(t, a + s, len, low, mid);
+        if (sorted != t) std::memcpy(static_cast<void*>(t), sorted, len * sizeof(Rec));
     }
     return tmp;
 }
@@ -453,30 +464,7 @@ size_t number_by_x_buckets(Rec* a, Rec* tmp, size_t n, const uint32_t* top, std:
         if (len <= kSmallBucket) {
             if (len > 1) std::sort(src, src + len, x_id_less);
         } else {
-            std::fill(low.begin(), low.end(), 0u);
-            std::fill(mid.begin(), mid.end(), 0u);
-            for (size_t i = 0; i < len; ++i) {
-                const uint32_t k = canon(src[i].k[0]);
-                ++low[k & (kLow - 1)];
-                ++mid[(k >> kLowBits) & (kMid - 1)];
-            }
-            Rec* dst = scratchMem->get();
-            for (std::vector<uint32_t>* counts : {&low, &mid}) {
-                uint32_t run = 0;
-                bool constant = false;
-                for (uint32_t& c : *counts) {
-                    const uint32_t count = c;
-                    if (count == len) constant = true;
-                    c = run;
-                    run += count;
-                }
-                if (constant) continue;
-                const int shift = counts == &low ? 0 : kLowBits;
-                const uint32_t digits = uint32_t(counts->size()) - 1;
-                uint32_t* at = counts->data();
-                for (size_t i = 0; i < len; ++i) dst[at[(canon(src[i].k[0]) >> shift) & digits]++] = src[i];
-                std::swap(src, dst);
-            }
+            src = radix_sort_low_bits(src, scratchMem->get(), len, low, mid);
         }
         // The bucket, in x order (ties in record order), is at src: each run of
         // equal x is put in (y, z) order, then numbered. The first record of a
