@@ -5,9 +5,17 @@
 // outline ring (and the inner disc of the donut), Highlight the value, Text the
 // value text (the disabled colour group while disabled). The "value" property can
 // be animated (QPropertyAnimation).
+//
+// A new value repaints the dial only when it changes what the dial draws (the
+// arc's end, counted as the painter counts it, or the text), and at most 25 times
+// a second (the last value is always painted): in a window with a 3D view every
+// repaint of any widget composes the whole window again, which on a software
+// renderer costs as much as the work the animation shows progress of.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QPainter;
@@ -75,10 +83,28 @@ public slots:
     void setValue(double value);
     void setValue(int value);
 
+public:
+    // Shortest time between two repaints for a new value, milliseconds.
+    static constexpr int RepaintInterval = 40;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What paintEvent draws for a value (besides what the other properties set).
+    struct Picture {
+        bool filled = false;
+        double span = 0;  // the arc's span as drawn
+        QString text;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture pictureOf(double value) const;
+    QString textFor(double value) const;
+    // A repaint for a new value: now, or once the repaint interval is over.
+    void repaintForValue();
+
+    QElapsedTimer m_lastPaint;
+    QTimer m_repaintTimer;
     double m_min = 0;
     double m_max = 100;
     double m_value = 0;
