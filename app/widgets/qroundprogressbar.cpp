@@ -11,6 +11,11 @@ QRoundProgressBar::QRoundProgressBar(QWidget* parent) : QWidget(parent)
 {
     m_repaintTimer.setSingleShot(true);
     connect(&m_repaintTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_restTimer.setSingleShot(true);
+    connect(&m_restTimer, &QTimer::timeout, this, [this] {
+        if (pictureOf(m_value, false) != pictureOf(m_paintedValue, false))
+            repaintForValue();
+    });
 }
 
 void QRoundProgressBar::setRange(double minimum, double maximum)
@@ -42,10 +47,15 @@ void QRoundProgressBar::setValue(double value)
     value = std::clamp(value, m_min, m_max);
     if (value == m_value)
         return;
-    const bool same = pictureOf(value) == pictureOf(m_value);
     m_value = value;
-    if (!same)
+    if (pictureOf(value, false) == pictureOf(m_paintedValue, false)) {
+        m_restTimer.stop();  // what is shown is what is held
+        return;
+    }
+    if (pictureOf(value, true) != pictureOf(m_paintedValue, true))
         repaintForValue();
+    else
+        m_restTimer.start(RestInterval);
 }
 
 void QRoundProgressBar::repaintForValue()
@@ -138,14 +148,17 @@ double fractionOf(double value, double minimum, double maximum)
 
 }  // namespace
 
-QRoundProgressBar::Picture QRoundProgressBar::pictureOf(double value) const
+QRoundProgressBar::Picture QRoundProgressBar::pictureOf(double value, bool toTheDegree) const
 {
     Picture picture;
     const double fraction = fractionOf(value, m_min, m_max);
     picture.filled = fraction > 0;
     // The line style's arc goes to the painter in sixteenths of a degree; the
     // other styles draw the exact span.
-    picture.span = m_barStyle == StyleLine ? double(std::lround(-360.0 * fraction * 16)) : fraction;
+    if (toTheDegree)
+        picture.span = double(std::lround(-360.0 * fraction));
+    else
+        picture.span = m_barStyle == StyleLine ? double(std::lround(-360.0 * fraction * 16)) : fraction;
     picture.text = textFor(value);
     return picture;
 }
@@ -201,6 +214,8 @@ QSize QRoundProgressBar::minimumSizeHint() const
 void QRoundProgressBar::paintEvent(QPaintEvent*)
 {
     m_lastPaint.start();
+    m_paintedValue = m_value;
+    m_restTimer.stop();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;

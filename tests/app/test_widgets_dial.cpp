@@ -248,7 +248,8 @@ struct PaintLog : QObject {
 
 // In a window with a 3D view every repaint composes the whole window again: the
 // dial repaints for a new value only when its picture changes, at most once per
-// repaint interval, and always for the last value.
+// repaint interval, a move of the arc by less than a degree once the value rests,
+// and always for the last value.
 TEST(RoundProgressBar, RepaintsForANewValueOnlyWhenItsPictureChangesAndAtMost25TimesASecond)
 {
     std::unique_ptr<QRoundProgressBar> dial(stepBarDial());
@@ -263,9 +264,16 @@ TEST(RoundProgressBar, RepaintsForANewValueOnlyWhenItsPictureChangesAndAtMost25T
 
     // 10.001 % draws the arc to the same sixteenth of a degree and the same "10%".
     dial->setValue(10.001);
-    scenetest::waitFor([] { return false; }, 3 * QRoundProgressBar::RepaintInterval);
+    scenetest::waitFor([] { return false; }, 3 * QRoundProgressBar::RestInterval);
     EXPECT_EQ(log.paints.size(), settled);
     EXPECT_EQ(dial->value(), 10.001);
+
+    // 10.1 % moves the arc's end by a third of a degree: painted once it rests.
+    const qint64 moved = log.clock.elapsed();
+    dial->setValue(10.1);
+    ASSERT_TRUE(scenetest::waitFor([&] { return log.paints.size() > settled; }, 5000));
+    EXPECT_GE(log.paints.back().first - moved, QRoundProgressBar::RestInterval - 5);
+    EXPECT_EQ(log.paints.back().second, 10.1);
 
     // The step bar's animation: a second of OutExpo easing to the new value.
     log.paints.clear();
@@ -280,6 +288,7 @@ TEST(RoundProgressBar, RepaintsForANewValueOnlyWhenItsPictureChangesAndAtMost25T
     scenetest::waitFor([] { return false; }, 3 * QRoundProgressBar::RepaintInterval);
     ASSERT_FALSE(log.paints.empty());
     // The end value is shown: the last paint drew the arc to the same sixteenth of a degree.
+    scenetest::waitFor([] { return false; }, 2 * QRoundProgressBar::RestInterval);
     EXPECT_NEAR(log.paints.back().second, 60.0, 100.0 / (360 * 16));
     EXPECT_LE(log.paints.size(), size_t(1000 / QRoundProgressBar::RepaintInterval + 3));
     EXPECT_GE(log.paints.size(), size_t(5));  // it does animate
