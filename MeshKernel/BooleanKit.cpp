@@ -20,6 +20,8 @@
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/property_map.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -92,36 +94,57 @@ bool manifoldTables(const TriMeshRecord& r, HalfedgeTables& he)
     auto prev = [](size_t h) { return prevHalfedge(h); };
 
     std::vector<uint32_t>& start = he.start;
-    start.assign(nv + 1, 0);
-    for (size_t h = 0; h < nh; ++h) start[from(h) + 1]++;
-    for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
-    std::vector<uint32_t>& out = he.out;
-    out.resize(nh);
-    {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t h = 0; h < nh; ++h) out[fill[from(h)]++] = uint32_t(h);
-    }
-
     // Threads only pay off on large meshes (waking them costs more than small checks).
     const bool par = nh > 200000;
 
+    // Rows in halfedge order; each thread counts and fills the rows of its own
+    // range of vertices.
+    start.assign(nv + 1, 0);
+    std::vector<uint32_t>& out = he.out;
+    out.resize(nh);
+    std::vector<uint32_t> fill(nv);
+#pragma omp parallel if (par)
+    {
+        const size_t lo = nv * size_t(omp_get_thread_num()) / size_t(omp_get_num_threads());
+        const size_t hi = nv * size_t(omp_get_thread_num() + 1) / size_t(omp_get_num_threads());
+        for (size_t h = 0; h < nh; ++h)
+            if (from(h) >= lo && from(h) < hi)
+                start[from(h) + 1]++;
+#pragma omp barrier
+#pragma omp single
+        for (size_t v = 0; v < nv; ++v)
+            start[v + 1] += start[v];
+        std::copy(start.begin() + std::ptrdiff_t(lo), start.begin() + std::ptrdiff_t(hi), fill.begin() + std::ptrdiff_t(lo));
+        for (size_t h = 0; h < nh; ++h)
+            if (from(h) >= lo && from(h) < hi)
+                out[fill[from(h)]++] = uint32_t(h);
+    }
+
     // Opposite halfedges; a directed edge used twice is a non-manifold edge or an
     // orientation flip.
+    // Walked per vertex over the ends of its outgoing halfedges, laid out as the rows
+    // are: the rows of a vertex and of its neighbour are read in order.
+    std::vector<uint32_t> ends(nh);
+#pragma omp parallel for schedule(static) if (par)
+    for (int64_t j = 0; j < int64_t(nh); ++j)
+        ends[size_t(j)] = to(out[size_t(j)]);
     std::vector<int64_t>& opp = he.opp;
     opp.assign(nh, kNone);
     bool ok = true;
 #pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
-    for (int64_t hi = 0; hi < int64_t(nh); ++hi) {
-        const size_t h = size_t(hi);
-        const uint32_t a = from(h), b = to(h);
-        for (uint32_t j = start[a]; j < start[a + 1]; ++j)
-            if (out[j] != h && to(out[j]) == b)
-                ok = false;
-        for (uint32_t j = start[b]; j < start[b + 1]; ++j)
-            if (to(out[j]) == a) {
-                opp[h] = out[j];
-                break;
-            }
+    for (int64_t ai = 0; ai < int64_t(nv); ++ai) {
+        const uint32_t a = uint32_t(ai);
+        for (uint32_t i = start[a]; i < start[a + 1]; ++i) {
+            const uint32_t b = ends[i];
+            for (uint32_t j = start[a]; j < start[a + 1]; ++j)
+                if (j != i && ends[j] == b)
+                    ok = false;
+            for (uint32_t j = start[b]; j < start[b + 1]; ++j)
+                if (ends[j] == a) {
+                    opp[out[i]] = out[j];
+                    break;
+                }
+        }
     }
     if (!ok)
         return false;

@@ -2,6 +2,8 @@
 // face across each edge; boundary and closedness tests; orientation flip.
 #include <omp.h>
 
+#include <cstdint>
+
 #include "Mesh.h"
 
 namespace meshkernel {
@@ -29,6 +31,20 @@ std::vector<int> cornerCounts(const Mesh& m)
     return count;
 }
 
+// Tables of larger meshes are filled by several threads.
+constexpr size_t kParallelFaces = 32768;
+
+// The calling thread's share of the vertices 0 .. nv - 1 in a parallel region.
+struct VertexRange {
+    int lo, hi;
+    explicit VertexRange(int nv)
+        : lo(int(int64_t(nv) * omp_get_thread_num() / omp_get_num_threads())),
+          hi(int(int64_t(nv) * (omp_get_thread_num() + 1) / omp_get_num_threads()))
+    {
+    }
+    bool holds(int v) const { return v >= lo && v < hi; }
+};
+
 inline void appendUnique(std::vector<int>& list, int v)
 {
     for (int x : list)
@@ -53,12 +69,18 @@ void Mesh::need_neighbors(bool recompute)
             // boundary vertex one more: reserving that avoids any regrowth.
 #pragma omp parallel for schedule(static)
             for (int v = 0; v < nv; ++v) neighbors[v].reserve(size_t(count[v]) + 2);
-            for (const Face& fc : faces) {
-                if (!faceInRange(fc, nv)) continue;
-                for (int j = 0; j < 3; ++j) {
-                    std::vector<int>& list = neighbors[fc[j]];
-                    appendUnique(list, fc[(j + 1) % 3]);
-                    appendUnique(list, fc[(j + 2) % 3]);
+            // Each thread fills the lists of its own range of vertices, in face order.
+#pragma omp parallel if (faces.size() > kParallelFaces)
+            {
+                const VertexRange r(nv);
+                for (const Face& fc : faces) {
+                    if (!faceInRange(fc, nv)) continue;
+                    for (int j = 0; j < 3; ++j) {
+                        if (!r.holds(fc[j])) continue;
+                        std::vector<int>& list = neighbors[fc[j]];
+                        appendUnique(list, fc[(j + 1) % 3]);
+                        appendUnique(list, fc[(j + 2) % 3]);
+                    }
                 }
             }
             dprintf("Done.\n");
@@ -80,12 +102,16 @@ void Mesh::need_adjacentfaces(bool recompute)
             adjacentfaces.resize(nv);
 #pragma omp parallel for schedule(static)
             for (int v = 0; v < nv; ++v) adjacentfaces[v].reserve(size_t(count[v]));
-            for (int f = 0; f < nf; ++f) {
-                const Face& fc = faces[f];
-                if (!faceInRange(fc, nv)) continue;
-                adjacentfaces[fc[0]].push_back(f);
-                adjacentfaces[fc[1]].push_back(f);
-                adjacentfaces[fc[2]].push_back(f);
+            // Each thread fills the lists of its own range of vertices, in face order.
+#pragma omp parallel if (size_t(nf) > kParallelFaces)
+            {
+                const VertexRange r(nv);
+                for (int f = 0; f < nf; ++f) {
+                    const Face& fc = faces[f];
+                    if (!faceInRange(fc, nv)) continue;
+                    for (int j = 0; j < 3; ++j)
+                        if (r.holds(fc[j])) adjacentfaces[fc[j]].push_back(f);
+                }
             }
             dprintf("Done.\n");
         });

@@ -140,10 +140,22 @@ static void loadOperand(LibCork& kit, bool first, const Mesh* m)
 static Mesh* meshFromArrays(const std::vector<pt>& vertices, const std::vector<fa>& triangles)
 {
     Mesh* m = new Mesh;
-    m->vertices.reserve(vertices.size());
-    for (const pt& p : vertices) m->vertices.push_back(point(p.x, p.y, p.z));
-    m->faces.reserve(triangles.size());
-    for (const fa& f : triangles) m->faces.push_back(Mesh::Face(int(f.a), int(f.b), int(f.c)));
+    const int64_t nv = int64_t(vertices.size()), nf = int64_t(triangles.size());
+    m->vertices.resize(size_t(nv));
+    m->faces.resize(size_t(nf));
+#pragma omp parallel if (nf > 65536)
+    {
+#pragma omp for schedule(static) nowait
+        for (int64_t i = 0; i < nv; ++i) {
+            const pt& p = vertices[size_t(i)];
+            m->vertices[size_t(i)] = point(p.x, p.y, p.z);
+        }
+#pragma omp for schedule(static)
+        for (int64_t i = 0; i < nf; ++i) {
+            const fa& f = triangles[size_t(i)];
+            m->faces[size_t(i)] = Mesh::Face(int(f.a), int(f.b), int(f.c));
+        }
+    }
     m->need_normals(false);
     return m;
 }

@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,7 @@ constexpr unsigned int kNoMark = ~0u;  // flags entry of a face outside the curr
 
 // Below this many elements a loop runs on the calling thread: starting the
 // workers would cost more than the loop.
-constexpr int kParallelMin = 16384;
+constexpr int kCleanParallelMin = 16384;
 
 inline bool faceInRange(const Mesh::Face& f, int nv)
 {
@@ -85,7 +86,7 @@ std::vector<int> boundaryCounts(const Mesh* mesh)
     const VertexFaces vf = buildVertexFaces(mesh);
     const std::vector<Mesh::Face>& faces = mesh->faces;
 
-#pragma omp parallel if (nv > kParallelMin)
+#pragma omp parallel if (nv > kCleanParallelMin)
     {
         // (other end, sequence number * 4 + direction): direction 1 = v->w,
         // 2 = w->v, 3 = the loop edge v->v.
@@ -158,7 +159,7 @@ size_t markAnomalyFaces(const Mesh* mesh, const std::vector<int>& counts, std::v
     const int nv = int(mesh->vertices.size());
     const int nf = int(mesh->faces.size());
     std::vector<unsigned char> m(size_t(nf), 0);
-#pragma omp parallel for schedule(static) if (nf > kParallelMin)
+#pragma omp parallel for schedule(static) if (nf > kCleanParallelMin)
     for (int f = 0; f < nf; ++f) {
         const Mesh::Face& fc = mesh->faces[size_t(f)];
         if (!faceInRange(fc, nv) || isAnomaly(counts[size_t(fc[0])]) || isAnomaly(counts[size_t(fc[1])]) ||
@@ -253,7 +254,7 @@ void sweepMerge(const Mesh* src, float tol, std::vector<int>& map, std::vector<p
 {
     const int nv = int(src->vertices.size());
     std::vector<GlueRecord> recs(static_cast<size_t>(nv));
-#pragma omp parallel for schedule(static) if (nv > kParallelMin)
+#pragma omp parallel for schedule(static) if (nv > kCleanParallelMin)
     for (int i = 0; i < nv; ++i) {
         const point& p = src->vertices[size_t(i)];
         recs[size_t(i)].hi = (uint64_t(orderKey(p[0])) << 32) | orderKey(p[1]);
@@ -423,6 +424,35 @@ std::vector<std::vector<int>> fanGroups(Mesh* mesh, const std::vector<int>& fan,
         if (stopAfterFirst) break;
     }
     return groups;
+}
+
+// True when the faces of fan (a vertex's faces) are one group joined through the
+// faces across their edges: the walk collectConnectedFaces makes from the fan's
+// first face, with the marks kept in reached (a fan holds a few faces) so that
+// vertices can be walked at once.
+bool fanConnected(const Mesh* mesh, const std::vector<int>& fan, std::vector<int>& reached, std::vector<int>& stack)
+{
+    const std::vector<Mesh::Face>& across = mesh->across_edge;
+    const size_t nf = mesh->faces.size();
+    const auto inFan = [&](int f) { return std::find(fan.begin(), fan.end(), f) != fan.end(); };
+    const auto isReached = [&](int f) { return std::find(reached.begin(), reached.end(), f) != reached.end(); };
+    reached.clear();
+    stack.clear();
+    stack.push_back(fan.front());
+    while (!stack.empty()) {
+        const int f = stack.back();
+        stack.pop_back();
+        if (f < 0 || size_t(f) >= nf || isReached(f) || !inFan(f)) continue;
+        reached.push_back(f);
+        if (size_t(f) >= across.size()) continue;
+        for (int j = 0; j < 3; ++j) {
+            const int c = across[size_t(f)][j];
+            if (c >= 0 && size_t(c) < nf && !isReached(c) && inFan(c)) stack.push_back(c);
+        }
+    }
+    for (int f : fan)
+        if (!isReached(f)) return false;
+    return true;
 }
 
 inline bool fanExhausted(const Mesh* mesh, const std::vector<int>& fan)
@@ -643,20 +673,87 @@ bool isManifold(Mesh* mesh)
 
     mesh->need_adjacentfaces(true);
     mesh->need_across_edge(true);
-    mesh->flags.assign(mesh->faces.size(), kNoMark);
-    bool manifold = true;
     const int nv = int(std::min(mesh->vertices.size(), mesh->adjacentfaces.size()));
-    for (int v = 0; v < nv && manifold; ++v) {
-        const std::vector<int>& fan = mesh->adjacentfaces[size_t(v)];
-        if (fan.empty()) continue;
-        for (int f : fan) mesh->flags[size_t(f)] = 0;
-        collectConnectedFaces(mesh, 0, fan);
-        if (!fanExhausted(mesh, fan)) manifold = false;
-        for (int f : fan) mesh->flags[size_t(f)] = kNoMark;
+    std::atomic<bool> manifold{true};
+#pragma omp parallel if (nv > kCleanParallelMin)
+    {
+        std::vector<int> reached, stack;
+#pragma omp for schedule(dynamic, 4096)
+        for (int v = 0; v < nv; ++v) {
+            const std::vector<int>& fan = mesh->adjacentfaces[size_t(v)];
+            if (fan.empty() || !manifold.load(std::memory_order_relaxed)) continue;
+            if (!fanConnected(mesh, fan, reached, stack)) manifold.store(false, std::memory_order_relaxed);
+        }
     }
     mesh->flags.clear();
     emptyFaceTables(mesh);
-    return manifold;
+    return manifold.load();
+}
+
+bool isClosedOrientedManifold(const Mesh* mesh)
+{
+    if (!mesh || mesh->faces.empty()) return false;
+    const size_t nv = mesh->vertices.size(), nt = mesh->faces.size(), nh = 3 * nt;
+    if (nh >= size_t(UINT32_MAX) || nv >= size_t(INT32_MAX)) return false;
+    const bool par = nt > size_t(kCleanParallelMin);
+    const std::vector<Mesh::Face>& faces = mesh->faces;
+    bool ok = true;
+#pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
+    for (int64_t t = 0; t < int64_t(nt); ++t) {
+        const Mesh::Face& f = faces[size_t(t)];
+        if (!faceInRange(f, int(nv)) || f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) ok = false;
+    }
+    if (!ok) return false;
+
+    // Halfedge h = 3 t + k runs from corner k of face t to corner k + 1; the
+    // outgoing halfedges of each vertex in rows, with the vertex each one ends at.
+    const auto from = [&](size_t h) { return uint32_t(faces[h / 3][int(h % 3)]); };
+    const auto to = [&](size_t h) { return uint32_t(faces[h / 3][int((h + 1) % 3)]); };
+    const auto prev = [](size_t h) { return h - h % 3 + (h + 2) % 3; };
+    std::vector<uint32_t> start(nv + 1, 0);
+    for (size_t h = 0; h < nh; ++h) start[from(h) + 1]++;
+    for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+    std::vector<uint32_t> out(nh), ends(nh);
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t h = 0; h < nh; ++h) out[fill[from(h)]++] = uint32_t(h);
+    }
+#pragma omp parallel for schedule(static) if (par)
+    for (int64_t j = 0; j < int64_t(nh); ++j) ends[size_t(j)] = to(out[size_t(j)]);
+
+    // Every directed edge once (no other in its row ends where it does) with its
+    // reverse present: the opposite of each halfedge.
+    std::vector<uint32_t> opp(nh);
+#pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
+    for (int64_t ai = 0; ai < int64_t(nv); ++ai) {
+        const uint32_t a = uint32_t(ai);
+        for (uint32_t i = start[a]; i < start[a + 1] && ok; ++i) {
+            const uint32_t b = ends[i];
+            for (uint32_t j = start[a]; j < start[a + 1]; ++j)
+                if (j != i && ends[j] == b) ok = false;
+            bool paired = false;
+            for (uint32_t j = start[b]; j < start[b + 1] && !paired; ++j)
+                if (ends[j] == a) {
+                    opp[out[i]] = out[j];
+                    paired = true;
+                }
+            if (!paired) ok = false;
+        }
+    }
+    if (!ok) return false;
+
+    // Turning round v from an outgoing halfedge to the opposite of the halfedge
+    // before it visits v's outgoing halfedges in a cycle: it must be all of them.
+#pragma omp parallel for schedule(static) reduction(&& : ok) if (par)
+    for (int64_t vi = 0; vi < int64_t(nv); ++vi) {
+        const uint32_t d = start[size_t(vi) + 1] - start[size_t(vi)];
+        if (d == 0) continue;
+        const uint32_t first = out[start[size_t(vi)]];
+        uint32_t seen = 1;
+        for (uint32_t h = opp[prev(first)]; h != first && seen <= d; h = opp[prev(h)]) ++seen;
+        if (seen != d) ok = false;
+    }
+    return ok;
 }
 
 // ================================================================== checks
@@ -856,7 +953,7 @@ bool cleanMeshNonSense(Mesh* mesh)
     const int nv = int(nv0);
     const int nf = int(nf0);
     std::vector<unsigned char> bad(nf0, 0);
-#pragma omp parallel for schedule(static) if (nf > kParallelMin)
+#pragma omp parallel for schedule(static) if (nf > kCleanParallelMin)
     for (int f = 0; f < nf; ++f) {
         const Mesh::Face& fc = mesh->faces[size_t(f)];
         bool b = !faceInRange(fc, nv) || fc[0] == fc[1] || fc[1] == fc[2] || fc[0] == fc[2];

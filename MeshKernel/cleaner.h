@@ -10,6 +10,7 @@
 //   bool cleanSingularVertices(Mesh* mesh);
 //   bool cleanAllSingularVertices(Mesh* mesh);
 //   bool isManifold(Mesh* mesh);
+//   bool isClosedOrientedManifold(const Mesh* mesh);
 //   bool bad_vertex(const Mesh* mesh, int v);
 //   bool bad_face(const Mesh* mesh, int f);
 //   bool bad_edge(const Mesh* mesh, int a, int b, const std::vector<bool>& removedFaces);
@@ -85,6 +86,13 @@ bool cleanAllSingularVertices(Mesh* mesh);
 // makes the mesh not manifold. Leaves flags, adjacentfaces and across_edge empty
 // (untouched when a boundary anomaly answers at once).
 bool isManifold(Mesh* mesh);
+
+// True when every face has three distinct corners in the vertex range, every
+// directed edge is used once and its reverse once, and the faces around every
+// vertex form one cycle across their edges: a closed, oriented manifold surface.
+// Such a mesh passes isManifold() and Mesh::isClosed(); the test builds no tables
+// of the mesh (it only reads it) and runs on several threads.
+bool isClosedOrientedManifold(const Mesh* mesh);
 
 // ---------------------------------------------------------------- checks
 

@@ -117,7 +117,7 @@ private:
     size_t size_ = 0;
 };
 
-void markBoundsStale(Mesh* mesh)
+void markSmoothedBoundsStale(Mesh* mesh)
 {
     mesh->bbox.valid = false;
     mesh->bsphere.valid = false;
@@ -240,7 +240,7 @@ void cloudStep(Mesh* mesh, float step, bool tangential, Displacements& buf)
         disp[i] = d;
     }
     applyDisplacements(mesh, disp, step, tangential);
-    markBoundsStale(mesh);
+    markSmoothedBoundsStale(mesh);
 }
 
 // Working state of one smoothing call: the packed connectivity (built once,
@@ -309,7 +309,7 @@ public:
             for (int i = 0; i < nv; ++i) home[i] = src[i];
             current_ = home;
         }
-        if (moved_) markBoundsStale(mesh_);
+        if (moved_) markSmoothedBoundsStale(mesh_);
         moved_ = false;
     }
 
@@ -428,7 +428,7 @@ void umbrella(Mesh* mesh, float step, bool fixedBoundary, bool selectedOnly, boo
     if (tangential) mesh->need_normals(false);
     smoother.step(step, selectedOnly, tangential, fixedBoundaryRule(fixedBoundary));
     smoother.finish();
-    markBoundsStale(mesh);
+    markSmoothedBoundsStale(mesh);
 }
 
 void umbrella2(Mesh* mesh, float step, bool moveBoundary, bool moveInterior, bool selectedOnly, bool tangential)
@@ -438,7 +438,7 @@ void umbrella2(Mesh* mesh, float step, bool moveBoundary, bool moveInterior, boo
     if (tangential) mesh->need_normals(false);
     smoother.step(step, selectedOnly, tangential, switchRule(moveBoundary, moveInterior));
     smoother.finish();
-    markBoundsStale(mesh);
+    markSmoothedBoundsStale(mesh);
 }
 
 void umbrellaCloud(Mesh* mesh, float step, bool tangential)
@@ -463,7 +463,7 @@ void lmsmooth(Mesh* mesh, int iterations, bool taubin, bool tangential, bool fix
         smoothCloud(mesh, iterations);
     Mesh::dprintf("Done.\n");
     mesh->need_normals(true);
-    markBoundsStale(mesh);
+    markSmoothedBoundsStale(mesh);
 }
 
 void lmsmooth2(Mesh* mesh, int iterations, bool taubin, bool moveBoundary, bool moveInterior, bool selectedOnly)
@@ -472,7 +472,7 @@ void lmsmooth2(Mesh* mesh, int iterations, bool taubin, bool moveBoundary, bool 
     MeshSmoother smoother(mesh);
     smoother.run(iterations, taubin, 1.0f, selectedOnly, false, switchRule(moveBoundary, moveInterior));
     smoother.finish();
-    markBoundsStale(mesh);
+    markSmoothedBoundsStale(mesh);
 }
 
 }  // namespace meshkernel

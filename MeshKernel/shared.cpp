@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kUnreached = std::numeric_limits<float>::max();  // 3.4028235e38
 
-bool validVertex(const Mesh* mesh, int v)
+bool validVertexIndex(const Mesh* mesh, int v)
 {
     return v >= 0 && size_t(v) < mesh->vertices.size();
 }
@@ -140,7 +140,7 @@ void runSearch(const Mesh* mesh, PathSearch& search, int start, Admit admit, Cos
         if (done(v)) return;
         if (!haveNeighbors) continue;
         for (const int w : nbrs[size_t(v)]) {
-            if (!validVertex(mesh, w) || search.settled(w) || !admit(w)) continue;
+            if (!validVertexIndex(mesh, w) || search.settled(w) || !admit(w)) continue;
             float c;
             if (!cost(mesh, v, w, c)) continue;
             search.relax(v, w, d + c);
@@ -222,7 +222,7 @@ bool selectMarkedInside(Mesh* mesh, bool widen)
 void findPath2(Mesh* mesh, point viewDir, int start, int target, std::vector<int>& path, float sideTolerance)
 {
     path.clear();
-    if (!mesh || !validVertex(mesh, start) || !validVertex(mesh, target)) return;
+    if (!mesh || !validVertexIndex(mesh, start) || !validVertexIndex(mesh, target)) return;
     prepareCurvatureSearch(mesh);
     if (!curvaturesPresent(mesh)) return;
 
@@ -240,7 +240,7 @@ void findPath2(Mesh* mesh, point viewDir, int start, int target, std::vector<int
 void findPath(Mesh* mesh, int start, int target, std::vector<int>& path, bool storeDistances)
 {
     path.clear();
-    if (!mesh || !validVertex(mesh, start) || !validVertex(mesh, target)) return;
+    if (!mesh || !validVertexIndex(mesh, start) || !validVertexIndex(mesh, target)) return;
     prepareCurvatureSearch(mesh);
     if (!curvaturesPresent(mesh)) return;
     unrestrictedPath(mesh, start, target, path, storeDistances, curvatureCost);
@@ -249,7 +249,7 @@ void findPath(Mesh* mesh, int start, int target, std::vector<int>& path, bool st
 void findPathByLength(Mesh* mesh, int start, int target, std::vector<int>& path, bool storeDistances)
 {
     path.clear();
-    if (!mesh || !validVertex(mesh, start) || !validVertex(mesh, target)) return;
+    if (!mesh || !validVertexIndex(mesh, start) || !validVertexIndex(mesh, target)) return;
     // The curvatures are built as for the other searches, though unused here.
     prepareCurvatureSearch(mesh);
     unrestrictedPath(mesh, start, target, path, storeDistances, lengthCost);
@@ -258,7 +258,7 @@ void findPathByLength(Mesh* mesh, int start, int target, std::vector<int>& path,
 void findPathThroughVertex(Mesh* mesh, int middle, int a, int b, std::vector<int>& path)
 {
     path.clear();
-    if (!mesh || !validVertex(mesh, middle) || !validVertex(mesh, a) || !validVertex(mesh, b)) return;
+    if (!mesh || !validVertexIndex(mesh, middle) || !validVertexIndex(mesh, a) || !validVertexIndex(mesh, b)) return;
     prepareCurvatureSearch(mesh);
     if (!curvaturesPresent(mesh)) return;
 
@@ -278,7 +278,7 @@ void findPathThroughVertex(Mesh* mesh, int middle, int a, int b, std::vector<int
 void traceLoopThroughTwoVertices(Mesh* mesh, int a, int b, std::vector<point>& points, std::vector<int>& loop,
                                  point viewDir)
 {
-    if (!mesh || !validVertex(mesh, a) || !validVertex(mesh, b)) return;
+    if (!mesh || !validVertexIndex(mesh, a) || !validVertexIndex(mesh, b)) return;
     std::vector<int> p1, p2, ca, cb;
     findPath2(mesh, viewDir, a, b, p1, -0.1f);  // b ... a
     findPath2(mesh, viewDir, b, a, p2, -0.1f);  // a ... b
@@ -302,7 +302,7 @@ void traceFourVertexLoop(Mesh* mesh, int a, int b, int c, int d, std::vector<poi
 {
     if (!mesh) return;
     for (int v : {a, b, c, d})
-        if (!validVertex(mesh, v)) return;
+        if (!validVertexIndex(mesh, v)) return;
     const int corners[5] = {a, b, c, d, a};
     std::vector<int> p;
     for (int i = 0; i < 4; ++i) {
@@ -317,7 +317,7 @@ void traceVertexLoop(Mesh* mesh, const std::vector<int>& vertices, std::vector<p
 {
     if (!mesh) return;
     for (int v : vertices)
-        if (!validVertex(mesh, v)) return;
+        if (!validVertexIndex(mesh, v)) return;
     const size_t n = vertices.size();
     std::vector<int> p;
     for (size_t i = 0; i < n; ++i) {
@@ -331,10 +331,10 @@ void traceVertexLoop(Mesh* mesh, const std::vector<int>& vertices, std::vector<p
 
 void markLoopVertex(Mesh* mesh, int v, int a, int b)
 {
-    if (!mesh || !validVertex(mesh, v) || mesh->flags.size() != mesh->vertices.size()) return;
+    if (!mesh || !validVertexIndex(mesh, v) || mesh->flags.size() != mesh->vertices.size()) return;
     // Ends outside the mesh cannot be border vertices.
     const bool allBorder =
-        validVertex(mesh, a) && validVertex(mesh, b) && mesh->is_bdy(v) && mesh->is_bdy(a) && mesh->is_bdy(b);
+        validVertexIndex(mesh, a) && validVertexIndex(mesh, b) && mesh->is_bdy(v) && mesh->is_bdy(a) && mesh->is_bdy(b);
     if (!allBorder) mesh->flags[size_t(v)] = 1;
 }
 
@@ -342,7 +342,7 @@ bool selectInsideVertexLoop(Mesh* mesh, const std::vector<int>& loop, bool widen
 {
     if (!mesh) return false;
     for (int v : loop)
-        if (!validVertex(mesh, v)) return false;
+        if (!validVertexIndex(mesh, v)) return false;
     resetFlags(mesh);
     markPath(mesh, loop, 0);
     return selectMarkedInside(mesh, widen);
@@ -376,7 +376,7 @@ bool selectInsideFourVertices(Mesh* mesh, const std::vector<int>& q)
 {
     if (!mesh || q.size() != 4) return false;
     for (int v : q)
-        if (!validVertex(mesh, v)) return false;
+        if (!validVertexIndex(mesh, v)) return false;
     std::vector<int> first, second;
     findPathThroughVertex(mesh, q[0], q[1], q[3], first);   // q1 ... q0 ... q3
     findPathThroughVertex(mesh, q[2], q[1], q[3], second);  // q1 ... q2 ... q3
@@ -397,7 +397,7 @@ void widenLoopMarks(Mesh* mesh)
     for (size_t i = 0; i < nv; ++i) {
         if (flags[i] != 1) continue;
         for (const int w : mesh->neighbors[i])
-            if (validVertex(mesh, w) && flags[size_t(w)] == 0) flags[size_t(w)] = 2;
+            if (validVertexIndex(mesh, w) && flags[size_t(w)] == 0) flags[size_t(w)] = 2;
     }
 }
 

@@ -27,7 +27,7 @@ Mesh* turnablePart(const char* name, bool turned)
     return mesh;
 }
 
-SubBox box(float cx, float cy, float cz, float hx, float hy, float hz)
+SubBox subBox(float cx, float cy, float cz, float hx, float hy, float hz)
 {
     return {point(cx, cy, cz), point(hx, hy, hz)};
 }
@@ -43,50 +43,50 @@ SubBoxes turnedBoxes(SubBoxes boxes, bool turned)
 // connector stubs grown by the margin.
 SubBoxes k32Boxes(float length, float middleX, float middleZ, float stubX, float stubZ, float m)
 {
-    return {box(0, 0.725f, 0, middleX, 2.32f, middleZ), box(0, 0, 0, length, 1, 2.9f),
-            box(0, 2.35f, 0, stubX, m + 0.7f, m + stubZ)};
+    return {subBox(0, 0.725f, 0, middleX, 2.32f, middleZ), subBox(0, 0, 0, length, 1, 2.9f),
+            subBox(0, 2.35f, 0, stubX, m + 0.7f, m + stubZ)};
 }
 
 SubBoxes k3158Boxes(float length, float m)
 {
-    return {box(0, 0, 0, 4.75f, 2, 5.5f), box(0, 0, 0, length, 1, 3.25f), box(0, 0.5f, 0, m + 4.95f, m + 0.91f, 5)};
+    return {subBox(0, 0, 0, 4.75f, 2, 5.5f), subBox(0, 0, 0, length, 1, 3.25f), subBox(0, 0.5f, 0, m + 4.95f, m + 0.91f, 5)};
 }
 
 SubBoxes k3158DBoxes(float length, float m)
 {
-    return {box(0, 0, 0, 4.75f, 2, 5.5f), box(0, 0, 0, length, 1, 3.25f), box(0, 0.8f, 0, m + 5, m + 0.9f, 5.25f)};
+    return {subBox(0, 0, 0, 4.75f, 2, 5.5f), subBox(0, 0, 0, length, 1, 3.25f), subBox(0, 0.8f, 0, m + 5, m + 0.9f, 5.25f)};
 }
 
 SubBoxes turnableBoxes(float middleX, float bodyX, float length, float stubX, float m, bool turned)
 {
-    return turnedBoxes({box(0, 0, 0, middleX, 2, 5.5f), box(bodyX, 0, 0, length, 1, 3.25f),
-                        box(0, 0.8f, 0, m + stubX, m + 0.75f, 5.225f)},
+    return turnedBoxes({subBox(0, 0, 0, middleX, 2, 5.5f), subBox(bodyX, 0, 0, length, 1, 3.25f),
+                        subBox(0, 0.8f, 0, m + stubX, m + 0.75f, 5.225f)},
                        turned);
 }
 
 SubBoxes k3349Boxes(float length)
 {
-    return {box(0, 0, 0, length, 3, 3), box(0, -1.6f, 0, length, 2.95f, 4.5f),
-            box(length - 0.75f, 2.5f, 0, 0.75f, 1.11f, 3.4f)};
+    return {subBox(0, 0, 0, length, 3, 3), subBox(0, -1.6f, 0, length, 2.95f, 4.5f),
+            subBox(length - 0.75f, 2.5f, 0, 0.75f, 1.11f, 3.4f)};
 }
 
 SubBoxes k3164Boxes(float length, float stubX, float m)
 {
-    return {box(0, 0, 1.23f, 1.1f, 1.75f, 1.75f), box(0, -0.15f, 0.05f, 5.1f, 2, 2.5f),
-            box(0, 0, 0.05f, length, 1, 2.125f), box(0, 1.71f, 0.05f, m + stubX, m + 1, 1)};
+    return {subBox(0, 0, 1.23f, 1.1f, 1.75f, 1.75f), subBox(0, -0.15f, 0.05f, 5.1f, 2, 2.5f),
+            subBox(0, 0, 0.05f, length, 1, 2.125f), subBox(0, 1.71f, 0.05f, m + stubX, m + 1, 1)};
 }
 
 SubBoxes k3177Boxes(float m)
 {
-    return {box(0, 0, 0.5f, 5.2f, 1.5f, 3.5f), box(0, 0, 2.34f, 1.1f, 1.75f, 1.75f),
-            box(0, 0, 1.13f, 6.25f, 1, 2.125f), box(0, 0, -2.5f, m + 5.75f, m + 2, 1.27f)};
+    return {subBox(0, 0, 0.5f, 5.2f, 1.5f, 3.5f), subBox(0, 0, 2.34f, 1.1f, 1.75f, 1.75f),
+            subBox(0, 0, 1.13f, 6.25f, 1, 2.125f), subBox(0, 0, -2.5f, m + 5.75f, m + 2, 1.27f)};
 }
 
 SubBoxes k4465Boxes(float length, float m)
 {
-    return {box(0, 0, 1.23f, 1.1f, 1.75f, 1.75f), box(0, 0.15f, 0.05f, 5.1f, 2, 2.5f),
-            box(0, 0, 0.05f, length, 1, 2.125f),
-            box(-0.0000350475f, -2.10492f, 0.034065f, m + 5.65f, m + 1.16794f, 1.682495f)};
+    return {subBox(0, 0, 1.23f, 1.1f, 1.75f, 1.75f), subBox(0, 0.15f, 0.05f, 5.1f, 2, 2.5f),
+            subBox(0, 0, 0.05f, length, 1, 2.125f),
+            subBox(-0.0000350475f, -2.10492f, 0.034065f, m + 5.65f, m + 1.16794f, 1.682495f)};
 }
 
 // Handler points: vertices and their normals, no faces, no computed normals.
@@ -274,13 +274,13 @@ SubBoxes QuarnelConstructor::getCollisionSubBoxesK4465_13D(float m) { return k44
 
 SubBoxes QuarnelConstructor::getCollisionSubBoxesK5541_06D(float)
 {
-    return {box(0, 0, 0, 6.5f, 0.75f, 2), box(0, 0, 0, 0.93f, 1.4f, 3.56f), box(0, 0.8f, 0, 4.92f, 2.25f, 3)};
+    return {subBox(0, 0, 0, 6.5f, 0.75f, 2), subBox(0, 0, 0, 0.93f, 1.4f, 3.56f), subBox(0, 0.8f, 0, 4.92f, 2.25f, 3)};
 }
 SubBoxes QuarnelConstructor::getCollisionSubBoxesK5541_09D(float)
 {
-    return {box(0, 0, 0, 8, 0.75f, 2), box(0, 0, 0, 1.2f, 1.4f, 3.56f), box(0, 0.8f, 0, 5.2f, 2.25f, 3)};
+    return {subBox(0, 0, 0, 8, 0.75f, 2), subBox(0, 0, 0, 1.2f, 1.4f, 3.56f), subBox(0, 0.8f, 0, 5.2f, 2.25f, 3)};
 }
-SubBoxes QuarnelConstructor::getCollisionSubBoxesK5537_6D(float) { return {box(0, 0, 0, 6.2f, 2.19f, 4.45f)}; }
+SubBoxes QuarnelConstructor::getCollisionSubBoxesK5537_6D(float) { return {subBox(0, 0, 0, 6.2f, 2.19f, 4.45f)}; }
 
 // ------------------------------------------------------------------ handler points
 

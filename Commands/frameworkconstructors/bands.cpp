@@ -326,6 +326,11 @@ Mesh* booleanToNewMesh(int op, Mesh* a, Mesh* b)
     auto* out = new Mesh;
     if (!a || !b) return out;
     std::vector<Mesh*> parts = meshkernel::booleanMeshes(op, a, nullptr, b, nullptr);
+    // One part (what the operation gives without trees) is the result itself.
+    if (parts.size() == 1 && parts.front()) {
+        delete out;
+        return parts.front();
+    }
     meshkernel::catMeshes(out, parts, true);
     return out;
 }

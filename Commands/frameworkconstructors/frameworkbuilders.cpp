@@ -2,6 +2,7 @@
 // additional arms and bars (with and without TAD bar rings), and the full
 // framework with its mesh post-processing.
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 
 #include "Curve3D.h"
@@ -121,18 +122,21 @@ Mesh* meshIfValid(SDF_Base* n, double cell)
     return m;
 }
 
-// A result that is not a closed, manifold surface (it could not be printed).
-// The check builds the mesh's neighbour and adjacency tables.
+// A result that is not a closed, manifold surface (it could not be printed). A
+// closed oriented manifold answers at once; any other mesh is judged by the
+// tables of its neighbours and adjacent faces, which the check builds.
 bool unsoundSolid(Mesh* m)
 {
     if (!m || m->faces.empty()) return false;
+    if (meshkernel::isClosedOrientedManifold(m)) return false;
     return !meshkernel::isManifold(m) || !m->isClosed();
 }
 
 // The builder's own verdict on what it returns, in the record's problems (the
 // steps show them): band areas that gave no framework, or a framework or
-// supports that are not closed, manifold solids.
-void noteUnsoundResults(WorkerMakeFramework* w)
+// supports that are not closed, manifold solids. The two are checked at once, and
+// alongside (when given) runs with the check of the supports.
+void noteUnsoundResults(WorkerMakeFramework* w, const std::function<void()>& alongside = nullptr)
 {
     if (!w->bandSelections.empty() && (!w->frameWork || w->frameWork->faces.empty())) {
         if (!archReady(w))
@@ -142,9 +146,15 @@ void noteUnsoundResults(WorkerMakeFramework* w)
             w->problems << QStringLiteral(
                 QT_TRANSLATE_NOOP("FrameworkBuilders", "No framework could be made from the band areas"));
     }
-    if (unsoundSolid(w->frameWork))
+    bool frameworkUnsound = false, supportsUnsound = false;
+    runTogether([&] { frameworkUnsound = unsoundSolid(w->frameWork); },
+                [&] {
+                    supportsUnsound = unsoundSolid(w->supports);
+                    if (alongside) alongside();
+                });
+    if (frameworkUnsound)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The framework is not a closed solid"));
-    if (unsoundSolid(w->supports))
+    if (supportsUnsound)
         w->problems << QStringLiteral(QT_TRANSLATE_NOOP("FrameworkBuilders", "The supports are not a closed solid"));
 }
 
@@ -476,11 +486,14 @@ WorkerMakeFramework* workerFrameWorkFull(WorkerMakeFramework* w)
         w->supports = B->isValid() ? meshIfValid(outsideArch(gc, minus(gc, B, W), keepOut), cell) : nullptr;
         if (w->supports) meshkernel::keepLargerClusters(w->supports, 200);
         w->frameWork = postProcessModels(w->frameWork, w, seatBoxes.get());
-        freeBands(bands);
-        trees.clear();
+        cutTubeHoles(w);
+        // What made the two is freed while they are checked.
+        noteUnsoundResults(w, [&] {
+            freeBands(bands);
+            trees.clear();
+            gc.clean();
+        });
     }
-    cutTubeHoles(w);
-    noteUnsoundResults(w);
     tm.notify("-> workerFrameWorkFull build time", true);
     return w;
 }
@@ -500,18 +513,18 @@ Mesh* postProcessModels(Mesh* M, WorkerMakeFramework* w, Mesh* seatBoxes)
             const point* c = handle->vertices.data();
             point n = (s == 11 || s == 12) ? c[0] - c[1] : c[0] - c[2];
             meshkernel::normalize(n);
-            const KDtree tree(M->vertices);
             const int nv = int(M->vertices.size());
             std::vector<char> mark(size_t(nv), 0);
-            std::vector<const float*> near;
+            // The vertices within 1 mm of a corner (a plain scan: four queries do
+            // not pay for a tree) and near the seat's plane through it.
             for (int k = 0; k < 4; ++k) {
-                near.clear();
-                tree.find_n_closest_to_pt(near, c[k], 1.0f);
-                const int count = int(near.size());
+                const point ck = c[k];
 #pragma omp parallel for schedule(static)
-                for (int q = 0; q < count; ++q) {
-                    const int v = tree.getIndex(near[size_t(q)]);
-                    if (std::fabs(meshkernel::dot(M->vertices[size_t(v)] - c[k], n)) < 0.2f) mark[size_t(v)] = 1;
+                for (int v = 0; v < nv; ++v) {
+                    const point& p = M->vertices[size_t(v)];
+                    const float dx = p[0] - ck[0], dy = p[1] - ck[1], dz = p[2] - ck[2];
+                    if (dx * dx + dy * dy + dz * dz < 1.0f && std::fabs(meshkernel::dot(p - ck, n)) < 0.2f)
+                        mark[size_t(v)] = 1;
                 }
             }
             const int nf = int(M->faces.size());

@@ -8,7 +8,7 @@ namespace meshkernel {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 inline double dist2(const Coord3D& a, const SDS3D::Entry& b)
 {
@@ -55,7 +55,7 @@ int SDS3D::BuildSDS(const Coord3D* pts, int n)
         return kNoPoints;
     }
 
-    double lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+    double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
     for (int i = 0; i < n; ++i) {
         const double c[3] = {pts[i].x, pts[i].y, pts[i].z};
         for (int k = 0; k < 3; ++k) {
@@ -204,7 +204,7 @@ void SDS3D::SearchClosest(const Coord3D* q, int* index, double* dist) const
 
 void SDS3D::SearchClosestExclusive(const Coord3D* q, int* index, double* dist, int exclude) const
 {
-    double best2 = kInf, best = kInf;
+    double best2 = kInfinity, best = kInfinity;
     int found = -1;
     ringSearch(
         q,
@@ -336,7 +336,7 @@ void SDS3D::SearchKClosestExclusive(const Coord3D* q, int* indices, double* dist
     if (k <= 0) return;
     for (int j = 0; j < k; ++j) {
         indices[j] = -1;
-        dists[j] = kInf;
+        dists[j] = kInfinity;
     }
     // Entry 0 holds the farthest of the k kept points: a new point enters when it
     // is nearer than entry 0 and sinks to its place (farthest first).

@@ -15,7 +15,7 @@ using std::size_t;
 
 namespace {
 
-bool finite3(const Eigen::Vector3d& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
+bool finiteVector(const Eigen::Vector3d& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
 
 // Distinct interior knots of a vector (strictly inside its domain).
 std::vector<double> interiorKnots(const KnotVector& k, int degree, int count)
@@ -58,7 +58,7 @@ bool NurbsSurface::set(int degreeU, int degreeV, KnotVector knotsU, KnotVector k
     const size_t n = size_t(countU) * size_t(countV);
     if (controlPoints.size() != n) return false;
     for (const auto& p : controlPoints)
-        if (!finite3(p)) return false;
+        if (!finiteVector(p)) return false;
     if (weights.empty()) {
         weights.assign(n, 1.0);
     } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -623,4 +624,54 @@ TEST(IsManifold, LeavesTheTablesEmptyOrUntouched)
     EXPECT_FALSE(isManifold(grids.get()));
     EXPECT_EQ(grids->adjacentfaces.size(), grids->vertices.size());
     EXPECT_EQ(grids->flags, std::vector<unsigned>(3, 5u));
+}
+
+// The quick closed-manifold test against the table-based judges: it accepts only
+// what isManifold and isClosed both accept, and refuses each kind of fault, on
+// small meshes and on one large enough to be walked by several threads.
+TEST(ClosedOrientedManifold, AcceptsOnlyClosedOrientedManifoldsAndAgreesWithTheTableJudges)
+{
+    const auto edited = [](Mesh* m, const std::function<void(Mesh&)>& edit) {
+        edit(*m);
+        return m;
+    };
+    struct Case {
+        const char* name;
+        Mesh* mesh;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"tetrahedron", testmesh::tetrahedron(), true},
+        {"cube", testmesh::cube(), true},
+        {"large sphere", testmesh::sphere(2.0f, 200, 100), true},
+        {"empty", new Mesh, false},
+        {"one triangle", testmesh::triangle(), false},
+        {"open grid", testmesh::grid(2), false},
+        {"two cubes sharing a vertex", twoCubesTouching(), false},
+        {"a face flipped", edited(testmesh::tetrahedron(), [](Mesh& m) { std::swap(m.faces[1][1], m.faces[1][2]); }),
+         false},
+        {"a face flipped on the large sphere",
+         edited(testmesh::sphere(2.0f, 200, 100), [](Mesh& m) { std::swap(m.faces[777][1], m.faces[777][2]); }), false},
+        {"a face removed from the large sphere",
+         edited(testmesh::sphere(2.0f, 200, 100), [](Mesh& m) { m.faces.erase(m.faces.begin() + 5000); }), false},
+        {"a face twice", edited(testmesh::tetrahedron(), [](Mesh& m) { m.faces.push_back(m.faces[0]); }), false},
+        {"a face with a corner twice",
+         edited(testmesh::tetrahedron(), [](Mesh& m) { m.faces.push_back(Mesh::Face(0, 0, 1)); }), false},
+        {"a corner out of range",
+         edited(testmesh::tetrahedron(), [](Mesh& m) { m.faces[2][0] = int(m.vertices.size()); }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshPtr m(c.mesh);
+        const std::vector<Mesh::Face> faces = m->faces;
+        const bool quick = isClosedOrientedManifold(m.get());
+        EXPECT_EQ(quick, c.expected);
+        EXPECT_EQ(m->faces, faces);
+        EXPECT_TRUE(m->adjacentfaces.empty());
+        EXPECT_TRUE(m->neighbors.empty());
+        if (quick) {
+            EXPECT_TRUE(isManifold(m.get()));
+            EXPECT_TRUE(m->isClosed());
+        }
+    }
 }
