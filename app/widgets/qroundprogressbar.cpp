@@ -7,7 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
-QRoundProgressBar::QRoundProgressBar(QWidget* parent) : QWidget(parent) {}
+QRoundProgressBar::QRoundProgressBar(QWidget* parent) : QWidget(parent)
+{
+    m_repaintTimer.setSingleShot(true);
+    connect(&m_repaintTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_restTimer.setSingleShot(true);
+    connect(&m_restTimer, &QTimer::timeout, this, [this] {
+        if (pictureOf(m_value, false) != pictureOf(m_paintedValue, false))
+            repaintForValue();
+    });
+}
 
 void QRoundProgressBar::setRange(double minimum, double maximum)
 {
@@ -39,7 +48,25 @@ void QRoundProgressBar::setValue(double value)
     if (value == m_value)
         return;
     m_value = value;
-    update();
+    if (pictureOf(value, false) == pictureOf(m_paintedValue, false)) {
+        m_restTimer.stop();  // what is shown is what is held
+        return;
+    }
+    if (pictureOf(value, true) != pictureOf(m_paintedValue, true))
+        repaintForValue();
+    else
+        m_restTimer.start(RestInterval);
+}
+
+void QRoundProgressBar::repaintForValue()
+{
+    if (m_repaintTimer.isActive())
+        return;  // the repaint due paints the newest value
+    const qint64 since = m_lastPaint.isValid() ? m_lastPaint.elapsed() : qint64(RepaintInterval);
+    if (since >= RepaintInterval)
+        update();
+    else
+        m_repaintTimer.start(int(RepaintInterval - since));
 }
 
 void QRoundProgressBar::setValue(int value)
@@ -121,11 +148,31 @@ double fractionOf(double value, double minimum, double maximum)
 
 }  // namespace
 
+QRoundProgressBar::Picture QRoundProgressBar::pictureOf(double value, bool toTheDegree) const
+{
+    Picture picture;
+    const double fraction = fractionOf(value, m_min, m_max);
+    picture.filled = fraction > 0;
+    // The line style's arc goes to the painter in sixteenths of a degree; the
+    // other styles draw the exact span.
+    if (toTheDegree)
+        picture.span = double(std::lround(-360.0 * fraction));
+    else
+        picture.span = m_barStyle == StyleLine ? double(std::lround(-360.0 * fraction * 16)) : fraction;
+    picture.text = textFor(value);
+    return picture;
+}
+
 QString QRoundProgressBar::valueText() const
+{
+    return textFor(m_value);
+}
+
+QString QRoundProgressBar::textFor(double value) const
 {
     if (m_format.isEmpty())
         return QString();
-    const double percent = fractionOf(m_value, m_min, m_max) * 100.0;
+    const double percent = fractionOf(value, m_min, m_max) * 100.0;
     // One pass over the format so that a substituted number is never read again.
     QString text;
     text.reserve(m_format.size() + 8);
@@ -134,7 +181,7 @@ QString QRoundProgressBar::valueText() const
         if (c == QLatin1Char('%') && i + 1 < m_format.size()) {
             const QChar code = m_format.at(i + 1);
             if (code == QLatin1Char('v')) {
-                text += QString::number(m_value, 'f', m_decimals);
+                text += QString::number(value, 'f', m_decimals);
                 ++i;
                 continue;
             }
@@ -166,6 +213,9 @@ QSize QRoundProgressBar::minimumSizeHint() const
 
 void QRoundProgressBar::paintEvent(QPaintEvent*)
 {
+    m_lastPaint.start();
+    m_paintedValue = m_value;
+    m_restTimer.stop();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;

@@ -5,9 +5,19 @@
 // outline ring (and the inner disc of the donut), Highlight the value, Text the
 // value text (the disabled colour group while disabled). The "value" property can
 // be animated (QPropertyAnimation).
+//
+// A new value repaints the dial at most 25 times a second, and only when it
+// moves the arc's end by a degree or more (half a pixel at the step bar's size)
+// or changes the text; a smaller move is painted once the value has rested for
+// a tenth of a second, so the value shown last is always the value held. In a
+// window with a 3D view every repaint of any widget composes the whole window
+// again, which on a software renderer costs as much as the work the animation
+// shows progress of.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QPainter;
@@ -75,10 +85,34 @@ public slots:
     void setValue(double value);
     void setValue(int value);
 
+public:
+    // Shortest time between two repaints for a new value, milliseconds.
+    static constexpr int RepaintInterval = 40;
+    // How long a value that moved the arc by less than a degree rests before
+    // it is painted, milliseconds.
+    static constexpr int RestInterval = 100;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What paintEvent draws for a value (besides what the other properties
+    // set): as drawn, or with the arc's end to the degree.
+    struct Picture {
+        bool filled = false;
+        double span = 0;
+        QString text;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture pictureOf(double value, bool toTheDegree) const;
+    QString textFor(double value) const;
+    // A repaint for a new value: now, or once the repaint interval is over.
+    void repaintForValue();
+
+    QElapsedTimer m_lastPaint;
+    double m_paintedValue = 0;  // the value the last paint drew
+    QTimer m_repaintTimer;
+    QTimer m_restTimer;
     double m_min = 0;
     double m_max = 100;
     double m_value = 0;

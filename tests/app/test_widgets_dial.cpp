@@ -1,6 +1,7 @@
 // QRoundProgressBar: range and value, the text it shows, the animatable "value"
 // property and the arc it draws in the step bar's look.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QPropertyAnimation>
@@ -8,9 +9,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "SceneTestKit.h"
 #include "qroundprogressbar.h"
 
 TEST(RoundProgressBar, RangeAndValue)
@@ -225,4 +229,76 @@ TEST(RoundProgressBar, DrawsTheTextInTheMiddle)
         }
     EXPECT_EQ(white, 0);
     EXPECT_GT(blue, 20);
+}
+
+namespace {
+
+// The paints a widget gets: when (ms since the start) and the dial's value then.
+struct PaintLog : QObject {
+    QElapsedTimer clock;
+    std::vector<std::pair<qint64, double>> paints;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) paints.push_back({clock.elapsed(), static_cast<QRoundProgressBar*>(o)->value()});
+        return false;
+    }
+};
+
+}  // namespace
+
+// In a window with a 3D view every repaint composes the whole window again: the
+// dial repaints for a new value only when its picture changes, at most once per
+// repaint interval, a move of the arc by less than a degree once the value rests,
+// and always for the last value.
+TEST(RoundProgressBar, RepaintsForANewValueOnlyWhenItsPictureChangesAndAtMost25TimesASecond)
+{
+    std::unique_ptr<QRoundProgressBar> dial(stepBarDial());
+    PaintLog log;
+    log.clock.start();
+    dial->installEventFilter(&log);
+    dial->setValue(10.0);
+    dial->show();
+    ASSERT_TRUE(scenetest::waitFor([&] { return !log.paints.empty(); }, 5000));
+    scenetest::waitFor([] { return false; }, 2 * QRoundProgressBar::RepaintInterval);
+    const size_t settled = log.paints.size();
+
+    // 10.001 % draws the arc to the same sixteenth of a degree and the same "10%".
+    dial->setValue(10.001);
+    scenetest::waitFor([] { return false; }, 3 * QRoundProgressBar::RestInterval);
+    EXPECT_EQ(log.paints.size(), settled);
+    EXPECT_EQ(dial->value(), 10.001);
+
+    // 10.1 % moves the arc's end by a third of a degree: painted once it rests.
+    const qint64 moved = log.clock.elapsed();
+    dial->setValue(10.1);
+    ASSERT_TRUE(scenetest::waitFor([&] { return log.paints.size() > settled; }, 5000));
+    EXPECT_GE(log.paints.back().first - moved, QRoundProgressBar::RestInterval - 5);
+    EXPECT_EQ(log.paints.back().second, 10.1);
+
+    // The step bar's animation: a second of OutExpo easing to the new value.
+    log.paints.clear();
+    QPropertyAnimation animation(dial.get(), "value");
+    animation.setDuration(1000);
+    animation.setEasingCurve(QEasingCurve::OutExpo);
+    animation.setStartValue(dial->value());
+    animation.setEndValue(60.0);
+    const qint64 start = log.clock.elapsed();
+    animation.start();
+    ASSERT_TRUE(scenetest::waitFor([&] { return animation.state() == QAbstractAnimation::Stopped; }, 5000));
+    scenetest::waitFor([] { return false; }, 3 * QRoundProgressBar::RepaintInterval);
+    ASSERT_FALSE(log.paints.empty());
+    // The end value is shown: the last paint drew the arc to the same sixteenth of a degree.
+    scenetest::waitFor([] { return false; }, 2 * QRoundProgressBar::RestInterval);
+    EXPECT_NEAR(log.paints.back().second, 60.0, 100.0 / (360 * 16));
+    EXPECT_LE(log.paints.size(), size_t(1000 / QRoundProgressBar::RepaintInterval + 3));
+    EXPECT_GE(log.paints.size(), size_t(5));  // it does animate
+    // A coarse timer may fire a few milliseconds early.
+    for (size_t i = 1; i < log.paints.size(); ++i)
+        EXPECT_GE(log.paints[i].first - log.paints[i - 1].first, QRoundProgressBar::RepaintInterval - 5) << i;
+    EXPECT_LT(log.paints.front().first - start, 2 * QRoundProgressBar::RepaintInterval);
+
+    // A picture that changes otherwise (the style) repaints at once.
+    log.paints.clear();
+    dial->setBarStyle(QRoundProgressBar::StylePie);
+    EXPECT_TRUE(scenetest::waitFor([&] { return !log.paints.empty(); }, 1000));
 }
