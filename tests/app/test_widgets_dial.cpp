@@ -292,9 +292,12 @@ TEST(RoundProgressBar, RepaintsForANewValueOnlyWhenItsPictureChangesAndAtMost25T
     EXPECT_NEAR(log.paints.back().second, 60.0, 100.0 / (360 * 16));
     EXPECT_LE(log.paints.size(), size_t(1000 / QRoundProgressBar::RepaintInterval + 3));
     EXPECT_GE(log.paints.size(), size_t(5));  // it does animate
-    // A coarse timer may fire a few milliseconds early.
+    // A coarse timer may fire a few milliseconds early. A paint that shows the value
+    // the one before showed is the window system's (an expose on a busy display), not
+    // a new value's.
     for (size_t i = 1; i < log.paints.size(); ++i)
-        EXPECT_GE(log.paints[i].first - log.paints[i - 1].first, QRoundProgressBar::RepaintInterval - 5) << i;
+        if (log.paints[i].second != log.paints[i - 1].second)
+            EXPECT_GE(log.paints[i].first - log.paints[i - 1].first, QRoundProgressBar::RepaintInterval - 5) << i;
     EXPECT_LT(log.paints.front().first - start, 2 * QRoundProgressBar::RepaintInterval);
 
     // A picture that changes otherwise (the style) repaints at once.
