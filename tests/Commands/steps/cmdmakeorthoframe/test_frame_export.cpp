@@ -94,6 +94,18 @@ void expectOneClosedPiece(const Export& e)
     EXPECT_EQ(sizes.size(), 1u) << "one piece";
 }
 
+// Exports the lower framework compacted: one closed piece, nothing said against
+// it, holding more than the halves (the new bar joins them).
+void expectLowerCompactedInOnePiece(Export& e)
+{
+    e.w.compacted = true;
+    e.w.upperWorkingArch = false;
+    exporter(&e.w);
+    ASSERT_NO_FATAL_FAILURE(expectOneClosedPiece(e));
+    EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
+    EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
+}
+
 }  // namespace
 
 // One side of a framework: a tube of radius 2.5 along the right side of a
@@ -163,12 +175,7 @@ TEST(ExporterGeometry, CompactLayoutJoinsHalvesWhoseBarEndsOffThem)
         const point toMid(-c.offset[0], c.offset[1], c.offset[2]);
         e.scene->setCurve({tipLeft + c.offset, point(0, c.offset[1], 8), tipRight + toMid}, QColor(Qt::gray),
                           QStringLiteral("bar_1"), false);
-        e.w.compacted = true;
-        e.w.upperWorkingArch = false;
-        exporter(&e.w);
-        ASSERT_NO_FATAL_FAILURE(expectOneClosedPiece(e));
-        EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
-        EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
+        ASSERT_NO_FATAL_FAILURE(expectLowerCompactedInOnePiece(e));
     }
 }
 
@@ -189,12 +196,7 @@ TEST(ExporterGeometry, CompactLayoutJoinsABarThatMeetsTheBandsAtTheirRim)
     }
     e.w.framework = e.add(halves, QStringLiteral("frameWork"));
     e.scene->setCurve({ends[1], point(0, -0.3f, 4), ends[0]}, QColor(Qt::gray), QStringLiteral("bar_1"), false);
-    e.w.compacted = true;
-    e.w.upperWorkingArch = false;
-    exporter(&e.w);
-    ASSERT_NO_FATAL_FAILURE(expectOneClosedPiece(e));
-    EXPECT_TRUE(e.w.problems.isEmpty()) << e.w.problems.join('\n').toStdString();
-    EXPECT_GT(volume(e.w.structure), volume(e.w.framework->mesh));
+    ASSERT_NO_FATAL_FAILURE(expectLowerCompactedInOnePiece(e));
 }
 
 TEST(ExporterGeometry, TubeSeatsAreCutFromTheStructure)
